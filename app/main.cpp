@@ -1,0 +1,43 @@
+// Corvalen's entry point: a sub-command runs headless, no argument starts the window.
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/Cli.h"
+
+static void PrintUsage() {
+  std::printf(
+      "Usage: corvalen                          start the desktop program\n"
+      "       corvalen stamp SOURCE DESTINATION [options]\n"
+      "                                         stamp a folder of photos without a window\n"
+      "       corvalen tags PHOTO...            show what each template tag gives for photos\n"
+      "       corvalen --help | --version\n"
+      "Run 'corvalen stamp --help' or 'corvalen tags --help' for their options.\n");
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 2) {
+    const char* cmd = argv[1];
+    if (!std::strcmp(cmd, "--help") || !std::strcmp(cmd, "-h")) {
+      PrintUsage();
+      return 0;
+    }
+    if (!std::strcmp(cmd, "--version")) {
+      std::printf("corvalen %s\n", CORVALEN_VERSION);
+      return 0;
+    }
+    if (!std::strcmp(cmd, "stamp") || !std::strcmp(cmd, "tags")) {
+      // Text is drawn with Qt's font engine, which needs a GUI application but no screen.
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      QGuiApplication app(argc, argv);
+      QStringList args = app.arguments().mid(2);
+      return !std::strcmp(cmd, "stamp") ? RunStampCommand(args) : RunTagsCommand(args);
+    }
+    std::fprintf(stderr, "corvalen: unknown command '%s'\n", cmd);
+    PrintUsage();
+    return 2;
+  }
+  return RunDesktop(argc, argv);
+}

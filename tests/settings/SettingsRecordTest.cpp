@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "settings/SettingsBase.h"
+
+TEST(SettingsRecord, FreshObjectIsEmptyZeroAndFalse) {
+  TSettings s;
+  EXPECT_EQ(s.Stamp, TStamp{});
+  EXPECT_TRUE(s.Stamp.Text.isEmpty());
+  EXPECT_EQ(s.SFont.AutoSize, 0);
+  EXPECT_EQ(s.SFont.ColorText, 0u);
+  EXPECT_EQ(s.Output.Quality, 0);
+  EXPECT_TRUE(s.Format.Date.isEmpty());
+  EXPECT_FALSE(s.Common.EXIFWarning);
+  EXPECT_FALSE(s.Common.KeepMETA);
+  EXPECT_FALSE(s.Log.FailsOnly);
+}
+
+TEST(SettingsRecord, DefaultsMatchTheTables) {
+  TSettings s;
+  s.SetDefaults();
+  EXPECT_EQ(s.Stamp.Text, "%date% %time%");
+  EXPECT_EQ(s.Stamp.Position, "Bottom-Right");
+  EXPECT_EQ(s.Stamp.OffsetX, 20);
+  EXPECT_EQ(s.SFont.Name, "Arial");
+  EXPECT_EQ(s.SFont.Size, "Auto");
+  EXPECT_EQ(s.SFont.AutoSize, 20);
+  EXPECT_EQ(s.SFont.ColorText, 255u);
+  EXPECT_EQ(s.SFont.ColorBackground, 0u);
+  EXPECT_EQ(s.Output.Quality, 95);
+  EXPECT_EQ(s.Output.StampedDir, "Stamped/");
+  EXPECT_EQ(s.Format.Date, "YYYY/MM/DD");
+  EXPECT_EQ(s.Format.Time, "HH:MM:SS");
+  const TCommon c = s.Common;
+  EXPECT_TRUE(c.EXIFWarning && c.CopySkipped && c.TrimSpaces && c.MarkStamped && c.KeepMETA && c.OpenFolder);
+  EXPECT_FALSE(c.ScanSubfolders || c.OverwriteExisting || c.ForceStamp || c.Shutdown);
+  EXPECT_TRUE(s.Log.AutoScroll && s.Log.FailsOnly);
+  EXPECT_FALSE(s.Log.AutoSave);
+}
+
+TEST(SettingsRecord, RecordsAreWholeValues) {
+  TSettings s;
+  s.SetDefaults();
+  TStamp copy = s.Stamp;
+  copy.Text = "changed";
+  EXPECT_EQ(s.Stamp.Text, "%date% %time%");
+  s.Stamp = copy;
+  EXPECT_EQ(s.Stamp.Text, "changed");
+}

@@ -1,9 +1,367 @@
-// Placeholder until the stamp command lands.
+// CliStamp: the stamp command. Settings come from the user's store or a given
+// file and are never written; options change them for this run only. The run
+// itself is RunBatch with callbacks that write to the terminal.
+#include "app/CliStamp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <csignal>
 #include <cstdio>
+#include <exception>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "app/BatchRun.h"
 #include "app/Cli.h"
+#include "app/FileUtils.h"
+#include "platform/Color.h"
+#include "platform/PowerMan.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
 
-int RunStampCommand(const QStringList&) {
-  std::fprintf(stderr, "corvalen stamp: not available yet\n");
-  return 2;
+namespace {
+
+// Raised by Ctrl-C (or a termination request); read between photos.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+
+// Installs the interrupt handler for the life of the object.
+class TInterruptGuard {
+ public:
+  TInterruptGuard() {
+    gInterrupted = 0;
+    FOldInt = std::signal(SIGINT, OnInterrupt);
+    FOldTerm = std::signal(SIGTERM, OnInterrupt);
+  }
+  ~TInterruptGuard() {
+    std::signal(SIGINT, FOldInt == SIG_ERR ? SIG_DFL : FOldInt);
+    std::signal(SIGTERM, FOldTerm == SIG_ERR ? SIG_DFL : FOldTerm);
+  }
+
+ private:
+  void (*FOldInt)(int);
+  void (*FOldTerm)(int);
+};
+
+const char kUsage[] =
+    "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
+    "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
+    "without a window. Settings come from your settings store (or --settings FILE) and are\n"
+    "never written; the options below change them for this run only.\n"
+    "\n"
+    "  --text TEXT          a line of the stamp text; repeat for more lines\n"
+    "  --position CORNER    Top-Left, Top-Right, Bottom-Left or Bottom-Right\n"
+    "  --offset X,Y         distance from the corner in pixels (0..2000 each)\n"
+    "  --quality N          JPEG quality of the stamped photos, 1..100\n"
+    "  --recursive          include the photos of sub-folders\n"
+    "  --font NAME          font family of the stamp\n"
+    "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
+    "  --color RRGGBB       text colour, hex RGB\n"
+    "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
+    "  --force              stamp photos that are already marked as stamped\n"
+    "  --overwrite          replace existing stamped files instead of choosing a free name\n"
+    "  --log-file FILE      also save the log to FILE\n"
+    "  --verbose            show the success lines too, not only failures and skips\n"
+    "  --shutdown           power the computer off when the run ends\n"
+    "  --settings FILE      read the settings from FILE instead of your store\n"
+    "  -h, --help           show this text\n"
+    "\n"
+    "Ctrl-C stops after the photo under way. Exit status: 0 no photo failed, 1 a photo\n"
+    "failed, 2 bad arguments or a refused check, 130 interrupted.\n";
+
+// Bad arguments: the message and the usage hint.
+class EUsage : public std::exception {
+ public:
+  explicit EUsage(QString message) : Message(std::move(message)) {}
+  const char* what() const noexcept override { return "usage"; }
+  QString Message;
+};
+
+// A folder argument as an absolute, clean folder text with its delimiter, so
+// that two spellings of one folder compare equal.
+QString FolderText(const QString& arg) {
+  QString path = QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
+  path = QDir::toNativeSeparators(path);
+  if (!path.endsWith(PathDelimiter())) path += PathDelimiter();
+  return path;
+}
+
+TColor ParseColor(const QString& option, const QString& text) {
+  static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+  const QRegularExpressionMatch m = hex.match(text);
+  if (!m.hasMatch()) throw EUsage(QStringLiteral("--%1 needs a hex RGB colour such as FF0000, not '%2'").arg(option, text));
+  const uint rgb = m.captured(1).toUInt(nullptr, 16);
+  return RGBToColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
+int ParseInt(const QString& option, const QString& text, int min, int max) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok || v < min || v > max)
+    throw EUsage(QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(option).arg(min).arg(max).arg(text));
+  return v;
+}
+
+// Applies the options to the settings and builds the job.
+TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
+  const QStringList pos = p.positionalArguments();
+  if (pos.size() != 2) throw EUsage(QStringLiteral("needs SOURCE and DESTINATION folders"));
+  TBatchJob job;
+  job.Source = FolderText(pos[0]);
+  job.Destination = FolderText(pos[1]);
+
+  job.StampText = p.isSet("text") ? p.values("text")
+                                  : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  if (job.StampText == QStringList{QString()}) job.StampText.clear();
+
+  job.Corner = CornerOfPosition(s.Stamp.Position);
+  if (p.isSet("position")) {
+    const QString v = p.value("position");
+    job.Corner = -1;
+    for (int c = 0; c < 4; ++c) {
+      static const char* names[] = {"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"};
+      if (v.compare(QLatin1String(names[c]), Qt::CaseInsensitive) == 0) job.Corner = c;
+    }
+    if (job.Corner < 0)
+      throw EUsage(QStringLiteral("--position needs Top-Left, Top-Right, Bottom-Left or Bottom-Right, not '%1'").arg(v));
+  }
+
+  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, 2000));
+  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, 2000));
+  if (p.isSet("offset")) {
+    const QStringList xy = p.value("offset").split(QChar(','));
+    if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y, not '%1'").arg(p.value("offset")));
+    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, 2000));
+    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, 2000));
+  }
+
+  if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
+  if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
+  if (p.isSet("font")) {
+    if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
+    s.SFont.Name = p.value("font");
+  }
+  if (p.isSet("size")) {
+    const QString v = p.value("size");
+    s.SFont.Size = v.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("Auto")
+                       : QString::number(ParseInt("size", v, 1, 2000));
+  }
+  if (p.isSet("color")) s.SFont.ColorText = ParseColor("color", p.value("color"));
+  if (p.isSet("background")) {
+    s.SFont.ColorBackground = ParseColor("background", p.value("background"));
+    s.SFont.Background = true;
+  }
+  if (p.isSet("force")) s.Common.ForceStamp = true;
+  if (p.isSet("overwrite")) s.Common.OverwriteExisting = true;
+  s.Common.Shutdown = p.isSet("shutdown");
+  s.Common.OpenFolder = false;  // never a file manager from the command line
+  s.Log.FailsOnly = !p.isSet("verbose");
+  return job;
+}
+
+// The terminal's progress line: photos begun of the count, and the rate.
+class TProgressLine {
+ public:
+  explicit TProgressLine(const std::function<void(const QString&)>& draw) : FDraw(draw) {}
+
+  void Start(int count) {
+    FCount = count;
+    FTimer.start();
+  }
+  void PhotoBegun() {
+    ++FBegun;
+    Redraw();
+  }
+  void Redraw() {
+    if (!FDraw || FCount <= 0) return;
+    const int width = 30;
+    const int done = qMin(FCount, qMax(0, FBegun - 1));
+    const int filled = width * done / FCount;
+    const double secs = FTimer.isValid() ? FTimer.elapsed() / 1000.0 : 0;
+    const QString rate = secs > 0.05 && done > 0 ? QString::number(done / secs, 'f', 1) : QStringLiteral("-");
+    FDraw(QStringLiteral("[%1%2] %3/%4 photos, %5 photos/s")
+              .arg(QString(filled, QChar('#')), QString(width - filled, QChar(' ')))
+              .arg(done)
+              .arg(FCount)
+              .arg(rate));
+  }
+  // The run is over: the line is cleared, the summary speaks for itself.
+  void Finish() {
+    if (FDraw && FCount > 0) FDraw(QString());
+    FCount = 0;
+  }
+
+ private:
+  std::function<void(const QString&)> FDraw;
+  QElapsedTimer FTimer;
+  int FCount = 0;
+  int FBegun = 0;
+};
+
+void PrintTo(FILE* f, const QString& line) {
+  const QByteArray bytes = line.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
+}  // namespace
+
+int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
+  auto out = [&](const QString& s) {
+    if (io.Out) io.Out(s);
+  };
+  auto err = [&](const QString& s) {
+    if (io.Err) io.Err(s);
+  };
+
+  QCommandLineParser p;
+  p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  p.addOptions({
+      {"text", "", "TEXT"},
+      {"position", "", "CORNER"},
+      {"offset", "", "X,Y"},
+      {"quality", "", "N"},
+      {"recursive", ""},
+      {"font", "", "NAME"},
+      {"size", "", "SIZE"},
+      {"color", "", "RRGGBB"},
+      {"background", "", "RRGGBB"},
+      {"force", ""},
+      {"overwrite", ""},
+      {"log-file", "", "FILE"},
+      {"verbose", ""},
+      {"shutdown", ""},
+      {"settings", "", "FILE"},
+      {{"h", "help"}, ""},
+  });
+  if (!p.parse(QStringList{QStringLiteral("corvalen stamp")} + args)) {
+    err(QStringLiteral("corvalen stamp: ") + p.errorText());
+    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    return kStampUsage;
+  }
+  if (p.isSet("help")) {
+    for (const QString& line : QString::fromUtf8(kUsage).split(QChar('\n'))) out(line);
+    return kStampOk;
+  }
+
+  TSettings settings;
+  settings.SetReadOnly(true);  // this command never writes the store
+  if (p.isSet("settings")) {
+    const QString file = p.value("settings");
+    if (!QFileInfo(file).isFile()) {
+      err(QStringLiteral("corvalen stamp: settings file '%1' not found").arg(file));
+      return kStampUsage;
+    }
+    settings.SetStoreFile(file);
+    if (!settings.Load()) {
+      err(QStringLiteral("corvalen stamp: settings file '%1' cannot be read").arg(file));
+      return kStampUsage;
+    }
+  } else if (!settings.Load()) {
+    err(QStringLiteral("corvalen stamp: warning: your settings could not be read fully; defaults fill the gaps"));
+  }
+
+  TBatchJob job;
+  try {
+    job = BuildJob(p, settings);
+  } catch (const EUsage& e) {
+    err(QStringLiteral("corvalen stamp: ") + e.Message);
+    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    return kStampUsage;
+  }
+
+  TProgressLine progress(io.Progress);
+  TLogBase log(settings);
+  bool interruptNoted = false;
+  auto pump = [&] {
+    QCoreApplication::processEvents();
+    if (gInterrupted && !interruptNoted) {
+      interruptNoted = true;
+      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photo under way"));
+    }
+  };
+  log.ProcessMessages = pump;
+  QObject::connect(&log, &TLogBase::LineAdded, [&](const QString& line) {
+    out(line);
+    progress.Redraw();
+  });
+
+  bool started = false;
+  TBatchCallbacks cb;
+  cb.SetStatusText = [&](int panel, const QString& text) {
+    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
+  };
+  cb.ShowProgress = [&] { started = true; };
+  cb.SetProgressMax = [&](int max) { progress.Start(max + 1); };
+  cb.HideProgress = [&] { progress.Finish(); };
+  cb.ProgressStop = [&] { return gInterrupted != 0; };
+  cb.ProcessMessages = pump;
+  cb.ShowMessage = [&](TBatchMessageKind, const QString& text) {
+    // Before the run these are the input checks; afterwards it is the summary,
+    // which the log has already printed.
+    if (!started) err(QStringLiteral("corvalen stamp: ") + text);
+  };
+  cb.PowerOff = [&] {
+    if (io.PowerOff) io.PowerOff();
+  };
+
+  TBatchResult result;
+  {
+    TInterruptGuard guard;
+    try {
+      result = RunBatch(job, settings, log, cb);
+    } catch (const std::exception& e) {
+      err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
+      return kStampFailed;
+    }
+  }
+
+  int status = kStampOk;
+  if (result.Outcome == boRefused) status = kStampUsage;
+  else if (result.FailedCount > 0) status = kStampFailed;
+
+  if (p.isSet("log-file") && result.Outcome != boRefused) {
+    QString why;
+    if (!log.SaveToFile(p.value("log-file"), &why)) {
+      err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(p.value("log-file"), why));
+      if (status == kStampOk) status = kStampFailed;
+    }
+  }
+  if (gInterrupted && result.Outcome != boRefused) status = kStampInterrupted;
+  return status;
+}
+
+int RunStampCommand(const QStringList& args) {
+  TStampCommandIO io;
+  io.Out = [](const QString& s) { PrintTo(stdout, s); };
+  io.Err = [](const QString& s) { PrintTo(stderr, s); };
+  if (isatty(fileno(stderr))) {
+    io.Progress = [](const QString& s) {
+      const QByteArray bytes = ("\r" + s + "\033[K").toUtf8();
+      std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+      std::fflush(stderr);
+    };
+    // The progress line shares the terminal with the log: start each log line on a clean row.
+    io.Out = [](const QString& s) {
+      std::fputs("\r\033[K", stderr);
+      PrintTo(stdout, s);
+    };
+    io.Err = [](const QString& s) { PrintTo(stderr, "\r\033[K" + s); };
+  }
+  io.PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
+  return RunStampCommand(args, io);
 }

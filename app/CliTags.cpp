@@ -1,9 +1,147 @@
-// Placeholder until the tags command lands.
+// corvalen tags PHOTO... : what every template tag gives for each photo with
+// the current settings, one "tag<TAB>value" line per tag after the photo's
+// path. Reads the settings, never writes them; needs no display.
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
 #include <cstdio>
+#include <exception>
 
 #include "app/Cli.h"
+#include "metadata/ExifJPEGImageEx.h"
+#include "platform/FormatSettings.h"
+#include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
+#include "stamp/StampTemplate.h"
 
-int RunTagsCommand(const QStringList&) {
-  std::fprintf(stderr, "corvalen tags: not available yet\n");
+namespace {
+
+const char kUsage[] =
+    "Usage: corvalen tags [--settings FILE] PHOTO...\n"
+    "For each photo, print its path and then one line per stamp template tag:\n"
+    "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
+    "letter case setting). Control characters in values are shown as \\r, \\n,\n"
+    "\\t or \\xNN.\n"
+    "\n"
+    "Options:\n"
+    "  --settings FILE  read the settings from FILE instead of the user's settings\n"
+    "                   (the file is never written)\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 every photo was read, 1 a photo could not be read, 2 bad arguments.\n";
+
+void Print(FILE* to, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+int BadArguments(const QString& message) {
+  Print(stderr, QStringLiteral("corvalen tags: ") + message + QStringLiteral("\n"));
+  std::fputs("Run 'corvalen tags --help' for usage.\n", stderr);
   return 2;
+}
+
+// One value on one line: control characters become escapes.
+QString Visible(const QString& value) {
+  QString out;
+  for (const QChar c : value) {
+    if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
+    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else out += c;
+  }
+  return out;
+}
+
+// Expansion failures go to stderr; the tags command has no log window.
+struct TStderrLog : ILogSink {
+  void AddLine(const QString& text, bool, bool) override { Print(stderr, text + QStringLiteral("\n")); }
+};
+
+// The run's date-time format and separators, as the batch run sets them up.
+QString DateTimeFormatOf(const TSettings& settings) {
+  TFormatSettings& format = FormatSettings();
+  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
+  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
+  QString date = settings.Format.Date, time = settings.Format.Time;
+  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
+         time.replace(QLatin1Char('$'), format.TimeSeparator);
+}
+
+}  // namespace
+
+int RunTagsCommand(const QStringList& args) {
+  QString settingsFile;
+  bool haveSettingsFile = false;
+  QStringList photos;
+  bool optionsDone = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (optionsDone || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+      photos << a;
+    } else if (a == QLatin1String("--")) {
+      optionsDone = true;
+    } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == QLatin1String("--version")) {
+      std::printf("corvalen %s\n", CORVALEN_VERSION);
+      return 0;
+    } else if (a == QLatin1String("--settings") || a.startsWith(QLatin1String("--settings="))) {
+      if (a.contains(QLatin1Char('='))) {
+        settingsFile = a.mid(a.indexOf(QLatin1Char('=')) + 1);
+      } else if (i + 1 < args.size()) {
+        settingsFile = args[++i];
+      } else {
+        return BadArguments(QStringLiteral("--settings needs a file name"));
+      }
+      if (settingsFile.isEmpty()) return BadArguments(QStringLiteral("--settings needs a file name"));
+      haveSettingsFile = true;
+    } else {
+      return BadArguments(QStringLiteral("unknown option '") + a + QStringLiteral("'"));
+    }
+  }
+  if (photos.isEmpty()) return BadArguments(QStringLiteral("no photo given"));
+
+  TSettings settings;
+  settings.SetReadOnly(true);
+  if (haveSettingsFile) {
+    // A missing file would quietly give the defaults; say so instead.
+    if (!QFileInfo(settingsFile).isFile())
+      return BadArguments(QStringLiteral("settings file '") + settingsFile + QStringLiteral("' not found"));
+    settings.SetStoreFile(settingsFile);
+    if (!settings.Load())
+      return BadArguments(QStringLiteral("settings file '") + settingsFile + QStringLiteral("' cannot be read"));
+  } else if (!settings.Load()) {
+    std::fputs("corvalen tags: the user's settings could not be read completely; using defaults for the rest\n",
+               stderr);
+  }
+
+  const QString dateTimeFormat = DateTimeFormatOf(settings);
+  TStderrLog log;
+  int status = 0;
+  TJPEGImageEx image;
+  for (const QString& photo : photos) {
+    try {
+      if (!QFileInfo(photo).isFile()) throw std::runtime_error("no such file");
+      image.LoadFromFile(photo);
+    } catch (const std::exception& e) {
+      Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + QString::fromUtf8(e.what()) +
+                        QStringLiteral("\n"));
+      status = 1;
+      continue;
+    }
+    QString out = photo + QLatin1Char('\n');
+    for (const QString& tag : StampTagNames()) {
+      QStringList line{tag};
+      ExpandStampLines(line, dateTimeFormat, image.ExifData(), 0, false, settings, log);
+      out += tag + QLatin1Char('\t') + Visible(line.join(QLatin1Char('\n'))) + QLatin1Char('\n');
+    }
+    Print(stdout, out);
+  }
+  return status;
 }

@@ -1,14 +1,19 @@
-// Placeholder desktop start until the main window lands.
+// Start-up of the desktop program: the main window first (it loads the
+// settings), then the secondary windows in their fixed order.
 #include <QApplication>
-#include <QLabel>
 
 #include "app/Cli.h"
+#include "app/watermark.h"
 
 int RunDesktop(int& argc, char** argv) {
   QApplication app(argc, argv);
-  QLabel label("Corvalen: the main window is not built yet.\nUse 'corvalen stamp' from a terminal.");
-  label.setWindowTitle("Corvalen");
-  label.setMargin(24);
-  label.show();
-  return app.exec();
+  QApplication::setApplicationName("Corvalen");
+  QApplication::setApplicationDisplayName("Corvalen");
+  auto* main = new TFBW;
+  main->CreateSecondaryWindows();
+  main->show();
+  const int status = app.exec();
+  // Destroying the main window saves the settings.
+  delete main;
+  return status;
 }

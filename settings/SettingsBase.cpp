@@ -1,7 +1,13 @@
-// Defaults of the settings record; persistence lives beside it.
+// Defaults of the settings record and its persistence (Load, Save); the store
+// itself is in SettingsStore.
 #include "settings/SettingsBase.h"
 
 #include <QDir>
+#include <QVariant>
+
+#include <vector>
+
+#include "settings/SettingsStore.h"
 
 TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20}; }
 
@@ -38,4 +44,200 @@ void TSettings::SetDefaults() {
   Format = DefaultFormat();
   Common = DefaultCommon();
   Log = DefaultLog();
+}
+
+// ---------------------------------------------------------------------------
+// Persistence. One table lists the 33 stored values in the order Load and Save
+// handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
+
+namespace {
+
+enum TValueKind { vkString, vkInteger, vkBool };
+
+struct TStoredValue {
+  const char* Key;
+  const char* Name;
+  TValueKind Kind;
+  QVariant (*Get)(const TSettings&);  // QString, int or bool
+  void (*Set)(TSettings&, const QVariant&);
+  QVariant (*Default)();
+  // For the two patterns: the separator that Save writes as "$".
+  QString (*Separator)(const TSettings&) = nullptr;
+};
+
+#define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                               \
+  TStoredValue {                                                                           \
+    key, #field, kind, [](const TSettings& s) { return QVariant(cast(s.rec.field)); },      \
+        [](TSettings& s, const QVariant& v) {                                              \
+          auto r = s.rec;                                                                  \
+          r.field = decltype(r.field)(CORVALEN_FROM_##kind(v));                            \
+          s.rec = r;                                                                       \
+        },                                                                                 \
+        [] { return QVariant(cast(defaults().field)); }                                    \
+  }
+#define CORVALEN_FROM_vkString(v) (v).toString()
+#define CORVALEN_FROM_vkInteger(v) (v).toInt()
+#define CORVALEN_FROM_vkBool(v) (v).toBool()
+
+QString AsText(const QString& s) { return s; }
+int AsInt(qint64 n) { return int(qint32(n)); }
+bool AsBool(bool b) { return b; }
+
+#define STORED_TEXT(key, rec, field, defaults) CORVALEN_VALUE(vkString, key, rec, field, defaults, AsText)
+#define STORED_NUMBER(key, rec, field, defaults) CORVALEN_VALUE(vkInteger, key, rec, field, defaults, AsInt)
+#define STORED_SWITCH(key, rec, field, defaults) CORVALEN_VALUE(vkBool, key, rec, field, defaults, AsBool)
+
+TStoredValue Pattern(TStoredValue v, QString (*separator)(const TSettings&)) {
+  v.Separator = separator;
+  return v;
+}
+
+const std::vector<TStoredValue>& StoredValues() {
+  static const std::vector<TStoredValue> values = {
+      STORED_NUMBER("Output", Output, Quality, DefaultOutput),
+      STORED_TEXT("Output", Output, RootDir, DefaultOutput),
+      STORED_TEXT("Output", Output, StampedDir, DefaultOutput),
+      STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
+      Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
+              [](const TSettings& s) { return s.Format.DateSeparator; }),
+      STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),
+      Pattern(STORED_TEXT("Format", Format, Time, DefaultFormat),
+              [](const TSettings& s) { return s.Format.TimeSeparator; }),
+      STORED_TEXT("Format", Format, TimeSeparator, DefaultFormat),
+      STORED_SWITCH("Common", Common, EXIFWarning, DefaultCommon),
+      STORED_SWITCH("Common", Common, ScanSubfolders, DefaultCommon),
+      STORED_SWITCH("Common", Common, OverwriteExisting, DefaultCommon),
+      STORED_SWITCH("Common", Common, CopySkipped, DefaultCommon),
+      STORED_SWITCH("Common", Common, TrimSpaces, DefaultCommon),
+      STORED_SWITCH("Common", Common, MarkStamped, DefaultCommon),
+      STORED_SWITCH("Common", Common, ForceStamp, DefaultCommon),
+      STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
+      STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
+      STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
+      STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
+      STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
+      STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),
+      STORED_NUMBER("Stamp", Stamp, OffsetY, DefaultStamp),
+      STORED_TEXT("Font", SFont, Name, DefaultSFont),
+      STORED_TEXT("Font", SFont, Style, DefaultSFont),
+      STORED_TEXT("Font", SFont, Size, DefaultSFont),
+      STORED_NUMBER("Font", SFont, AutoSize, DefaultSFont),
+      STORED_NUMBER("Font", SFont, CharacterCase, DefaultSFont),
+      STORED_SWITCH("Font", SFont, Background, DefaultSFont),
+      STORED_NUMBER("Font", SFont, ColorText, DefaultSFont),
+      STORED_NUMBER("Font", SFont, ColorBackground, DefaultSFont),
+      STORED_SWITCH("Log", Log, AutoScroll, DefaultLog),
+      STORED_SWITCH("Log", Log, FailsOnly, DefaultLog),
+      STORED_SWITCH("Log", Log, AutoSave, DefaultLog),
+  };
+  return values;
+}
+
+#undef STORED_TEXT
+#undef STORED_NUMBER
+#undef STORED_SWITCH
+#undef CORVALEN_VALUE
+#undef CORVALEN_FROM_vkString
+#undef CORVALEN_FROM_vkInteger
+#undef CORVALEN_FROM_vkBool
+
+const char* const KeyOrder[] = {"Output", "Format", "Common", "Stamp", "Font", "Log"};
+
+// The text Save writes for a value: patterns get "$" for every separator.
+QVariant StoredForm(const TStoredValue& v, const TSettings& s) {
+  QVariant value = v.Get(s);
+  if (v.Separator) {
+    const QString sep = v.Separator(s);
+    // An empty separator would put "$" between every character.
+    if (!sep.isEmpty()) return value.toString().replace(sep, "$", Qt::CaseInsensitive);
+  }
+  return value;
+}
+
+QString gDefaultStoreFile;
+
+}  // namespace
+
+struct TSettings::TLoadState {
+  TSettings Loaded;  // the fields as Load left them
+  std::vector<bool> Known;  // per stored value: Load read it or gave it its default
+};
+
+TSettings::TSettings(QObject* owner) : QObject(owner), FStoreFile(gDefaultStoreFile) {}
+
+TSettings::~TSettings() = default;
+
+void TSettings::SetStoreFile(const QString& fileName) { FStoreFile = fileName; }
+
+void TSettings::SetDefaultStoreFile(const QString& fileName) { gDefaultStoreFile = fileName; }
+
+bool TSettings::Load() {
+  const auto& values = StoredValues();
+  auto state = std::make_unique<TLoadState>();
+  state->Known.assign(values.size(), false);
+  bool ok = true;
+  try {
+    TSettingsStore store(FStoreFile);
+    for (const char* key : KeyOrder) {
+      if (!store.OpenKey(key)) continue;  // the record keeps what it holds
+      for (size_t i = 0; i < values.size(); ++i) {
+        const TStoredValue& v = values[i];
+        if (qstrcmp(v.Key, key) != 0) continue;
+        if (!store.ValueExists(v.Name))
+          v.Set(*this, v.Default());
+        else if (v.Kind == vkString)
+          v.Set(*this, store.ReadString(v.Name));
+        else if (v.Kind == vkInteger)
+          v.Set(*this, int(store.ReadInteger(v.Name)));
+        else
+          v.Set(*this, store.ReadBool(v.Name));
+        state->Known[i] = true;
+      }
+      store.CloseKey();
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  state->Loaded.Stamp = Stamp;
+  state->Loaded.SFont = SFont;
+  state->Loaded.Output = Output;
+  state->Loaded.Format = Format;
+  state->Loaded.Common = Common;
+  state->Loaded.Log = Log;
+  FLoadState = std::move(state);
+  return ok;
+}
+
+bool TSettings::Save() {
+  if (FReadOnly) return false;
+  const auto& values = StoredValues();
+  std::vector<size_t> written;
+  try {
+    TSettingsStore store(FStoreFile);
+    for (const char* key : KeyOrder) {
+      if (!store.OpenKey(key)) continue;  // that record is not written
+      for (size_t i = 0; i < values.size(); ++i) {
+        const TStoredValue& v = values[i];
+        if (qstrcmp(v.Key, key) != 0) continue;
+        // A value the last Load never reached is still intact in the store;
+        // only a change made since replaces it.
+        if (FLoadState && !FLoadState->Known[i] && v.Get(*this) == v.Get(FLoadState->Loaded)) continue;
+        const QVariant stored = StoredForm(v, *this);
+        if (v.Kind == vkString)
+          store.WriteString(v.Name, stored.toString());
+        else if (v.Kind == vkInteger)
+          store.WriteInteger(v.Name, qint32(stored.toInt()));
+        else
+          store.WriteBool(v.Name, stored.toBool());
+        written.push_back(i);
+      }
+      store.CloseKey();
+    }
+    store.Flush();
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (FLoadState)
+    for (size_t i : written) FLoadState->Known[i] = true;
+  return true;
 }

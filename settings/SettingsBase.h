@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QObject>
+
+#include <memory>
 #include <QString>
 
 #include "platform/Color.h"
@@ -80,7 +82,8 @@ TLog DefaultLog();
 class TSettings : public QObject {
   Q_OBJECT
  public:
-  explicit TSettings(QObject* owner = nullptr) : QObject(owner) {}
+  explicit TSettings(QObject* owner = nullptr);
+  ~TSettings() override;
 
   TStamp Stamp;
   TSFont SFont;
@@ -91,4 +94,35 @@ class TSettings : public QObject {
 
   // Every record set to its default, as a load from an empty store gives.
   void SetDefaults();
+
+  // Load fills every field from the store (defaults for values it lacks); Save writes
+  // every field to it. Both answer false when an error stopped them part-way and never
+  // throw. After a Load that failed part-way, Save leaves the stored values that Load
+  // never read as they are, unless the program has changed their fields since.
+  bool Load();
+  bool Save();
+
+  // Which store Load and Save use. Empty (the default): the user's own store, see
+  // UserSettingsStore() in settings/SettingsStore.h. Otherwise that file, in the
+  // settings text format. Tests point this at a temporary file.
+  void SetStoreFile(const QString& fileName);
+  QString StoreFile() const { return FStoreFile; }
+
+  // A read-only object never writes: Save answers false and leaves the store alone
+  // (the command line reads a settings file but must not change it).
+  void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+  bool ReadOnly() const { return FReadOnly; }
+
+  // The store file that objects constructed from now on start with (empty: the
+  // user's store). Lets tests of windows that create their own TSettings keep away
+  // from the user's settings.
+  static void SetDefaultStoreFile(const QString& fileName);
+
+ private:
+  QString FStoreFile;
+  bool FReadOnly = false;
+  // What the last Load left in memory, and which stored values it read or defaulted
+  // (indexed in store order). Values it never reached are only written once changed.
+  struct TLoadState;
+  std::unique_ptr<TLoadState> FLoadState;
 };

@@ -1,0 +1,506 @@
+// BatchRun: the checks, the per-photo steps and the finish of one run.
+//
+// Each per-photo step that can fail is guarded by itself: its failure is
+// logged against the photo and the run goes on. Anything else that throws ends
+// the loop; the clean-up still runs and the error goes to the caller.
+#include "app/BatchRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/FileUtils.h"
+#include "app/StampRender.h"
+#include "metadata/ExifJPEGImageEx.h"
+#include "platform/FormatSettings.h"
+#include "platform/JPEGImage.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+#include "stamp/StampTemplate.h"
+
+namespace {
+
+const QString kStampedMark = QStringLiteral("(stamped)");
+
+QString Rule() { return QString(100, QChar('-')); }
+
+// The folder text is the placeholder, empty, or the bare root delimiter.
+bool NoFolder(const QString& folder) {
+  return folder.isEmpty() || folder.startsWith(QChar('<')) || folder == QString(PathDelimiter());
+}
+
+// The text of whatever the failing operation threw.
+QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+std::filesystem::path FsPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// True when both paths name one existing file, however they are spelt
+// (another case, "..", a link).
+bool SameFile(const QString& a, const QString& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
+  return !ec && same;
+}
+
+// Trims blanks and control characters from both ends.
+QString TrimControls(const QString& s) {
+  qsizetype first = 0, last = s.size();
+  while (first < last && s.at(first).unicode() <= 0x20) ++first;
+  while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
+  return s.mid(first, last - first);
+}
+
+// Passes lines on and counts them: the copy logs only its failures.
+class TCountingSink : public ILogSink {
+ public:
+  explicit TCountingSink(ILogSink& target) : FTarget(target) {}
+  void AddLine(const QString& text, bool force, bool stamp) override {
+    ++Count;
+    FTarget.AddLine(text, force, stamp);
+  }
+  int Count = 0;
+
+ private:
+  ILogSink& FTarget;
+};
+
+// One run's state and its steps.
+class TBatchRunner {
+ public:
+  TBatchRunner(const TBatchJob& job, TSettings& settings, TLogBase& log, const TBatchCallbacks& cb)
+      : Job(job), Settings(settings), Log(log), Cb(cb) {
+    PhotoList = cb.PhotoList ? cb.PhotoList : &FOwnList;
+    Processing = cb.Processing ? cb.Processing : &FOwnProcessing;
+    Closing = cb.Closing ? cb.Closing : &FOwnClosing;
+  }
+
+  TBatchResult Run();
+
+ private:
+  enum TPhotoEnd { peNext, peStatusUpdate };
+
+  bool Checks();
+  void SetUp();
+  void Loop();
+  TPhotoEnd StampPhoto(const QString& photo);
+  void CopySkipped(const QString& photo, const TOutputPaths& paths);
+  void CarryMetadata(const QString& photo);
+  void StatusUpdate();
+  void CleanUp();
+  void Finish();
+
+  void Status(int panel, const QString& text) {
+    if (Cb.SetStatusText) Cb.SetStatusText(panel, text);
+  }
+  void Message(TBatchMessageKind kind, const QString& text) {
+    if (Cb.ShowMessage) Cb.ShowMessage(kind, text);
+  }
+  void Pump() {
+    if (Cb.ProcessMessages) Cb.ProcessMessages();
+  }
+  void SetProgressMax(int max) {
+    if (Cb.SetProgressMax) Cb.SetProgressMax(max);
+  }
+  void SetProgressPosition(int pos) {
+    FPosition = pos;
+    if (Cb.SetProgressPosition) Cb.SetProgressPosition(pos);
+  }
+  void SetControls(bool enabled) {
+    if (Cb.SetControlsState) Cb.SetControlsState(enabled);
+  }
+  qint64 Tick() const {
+    if (Cb.Tick) return Cb.Tick();
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.elapsed();
+  }
+  QDateTime Now() const { return Cb.Now ? Cb.Now() : QDateTime::currentDateTime(); }
+  // A failure that leaves this photo's output missing or incomplete.
+  void Failed(const QString& line) {
+    Log.AddLine(line, true, true);
+    FPhotoFailed = true;
+  }
+
+  const TBatchJob& Job;
+  TSettings& Settings;
+  TLogBase& Log;
+  const TBatchCallbacks& Cb;
+
+  QStringList* PhotoList;
+  bool* Processing;
+  bool* Closing;
+  QStringList FOwnList;
+  bool FOwnProcessing = false;
+  bool FOwnClosing = false;
+
+  TBatchResult FResult;
+  int FPosition = 0;
+  qint64 FStartTick = 0;
+  QString FDateTimeFormat;
+  QPoint FOffset;
+  bool FPhotoFailed = false;
+  bool FLeftEarly = false;
+
+  // The reusable objects of a run, created in SetUp and freed in CleanUp.
+  std::unique_ptr<TJPEGImageEx> SourceImage;
+  std::unique_ptr<TJPEGImageEx> OutputImage;
+  std::unique_ptr<QImage> StampPicture;
+  std::unique_ptr<TStampRenderer> Renderer;  // holds the stamp raster and its font
+  std::unique_ptr<QStringList> Lines;
+};
+
+bool TBatchRunner::Checks() {
+  if (NoFolder(Job.Source)) {
+    Message(bmWarning, QStringLiteral("Please select source folder first!"));
+    return false;
+  }
+  if (NoFolder(Job.Destination)) {
+    Message(bmWarning, QStringLiteral("Please select destination folder first!"));
+    return false;
+  }
+  PhotoList->clear();
+  const bool recurse = Settings.Common.ScanSubfolders;
+  FindPhotos(Job.Source + QStringLiteral("*.jpg"), *PhotoList, recurse);
+  QStringList jpeg;
+  FindPhotos(Job.Source + QStringLiteral("*.jpeg"), jpeg, recurse);
+  PhotoList->append(jpeg);
+  FResult.PhotoCount = int(PhotoList->size());
+
+  Status(0, QString());
+  Status(1, CounterText(0, FResult.PhotoCount));
+  SetProgressMax(0);
+  SetProgressMax(FResult.PhotoCount - 1);
+  SetProgressPosition(0);
+
+  if (PhotoList->isEmpty()) {
+    Message(bmInformation, QStringLiteral("No photos found!"));
+    return false;
+  }
+  if (Job.StampText.join(QString()).isEmpty()) {
+    Message(bmWarning, QStringLiteral("Please enter some text to stamp!"));
+    return false;
+  }
+  if (Job.Source == Job.Destination) {
+    Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
+    return false;
+  }
+  return true;
+}
+
+void TBatchRunner::SetUp() {
+  bool okX = false, okY = false;
+  const int x = Job.OffsetX.toInt(&okX);
+  const int y = Job.OffsetY.toInt(&okY);
+  FOffset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  SetProgressPosition(0);
+
+  SourceImage = std::make_unique<TJPEGImageEx>();
+  OutputImage = std::make_unique<TJPEGImageEx>();
+  SourceImage->Performance = jpBestQuality;
+  OutputImage->Performance = jpBestQuality;
+  StampPicture = std::make_unique<QImage>();
+  Renderer = std::make_unique<TStampRenderer>();
+  Lines = std::make_unique<QStringList>();
+
+  // An empty separator setting keeps the one in force.
+  TFormatSettings& format = FormatSettings();
+  if (!Settings.Format.DateSeparator.isEmpty()) format.DateSeparator = Settings.Format.DateSeparator.at(0);
+  if (!Settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = Settings.Format.TimeSeparator.at(0);
+  QString date = Settings.Format.Date, time = Settings.Format.Time;
+  FDateTimeFormat = date.replace(QChar('$'), format.DateSeparator) + QChar(' ') +
+                    time.replace(QChar('$'), format.TimeSeparator);
+
+  Renderer->PrepareStampFont(Settings);
+
+  if (Cb.ShowProgress) Cb.ShowProgress();
+  *Processing = true;
+  FStartTick = Tick();
+
+  Log.AddLine(Rule(), true, false);
+  Log.AddLine(QStringLiteral("Source: ") + Job.Source + QStringLiteral("; Destination: ") +
+                  Job.Destination + QStringLiteral("; Files: ") + QString::number(FResult.PhotoCount),
+              true, true);
+  Log.AddLine(Rule(), true, false);
+}
+
+void TBatchRunner::Loop() {
+  for (qsizetype i = 0; i < PhotoList->size(); ++i) {
+    if (!*Processing) {
+      FLeftEarly = true;
+      break;
+    }
+    const QString photo = PhotoList->at(i);
+    FPhotoFailed = false;
+    const TPhotoEnd end = StampPhoto(photo);
+    // The output holds the photo's raster until cleared; dropped here, the
+    // next decode reuses the raster instead of allocating a second one.
+    if (!OutputImage->Empty()) OutputImage->Clear();
+    if (FPhotoFailed) ++FResult.FailedCount;
+    if (end == peStatusUpdate) StatusUpdate();
+  }
+}
+
+// Steps 2 to 17 for one photo.
+TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
+  const QFileInfo info(photo);
+  if (!info.exists() || !info.isFile()) return peNext;  // gone since the search
+
+  TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
+  if (!ForceFolder(paths.StampedFolder)) {
+    Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
+    return peNext;
+  }
+
+  Status(0, QStringLiteral("Stamping image \"") + info.fileName() + QStringLiteral("\"..."));
+  Pump();
+
+  try {
+    SourceImage->LoadFromFile(photo);
+  } catch (const std::exception& e) {
+    CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")"));
+    return peNext;
+  }
+
+  if (!Settings.Common.ForceStamp && SourceImage->ExifData().ImageDescription().endsWith(kStampedMark)) {
+    CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" already stamped"), true, true);
+    return peNext;
+  }
+
+  try {
+    SourceImage->DecodeTo(*StampPicture);
+  } catch (const std::exception& e) {
+    CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
+    return peNext;
+  }
+
+  // The photo itself is never written over, whatever the overwrite switch
+  // says, also when the stamped path spells it differently.
+  if (QFileInfo::exists(paths.Stamped) &&
+      (!Settings.Common.OverwriteExisting || SameFile(paths.Stamped, photo)))
+    paths.Stamped = MakeUniqueFileName(paths.Stamped);
+
+  *Lines = Job.StampText;
+  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
+                   Settings, Log);
+  if (Lines->isEmpty()) {
+    CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped with missing data"), true, true);
+    return peStatusUpdate;
+  }
+
+  Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset,
+                        int(SourceImage->ExifData().Orientation()), Settings);
+
+  if (Settings.Common.MarkStamped) {
+    try {
+      TExifData& exif = SourceImage->ExifData();
+      const QString description = exif.ImageDescription();
+      const QString marked = MarkedDescription(description);
+      if (marked != description) exif.SetImageDescription(marked);
+    } catch (const std::exception&) {
+      Failed(photo + QStringLiteral(" description mark failed"));
+    }
+  }
+
+  try {
+    OutputImage->Assign(*StampPicture);
+  } catch (const std::exception& e) {
+    Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
+    return peNext;
+  }
+
+  CarryMetadata(photo);
+
+  OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
+  try {
+    OutputImage->SaveToFile(paths.Stamped);
+  } catch (const std::exception& e) {
+    CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
+    return peNext;
+  }
+
+  Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
+  ++FResult.StampedCount;
+  return peStatusUpdate;
+}
+
+// Steps 14 and 15, each piece guarded by itself: the photo is written without
+// a piece that cannot be carried.
+void TBatchRunner::CarryMetadata(const QString& photo) {
+  TJPEGImageEx& source = *SourceImage;
+  TJPEGImageEx& output = *OutputImage;
+  const bool keepMeta = Settings.Common.KeepMETA;
+  if (!source.ExifData().Empty()) {
+    try {
+      output.SetExifData(source.ExifData());
+      // EXIF alone: what the copy brings beyond the directories stays behind.
+      if (!keepMeta) output.ExifData().SetThumbnail(nullptr);
+    } catch (const std::exception&) {
+      Failed(photo + QStringLiteral(" assigning EXIF data failed"));
+    }
+  }
+  if (keepMeta) {
+    if (!source.IPTCData().Empty()) {
+      try {
+        output.SetIPTCData(source.IPTCData());
+      } catch (const std::exception&) {
+        Failed(photo + QStringLiteral(" assigning IPTC data failed"));
+      }
+    }
+    if (!source.XMPPacket().Empty()) {
+      try {
+        output.SetXMPPacket(source.XMPPacket());
+      } catch (const std::exception&) {
+        Failed(photo + QStringLiteral(" assigning XMP data failed"));
+      }
+    }
+    if (source.ExifData().HasThumbnail() && !source.ExifData().Thumbnail().Empty()) {
+      try {
+        output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
+      } catch (const std::exception&) {
+        Failed(photo + QStringLiteral(" assigning thumbnail failed"));
+      }
+    }
+  }
+  // The colour profile says how the pixels are to be read; without it the
+  // stamped photo would show other colours than the photo.
+  if (!source.ICCProfile().isEmpty()) {
+    try {
+      output.SetICCProfile(source.ICCProfile());
+    } catch (const std::exception&) {
+      Failed(photo + QStringLiteral(" assigning ICC profile failed"));
+    }
+  }
+}
+
+void TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
+  if (!Settings.Common.CopySkipped) return;
+  // A copy onto the photo itself would destroy it; the photo is already there.
+  if (SameFile(photo, paths.Unstamped)) return;
+  TCountingSink counted(Log);
+  CreateCopy(photo, paths.Unstamped, counted);
+  if (counted.Count > 0) FPhotoFailed = true;
+}
+
+void TBatchRunner::StatusUpdate() {
+  Status(1, CounterText(FResult.StampedCount, FResult.PhotoCount));
+  SetProgressPosition(FPosition + 1);
+  *Processing = *Processing && !(Cb.ProgressStop && Cb.ProgressStop());
+  Pump();
+}
+
+void TBatchRunner::CleanUp() {
+  Lines.reset();
+  Renderer.reset();
+  StampPicture.reset();
+  OutputImage.reset();
+  SourceImage.reset();
+  Log.AddLine(Rule(), true, false);
+  Status(0, QString());
+  *Processing = false;
+  if (Cb.HideProgress) Cb.HideProgress();
+  SetControls(true);
+}
+
+void TBatchRunner::Finish() {
+  if (*Closing) {
+    FResult.Outcome = boClosed;
+    return;
+  }
+  FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
+  const QString summary = SummaryText(FResult.StampedCount, FResult.PhotoCount, Tick() - FStartTick);
+  Log.AddLine(summary, true, true);
+
+  if (Settings.Log.AutoSave) {
+    const QString name = AutoSaveLogName(Job.Destination, Now());
+    if (!Log.SaveToFile(name))
+      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed"), false, true);
+  }
+
+  if (Settings.Common.Shutdown) {
+    if (Cb.PowerOff) Cb.PowerOff();
+    return;
+  }
+  Message(bmInformation, summary);
+  if (Settings.Common.OpenFolder && QFileInfo(Job.Destination).isDir() && Cb.OpenFolder)
+    Cb.OpenFolder(Job.Destination);
+}
+
+TBatchResult TBatchRunner::Run() {
+  if (!Checks()) return FResult;
+  SetControls(false);
+  FResult.StampedCount = 0;
+  try {
+    SetUp();
+    Loop();
+  } catch (...) {
+    CleanUp();
+    throw;
+  }
+  CleanUp();
+  Finish();
+  return FResult;
+}
+
+}  // namespace
+
+TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
+                      const TBatchCallbacks& Callbacks) {
+  TBatchRunner runner(Job, Settings, Log, Callbacks);
+  return runner.Run();
+}
+
+QString CounterText(int Stamped, int Count) {
+  return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count);
+}
+
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
+  if (Stamped == 0) return QStringLiteral("No photos stamped!");
+  // A time of day: whole days drop out.
+  const qint64 ms = ((ElapsedMs % 86400000) + 86400000) % 86400000;
+  const qint64 s = ms / 1000;
+  const QChar sep = FormatSettings().TimeSeparator;
+  const QString elapsed = QStringLiteral("%1%2%3%4%5")
+                              .arg(s / 3600, 2, 10, QChar('0'))
+                              .arg(sep)
+                              .arg((s / 60) % 60, 2, 10, QChar('0'))
+                              .arg(sep)
+                              .arg(s % 60, 2, 10, QChar('0'));
+  return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
+         QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
+         QStringLiteral(" stamped successfully in ") + elapsed + QStringLiteral("!");
+}
+
+QString MarkedDescription(const QString& Description) {
+  const QString d = TrimControls(Description);
+  if (d.isEmpty()) return kStampedMark;
+  if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
+  return Description;
+}
+
+int CornerOfPosition(const QString& Position) {
+  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
+                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
+  return int(names.indexOf(Position));
+}
+
+QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
+  return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");
+}

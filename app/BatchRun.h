@@ -1,0 +1,119 @@
+// BatchRun: one batch run, from the input checks to the summary.
+//
+// RunBatch stamps every photo of the job's source folder into the destination,
+// logging each outcome. It touches no window: everything the run needs of the
+// outside world (status texts, control state, the progress window, message
+// pumping, message boxes, opening the folder, power-off) arrives as callbacks,
+// so the main window, the command line and the tests each wire their own.
+//
+// Everything runs on the calling thread. The run stays responsive only through
+// ProcessMessages, which it calls before each photo, after each status update
+// and (through the log) inside every AddLine.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "settings/LogSink.h"
+
+class TLogBase;
+class TSettings;
+
+// What the main window holds for a run.
+struct TBatchJob {
+  QString Source;          // folder text, ends with the path delimiter; "<..." is the placeholder
+  QString Destination;     // same conventions
+  QStringList StampText;   // the lines of the stamp text
+  int Corner = 3;          // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right; other: keep anchor
+  QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
+  QString OffsetY = QStringLiteral("20");
+};
+
+// Icons of the run's message boxes (all with an empty caption).
+enum TBatchMessageKind { bmWarning, bmInformation };
+
+// How a call of RunBatch ended.
+enum TBatchOutcome {
+  boRefused,    // an input check failed (or no photos found); nothing was started
+  boCompleted,  // every photo visited, finish done
+  boStopped,    // left early after a cancel taken over; finish done
+  boClosed,     // the main window is closing: finish skipped
+};
+
+// The run's own account, for callers that want more than the log (the command
+// line's exit status). The main window may ignore it.
+struct TBatchResult {
+  TBatchOutcome Outcome = boRefused;
+  int PhotoCount = 0;    // photos found
+  int StampedCount = 0;  // photos written stamped
+  // Photos that failed in a way that leaves an output missing or incomplete:
+  // folder creation, loading, decompression, assigning the bitmap, saving, a
+  // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
+  // could not be carried over. Skips (already stamped, missing data) are not failures.
+  int FailedCount = 0;
+};
+
+// The outside world of a run. Every member may be left empty (or null): an
+// empty callback does nothing, a null flag or list is replaced by a local one.
+struct TBatchCallbacks {
+  // Status bar of the main window: panel 0 is the current action, panel 1 the counter.
+  std::function<void(int Panel, const QString& Text)> SetStatusText;
+  // Enables (true) or disables (false) the main window's inputs.
+  std::function<void(bool Enabled)> SetControlsState;
+
+  // Progress window. ShowProgress must reset its Stop flag; ProgressStop reads it.
+  std::function<void()> ShowProgress;
+  std::function<void()> HideProgress;
+  std::function<void(int Maximum)> SetProgressMax;
+  std::function<void(int Position)> SetProgressPosition;
+  std::function<bool()> ProgressStop;
+
+  // Processes pending user-interface messages (QCoreApplication::processEvents).
+  std::function<void()> ProcessMessages;
+  // A message box with an empty caption and the given icon; returns when dismissed.
+  std::function<void(TBatchMessageKind Kind, const QString& Text)> ShowMessage;
+  // Opens the destination folder in the system file manager (platform/Shell.h).
+  std::function<void(const QString& Folder)> OpenFolder;
+  // Forced power-off (platform/PowerMan.h); its result is ignored.
+  std::function<void()> PowerOff;
+
+  // Clocks, replaceable so that tests can run a day in a moment. Tick: a
+  // monotonic millisecond count (default QElapsedTimer); Now: the local time
+  // used for the log file name (default QDateTime::currentDateTime).
+  std::function<qint64()> Tick;
+  std::function<QDateTime()> Now;
+
+  // Run-wide state owned by the caller (the main window): the photo list,
+  // refilled by each run and kept after it; Processing, true while a run is
+  // under way (a confirmed exit lowers it); Closing, raised by a confirmed exit.
+  QStringList* PhotoList = nullptr;
+  bool* Processing = nullptr;
+  bool* Closing = nullptr;
+};
+
+// One batch run. Every line goes to Log (which also pumps messages inside each
+// AddLine); the log auto-save writes Log's whole text as its Save does.
+//
+// An error that no per-photo step guards ends the loop: the clean-up runs and the
+// exception is rethrown to the caller (the application's general error display);
+// then there is no summary, log save, shutdown or folder opening.
+TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
+                      const TBatchCallbacks& Callbacks);
+
+// --- Pieces of the run, shared with tests --------------------------------------
+
+// "000012 / 000345": both numbers zero-padded to at least 6 digits.
+QString CounterText(int Stamped, int Count);
+// The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
+// Only the part of the time beyond whole days shows; ":" is the current time separator.
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
+// unless the trimmed text d already holds " (stamped)", else unchanged.
+QString MarkedDescription(const QString& Description);
+// The corner index of a stored position name, -1 when it is none of the four.
+int CornerOfPosition(const QString& Position);
+// The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
+QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

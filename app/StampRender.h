@@ -1,0 +1,99 @@
+// StampRender: draws the expanded stamp lines onto a decoded photo.
+//
+// The text is drawn on a separate 32-bit stamp raster, turned so that it
+// reads upright once a viewer applies the photo's EXIF orientation, placed in
+// the chosen corner with the chosen offsets, and blended into the photo.
+// One TStampRenderer serves a whole run: it keeps the stamp raster, its font
+// and the anchor point of the last placement from photo to photo.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "settings/SettingsBase.h"
+
+// Corners as the stamp position names them.
+enum TStampCorner { scTopLeft = 0, scTopRight = 1, scBottomLeft = 2, scBottomRight = 3 };
+
+// What is done to the stamp raster before it is placed, per orientation.
+enum TStampTransform {
+  stNone,
+  stMirrorLeftRight,
+  stTurn180,
+  stMirrorTopBottom,
+  stMirrorThenCounterClockwise,
+  stCounterClockwise,
+  stMirrorThenClockwise,
+  stClockwise
+};
+
+// Orientation 0 and values above 8 (or below 0) count as 1.
+int NormalizeOrientation(int orientation);
+TStampTransform StampTransformFor(int orientation);
+
+// The anchor point of a corner: the table's top-left of the destination
+// rectangle turned into the point that the rectangle is computed from. A
+// corner outside 0..3 answers previousAnchor.
+QPoint StampAnchor(int orientation, int corner, QSize photo, QPoint offset, QSize block, QPoint previousAnchor);
+// The destination rectangle in the stored photo for an anchor point: block
+// sized for orientations 1..4, the block turned (bh x bw) for 5..8.
+QRect StampRectFromAnchor(int orientation, QPoint anchor, QSize block);
+
+// Turns a raster by 90 degrees in place; width and height swap.
+// Clockwise: source pixel (x, y) lands at (H - 1 - y, x).
+void RotateClockwise(QImage& raster);
+// Counter-clockwise: source pixel (x, y) lands at (y, W - 1 - x).
+void RotateCounterClockwise(QImage& raster);
+// Sets the alpha byte of every pixel whose red, green and blue equal the
+// colour's; other pixels keep theirs. Rasters without alpha are left alone.
+void SetAlphaForColor(QImage& raster, TColor color, int alpha);
+
+// The measurements of the last rendering (for logs and tests).
+struct TStampLayout {
+  int LongestLine = -1;   // index into the lines
+  int FontSize = 0;       // points the lines were drawn at
+  int LineHeight = 0;     // h
+  QSize Block;            // bw x bh
+  QSize StampSize;        // the stamp raster after the photo's limits
+  QRect Dest;             // destination rectangle in the stored photo
+  QPoint Anchor;
+};
+
+class TStampRenderer {
+ public:
+  TStampRenderer();
+  TStampRenderer(const TStampRenderer&) = delete;  // the canvas points at our raster
+  TStampRenderer& operator=(const TStampRenderer&) = delete;
+
+  // Once per run: font name, colour, style and (unless "Auto") size.
+  void PrepareStampFont(const TSettings& settings);
+
+  // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
+  // format), turned for the orientation (EXIF value, 0..8), at the corner
+  // (0..3; another value keeps the previous anchor) and offset.
+  void RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+                   int orientation, const TSettings& settings);
+
+  const QImage& StampImage() const { return FStampImage; }
+  const TCanvas& Canvas() const { return FCanvas; }
+  QPoint Anchor() const { return FAnchor; }
+  const TStampLayout& LastLayout() const { return FLayout; }
+
+  // Largest automatic size in points; growth stops there.
+  static constexpr int kMaxAutoSize = 2000;
+  static constexpr int kMinAutoSize = 6;
+
+ private:
+  int ChooseAutoSize(const QString& longest, int photoWidth, int percent);
+
+  QImage FStampImage;
+  TCanvas FCanvas;
+  bool FAutoSize = false;
+  QPoint FAnchor;
+  TStampLayout FLayout;
+};

@@ -1,0 +1,525 @@
+#include "app/watermark.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "app/BatchRun.h"
+#include "app/FileUtils.h"
+#include "app/preview.h"
+#include "app/progress.h"
+#include "platform/PowerMan.h"
+#include "platform/Shell.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+#include "settings/about.h"
+#include "settings/folders.h"
+#include "settings/font.h"
+#include "settings/log.h"
+#include "settings/settings.h"
+#include "settings/size.h"
+
+namespace {
+
+struct TTagItem {
+  const char* Item;
+  const char* Tag;
+  const char* Description;
+};
+
+// The tag list: caption, what it inserts, and the hint's description.
+const TTagItem kTagItems[] = {
+    {"Date Time", "%date% %time%", "the date and time when the original image data was generated."},
+    {"Date", "%date%", "the date when the original image data was generated."},
+    {"Date Digitized", "%date-d%", "the date when the image was stored as digital data."},
+    {"Date Updated", "%date-u%", "the date when the file was changed."},
+    {"Time", "%time%", "the time when the original image data was generated."},
+    {"Time Digitized", "%time-d%", "the time when the image was stored as digital data."},
+    {"Time Updated", "%time-u%", "the time when the file was changed."},
+    {"Author", "%author%", "the image author."},
+    {"Subject", "%subject%", "the image subject."},
+    {"Title", "%title%", "the image title."},
+    {"Comments", "%comments%", "the image comments."},
+    {"Description", "%description%", "the image description."},
+    {"Keywords", "%keywords%", "the image keywords."},
+    {"Owner Name", "%owner%", "the owner of the camera used."},
+    {"Copyright", "%copyright%", "the copyright information."},
+    {"Unique ID", "%id%", "the unique identifier assigned to the image."},
+    {"Camera Maker", "%maker%", "the camera maker."},
+    {"Camera Model", "%model%", "the camera model."},
+    {"Software", "%software%", "the software version."},
+    {"F-Stop", "%fstop%", "the F number."},
+    {"Focal Length", "%focal%", "the focal length."},
+    {"Exposure Time", "%exposure%", "the exposure time."},
+    {"ISO Speed", "%iso%", "the ISO speed."},
+    {"Digital Zoom", "%zoom%", "the image digital zoom."},
+    {"Image Width", "%width%", "the image width in pixels."},
+    {"Image Height", "%height%", "the image height in pixels."},
+    {"GPS Altitude", "%altitude%", "the GPS altitude."},
+    {"GPS Latitude", "%latitude%", "the GPS latitude."},
+    {"GPS Longitude", "%longitude%", "the GPS longitude."},
+    {"GPS Speed", "%speed%", "the GPS speed."},
+};
+
+constexpr int kMaxOffset = 2000;
+const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
+const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
+
+// A folder text ends with the delimiter, unless it is a placeholder.
+QString WithDelimiter(const QString& text) {
+  if (text.isEmpty()) return QString(PathDelimiter());
+  const QChar last = text.back();
+  if (last == PathDelimiter() || last == QChar('>')) return text;
+  return text + PathDelimiter();
+}
+
+// An offset text as an integer, or std::nullopt when it is not one.
+std::optional<int> ParseInt(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok || text.trimmed() != text) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+QString GetPicturesFolderPath() {
+  QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (path.isEmpty() || !QFileInfo(path).isDir()) path = QDir::homePath();
+  while (path.size() > 1 && path.endsWith(PathDelimiter())) path.chop(1);
+  return path;
+}
+
+QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder, bool newFolderButton) {
+  QFileDialog dialog(parent, title, startFolder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setOption(QFileDialog::ReadOnly, !newFolderButton);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
+  if (!QFileInfo(chosen).isDir()) return QString();
+  return WithDelimiter(chosen);
+}
+
+TFBW::TFBW() : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName("FBW");
+  setWindowTitle("Corvalen");
+  PickFolder = [this](const QString& title, const QString& start, bool newFolder) {
+    return BrowseForFolder(this, title, start, newFolder);
+  };
+  OpenFolder = [](const QString& folder) { OpenFolderInFileManager(folder); };
+  PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
+
+  BuildControls();
+
+  // The settings come first: every other window reads them.
+  FSettings = new TSettings(this);
+  if (!FSettings->Load())
+    QMessageBox::critical(this, "Error", "Failed to load settings!");
+  FLog = new TLogBase(*FSettings, this);
+  FLog->ProcessMessages = [] { QCoreApplication::processEvents(); };
+  FillFromSettings();
+}
+
+TFBW::~TFBW() {
+  StoreStampSettings();
+  if (!FSettings->Save())
+    QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
+}
+
+void TFBW::BuildControls() {
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+
+  auto hinted = [](QWidget* w, const char* name, const QString& hint) {
+    w->setObjectName(name);
+    if (!hint.isEmpty()) w->setToolTip(hint);
+    w->setToolTipDuration(5000);
+  };
+
+  // Folders.
+  auto* folders = new QGroupBox(" Folders ", central);
+  EditSrc = new QLineEdit(kSrcPlaceholder, folders);
+  hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
+  ButtonSrc = new QPushButton("Browse", folders);
+  hinted(ButtonSrc, "ButtonSrc", QString());
+  EditDst = new QLineEdit(kDstPlaceholder, folders);
+  hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
+  ButtonDst = new QPushButton("Browse", folders);
+  hinted(ButtonDst, "ButtonDst", QString());
+  auto* fl = new QGridLayout(folders);
+  fl->setContentsMargins(8, 6, 8, 8);
+  fl->setVerticalSpacing(6);
+  fl->addWidget(EditSrc, 0, 0);
+  fl->addWidget(ButtonSrc, 0, 1);
+  fl->addWidget(EditDst, 1, 0);
+  fl->addWidget(ButtonDst, 1, 1);
+
+  // Stamp.
+  auto* stamp = new QGroupBox(" Stamp ", central);
+  Memo = new QPlainTextEdit("%date% %time%", stamp);
+  hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont memoFont("Arial");
+  memoFont.setPixelSize(12);
+  Memo->setFont(memoFont);
+  ButtonFont = new QPushButton("Font", stamp);
+  hinted(ButtonFont, "ButtonFont", QString());
+  ButtonPreview = new QPushButton("Preview", stamp);
+  hinted(ButtonPreview, "ButtonPreview", QString());
+  ComboBoxTag = new QComboBox(stamp);
+  hinted(ComboBoxTag, "ComboBoxTag", QString());
+  for (const TTagItem& t : kTagItems) ComboBoxTag->addItem(t.Item);
+  ComboBoxTag->setMaxVisibleItems(10);
+  ComboBoxTag->setCurrentIndex(0);
+  ComboBoxPos = new QComboBox(stamp);
+  hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
+  ComboBoxPos->addItems({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"});
+  EditOX = new QLineEdit("20", stamp);
+  hinted(EditOX, "EditOX", "Horizontal offset");
+  EditOX->setMaxLength(4);
+  EditOY = new QLineEdit("20", stamp);
+  hinted(EditOY, "EditOY", "Vertical offset");
+  EditOY->setMaxLength(4);
+
+  auto* sl = new QGridLayout(stamp);
+  sl->setContentsMargins(8, 6, 8, 8);
+  sl->setVerticalSpacing(6);
+  sl->addWidget(Memo, 0, 0, 3, 1);
+  sl->addWidget(ButtonFont, 0, 1);
+  sl->addWidget(ButtonPreview, 1, 1);
+  sl->setRowStretch(2, 1);
+  auto* placement = new QHBoxLayout;
+  placement->addWidget(ComboBoxTag, 3);
+  placement->addSpacing(6);
+  placement->addWidget(ComboBoxPos, 2);
+  placement->addSpacing(6);
+  auto* ox = new QLabel("X:", stamp);
+  auto* oy = new QLabel("Y:", stamp);
+  ox->setBuddy(EditOX);
+  oy->setBuddy(EditOY);
+  EditOX->setFixedWidth(44);
+  EditOY->setFixedWidth(44);
+  placement->addWidget(ox);
+  placement->addWidget(EditOX);
+  placement->addWidget(oy);
+  placement->addWidget(EditOY);
+  sl->addLayout(placement, 3, 0, 1, 2);
+
+  // Commands.
+  auto* commands = new QGroupBox(" ", central);
+  ButtonProcess = new QPushButton("Process", commands);
+  hinted(ButtonProcess, "ButtonProcess", QString());
+  ButtonLog = new QPushButton("Log", commands);
+  hinted(ButtonLog, "ButtonLog", QString());
+  ButtonSettings = new QPushButton("Settings", commands);
+  hinted(ButtonSettings, "ButtonSettings", QString());
+  ButtonHelp = new QPushButton("Help", commands);
+  hinted(ButtonHelp, "ButtonHelp", QString());
+  auto* cl = new QHBoxLayout(commands);
+  cl->setContentsMargins(8, 4, 8, 8);
+  for (QPushButton* b : {ButtonProcess, ButtonLog, ButtonSettings, ButtonHelp}) cl->addWidget(b);
+
+  PopupMenuHelp = new QMenu(this);
+  PopupMenuHelp->setObjectName("PopupMenuHelp");
+  QAction* about = PopupMenuHelp->addAction("About");
+  about->setObjectName("MIAbout");
+
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(5, 3, 5, 3);
+  outer->setSpacing(3);
+  outer->addWidget(folders);
+  outer->addWidget(stamp, 1);
+  outer->addWidget(commands);
+
+  StatusPanel0 = new QLabel(this);
+  StatusPanel0->setObjectName("StatusPanel0");
+  StatusPanel0->setFixedWidth(340);
+  StatusPanel1 = new QLabel(this);
+  StatusPanel1->setObjectName("StatusPanel1");
+  StatusPanel1->setAlignment(Qt::AlignCenter);
+  StatusPanel1->setMinimumWidth(110);
+  statusBar()->setObjectName("StatusBar");
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(StatusPanel0);
+  statusBar()->addWidget(StatusPanel1, 1);
+
+  // 460 x 340 client area, not resizable.
+  setFixedSize(460, 340);
+
+  for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
+                     static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
+    w->installEventFilter(this);
+
+  connect(ButtonSrc, &QPushButton::clicked, this, &TFBW::ButtonSrcClick);
+  connect(ButtonDst, &QPushButton::clicked, this, &TFBW::ButtonDstClick);
+  connect(ComboBoxTag, &QComboBox::activated, this, &TFBW::ComboBoxTagChange);
+  connect(ButtonFont, &QPushButton::clicked, this, &TFBW::ButtonFontClick);
+  connect(ButtonPreview, &QPushButton::clicked, this, &TFBW::ButtonPreviewClick);
+  connect(ButtonProcess, &QPushButton::clicked, this, &TFBW::ButtonProcessClick);
+  connect(ButtonLog, &QPushButton::clicked, this, &TFBW::ButtonLogClick);
+  connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
+  connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
+  connect(about, &QAction::triggered, this, &TFBW::MIAboutClick);
+}
+
+void TFBW::FillFromSettings() {
+  const TStamp s = FSettings->Stamp;
+  SetStampText(s.Text);
+  ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxOffset)));
+  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxOffset)));
+  SetTagHint(ComboBoxTag->currentIndex());
+}
+
+void TFBW::CreateSecondaryWindows() {
+  // The settings dialog makes its folders dialog and the font dialog its size
+  // dialog, each over the same settings record.
+  FS = new TFS(*FSettings, this);
+  FL = new TFL(*FSettings, *FLog, this);
+  FD = FS->FoldersDialog();
+  FF = new TFF(*FSettings, this);
+  FP = new TFP(this);
+  FA = new TFA(this);
+  FC = FF->SizeDialog();
+  FPR = new TFPR(this);
+}
+
+QString TFBW::StampText() const {
+  return Memo->toPlainText().split('\n').join("\r\n");
+}
+
+void TFBW::SetStampText(const QString& Text) {
+  QString t = Text;
+  t.replace("\r\n", "\n");
+  Memo->setPlainText(t);
+}
+
+void TFBW::SetTagHint(int Index) {
+  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
+  ComboBoxTag->setToolTip(QString("Adds ") + kTagItems[Index].Description);
+}
+
+void TFBW::ButtonSrcClick() {
+  const QString folder = PickFolder("Select source folder", GetPicturesFolderPath(), false);
+  if (folder.isEmpty()) return;
+  EditSrc->setText(folder);
+  EditDst->setText(folder + FSettings->Output.RootDir);
+  StatusPanel1->clear();
+}
+
+void TFBW::ButtonDstClick() {
+  const QString folder = PickFolder("Select destination folder", GetPicturesFolderPath(), true);
+  if (folder.isEmpty()) return;
+  EditDst->setText(folder == EditSrc->text() ? folder + FSettings->Output.RootDir : folder);
+  StatusPanel1->clear();
+}
+
+void TFBW::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
+
+void TFBW::EditDstExit() {
+  if (EditDst->text().isEmpty()) EditDst->setText(EditSrc->text() + FSettings->Output.RootDir);
+  EditDst->setText(WithDelimiter(EditDst->text()));
+}
+
+bool TFBW::EditOffsetExit(QLineEdit* Edit) {
+  const std::optional<int> v = ParseInt(Edit->text());
+  if (v && *v >= 0 && *v <= kMaxOffset) return true;
+  if (FCheckingOffset) return false;
+  FCheckingOffset = true;
+  QMessageBox::warning(this, QString(), QString("Please enter a valid number between 0 and ") +
+                                            QString::number(kMaxOffset) + "!");
+  Edit->setFocus();
+  FCheckingOffset = false;
+  return false;
+}
+
+void TFBW::ComboBoxTagChange(int Index) {
+  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
+  SetTagHint(Index);
+  QTextCursor cursor = Memo->textCursor();
+  const int end = cursor.selectionEnd();
+  cursor.setPosition(end);
+  cursor.insertText(kTagItems[Index].Tag);
+  Memo->setTextCursor(cursor);
+  Memo->setFocus();
+}
+
+void TFBW::ButtonFontClick() {
+  FF->exec();
+  if (FP->isVisible()) ButtonPreviewClick();
+}
+
+void TFBW::ButtonPreviewClick() {
+  FP->ShowPreview(StampText(), FSettings->SFont);
+}
+
+void TFBW::ButtonLogClick() {
+  if (FL->isVisible())
+    FL->hide();
+  else
+    FL->show();
+}
+
+void TFBW::ButtonSettingsClick() { FS->exec(); }
+
+void TFBW::ButtonHelpClick() { PopupMenuHelp->popup(ButtonHelp->mapToGlobal(QPoint(0, ButtonHelp->height()))); }
+
+void TFBW::MIAboutClick() { FA->exec(); }
+
+void TFBW::SetControlsState(bool Enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,
+                                                    ButtonPreview, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
+                                                    ButtonProcess, ButtonSettings, ButtonHelp})
+    w->setEnabled(Enabled);
+}
+
+void TFBW::ButtonProcessClick() {
+  TBatchJob job;
+  job.Source = EditSrc->text();
+  job.Destination = EditDst->text();
+  job.StampText = Memo->toPlainText().split('\n');
+  if (Memo->toPlainText().isEmpty()) job.StampText.clear();
+  job.Corner = ComboBoxPos->currentIndex();
+  job.OffsetX = EditOX->text();
+  job.OffsetY = EditOY->text();
+
+  TBatchCallbacks cb;
+  cb.SetStatusText = [this](int panel, const QString& text) {
+    (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
+  };
+  cb.SetControlsState = [this](bool enabled) { SetControlsState(enabled); };
+  cb.ShowProgress = [this] { FPR->show(); };
+  cb.HideProgress = [this] { FPR->hide(); };
+  cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setMaximum(max); };
+  cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
+  cb.ProgressStop = [this] { return FPR->Stop(); };
+  cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) {
+    if (kind == bmWarning)
+      QMessageBox::warning(this, QString(), text);
+    else
+      QMessageBox::information(this, QString(), text);
+  };
+  cb.OpenFolder = [this](const QString& folder) { OpenFolder(folder); };
+  cb.PowerOff = [this] { PowerOff(); };
+  cb.PhotoList = &FPhotoList;
+  cb.Processing = &FProcessing;
+  cb.Closing = &FClosing;
+
+  try {
+    RunBatch(job, *FSettings, *FLog, cb);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+  }
+}
+
+void TFBW::StoreStampSettings() {
+  auto offset = [](const QString& text) {
+    const std::optional<int> v = ParseInt(text);
+    return v ? qMin(*v, kMaxOffset) : 20;
+  };
+  TStamp s = FSettings->Stamp;
+  s.Text = StampText();
+  s.Position = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentText() : QString();
+  s.OffsetX = offset(EditOX->text());
+  s.OffsetY = offset(EditOY->text());
+  FSettings->Stamp = s;
+}
+
+bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
+  auto* edit = qobject_cast<QLineEdit*>(Watched);
+  if (!edit) return QMainWindow::eventFilter(Watched, Event);
+  const bool isFolder = edit == EditSrc || edit == EditDst;
+  switch (Event->type()) {
+    case QEvent::MouseButtonDblClick:
+      if (isFolder) {
+        edit == EditSrc ? ButtonSrcClick() : ButtonDstClick();
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      // A click into a placeholder opens the picker straight away.
+      if (isFolder && edit->isEnabled() && edit->text().contains('<')) {
+        edit == EditSrc ? ButtonSrcClick() : ButtonDstClick();
+        return true;
+      }
+      break;
+    case QEvent::FocusOut: {
+      // Leaving the field for another control; switching windows is no exit.
+      const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+      if (edit == EditSrc) EditSrcExit();
+      else if (edit == EditDst) EditDstExit();
+      else EditOffsetExit(edit);
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TFBW::changeEvent(QEvent* Event) {
+  QMainWindow::changeEvent(Event);
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && !FActivated) {
+    FActivated = true;
+    if (FSettings->Common.EXIFWarning) QMetaObject::invokeMethod(this, &TFBW::ShowExifAdvice, Qt::QueuedConnection);
+  }
+}
+
+void TFBW::ShowExifAdvice() {
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                  "Corvalen works best with photos (jpg)\r\n"
+                  "which contain valid EXIF metadata that nowadays\r\n"
+                  "most modern digital cameras and scanners record!\r\n"
+                  "However it can stamp freely typed custom text.",
+                  QMessageBox::Ok, this);
+  box.setObjectName("ExifAdvice");
+  auto* check = new QCheckBox("Do not show again", &box);
+  box.setCheckBox(check);
+  // Each click flips the switch, as the box's state says.
+  connect(check, &QCheckBox::clicked, this, [this] {
+    TCommon c = FSettings->Common;
+    c.EXIFWarning = !c.EXIFWarning;
+    FSettings->Common = c;
+  });
+  box.exec();
+}
+
+void TFBW::closeEvent(QCloseEvent* Event) {
+  if (FProcessing) {
+    const auto answer = QMessageBox::question(this, QString(), "Do you really want to exit while stamping photos?",
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+      Event->ignore();
+      return;
+    }
+    FProcessing = false;
+    FClosing = true;
+  }
+  // The secondary windows go with the main window.
+  for (QWidget* w : std::initializer_list<QWidget*>{FL, FP, FPR})
+    if (w) w->hide();
+  Event->accept();
+}

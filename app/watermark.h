@@ -1,0 +1,126 @@
+// watermark: the main window, where a batch is set up and started.
+//
+// TFBW owns the one settings record, the photo list and the run flags. It loads
+// the settings when created and saves them when destroyed; the secondary
+// windows are created after it, in start-up order, and handed the same record.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class TFA;
+class TFC;
+class TFD;
+class TFF;
+class TFL;
+class TFP;
+class TFPR;
+class TFS;
+class TLogBase;
+class TSettings;
+
+// The user's pictures folder without a trailing delimiter (home when there is none).
+QString GetPicturesFolderPath();
+// The platform's folder picker: the chosen folder followed by the delimiter,
+// or empty when cancelled.
+QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder, bool newFolderButton);
+
+class TFBW : public QMainWindow {
+  Q_OBJECT
+ public:
+  TFBW();
+  ~TFBW() override;
+
+  // Creates the secondary windows in start-up order: settings, log, folders,
+  // font, preview, about, size, progress.
+  void CreateSecondaryWindows();
+
+  TSettings& Settings() { return *FSettings; }
+  TLogBase& Log() { return *FLog; }
+  bool Processing() const { return FProcessing; }
+  bool Closing() const { return FClosing; }
+  const QStringList& PhotoList() const { return FPhotoList; }
+
+  // Controls, for the windows that work with the main window and for tests.
+  QLineEdit* EditSrc;
+  QPushButton* ButtonSrc;
+  QLineEdit* EditDst;
+  QPushButton* ButtonDst;
+  QPlainTextEdit* Memo;
+  QPushButton* ButtonFont;
+  QPushButton* ButtonPreview;
+  QComboBox* ComboBoxTag;
+  QComboBox* ComboBoxPos;
+  QLineEdit* EditOX;
+  QLineEdit* EditOY;
+  QPushButton* ButtonProcess;
+  QPushButton* ButtonLog;
+  QPushButton* ButtonSettings;
+  QPushButton* ButtonHelp;
+  QLabel* StatusPanel0;
+  QLabel* StatusPanel1;
+  QMenu* PopupMenuHelp;
+
+  TFS* FS = nullptr;
+  TFL* FL = nullptr;
+  TFD* FD = nullptr;
+  TFF* FF = nullptr;
+  TFP* FP = nullptr;
+  TFA* FA = nullptr;
+  TFC* FC = nullptr;
+  TFPR* FPR = nullptr;
+
+  // System actions, replaceable so that tests never open a picker, a file
+  // manager or power the machine off.
+  std::function<QString(const QString& Title, const QString& Start, bool NewFolder)> PickFolder;
+  std::function<void(const QString& Folder)> OpenFolder;
+  std::function<void()> PowerOff;
+
+  // Event handlers.
+  void ButtonSrcClick();
+  void ButtonDstClick();
+  void EditSrcExit();
+  void EditDstExit();
+  bool EditOffsetExit(QLineEdit* Edit);
+  void ComboBoxTagChange(int Index);
+  void ButtonFontClick();
+  void ButtonPreviewClick();
+  void ButtonProcessClick();
+  void ButtonLogClick();
+  void ButtonSettingsClick();
+  void ButtonHelpClick();
+  void MIAboutClick();
+  void SetControlsState(bool Enabled);
+
+  // The stamp text as the settings keep it: lines joined by CR LF.
+  QString StampText() const;
+  void SetStampText(const QString& Text);
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+
+ private:
+  void BuildControls();
+  void FillFromSettings();
+  void StoreStampSettings();
+  void ShowExifAdvice();
+  void SetTagHint(int Index);
+
+  TSettings* FSettings;
+  TLogBase* FLog;
+  QStringList FPhotoList;
+  bool FProcessing = false;
+  bool FClosing = false;
+  bool FActivated = false;
+  bool FCheckingOffset = false;
+};

@@ -1,0 +1,49 @@
+// Loads arbitrary bytes as a photo with metadata, marks its description the
+// way the batch run does, saves it, and loads the result again: whatever was
+// accepted on loading must come out as a file that loads with the new mark.
+#include "metadata/ExifJPEGImageEx.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+void Load(TJPEGImageEx& image, const QByteArray& bytes) {
+  QBuffer in;
+  in.setData(bytes);
+  in.open(QIODevice::ReadOnly);
+  image.LoadFromStream(in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+
+  TJPEGImageEx image;
+  QByteArray saved;
+  try {
+    Load(image, input);
+    image.ExifData().SetImageDescription(image.ExifData().ImageDescription() + " (stamped)");
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    image.SaveToStream(out);
+    saved = out.data();
+  } catch (const std::exception&) {
+    return 0;  // rejected input: the library's own errors are fine
+  }
+
+  const QString expected = image.ExifData().ImageDescription();
+  TJPEGImageEx back;
+  try {
+    Load(back, saved);
+  } catch (const std::exception&) {
+    std::abort();  // we wrote something we cannot read back
+  }
+  if (!saved.startsWith("\xFF\xD8") || back.ExifData().ImageDescription() != expected) std::abort();
+  return 0;
+}

@@ -1,0 +1,505 @@
+// BaseUtils: the container layer of the metadata library. JPEG marker segments
+// (enumerating, holding, writing, removing), Photoshop image resource blocks
+// (inside an APP13 segment or a PSD file), and the tests that tell from a
+// block's first bytes whether it carries EXIF, XMP or IPTC data.
+//
+// Nothing here knows what an EXIF tag, IPTC dataset or XMP property means.
+// Interfaces are abstract classes held by std::shared_ptr.
+#pragma once
+
+#include "metadata/StreamHelper.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <bitset>
+#include <compare>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+inline constexpr const char* SInvalidJPEGHeader = "JPEG header is not valid";
+inline constexpr const char* SInvalidPSDHeader = "Photoshop (PSD) file header is not valid";
+inline constexpr const char* SUnsupportedGraphicFormat = "Unsupported graphic format";
+inline constexpr const char* SJPEGSegmentTooLarge = "JPEG segment is too large";
+
+class EInvalidJPEGHeader : public EMirnExifException {
+public:
+  explicit EInvalidJPEGHeader(const std::string& Message = SInvalidJPEGHeader) : EMirnExifException(Message) {}
+};
+
+class EInvalidPSDHeader : public EMirnExifException {
+public:
+  explicit EInvalidPSDHeader(const std::string& Message = SInvalidPSDHeader) : EMirnExifException(Message) {}
+};
+
+class EUnsupportedGraphicFormat : public EMirnExifException {
+public:
+  explicit EUnsupportedGraphicFormat(const std::string& Message = SUnsupportedGraphicFormat)
+      : EMirnExifException(Message) {}
+};
+
+// A segment whose data would not fit the 16-bit length field; writing it
+// would produce a corrupt file, so it is refused instead.
+class EJPEGSegmentTooLarge : public EMirnExifException {
+public:
+  explicit EJPEGSegmentTooLarge(const std::string& Message = SJPEGSegmentTooLarge) : EMirnExifException(Message) {}
+};
+
+// ---------------------------------------------------------------------------
+// Persistence interfaces
+
+// Anything that can load itself from, and save itself to, a stream: a data
+// source for blocks, a graphic for the JPEG helpers below.
+class IStreamPersist {
+public:
+  virtual ~IStreamPersist() = default;
+  virtual void LoadFromStream(QIODevice& Stream) = 0;
+  virtual void SaveToStream(QIODevice& Stream) = 0;
+};
+
+class IStreamPersistEx : public virtual IStreamPersist {
+public:
+  virtual bool Empty() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// JPEG markers
+
+using TJPEGMarker = uint8_t;
+
+inline constexpr TJPEGMarker jmTEM = 0x01;
+inline constexpr TJPEGMarker jmSOF0 = 0xC0;  // baseline
+inline constexpr TJPEGMarker jmSOF1 = 0xC1;
+inline constexpr TJPEGMarker jmSOF2 = 0xC2;  // progressive
+inline constexpr TJPEGMarker jmSOF3 = 0xC3;
+inline constexpr TJPEGMarker jmDHT = 0xC4;
+inline constexpr TJPEGMarker jmSOF5 = 0xC5;
+inline constexpr TJPEGMarker jmSOF6 = 0xC6;
+inline constexpr TJPEGMarker jmSOF7 = 0xC7;
+inline constexpr TJPEGMarker jmRST0 = 0xD0;
+inline constexpr TJPEGMarker jmRST7 = 0xD7;
+inline constexpr TJPEGMarker jmSOI = 0xD8;
+inline constexpr TJPEGMarker jmEOI = 0xD9;
+inline constexpr TJPEGMarker jmSOS = 0xDA;
+inline constexpr TJPEGMarker jmDQT = 0xDB;
+inline constexpr TJPEGMarker jmDRI = 0xDD;
+inline constexpr TJPEGMarker jmApp0 = 0xE0;   // JFIF
+inline constexpr TJPEGMarker jmApp1 = 0xE1;   // EXIF, XMP
+inline constexpr TJPEGMarker jmApp13 = 0xED;  // Photoshop image resources
+inline constexpr TJPEGMarker jmApp15 = 0xEF;
+inline constexpr TJPEGMarker jmComment = 0xFE;
+
+// Markers that carry no length field: 0x00, TEM and RST0..7, SOI, EOI.
+bool JPEGMarkerHasLength(TJPEGMarker Marker);
+
+// A set of marker numbers 0..255.
+class TJPEGMarkers {
+public:
+  TJPEGMarkers() = default;
+  TJPEGMarkers(std::initializer_list<TJPEGMarker> Markers);
+  static TJPEGMarkers All();
+  // Every marker from First to Last inclusive.
+  static TJPEGMarkers Range(TJPEGMarker First, TJPEGMarker Last);
+
+  bool Contains(TJPEGMarker Marker) const { return FBits.test(Marker); }
+  void Include(TJPEGMarker Marker) { FBits.set(Marker); }
+  void Exclude(TJPEGMarker Marker) { FBits.reset(Marker); }
+  bool IsEmpty() const { return FBits.none(); }
+  int Count() const { return int(FBits.count()); }
+
+  TJPEGMarkers operator+(const TJPEGMarkers& Other) const;
+  TJPEGMarkers operator-(const TJPEGMarkers& Other) const;
+  bool operator==(const TJPEGMarkers& Other) const { return FBits == Other.FBits; }
+
+private:
+  std::bitset<256> FBits;
+};
+
+// ---------------------------------------------------------------------------
+// Metadata blocks
+
+// A block of bytes that may carry EXIF, IPTC or XMP data. With CheckID the
+// block's own identifier (segment marker, resource type, tag ID) must match
+// as well as the content.
+class IMetadataBlock {
+public:
+  virtual ~IMetadataBlock() = default;
+  virtual QBuffer& Data() = 0;
+  virtual bool IsExifBlock(bool CheckID = true) = 0;
+  virtual bool IsIPTCBlock(bool CheckID = true) = 0;
+  virtual bool IsXMPBlock(bool CheckID = true) = 0;
+};
+
+// The content rules alone, on bytes from their start (for use by anyone who
+// holds bytes without a block).
+bool HasExifBlockContent(const char* Data, qint64 Size);
+bool HasXMPBlockContent(const char* Data, qint64 Size);
+bool HasIPTCBlockContent(const char* Data, qint64 Size);
+
+// The 6 bytes "Exif" 00 00 before a TIFF block in an APP1 segment, and the
+// 29-byte XMP namespace signature (with its zero byte) before an XMP packet.
+extern const QByteArray ExifSegmentHeader;
+extern const QByteArray XMPSegmentHeader;
+
+class TMetadataBlock : public virtual IMetadataBlock, public std::enable_shared_from_this<TMetadataBlock> {
+public:
+  TMetadataBlock();
+  // Lets DataSource (when given) save itself into Data.
+  explicit TMetadataBlock(IStreamPersist* DataSource);
+  // Copies BytesToRead bytes from Source when the count is positive
+  // (EReadError when Source is short).
+  TMetadataBlock(QIODevice& Source, qint64 BytesToRead);
+
+  TDataStream& Data() override { return FData; }
+  bool IsExifBlock(bool CheckID = true) override;
+  bool IsIPTCBlock(bool CheckID = true) override;
+  bool IsXMPBlock(bool CheckID = true) override;
+
+protected:
+  // Whether the block's own identifier marks it as a carrier of the kind.
+  virtual bool ExifIDMatches() { return false; }
+  virtual bool IPTCIDMatches() { return false; }
+  virtual bool XMPIDMatches() { return false; }
+
+  TDataStream FData;
+};
+
+// ---------------------------------------------------------------------------
+// Photoshop image resource blocks
+
+inline constexpr uint16_t AdobeIPTCTypeID = 1028;  // 0x0404 IPTC-NAA record
+inline constexpr uint16_t AdobeExifTypeID = 1058;  // 0x0422
+inline constexpr uint16_t AdobeXMPTypeID = 1060;   // 0x0424
+
+class IAdobeResBlock : public virtual IMetadataBlock, public virtual IStreamPersist {
+public:
+  virtual QByteArray Signature() = 0;  // always 4 bytes
+  virtual void SetSignature(const QByteArray& Value) = 0;
+  virtual uint16_t TypeID() = 0;
+  virtual void SetTypeID(uint16_t Value) = 0;
+  virtual QByteArray Name() = 0;
+  virtual void SetName(const QByteArray& Value) = 0;
+  virtual qint64 TotalSize() = 0;
+  virtual bool LoadedCleanly() = 0;
+  virtual bool HasIPTCData() = 0;  // IsIPTCBlock(true)
+};
+
+class IAdobeResBlockEnumerator {
+public:
+  virtual ~IAdobeResBlockEnumerator() = default;
+  virtual std::shared_ptr<IAdobeResBlock> Current() = 0;
+  virtual bool MoveNext() = 0;
+};
+
+class TAdobeBlock : public TMetadataBlock, public virtual IAdobeResBlock {
+public:
+  // Empty: signature a zero byte and three spaces, type 0, no name or data.
+  TAdobeBlock();
+  // Loads from the stream (see LoadFromStream).
+  explicit TAdobeBlock(QIODevice& Stream);
+  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName,
+              IStreamPersist* ADataSource);
+  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName,
+              const QByteArray& AData);
+
+  QByteArray Signature() override { return FSignature; }
+  // Up to 4 bytes are taken; a shorter value is followed by a zero byte and spaces.
+  void SetSignature(const QByteArray& Value) override;
+  uint16_t TypeID() override { return FTypeID; }
+  void SetTypeID(uint16_t Value) override { FTypeID = Value; }
+  QByteArray Name() override { return FName; }
+  void SetName(const QByteArray& Value) override { FName = Value; }
+  // 11 + n + (1 if n is even) + d, rounded up to even.
+  qint64 TotalSize() override;
+  bool LoadedCleanly() override { return FLoadedCleanly; }
+  bool HasIPTCData() override { return IsIPTCBlock(true); }
+
+  // Never raises for a short block: it then stops with LoadedCleanly false.
+  void LoadFromStream(QIODevice& Stream) override;
+  void SaveToStream(QIODevice& Stream) override;
+
+protected:
+  bool ExifIDMatches() override { return FTypeID == AdobeExifTypeID; }
+  bool IPTCIDMatches() override { return FTypeID == AdobeIPTCTypeID; }
+  bool XMPIDMatches() override { return FTypeID == AdobeXMPTypeID; }
+
+private:
+  void Reset();
+
+  QByteArray FSignature;
+  uint16_t FTypeID = 0;
+  QByteArray FName;
+  bool FLoadedCleanly = true;
+};
+
+// Enumerates the resource blocks from the stream's current position to its end.
+class TAdobeResBlockEnumerator : public IAdobeResBlockEnumerator {
+public:
+  // A null stream yields nothing. KeepAlive holds whatever owns a referenced stream.
+  TAdobeResBlockEnumerator(QIODevice* AStream, TStreamOwnership AStreamOwnership,
+                           std::shared_ptr<void> KeepAlive = nullptr);
+  ~TAdobeResBlockEnumerator() override;
+  TAdobeResBlockEnumerator(const TAdobeResBlockEnumerator&) = delete;
+  TAdobeResBlockEnumerator& operator=(const TAdobeResBlockEnumerator&) = delete;
+
+  std::shared_ptr<IAdobeResBlock> Current() override { return FCurrent; }
+  bool MoveNext() override;
+  QIODevice* Stream() const { return FStream; }
+
+protected:
+  void ReleaseStream();
+
+  QIODevice* FStream = nullptr;
+  TStreamOwnership FStreamOwnership = soReference;
+  std::shared_ptr<void> FKeepAlive;
+  qint64 FNextPos = 0;
+  qint64 FPosTooFar = 0;
+  std::shared_ptr<IAdobeResBlock> FCurrent;
+};
+
+// ---------------------------------------------------------------------------
+// Photoshop files
+
+enum TAdobeColorMode : uint16_t {
+  cmMonochrome = 0,
+  cmGrayscale = 1,
+  cmIndexed = 2,
+  cmRGB = 3,
+  cmCMYK = 4,
+  cmMultichannel = 7,
+  cmHalftone = 8,
+  cmLAB = 9
+};
+
+struct TPSDHeaderInfo {
+  uint32_t Width = 0;
+  uint32_t Height = 0;
+  uint16_t Channels = 0;
+  uint16_t Depth = 0;
+  TAdobeColorMode ColorMode = cmMonochrome;
+  QByteArray PaletteData;
+};
+
+struct TPSDInfo {
+  TPSDHeaderInfo Header;
+  qint64 ResourceSectionSize = 0;  // stored length + 4
+  qint64 LayersSectionSize = 0;    // stored length + 4
+  qint64 ResourceSectionOffset() const { return 30 + Header.PaletteData.size(); }
+  qint64 LayersSectionOffset() const { return ResourceSectionOffset() + ResourceSectionSize; }
+};
+
+// Reads a PSD header into Info and enumerates the resource section's blocks.
+// Raises EInvalidPSDHeader for a bad header or a negative section length,
+// EReadError when the fixed header fields are short.
+class TAdobeResBlockParser : public TAdobeResBlockEnumerator {
+public:
+  TAdobeResBlockParser(QIODevice* AStream, TPSDInfo& Info, TStreamOwnership AStreamOwnership = soReference);
+};
+
+bool HasPSDHeader(QIODevice& Stream);
+
+// ---------------------------------------------------------------------------
+// JPEG segments
+
+class IJPEGSegment : public virtual IMetadataBlock, public virtual IStreamPersistEx {
+public:
+  // The resource blocks of an Adobe APP13 segment; nothing for any other segment.
+  virtual std::shared_ptr<IAdobeResBlockEnumerator> GetEnumerator() = 0;
+  virtual TJPEGMarker MarkerNum() = 0;
+  virtual bool IsAdobeApp13() = 0;
+};
+
+class IFoundJPEGSegment : public virtual IJPEGSegment {
+public:
+  virtual qint64 Offset() = 0;        // stream position of the marker's FF
+  virtual qint64 OffsetOfData() = 0;  // Offset + 4
+  virtual qint64 TotalSize() = 0;     // data size + 4 (+ 2 without a length)
+};
+
+class IJPEGHeaderParser {
+public:
+  virtual ~IJPEGHeaderParser() = default;
+  virtual std::shared_ptr<IFoundJPEGSegment> Current() = 0;
+  virtual std::shared_ptr<IJPEGHeaderParser> GetEnumerator() = 0;
+  virtual bool MoveNext() = 0;
+};
+
+// One segment held in memory: the marker and the bytes after the length field.
+class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
+public:
+  explicit TUserJPEGSegment(TJPEGMarker AMarkerNum = 0, IStreamPersist* ASource = nullptr);
+  TUserJPEGSegment(TJPEGMarker AMarkerNum, const QByteArray& AData);
+
+  TJPEGMarker MarkerNum() override { return FMarkerNum; }
+  void SetMarkerNum(TJPEGMarker Value) { FMarkerNum = Value; }
+  // 0, 14 ("Photoshop 3.0" + 00) or 19 ("Adobe_Photoshop2.5:"); set by IsAdobeApp13.
+  int AdobeHeaderSize() const { return FAdobeHeaderSize; }
+  bool IsAdobeApp13() override;
+  std::shared_ptr<IAdobeResBlockEnumerator> GetEnumerator() override;
+  // True when one of the resource blocks is an IPTC block.
+  bool IsIPTCBlock(bool CheckID = true) override;
+
+  void LoadFromStream(QIODevice& Stream) override;
+  void SaveToStream(QIODevice& Stream) override;
+  bool Empty() override { return FData.size() == 0; }
+
+protected:
+  bool ExifIDMatches() override { return FMarkerNum == jmApp1; }
+  bool IPTCIDMatches() override { return FMarkerNum == jmApp13; }
+  bool XMPIDMatches() override { return FMarkerNum == jmApp1; }
+
+  TJPEGMarker FMarkerNum = 0;
+  int FAdobeHeaderSize = 0;
+};
+
+// A segment found in a stream; remembers where.
+class TFoundJPEGSegment : public TUserJPEGSegment, public virtual IFoundJPEGSegment {
+public:
+  // Source is positioned just after the length field (just after the marker
+  // number for a marker without length). Reads ADataSize bytes (EReadError when short).
+  TFoundJPEGSegment(TJPEGMarker AMarkerNum, qint64 ADataSize, QIODevice& ASource);
+
+  qint64 Offset() override { return FOffset; }
+  qint64 OffsetOfData() override { return FOffset + 4; }
+  qint64 TotalSize() override;
+
+private:
+  qint64 FOffset = 0;
+};
+
+class TJPEGHeaderParser : public IJPEGHeaderParser, public std::enable_shared_from_this<TJPEGHeaderParser> {
+public:
+  // Raises EReadError when two bytes cannot be read, EInvalidJPEGHeader when
+  // they are not FF D8. An owned stream is freed even then.
+  TJPEGHeaderParser(QIODevice* JPEGStream, const TJPEGMarkers& MarkersToLookFor,
+                    TStreamOwnership StreamOwnership = soReference);
+  ~TJPEGHeaderParser() override;
+  TJPEGHeaderParser(const TJPEGHeaderParser&) = delete;
+  TJPEGHeaderParser& operator=(const TJPEGHeaderParser&) = delete;
+
+  std::shared_ptr<IFoundJPEGSegment> Current() override { return FCurrent; }
+  std::shared_ptr<IJPEGHeaderParser> GetEnumerator() override;
+  bool MoveNext() override;
+
+private:
+  void ReleaseStream();
+  bool SearchForEOI();
+
+  QIODevice* FStream = nullptr;
+  TStreamOwnership FStreamOwnership = soReference;
+  qint64 FStartPos = 0;
+  qint64 FSavedPos = 0;
+  TJPEGMarker FLastMarker = 0;
+  TJPEGMarkers FMarkersToLookFor;
+  std::shared_ptr<IFoundJPEGSegment> FCurrent;
+};
+
+// ---------------------------------------------------------------------------
+// Unit operations
+
+// True when the next two bytes are FF D8; the position is unchanged.
+bool HasJPEGHeader(QIODevice& Stream);
+
+// A segment parser over the stream from its current position.
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice& Stream,
+                                              const TJPEGMarkers& MarkersToLookFor = TJPEGMarkers::All());
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice* Stream, const TJPEGMarkers& MarkersToLookFor,
+                                              TStreamOwnership StreamOwnership);
+// Saves the graphic into a new memory stream that the parser owns.
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(IStreamPersist& Graphic,
+                                              const TJPEGMarkers& MarkersToLookFor = TJPEGMarkers::All());
+// Over a copy-free view of the bytes; they must outlive the parser.
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& Bytes,
+                                              const TJPEGMarkers& MarkersToLookFor = TJPEGMarkers::All());
+
+// Bytes from the position to the end of the first EOI marker; without EOI, 0
+// (ZeroIfNoEOI) or the count to the end of the stream. The position is restored.
+qint64 GetJPEGDataSize(QIODevice& Stream, bool ZeroIfNoEOI = false);
+qint64 GetJPEGDataSize(const QByteArray& Bytes, bool ZeroIfNoEOI = false);
+
+void WriteJPEGFileHeader(QIODevice& Stream);
+// FF, marker, big-endian Size + 2, then Size bytes taken from Data at its
+// position (advancing it). Size 0 takes the whole of Data from its start.
+// Data over 65533 bytes raises EJPEGSegmentTooLarge (nothing is written).
+void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, QIODevice& Data, qint64 Size = 0);
+void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, const QByteArray& Data);
+void WriteJPEGSegment(QIODevice& Stream, IJPEGSegment& Segment);
+
+// Removes every segment with a marker in Markers (never EOI); answers the
+// markers actually removed. The graphic reloads itself only when something went.
+TJPEGMarkers RemoveJPEGSegments(IStreamPersist& Graphic, TJPEGMarkers Markers);
+// The same from one stream (at its position) into another.
+TJPEGMarkers RemoveJPEGSegments(QIODevice& Input, QIODevice& Output, TJPEGMarkers Markers);
+
+std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, IStreamPersist* DataSource);
+std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, const QByteArray& Data);
+
+// Marker 0xED, the "Photoshop 3.0" header, then each block saved in turn.
+std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(
+    const std::vector<std::shared_ptr<IAdobeResBlock>>& Blocks = {});
+
+// The segment work of writing EXIF and XMP into a JPEG: copies InStream (from
+// its position) to OutStream with the APP1 EXIF and XMP segments replaced by
+// what the sources save (a null source leaves that kind alone). Defined with
+// the EXIF writer (metadata/ExifWriter.cpp), in corvalen_metadata.
+void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
+                         IStreamPersistEx* XMPSource);
+
+// ---------------------------------------------------------------------------
+// Value records: a plain value plus a missing-or-invalid state. A plain value
+// converted to a record is never missing.
+
+struct TDateTimeTagValue {
+  double FValue = -700000.0;  // days since 30 December 1899; missing below -693593 (year 1)
+
+  TDateTimeTagValue() = default;
+  TDateTimeTagValue(double Value) : FValue(Value) {}
+  static TDateTimeTagValue CreateMissingOrInvalid() { return TDateTimeTagValue(); }
+  // ISO 8601 ("2016-03-02T10:00:05", "2016-03-02 10:00:05", a date alone) or
+  // the EXIF form "2016:03:02 10:00:05"; anything else is missing.
+  static TDateTimeTagValue CreateFromString(const QString& Text);
+
+  bool MissingOrInvalid() const { return FValue < -693593.0; }
+  double Value() const { return FValue; }
+  operator double() const { return FValue; }
+  auto operator<=>(const TDateTimeTagValue&) const = default;
+};
+
+template <typename T>
+struct TIntegerTagValue {
+  T FValue = 0;
+  bool FMissingOrInvalid = true;
+
+  TIntegerTagValue() = default;
+  TIntegerTagValue(T Value) : FValue(Value), FMissingOrInvalid(false) {}
+  static TIntegerTagValue CreateMissingOrInvalid() { return TIntegerTagValue(); }
+  // A decimal integer in range (surrounding blanks allowed); else missing.
+  static TIntegerTagValue CreateFromString(const QString& Text);
+
+  bool MissingOrInvalid() const { return FMissingOrInvalid; }
+  T Value() const { return FValue; }
+  operator T() const { return FValue; }
+  // "" when missing, else the value in decimal.
+  QString AsString() const { return FMissingOrInvalid ? QString() : QString::number(FValue); }
+  bool operator==(const TIntegerTagValue&) const = default;
+  // Missing values sort before every present value.
+  auto operator<=>(const TIntegerTagValue& Other) const {
+    if (FMissingOrInvalid != Other.FMissingOrInvalid)
+      return FMissingOrInvalid ? std::strong_ordering::less : std::strong_ordering::greater;
+    return FValue <=> Other.FValue;
+  }
+};
+
+using TLongWordTagValue = TIntegerTagValue<uint32_t>;
+using TWordTagValue = TIntegerTagValue<uint16_t>;
+using TLongIntTagValue = TIntegerTagValue<int32_t>;
+
+extern template struct TIntegerTagValue<uint32_t>;
+extern template struct TIntegerTagValue<uint16_t>;
+extern template struct TIntegerTagValue<int32_t>;

@@ -1,0 +1,974 @@
+// Exif: tags, sections and the data object with its loading.
+//
+// Typed getters and value objects are in ExifValues.cpp, maker-note kinds and
+// their parsing in ExifMakerNotes.cpp, the writing side in ExifWriter.cpp.
+#include "metadata/Exif.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+ETagAlreadyExists::ETagAlreadyExists(TTiffTagID id)
+    : EMirnExifException("Tag with ID of \"" + std::to_string(id) + "\" already exists in section") {}
+
+EIllegalEditOfExifData::EIllegalEditOfExifData()
+    : EExifDataPatcherError(
+          "Illegal attempt to edit the Exif data in such a way that it would change the file structure") {}
+
+ENotOnlyASCIIError::ENotOnlyASCIIError() : EInvalidTiffData("Tag may contain only ASCII string data") {}
+
+EInvalidMakerNoteFormat::EInvalidMakerNoteFormat() : EInvalidTiffData("Invalid MakerNote format") {}
+
+namespace {
+
+int ElementSize(TTiffDataType type) { return TiffElementSize(type); }
+
+qint64 SizeOf(TTiffDataType type, qint64 count) { return qint64(ElementSize(type)) * std::max<qint64>(count, 0); }
+
+// Integer types whose elements can be widened or narrowed when retyping.
+bool IsPlainIntegerType(TTiffDataType type) {
+  switch (type) {
+    case dtByte: case dtWord: case dtLongWord: case dtShortInt: case dtSmallInt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// IFD0 tags a TIFF file's main image may share with what a JPEG writes.
+bool KeptInTiffFile(TTiffTagID id, TTiffDataType type) {
+  switch (id) {
+    case 270: case 271: case 272: case 274: case 282: case 283: case 296: case 305: case 306:
+    case 315: case 318: case 319: case 529: case 531: case 532: case 33432: case 33723:
+    case 34665: case 34853: case 50341:
+      return true;
+    case 18246: case 40091: case 40092: case 40093: case 40094: case 40095: case 59932:
+      return type == dtByte;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TExifTag
+
+TExifTag::TExifTag(TExifSection* section, TTiffTagID id, TTiffDataType dataType, int elementCount)
+    : FDataType(dataType), FElementCount(std::max(elementCount, 0)), FID(id), FSection(section) {
+  FData = QByteArray(int(SizeOf(FDataType, FElementCount)), '\0');
+  FOriginalDataSize = int(FData.size());
+}
+
+TExifTag::~TExifTag() = default;
+
+ITiffDirectory* TExifTag::Parent() const { return FSection; }
+
+QBuffer& TExifTag::Data() {
+  if (!FDataStream) FDataStream = std::make_unique<TUserMemoryStream>();
+  FDataStream->ChangeMemory(FData.constData(), FData.size());
+  return *FDataStream;
+}
+
+bool TExifTag::IsExifBlock(bool checkID) {
+  return !checkID && HasExifBlockContent(FData.constData(), FData.size());
+}
+
+bool TExifTag::IsIPTCBlock(bool checkID) {
+  if (checkID && FID != ttIPTC) return false;
+  return HasIPTCBlockContent(FData.constData(), FData.size());
+}
+
+bool TExifTag::IsXMPBlock(bool checkID) {
+  if (checkID && FID != ttXMP) return false;
+  return HasXMPBlockContent(FData.constData(), FData.size());
+}
+
+const quint8* TExifTag::RawData() const { return reinterpret_cast<const quint8*>(FData.constData()); }
+
+int TExifTag::DataSize() const { return int(FData.size()); }
+
+void TExifTag::SetID(TTiffTagID newID) {
+  if (newID == FID) return;
+  if (FSection) FSection->CheckTagChange(*this, newID, FDataType, FElementCount);
+  const bool wasMakerNote = FSection && FSection->Kind() == esDetails && FID == ttMakerNote;
+  FID = newID;
+  if (FSection) {
+    FSection->TagIDChanged(*this);
+    if (wasMakerNote) FSection->MakerNoteTagChanged(*this);
+  }
+  Changed();
+}
+
+void TExifTag::SetDataType(TTiffDataType newType) {
+  if (newType == FDataType) return;
+  Reshape(newType, FElementCount, true);
+}
+
+void TExifTag::SetElementCount(int newCount) {
+  newCount = std::max(newCount, 0);
+  if (newCount == FElementCount) return;
+  Reshape(FDataType, newCount, true);
+}
+
+// Retypes and resizes, keeping old elements where the types allow it.
+void TExifTag::Reshape(TTiffDataType newType, int newCount, bool notify) {
+  if (FSection) FSection->CheckTagChange(*this, FID, newType, newCount);
+  const qint64 newSize64 = SizeOf(newType, newCount);
+  if (newSize64 > INT32_MAX / 2) throw EIllegalEditOfExifData();
+  QByteArray newData(int(newSize64), '\0');
+  if (IsPlainIntegerType(FDataType) && IsPlainIntegerType(newType) && newType != FDataType) {
+    const int oldWidth = ElementSize(FDataType), newWidth = ElementSize(newType);
+    const int kept = std::min(FElementCount, newCount);
+    for (int i = 0; i < kept; ++i)  // machine order is little-endian: low bytes first
+      std::memcpy(newData.data() + i * newWidth, FData.constData() + i * oldWidth,
+                  size_t(std::min(oldWidth, newWidth)));
+  } else {
+    std::memcpy(newData.data(), FData.constData(), size_t(std::min(FData.size(), newData.size())));
+  }
+  FData = newData;
+  FDataType = newType;
+  FElementCount = newCount;
+  if (notify) Changed();
+}
+
+quint16 TExifTag::ReadWord(int index, quint16 defaultValue) const {
+  if (index < 0 || index >= FElementCount) return defaultValue;
+  switch (FDataType) {
+    case dtByte: case dtShortInt: case dtUndefined: return quint8(FData[index]);
+    case dtWord: case dtSmallInt: {
+      quint16 v;
+      std::memcpy(&v, FData.constData() + 2 * index, 2);
+      return v;
+    }
+    default: return defaultValue;
+  }
+}
+
+quint32 TExifTag::ReadLongWord(int index, quint32 defaultValue) const {
+  if (index < 0 || index >= FElementCount) return defaultValue;
+  switch (FDataType) {
+    case dtByte: case dtShortInt: case dtUndefined: return quint8(FData[index]);
+    case dtWord: case dtSmallInt: {
+      quint16 v;
+      std::memcpy(&v, FData.constData() + 2 * index, 2);
+      return v;
+    }
+    case dtLongWord: case dtLongInt: case dtSubDirectory: {
+      quint32 v;
+      std::memcpy(&v, FData.constData() + 4 * index, 4);
+      return v;
+    }
+    default: return defaultValue;
+  }
+}
+
+TTiffLongWordFraction TExifTag::ReadFraction(int index, TTiffLongWordFraction defaultValue) const {
+  if (index < 0 || index >= FElementCount) return defaultValue;
+  if (FDataType != dtLongWordFraction && FDataType != dtLongIntFraction) return defaultValue;
+  TTiffLongWordFraction f;
+  std::memcpy(&f.Numerator, FData.constData() + 8 * index, 4);
+  std::memcpy(&f.Denominator, FData.constData() + 8 * index + 4, 4);
+  return f;
+}
+
+bool TExifTag::HasWindowsStringData() const {
+  return FDataType == dtByte && FSection && FSection->Kind() == esGeneral && FID >= ttWindowsTitle &&
+         FID <= ttWindowsSubject;
+}
+
+bool TExifTag::IsPadding() const {
+  if (FID != ttPadding || FDataType != dtUndefined || FElementCount <= 1) return false;
+  quint16 v;
+  std::memcpy(&v, FData.constData(), 2);
+  return v == ttPadding;
+}
+
+void TExifTag::SetAsPadding(int size) {
+  TExifUpdateScope scope(FSection ? FSection->Owner() : nullptr);
+  size = std::max(size, 2);
+  SetID(ttPadding);
+  QByteArray bytes(size, '\0');
+  const quint16 mark = ttPadding;
+  std::memcpy(bytes.data(), &mark, 2);
+  UpdateData(dtUndefined, size, bytes.constData());
+}
+
+void TExifTag::UpdateData(const QByteArray& newData) {
+  const int width = std::max(ElementSize(FDataType), 1);
+  const int count = int((newData.size() + width - 1) / width);
+  QByteArray padded = newData;
+  padded.resize(qsizetype(count) * width, '\0');
+  UpdateData(FDataType, count, padded.constData());
+}
+
+void TExifTag::UpdateData(TTiffDataType newType, int newCount, const void* newData) {
+  newCount = std::max(newCount, 0);
+  if (FSection) FSection->CheckTagChange(*this, FID, newType, newCount);
+  const qint64 size = SizeOf(newType, newCount);
+  if (size > INT32_MAX / 2) throw EIllegalEditOfExifData();
+  FDataType = newType;
+  FElementCount = newCount;
+  if (newData && size > 0)
+    FData = QByteArray(static_cast<const char*>(newData), int(size));
+  else
+    FData = QByteArray(int(size), '\0');
+  Changed();
+}
+
+void TExifTag::Assign(const TExifTag& source) {
+  if (&source == this) return;
+  UpdateData(source.FDataType, source.FElementCount, source.FData.constData());
+}
+
+void TExifTag::Delete() {
+  if (FSection) FSection->TagRemoved(this);
+}
+
+void TExifTag::Changed() {
+  FAsStringCached = false;
+  FAsStringCache.clear();
+  if (FSection) {
+    if (FSection->Kind() == esDetails && FID == ttMakerNote) FSection->MakerNoteTagChanged(*this);
+    FSection->Changed();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TExifSection
+
+namespace {
+
+class TExifSectionEnumerator : public ITiffDirectoryEnumerator {
+ public:
+  explicit TExifSectionEnumerator(std::vector<TExifTagPtr> tags) : FTags(std::move(tags)) {}
+  std::shared_ptr<ITiffTag> Current() override {
+    return FIndex >= 0 && size_t(FIndex) < FTags.size() ? FTags[size_t(FIndex)] : nullptr;
+  }
+  bool MoveNext() override { return size_t(++FIndex) < FTags.size(); }
+
+ private:
+  std::vector<TExifTagPtr> FTags;  // a snapshot, so removing tags while enumerating is safe
+  int FIndex = -1;
+};
+
+}  // namespace
+
+TExifSection::TExifSection(TCustomExifData* owner, TExifSectionKindEx kind) : FKind(kind), FOwner(owner) {}
+
+TExifSection::~TExifSection() {
+  for (auto& tag : FTagList) tag->DetachFromSection();
+}
+
+std::shared_ptr<ITiffDirectoryEnumerator> TExifSection::GetEnumerator() {
+  return std::make_shared<TExifSectionEnumerator>(FTagList);
+}
+
+int TExifSection::Index() const {
+  switch (FKind) {
+    case esGeneral: return 0;
+    case esDetails: return ttExifOffset;
+    case esInterop: return ttInteropOffset;
+    case esGPS: return ttGPSOffset;
+    case esThumbnail: return 1;
+    default: return -1;
+  }
+}
+
+ITiffDirectory* TExifSection::Parent() const {
+  if (!FOwner) return nullptr;
+  switch (FKind) {
+    case esDetails: case esGPS: return FOwner->FSections[esGeneral - esGeneral].get();
+    case esInterop: case esMakerNote: return FOwner->FSections[esDetails - esGeneral].get();
+    default: return nullptr;
+  }
+}
+
+bool TExifSection::FindTag(TTiffTagID id, std::shared_ptr<ITiffTag>& tag) {
+  for (auto& t : FTagList) {
+    if (t->ID() == id) {
+      tag = t;
+      return true;
+    }
+    if (t->ID() > id) break;
+  }
+  tag.reset();
+  return false;
+}
+
+bool TExifSection::TagExists(TTiffTagID id, TTiffDataTypes validDataTypes, int32_t minElementCount,
+                             int32_t maxElementCount) {
+  return static_cast<const TExifSection*>(this)->TagExists(id, validDataTypes, minElementCount, maxElementCount);
+}
+
+bool TExifSection::Find(TTiffTagID id, TExifTag*& tag) const {
+  tag = Find(id);
+  return tag != nullptr;
+}
+
+TExifTag* TExifSection::Find(TTiffTagID id) const {
+  auto it = std::lower_bound(FTagList.begin(), FTagList.end(), id,
+                             [](const TExifTagPtr& t, TTiffTagID v) { return t->ID() < v; });
+  return it != FTagList.end() && (*it)->ID() == id ? it->get() : nullptr;
+}
+
+bool TExifSection::TagExists(TTiffTagID id, TTiffDataTypes validDataTypes, int32_t minElementCount,
+                             int32_t maxElementCount) const {
+  const TExifTag* tag = Find(id);
+  return tag && validDataTypes.Contains(tag->DataType()) && tag->ElementCount() >= minElementCount &&
+         tag->ElementCount() <= maxElementCount;
+}
+
+void TExifSection::Clear() {
+  if (FTagList.empty()) return;
+  const bool hadMakerNote = FKind == esDetails && Find(ttMakerNote);
+  for (auto& tag : FTagList) tag->DetachFromSection();
+  FTagList.clear();
+  if (hadMakerNote && FOwner && !FOwner->FParsingMakerNote) FOwner->ResetMakerNote();
+  Changed();
+}
+
+bool TExifSection::Remove(TTiffTagID id) {
+  TExifTag* tag = Find(id);
+  if (!tag) return false;
+  TagRemoved(tag);
+  return true;
+}
+
+int TExifSection::Remove(std::initializer_list<TTiffTagID> ids) {
+  int removed = 0;
+  for (TTiffTagID id : ids) removed += Remove(id) ? 1 : 0;
+  return removed;
+}
+
+bool TExifSection::RemovePaddingTag() {
+  for (auto& tag : FTagList)
+    if (tag->IsPadding()) {
+      TagRemoved(tag.get());
+      return true;
+    }
+  return false;
+}
+
+void TExifSection::TagRemoved(TExifTag* tag) {
+  auto it = std::find_if(FTagList.begin(), FTagList.end(), [tag](const TExifTagPtr& t) { return t.get() == tag; });
+  if (it == FTagList.end()) return;
+  TExifTagPtr keep = *it;  // the tag lives until the change has been handled
+  FTagList.erase(it);
+  keep->DetachFromSection();
+  if (FKind == esDetails && keep->ID() == ttMakerNote && FOwner) FOwner->ResetMakerNote();
+  Changed();
+}
+
+void TExifSection::CheckTagChange(const TExifTag& tag, TTiffTagID newID, TTiffDataType newType, int newCount) {
+  if (newID != tag.ID()) {
+    if (!IsExtendable()) throw EIllegalEditOfExifData();
+    if (Find(newID)) throw ETagAlreadyExists(newID);
+  }
+  const qint64 newSize = SizeOf(newType, newCount);
+  if (newSize > 4 && newSize > tag.OriginalDataSize() && !IsExtendable()) throw EIllegalEditOfExifData();
+}
+
+void TExifSection::TagIDChanged(TExifTag& tag) {
+  std::stable_sort(FTagList.begin(), FTagList.end(),
+                   [](const TExifTagPtr& a, const TExifTagPtr& b) { return a->ID() < b->ID(); });
+  if (FKind == esDetails && tag.ID() == ttMakerNote) MakerNoteTagChanged(tag);
+}
+
+void TExifSection::MakerNoteTagChanged(const TExifTag&) {
+  if (FOwner && !FOwner->FParsingMakerNote) FOwner->ResetMakerNote();
+}
+
+TExifTag* TExifSection::InsertNew(TTiffTagID id, TTiffDataType dataType, int elementCount) {
+  auto it = std::upper_bound(FTagList.begin(), FTagList.end(), id,
+                             [](TTiffTagID v, const TExifTagPtr& t) { return v < t->ID(); });
+  auto tag = std::make_shared<TExifTag>(this, id, dataType, elementCount);
+  return FTagList.insert(it, tag)->get();
+}
+
+TExifTag* TExifSection::Add(TTiffTagID id, TTiffDataType dataType, int elementCount) {
+  if (!IsExtendable()) throw EIllegalEditOfExifData();
+  if (Find(id)) throw ETagAlreadyExists(id);
+  if (SizeOf(dataType, elementCount) > INT32_MAX / 2) throw EIllegalEditOfExifData();
+  TExifTag* tag = InsertNew(id, dataType, elementCount);
+  tag->Changed();
+  return tag;
+}
+
+TExifTag* TExifSection::AddOrUpdate(TTiffTagID id, TTiffDataType dataType, int elementCount) {
+  TExifTag* tag = Find(id);
+  if (!tag) return Add(id, dataType, elementCount);
+  if (tag->DataType() != dataType || tag->ElementCount() != elementCount) tag->Reshape(dataType, elementCount, true);
+  return tag;
+}
+
+TExifTag* TExifSection::AddOrUpdate(TTiffTagID id, TTiffDataType dataType, int elementCount, const void* data) {
+  TExifUpdateScope scope(FOwner);
+  TExifTag* tag = Find(id);
+  if (!tag) tag = Add(id, dataType, elementCount);
+  tag->UpdateData(dataType, elementCount, data);
+  return tag;
+}
+
+TExifTag* TExifSection::AddOrUpdate(TTiffTagID id, TTiffDataType dataType, const QByteArray& source) {
+  const int width = std::max(ElementSize(dataType), 1);
+  const int count = int((source.size() + width - 1) / width);
+  QByteArray padded = source;
+  padded.resize(qsizetype(count) * width, '\0');
+  return AddOrUpdate(id, dataType, count, padded.constData());
+}
+
+TExifTag* TExifSection::EnsureTag(TTiffTagID id, TTiffDataType dataType, int minCount) {
+  TExifUpdateScope scope(FOwner);
+  TExifTag* tag = Find(id);
+  if (!tag) return Add(id, dataType, minCount);
+  if (tag->DataType() != dataType || tag->ElementCount() < minCount)
+    tag->Reshape(dataType, std::max(minCount, tag->ElementCount()), true);
+  return tag;
+}
+
+void TExifSection::CopyTags(const TExifSection& source) {
+  if (&source == this) return;
+  TExifUpdateScope scope(FOwner);
+  for (const auto& src : source.FTagList) {
+    TExifTag* tag = Find(src->ID());
+    if (!tag) {
+      if (!IsExtendable()) throw EIllegalEditOfExifData();
+      tag = InsertNew(src->ID(), src->DataType(), src->ElementCount());
+    }
+    tag->UpdateData(src->DataType(), src->ElementCount(), src->Bytes().constData());
+  }
+}
+
+void TExifSection::Assign(const TExifSection& source) {
+  if (&source == this) return;
+  if (FOwner) FOwner->BeginUpdate();
+  try {
+    Clear();
+    // Copies are new tags: no original offset, sized as they are now.
+    for (const auto& src : source.FTagList) {
+      TExifTag* tag = InsertNew(src->ID(), src->DataType(), src->ElementCount());
+      tag->MutableBytes() = src->Bytes();
+      tag->SetOriginalDataSize(src->DataSize());
+      tag->Changed();
+    }
+  } catch (...) {
+    if (FOwner) FOwner->EndUpdate();
+    throw;
+  }
+  if (FOwner) FOwner->EndUpdate();
+}
+
+void TExifSection::Changed() {
+  FModified = true;
+  if (FOwner && FKind != esUserDefined) FOwner->Changed(this);
+}
+
+void TExifSection::Load(const std::shared_ptr<IFoundTiffDirectory>& directory, bool tiffFile) {
+  for (auto& tag : FTagList) tag->DetachFromSection();
+  FTagList.clear();
+  FFirstTagHeaderOffset = 0;
+  FLoadErrors = directory->LoadErrors();
+  const TTiffTagInfoDynArray infos = directory->TagInfo();
+  if (!infos.empty()) {
+    FFirstTagHeaderOffset = infos.front().HeaderOffset;
+    auto parser = directory->Parser();
+    FTagList.reserve(infos.size());
+    for (const TTiffTagInfo& info : infos) {
+      const bool wellFormed = info.IsWellFormed();
+      if (tiffFile && FKind == esGeneral && !KeptInTiffFile(info.ID, wellFormed ? info.DataType : dtUndefined))
+        continue;
+      auto tag = wellFormed ? std::make_shared<TExifTag>(this, info.ID, info.DataType, info.ElementCount)
+                            : std::make_shared<TExifTag>(this, info.ID, dtUndefined, 0);
+      tag->SetOriginalDataOffset(info.DataOffset);
+      tag->SetOriginalDataSize(tag->DataSize());
+      tag->SetWellFormed(wellFormed);
+      if (wellFormed && info.ElementCount > 0 && tag->DataSize() > 0)
+        parser->ReadTagData(info, tag->MutableBytes().data());
+      FTagList.push_back(std::move(tag));
+    }
+    // Sorted by ID; an ID a camera wrote twice keeps both entries (file order),
+    // and lookups find the first, so nothing the file held is dropped.
+    std::stable_sort(FTagList.begin(), FTagList.end(),
+                     [](const TExifTagPtr& a, const TExifTagPtr& b) { return a->ID() < b->ID(); });
+  }
+  FModified = false;
+}
+
+// ---------------------------------------------------------------------------
+// TCustomExifData
+
+namespace {
+
+// The thumbnail image: tells its data object when its picture changes.
+class TExifThumbnail final : public TJPEGImage {
+ public:
+  explicit TExifThumbnail(TCustomExifData* owner) : FOwner(owner) {}
+  void Attach(TCustomExifData* owner) { FOwner = owner; }
+
+ protected:
+  void Changed() override {
+    if (FOwner) FOwner->ThumbnailChanged();
+  }
+
+ private:
+  TCustomExifData* FOwner;
+};
+
+}  // namespace
+
+TExifUpdateScope::TExifUpdateScope(TCustomExifData* owner) : FOwner(owner) {
+  if (FOwner) FOwner->BeginUpdate();
+}
+
+TExifUpdateScope::~TExifUpdateScope() {
+  if (FOwner) FOwner->EndUpdate();
+}
+
+TCustomExifData::TCustomExifData() {
+  FEmbeddedIPTC = std::make_unique<TIPTCData>();
+  FGPSLatitude = std::make_unique<TGPSLatitude>(*this, 2, QStringLiteral("GPSLatitude"));
+  FGPSLongitude = std::make_unique<TGPSLongitude>(*this, 4, QStringLiteral("GPSLongitude"));
+  FGPSDestLatitude = std::make_unique<TGPSLatitude>(*this, 20, QStringLiteral("GPSDestLatitude"));
+  FGPSDestLongitude = std::make_unique<TGPSLongitude>(*this, 22, QStringLiteral("GPSDestLongitude"));
+  FISOSpeedRatings = std::make_unique<TISOSpeedRatings>(*this);
+  FResolution = std::make_unique<TResolution>(*this, esGeneral);
+  FThumbnailResolution = std::make_unique<TResolution>(*this, esThumbnail);
+  FXMPPacket = std::make_unique<TContainedXMPPacket>();
+  FXMPPacket->SetUpdatePolicy(xwUpdateIfExists);
+  FMakerNoteType = TUnrecognizedMakerNote::Class();
+}
+
+TCustomExifData::~TCustomExifData() {
+  FUpdateCount = 1000;  // no notifications while tearing down
+  FOnChange = nullptr;
+  FMakerNoteValue.reset();
+  for (auto& section : FSections)
+    if (section) {
+      for (auto& tag : section->FTagList) tag->DetachFromSection();
+      section->FTagList.clear();
+      section->FOwner = nullptr;
+    }
+}
+
+void TCustomExifData::CreateSections() {
+  if (FSectionsCreated) return;
+  FSectionsCreated = true;
+  for (int k = esGeneral; k <= esMakerNote; ++k)
+    FSections[size_t(k - esGeneral)] = CreateSection(TExifSectionKind(k));
+}
+
+TExifSectionPtr TCustomExifData::CreateSection(TExifSectionKind kind) {
+  return std::make_shared<TExifSection>(this, kind);
+}
+
+TExifSection& TCustomExifData::Sections(TExifSectionKind kind) {
+  const_cast<TCustomExifData*>(this)->CreateSections();
+  if (kind < esGeneral || kind > esMakerNote) kind = esGeneral;
+  if (kind == esMakerNote && FMakerNoteType != TUnrecognizedMakerNote::Class() && !FMakerNoteValue &&
+      !FParsingMakerNote) {
+    try {
+      ParseMakerNote();
+    } catch (const EMirnExifException&) {
+      // A note that no longer fits its format reads as not recognised.
+      FMakerNoteType = TUnrecognizedMakerNote::Class();
+    }
+  }
+  return *FSections[size_t(kind - esGeneral)];
+}
+
+const TExifSection& TCustomExifData::Sections(TExifSectionKind kind) const {
+  return const_cast<TCustomExifData*>(this)->Sections(kind);
+}
+
+std::array<TExifSection*, ExifSectionCount> TCustomExifData::AllSections() const {
+  std::array<TExifSection*, ExifSectionCount> result{};
+  for (int k = esGeneral; k <= esMakerNote; ++k)
+    result[size_t(k - esGeneral)] = &const_cast<TCustomExifData*>(this)->Sections(TExifSectionKind(k));
+  return result;
+}
+
+void TCustomExifData::BeginUpdate() { ++FUpdateCount; }
+
+void TCustomExifData::EndUpdate() {
+  if (FUpdateCount <= 0) return;
+  if (--FUpdateCount == 0 && FChangedWhileUpdating) {
+    FChangedWhileUpdating = false;
+    Changed(nullptr);
+  }
+}
+
+void TCustomExifData::Changed(TExifSection*) {
+  if (FUpdateCount > 0) {
+    FChangedWhileUpdating = true;
+    return;
+  }
+  FModified = true;
+  if (FOnChange) FOnChange(*this);
+}
+
+void TCustomExifData::SetModified(bool value) {
+  if (value)
+    Changed(nullptr);
+  else
+    FModified = false;
+}
+
+void TCustomExifData::SetEndianness(TEndianness value) {
+  if (value == FEndianness) return;
+  FEndianness = value;
+  Changed(nullptr);
+}
+
+TXMPWritePolicy TCustomExifData::XMPWritePolicy() const { return FXMPPacket->UpdatePolicy(); }
+
+void TCustomExifData::SetXMPWritePolicy(TXMPWritePolicy value) { FXMPPacket->SetUpdatePolicy(value); }
+
+qint32 TCustomExifData::OffsetSchema() const {
+  const TExifTag* tag = Sections(esDetails).Find(ttOffsetSchema);
+  if (!tag || tag->ElementCount() < 1) return 0;
+  switch (tag->DataType()) {
+    case dtLongInt: case dtLongWord: {
+      qint32 v;
+      std::memcpy(&v, tag->RawData(), 4);
+      return v;
+    }
+    case dtSmallInt: {
+      qint16 v;
+      std::memcpy(&v, tag->RawData(), 2);
+      return v;
+    }
+    case dtWord: return qint32(tag->ReadWord(0, 0));
+    default: return 0;
+  }
+}
+
+void TCustomExifData::ResetMakerNote() {
+  FMakerNoteValue.reset();
+  FMakerNoteType = TUnrecognizedMakerNote::Class();
+  // Tags parsed from an earlier maker note no longer describe tag 37500.
+  if (FSectionsCreated && !FParsingMakerNote) {
+    TExifSection& notes = *FSections[size_t(esMakerNote - esGeneral)];
+    for (auto& tag : notes.FTagList) tag->DetachFromSection();
+    notes.FTagList.clear();
+    notes.FLoadErrors = {};
+  }
+}
+
+bool TCustomExifData::HasMakerNote() const {
+  return Sections(esDetails).TagExists(ttMakerNote, {dtUndefined}, 5, INT32_MAX);
+}
+
+TExifMakerNote& TCustomExifData::MakerNote() {
+  if (!FMakerNoteValue) ParseMakerNote();
+  return *FMakerNoteValue;
+}
+
+void TCustomExifData::Clear(bool XMPPacketToo) {
+  BeginUpdate();
+  try {
+    SetThumbnailOrNil(nullptr);
+    CreateSections();
+    FMakerNoteValue.reset();
+    FMakerNoteType = TUnrecognizedMakerNote::Class();
+    for (auto& section : FSections) section->Clear();
+    for (auto& section : FSections) section->FLoadErrors = {}, section->FFirstTagHeaderOffset = 0;
+    FMakerNoteValue.reset();
+    FMakerNoteType = TUnrecognizedMakerNote::Class();
+    if (XMPPacketToo) FXMPPacket->Clear();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+bool TCustomExifData::Empty() const {
+  for (int k = esGeneral; k <= esMakerNote; ++k)
+    if (FSectionsCreated && FSections[size_t(k - esGeneral)]->Count() > 0) return false;
+  return !HasThumbnail();
+}
+
+bool TCustomExifData::HasThumbnail() const { return FThumbnailOrNil && !FThumbnailOrNil->Empty(); }
+
+void TCustomExifData::SetThumbnailOrNil(std::unique_ptr<TJPEGImage> image) {
+  const bool had = FThumbnailOrNil != nullptr;
+  FThumbnailOrNil = std::move(image);
+  if (had || FThumbnailOrNil) ThumbnailChanged();
+}
+
+void TCustomExifData::ThumbnailChanged() {
+  TExifUpdateScope scope(this);
+  if (FThumbnailOrNil && FSectionsCreated) {
+    TExifSection& thumbs = *FSections[size_t(esThumbnail - esGeneral)];
+    if (thumbs.Find(ttImageWidth) || thumbs.Find(ttImageHeight)) {
+      const quint16 size[2] = {quint16(FThumbnailOrNil->Width()), quint16(FThumbnailOrNil->Height())};
+      const TTiffTagID ids[2] = {ttImageWidth, ttImageHeight};
+      for (int i = 0; i < 2; ++i)  // a plain section can only rewrite what it has
+        if (thumbs.IsExtendable() || thumbs.Find(ids[i])) thumbs.AddOrUpdate(ids[i], dtWord, 1, &size[i]);
+    }
+  }
+  Changed(nullptr);
+}
+
+void TCustomExifData::Assign(const TCustomExifData* source) {
+  if (source == this) return;
+  BeginUpdate();
+  try {
+    if (!source) {
+      Clear(true);
+    } else {
+      CreateSections();
+      for (int k = esGeneral; k <= esMakerNote; ++k) {
+        const TExifSection& from = source->Sections(TExifSectionKind(k));
+        FSections[size_t(k - esGeneral)]->Assign(from);
+      }
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+// --- Loading ---------------------------------------------------------------
+
+void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
+  static const char exifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+  if (MatchStreamBytes(stream, exifHeader, 6, false)) tiffFile = false;
+  BeginUpdate();
+  try {
+    auto parser = ParseTiff(stream);
+    FOffsetBase = parser->BasePosition();
+    FEndianness = parser->Endianness();
+    CreateSections();
+    TExifSection& general = *FSections[size_t(esGeneral - esGeneral)];
+    TTiffParserEnumerator chain = parser->GetEnumerator();
+    for (int index = 0; index < 2 && chain.MoveNext(); ++index) {
+      auto directory = chain.Current();
+      if (index == 0) {
+        general.Load(directory, tiffFile);
+        std::shared_ptr<ITiffTag> tag;
+        if (directory->FindTag(ttIPTC, tag) && tag->IsIPTCBlock(true))
+          FEmbeddedIPTC->SetDataToLazyLoad(tag);
+        if ((tiffFile || FXMPPacket->Empty()) && directory->FindTag(ttXMP, tag) && tag->IsXMPBlock(true))
+          FXMPPacket->SetDataToLazyLoad(tag);
+        continue;
+      }
+      if (tiffFile && !directory->IsThumbnailDirectory()) break;
+      FSections[size_t(esThumbnail - esGeneral)]->Load(directory, false);
+      QByteArray thumbnailBytes;
+      if (directory->TryLoadThumbnail(thumbnailBytes) && !thumbnailBytes.isEmpty()) {
+        auto image = std::make_unique<TExifThumbnail>(nullptr);  // silent while it loads
+        image->SetData(thumbnailBytes);  // kept compressed; never decoded here
+        image->Attach(this);
+        FThumbnailOrNil = std::move(image);
+      } else {
+        FThumbnailOrNil.reset();
+      }
+      break;
+    }
+    // Pointer tags, each only when the parser trusts the sub-directory.
+    auto follow = [&](TExifSectionKind ownerKind, TTiffTagID id, TExifSectionKind into) {
+      TExifSection& owner = *FSections[size_t(ownerKind - esGeneral)];
+      TExifTag* pointer = owner.Find(id);
+      std::shared_ptr<IFoundTiffDirectory> sub;
+      if (pointer && parser->TryParseSubDirectory(*pointer, sub) && sub)
+        FSections[size_t(into - esGeneral)]->Load(sub, false);
+    };
+    follow(esGeneral, ttExifOffset, esDetails);
+    follow(esGeneral, ttGPSOffset, esGPS);
+    follow(esDetails, ttInteropOffset, esInterop);
+    // Recognise the maker note's kind; it is parsed on first use.
+    // A note of the wrong type (not undefined bytes) cannot be parsed by any
+    // kind, so it stays unrecognised rather than failing on first use.
+    TExifTag* note = FSections[size_t(esDetails - esGeneral)]->Find(ttMakerNote);
+    if (note && THeaderlessMakerNote::Class()->FormatIsOK(*note)) {
+      FMakerNoteType = THeaderlessMakerNote::Class();
+      const auto order = RegisteredMakerNoteTypes();
+      for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if ((*it)->FormatIsOK(*note)) {
+          FMakerNoteType = *it;
+          break;
+        }
+    }
+  } catch (...) {
+    FModified = false;
+    EndUpdate();
+    FModified = false;
+    throw;
+  }
+  EndUpdate();
+  FModified = false;
+}
+
+void TCustomExifData::LoadFromStream(QIODevice& stream) {
+  BeginUpdate();
+  try {
+    Clear(false);
+    LoadTiffBlock(stream, false);
+  } catch (...) {
+    EndUpdate();
+    FModified = false;
+    throw;
+  }
+  EndUpdate();
+  FModified = false;
+}
+
+void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
+  bool exifFound = false, xmpFound = false;
+  auto parser = JPEGHeader(stream, TJPEGMarkers{jmApp1});
+  while (parser->MoveNext()) {
+    auto segment = parser->Current();
+    if (!exifFound && segment->IsExifBlock(true)) {
+      exifFound = true;
+      FMetadataInSource |= mkExif;
+      QBuffer& data = segment->Data();
+      data.seek(0);
+      LoadTiffBlock(data, false);
+      FOffsetBase += segment->OffsetOfData();
+    } else if (!xmpFound && segment->IsXMPBlock(true)) {
+      xmpFound = true;
+      FMetadataInSource |= mkXMP;
+      FXMPSegmentPosition = segment->Offset();
+      FXMPPacketSizeInSource = segment->Data().size();
+      FXMPPacket->SetDataToLazyLoad(segment);
+    }
+  }
+}
+
+bool TCustomExifData::LoadFromPSDStream(QIODevice& stream) {
+  bool exifFound = false, xmpFound = false;
+  TPSDInfo info;
+  TAdobeResBlockParser blocks(&stream, info, soReference);
+  while (blocks.MoveNext()) {
+    auto block = blocks.Current();
+    if (!exifFound && block->IsExifBlock(true)) {
+      exifFound = true;
+      FMetadataInSource |= mkExif;
+      QBuffer& data = block->Data();
+      data.seek(0);
+      LoadTiffBlock(data, false);
+    } else if (!xmpFound && block->IsXMPBlock(true)) {
+      xmpFound = true;
+      FMetadataInSource |= mkXMP;
+      FXMPPacketSizeInSource = block->Data().size();
+      FXMPPacket->SetDataToLazyLoad(block);
+    }
+  }
+  return true;
+}
+
+void TCustomExifData::LoadFromTIFFStream(QIODevice& stream) {
+  LoadTiffBlock(stream, true);
+  if (!Empty()) FMetadataInSource |= mkExif;
+  if (!FXMPPacket->Empty()) FMetadataInSource |= mkXMP;
+}
+
+bool TCustomExifData::LoadFromGraphic(QIODevice& stream) {
+  FMetadataInSource = 0;
+  FXMPSegmentPosition = 0;
+  FXMPPacketSizeInSource = 0;
+  bool result = true;
+  BeginUpdate();
+  try {
+    Clear(true);
+    TEndianness order;
+    if (HasJPEGHeader(stream))
+      LoadFromJPEGStream(stream);
+    else if (HasPSDHeader(stream))
+      LoadFromPSDStream(stream);
+    else if (TryReadTiffHeader(stream, order, false))
+      LoadFromTIFFStream(stream);
+    else
+      result = false;
+  } catch (...) {
+    EndUpdate();
+    FModified = false;
+    throw;
+  }
+  EndUpdate();
+  FModified = false;
+  return result;
+}
+
+namespace {
+
+// Opens a file for reading; the library raises its own read error when it cannot.
+void OpenForReading(QFile& file) {
+  if (!file.open(QIODevice::ReadOnly)) throw EReadError();
+}
+
+}  // namespace
+
+bool TCustomExifData::LoadFromGraphic(const QString& fileName) {
+  QFile file(fileName);
+  OpenForReading(file);
+  return LoadFromGraphic(file);
+}
+
+bool TCustomExifData::LoadFromGraphic(const TJPEGImage& graphic) {
+  QByteArray bytes = graphic.Data();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return LoadFromGraphic(buffer);
+}
+
+void TCustomExifData::LoadFromJPEG(QIODevice& stream) {
+  if (!HasJPEGHeader(stream)) throw EInvalidJPEGHeader();
+  LoadFromGraphic(stream);
+}
+
+void TCustomExifData::LoadFromJPEG(const QString& fileName) {
+  QFile file(fileName);
+  OpenForReading(file);
+  LoadFromJPEG(file);
+}
+
+void TCustomExifData::LoadFromJPEG(const TJPEGImage& image) {
+  QByteArray bytes = image.Data();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  LoadFromJPEG(buffer);
+}
+
+// ---------------------------------------------------------------------------
+// TExifData
+
+TExifData::TExifData() = default;
+
+TExifData::~TExifData() = default;
+
+TExifSectionPtr TExifData::CreateSection(TExifSectionKind kind) {
+  return std::make_shared<TExtendableExifSection>(this, kind);
+}
+
+TExtendableExifSection& TExifData::Sections(TExifSectionKind kind) {
+  return static_cast<TExtendableExifSection&>(TCustomExifData::Sections(kind));
+}
+
+const TExtendableExifSection& TExifData::Sections(TExifSectionKind kind) const {
+  return static_cast<const TExtendableExifSection&>(TCustomExifData::Sections(kind));
+}
+
+TJPEGImage& TExifData::Thumbnail() {
+  if (!FThumbnailOrNil) FThumbnailOrNil = std::make_unique<TExifThumbnail>(this);
+  return *FThumbnailOrNil;
+}
+
+void TExifData::SetThumbnail(const TJPEGImage* image) {
+  if (!image || image->Empty()) {
+    SetThumbnailOrNil(nullptr);
+    return;
+  }
+  if (image == FThumbnailOrNil.get()) return;
+  auto copy = std::make_unique<TExifThumbnail>(nullptr);
+  copy->Assign(*image);
+  copy->Attach(this);
+  SetThumbnailOrNil(std::move(copy));
+}

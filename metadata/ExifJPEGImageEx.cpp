@@ -1,0 +1,400 @@
+// TJPEGImageEx: the platform JPEG image with the photo's metadata objects.
+// See ExifJPEGImageEx.h for the save rules; the EXIF block itself is written
+// by ExifWriter.cpp and the APP13 segment by the IPTC unit.
+#include "metadata/ExifJPEGImageEx.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// "ICC_PROFILE" 00, then the 1-based chunk number and the chunk count.
+const QByteArray ICCSignature("ICC_PROFILE\0", 12);
+constexpr int ICCHeaderSize = 14;
+constexpr int MaxICCChunk = 65533 - ICCHeaderSize;
+
+constexpr TJPEGMarker jmApp2 = 0xE2;
+
+// A read-only memory stream over bytes that outlive it.
+class TReadBuffer : public QBuffer {
+public:
+  explicit TReadBuffer(const QByteArray& bytes) {
+    setData(bytes);
+    open(QIODevice::ReadOnly);
+  }
+};
+
+class TWriteBuffer : public QBuffer {
+public:
+  TWriteBuffer() { open(QIODevice::ReadWrite); }
+};
+
+QByteArray SegmentBytes(IFoundJPEGSegment& segment) { return segment.Data().data(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Fit rule and ICC chunks
+
+QSize FitThumbnailSize(int W, int H, int MaxW, int MaxH) {
+  if (W <= 0 || H <= 0) return QSize(0, 0);
+  const double ratio = double(W) / double(H);
+  // Halves go to the even neighbour (the default rounding mode).
+  auto round = [](double v) { return int(std::nearbyint(v)); };
+  int width, height;
+  if (H < W) {
+    width = MaxW;
+    height = round(MaxW / ratio);
+    if (height > MaxH) {
+      height = MaxH;
+      width = round(ratio * MaxH);
+    }
+  } else {
+    height = MaxH;
+    width = round(ratio * MaxH);
+    if (width > MaxW) {
+      width = MaxW;
+      height = round(MaxW / ratio);
+    }
+  }
+  return QSize(width, height);
+}
+
+bool IsICCProfileSegment(const QByteArray& SegmentData) {
+  return SegmentData.size() >= ICCHeaderSize && SegmentData.startsWith(ICCSignature);
+}
+
+QList<QByteArray> SplitICCProfile(const QByteArray& Profile) {
+  QList<QByteArray> chunks;
+  if (Profile.isEmpty()) return chunks;
+  const qint64 count = (Profile.size() + MaxICCChunk - 1) / MaxICCChunk;
+  if (count > 255)
+    throw EMetadataTooLarge(QStringLiteral("ICC profile of %1 bytes is too large for a JPEG file").arg(Profile.size()));
+  for (qint64 i = 0; i < count; ++i) {
+    QByteArray chunk = ICCSignature;
+    chunk.append(char(i + 1));
+    chunk.append(char(count));
+    chunk.append(Profile.mid(i * MaxICCChunk, MaxICCChunk));
+    chunks.append(chunk);
+  }
+  return chunks;
+}
+
+QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData) {
+  if (SegmentData.isEmpty()) return {};
+  std::map<int, QByteArray> pieces;
+  int count = -1;
+  for (const QByteArray& data : SegmentData) {
+    if (!IsICCProfileSegment(data)) return {};
+    const int number = quint8(data[12]), total = quint8(data[13]);
+    if (count < 0) count = total;
+    // Every chunk must agree on the count, and each number appear once.
+    if (total != count || number < 1 || number > total || pieces.count(number)) return {};
+    pieces[number] = data.mid(ICCHeaderSize);
+  }
+  if (int(pieces.size()) != count) return {};
+  QByteArray profile;
+  for (const auto& [number, piece] : pieces) profile.append(piece);
+  return profile;
+}
+
+QByteArray ReadICCProfile(const QByteArray& JPEG) {
+  QList<QByteArray> chunks;
+  TReadBuffer in(JPEG);
+  auto parser = JPEGHeader(in, TJPEGMarkers{jmApp2});
+  while (parser->MoveNext()) {
+    QByteArray data = SegmentBytes(*parser->Current());
+    if (IsICCProfileSegment(data)) chunks.append(data);
+  }
+  return JoinICCProfile(chunks);
+}
+
+QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile) {
+  const QList<QByteArray> chunks = SplitICCProfile(Profile);
+  TReadBuffer in(JPEG);
+  TJPEGMarkers markers = TJPEGMarkers::All();
+  markers.Exclude(jmEOI);
+  std::vector<std::pair<qint64, qint64>> removed;  // offset, size
+  qint64 insertAt = -1, lastEnd = 2;
+  {
+    auto parser = JPEGHeader(in, markers);
+    while (parser->MoveNext()) {
+      auto segment = parser->Current();
+      const TJPEGMarker marker = segment->MarkerNum();
+      lastEnd = segment->Offset() + segment->TotalSize();
+      if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*segment))) {
+        removed.emplace_back(segment->Offset(), segment->TotalSize());
+      } else if (insertAt < 0 && marker != jmApp0 && marker != jmApp1 && marker != jmApp13) {
+        insertAt = segment->Offset();
+      }
+    }
+  }
+  if (insertAt < 0) insertAt = lastEnd;
+
+  QByteArray out;
+  out.reserve(JPEG.size() + Profile.size() + 16 * chunks.size());
+  qint64 pos = 0;
+  auto copyTo = [&](qint64 end) {
+    if (end > pos) out.append(JPEG.mid(pos, end - pos));
+    pos = std::max(pos, end);
+  };
+  auto writeChunks = [&] {
+    TWriteBuffer segment;
+    for (const QByteArray& chunk : chunks) WriteJPEGSegment(segment, jmApp2, chunk);
+    out.append(segment.data());
+  };
+  bool written = false;
+  for (const auto& [offset, size] : removed) {
+    if (!written && insertAt <= offset) {
+      copyTo(insertAt);
+      writeChunks();
+      written = true;
+    }
+    copyTo(offset);
+    pos = offset + size;
+  }
+  if (!written) {
+    copyTo(insertAt);
+    writeChunks();
+  }
+  copyTo(JPEG.size());
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+
+EMetadataTooLarge::EMetadataTooLarge(const QString& Message) : EJPEGSegmentTooLarge(Message.toStdString()) {}
+
+TJPEGImageEx::TJPEGImageEx() : FExifData(std::make_unique<TExifData>()), FIPTCData(std::make_unique<TIPTCData>()) {
+  ConnectExifChange();
+}
+
+TJPEGImageEx::~TJPEGImageEx() { DisconnectExifChange(); }
+
+void TJPEGImageEx::ConnectExifChange() {
+  FExifData->SetOnChange([this](TCustomExifData&) { Changed(); });
+}
+
+void TJPEGImageEx::DisconnectExifChange() { FExifData->SetOnChange(nullptr); }
+
+TXMPPacket& TJPEGImageEx::XMPPacket() { return FExifData->XMPPacket(); }
+const TXMPPacket& TJPEGImageEx::XMPPacket() const { return FExifData->XMPPacket(); }
+
+void TJPEGImageEx::Changed() { FChangedSinceLastLoad = true; }
+
+void TJPEGImageEx::SetExifData(const TExifData& Source) {
+  FExifData->Assign(&Source);
+  // Many maker notes point at their values by offsets counted from the start
+  // of the EXIF block; written anywhere else they would read as garbage. The
+  // copy therefore keeps the maker note where the camera put it.
+  const TExifTag* from = Source.Sections(esDetails).Find(ttMakerNote);
+  TExifTag* to = FExifData->Sections(esDetails).Find(ttMakerNote);
+  if (from && to && to->Bytes() == from->Bytes()) {
+    to->SetOriginalDataOffset(from->OriginalDataOffset());
+    to->SetOriginalDataSize(from->OriginalDataSize());
+  }
+  Changed();
+}
+
+void TJPEGImageEx::SetIPTCData(const TIPTCData& Source) {
+  FIPTCData->Assign(&Source);
+  Changed();
+}
+
+void TJPEGImageEx::SetXMPPacket(const TXMPPacket& Source) {
+  XMPPacket().Assign(&Source);
+  Changed();
+}
+
+void TJPEGImageEx::SetICCProfile(const QByteArray& Profile) {
+  if (Profile == FICCProfile) return;
+  FICCProfile = Profile;
+  Changed();
+}
+
+void TJPEGImageEx::ReloadMetadata() {
+  if (Empty()) {
+    FExifData->Clear(true);
+    FIPTCData->Clear();
+    FICCProfile.clear();
+  } else {
+    const QByteArray bytes = Data();
+    TReadBuffer in(bytes);
+    FExifData->LoadFromGraphic(in);
+    in.seek(0);
+    FIPTCData->LoadFromGraphic(in);
+    FICCProfile = ReadICCProfile(bytes);
+  }
+  FChangedSinceLastLoad = false;
+}
+
+void TJPEGImageEx::LoadFromStream(QIODevice& Stream) {
+  TJPEGImage::LoadFromStream(Stream);
+  ReloadMetadata();
+}
+
+void TJPEGImageEx::LoadFromBytes(const QByteArray& Bytes) {
+  TReadBuffer in(Bytes);
+  LoadFromStream(in);
+}
+
+QByteArray TJPEGImageEx::SaveToBytes() {
+  TWriteBuffer out;
+  SaveToStream(out);
+  return out.data();
+}
+
+void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
+  if (!FChangedSinceLastLoad || Empty()) {
+    TJPEGImage::SaveToStream(Stream);
+    return;
+  }
+  // Everything is built in memory first, so a failure writes nothing.
+  QByteArray result;
+  DisconnectExifChange();
+  try {
+    const QByteArray compressed = Data();  // compresses an assigned raster
+    TReadBuffer a(compressed);
+    TWriteBuffer b;
+    FExifData->WriteToJPEGStream(a, b);
+    b.seek(0);
+    TWriteBuffer c;
+    try {
+      FIPTCData->SaveToJPEG(b, c);
+    } catch (const EMetadataTooLarge&) {
+      throw;
+    } catch (const EJPEGSegmentTooLarge&) {
+      throw EMetadataTooLarge(QStringLiteral("IPTC data does not fit a JPEG segment"));
+    }
+    result = c.data();
+    if (ReadICCProfile(result) != FICCProfile) result = PutICCProfile(result, FICCProfile);
+  } catch (...) {
+    ConnectExifChange();
+    throw;
+  }
+  ConnectExifChange();
+  WriteRawBytes(Stream, result);
+}
+
+void TJPEGImageEx::Assign(const TJPEGImage& Source) {
+  TJPEGImage::Assign(Source);
+  ReloadMetadata();
+}
+
+void TJPEGImageEx::Assign(const QImage& Source) {
+  TJPEGImage::Assign(Source);
+  FExifData->Clear(true);
+  FIPTCData->Clear();
+  FICCProfile.clear();
+  FChangedSinceLastLoad = false;
+}
+
+void TJPEGImageEx::Assign(const QImage& Source, TAssignOptions Options) {
+  if (!Options.testFlag(jaPreserveMetadata)) {
+    Assign(Source);
+    return;
+  }
+  // The APP1..APP15 segments as the image would save them now.
+  std::vector<std::shared_ptr<IFoundJPEGSegment>> kept;
+  const QByteArray current = SaveToBytes();
+  if (!current.isEmpty()) {
+    TReadBuffer in(current);
+    auto parser = JPEGHeader(in, TJPEGMarkers::Range(jmApp1, jmApp15));
+    while (parser->MoveNext()) kept.push_back(parser->Current());
+  }
+  TJPEGImage::Assign(Source);
+  const QByteArray fresh = Data();
+
+  TReadBuffer in(fresh);
+  std::shared_ptr<IFoundJPEGSegment> jfif;
+  {
+    auto parser = JPEGHeader(in, TJPEGMarkers{jmApp0});
+    if (parser->MoveNext()) jfif = parser->Current();
+  }
+  if (!jfif) throw EMirnExifException("No JFIF segment!");
+  const qint64 split = jfif->Offset() + jfif->TotalSize();
+  TWriteBuffer out;
+  WriteRawBytes(out, fresh.left(split));
+  for (const auto& segment : kept) WriteJPEGSegment(out, *segment);
+  WriteRawBytes(out, fresh.mid(split));
+  LoadFromBytes(out.data());
+}
+
+void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {
+  if (Empty()) FExifData->SetThumbnail(nullptr);
+  else FExifData->CreateThumbnail(*this, ThumbnailWidth, ThumbnailHeight);
+}
+
+std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& MarkersToLookFor) {
+  auto* stream = new QBuffer;
+  stream->setData(SaveToBytes());
+  stream->open(QIODevice::ReadOnly);
+  return JPEGHeader(stream, MarkersToLookFor, soOwned);
+}
+
+std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments() { return Segments(TJPEGMarkers::All()); }
+
+TJPEGMarkers TJPEGImageEx::RemoveSegments(const TJPEGMarkers& Markers) {
+  if (Markers.IsEmpty()) return {};
+  const QByteArray bytes = SaveToBytes();
+  TReadBuffer in(bytes);
+  TWriteBuffer out;
+  const TJPEGMarkers removed = RemoveJPEGSegments(in, out, Markers);
+  if (!removed.IsEmpty()) LoadFromBytes(out.data());
+  return removed;
+}
+
+TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
+  TJPEGMetadataKinds result = 0;
+  if (Kinds == 0) return result;
+  const QByteArray bytes = SaveToBytes();
+  TReadBuffer in(bytes);
+  TWriteBuffer out;
+  TJPEGMarkers markers{jmApp1};
+  if (Kinds & mkIPTC) markers.Include(jmApp13);
+  qint64 copied = 0;
+  auto copyTo = [&](qint64 end) {
+    if (end > copied) WriteRawBytes(out, bytes.mid(copied, end - copied));
+  };
+  {
+    auto parser = JPEGHeader(in, markers);
+    while (parser->MoveNext()) {
+      auto segment = parser->Current();
+      bool drop = false;
+      std::vector<std::shared_ptr<IAdobeResBlock>> others;
+      if (segment->MarkerNum() == jmApp1 && segment->IsExifBlock(true)) {
+        if (Kinds & mkExif) {
+          drop = true;
+          result |= mkExif;
+        }
+      } else if (segment->MarkerNum() == jmApp1 && segment->IsXMPBlock(true)) {
+        if (Kinds & mkXMP) {
+          drop = true;
+          result |= mkXMP;
+        }
+      } else if ((Kinds & mkIPTC) && segment->MarkerNum() == jmApp13) {
+        auto blocks = segment->GetEnumerator();
+        bool hasIPTC = false;
+        while (blocks && blocks->MoveNext()) {
+          auto block = blocks->Current();
+          if (block->IsIPTCBlock(true)) hasIPTC = true;
+          else others.push_back(block);
+        }
+        if (hasIPTC) {
+          drop = true;
+          result |= mkIPTC;
+        }
+      }
+      if (!drop) continue;
+      copyTo(segment->Offset());
+      copied = segment->Offset() + segment->TotalSize();
+      // The other Photoshop resources stay, in a segment of their own.
+      if (!others.empty()) WriteJPEGSegment(out, *CreateAdobeApp13Segment(others));
+    }
+  }
+  copyTo(bytes.size());
+  if (result != 0) LoadFromBytes(out.data());
+  return result;
+}

@@ -1,0 +1,127 @@
+// TJPEGImageEx: a JPEG picture together with its EXIF, IPTC and XMP metadata
+// (and its ICC colour profile).
+//
+// Loading fills the metadata objects from the file's segments. Saving writes the
+// compressed picture exactly as held when nothing changed since the last load or
+// assignment; otherwise the EXIF and XMP APP1 segments and the Photoshop APP13
+// segment are rewritten around the compressed picture. The batch run uses two of
+// these: the source photo and the stamped output built from a raster.
+//
+// The writing side of TExifData (the TIFF block layout, WriteToJPEGStream and the
+// typed setters) lives in ExifWriter.cpp.
+#pragma once
+
+#include "metadata/BaseUtils.h"
+#include "metadata/Exif.h"
+#include "metadata/IPTC.h"
+#include "metadata/XMPUtils.h"
+#include "platform/JPEGImage.h"
+
+#include <QByteArray>
+#include <QFlags>
+#include <QImage>
+#include <QIODevice>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+enum TAssignOption { jaPreserveMetadata = 0x1 };
+Q_DECLARE_FLAGS(TAssignOptions, TAssignOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAssignOptions)
+
+// Raised when a metadata segment cannot be made to fit the 16-bit JPEG segment
+// length even after the droppable parts (the EXIF thumbnail) are left out.
+class EMetadataTooLarge : public EJPEGSegmentTooLarge {
+public:
+  explicit EMetadataTooLarge(const QString& Message);
+};
+
+class TJPEGImageEx : public TJPEGImage {
+public:
+  TJPEGImageEx();
+  ~TJPEGImageEx() override;
+
+  TJPEGImageEx(const TJPEGImageEx&) = delete;
+  TJPEGImageEx& operator=(const TJPEGImageEx&) = delete;
+
+  // Platform load, then the metadata objects are refilled from the bytes.
+  void LoadFromStream(QIODevice& Stream) override;
+  // Unchanged: the compressed data as held. Changed: metadata segments rewritten.
+  void SaveToStream(QIODevice& Stream) override;
+
+  // Another JPEG image: its picture, then metadata reloaded from the new bytes.
+  void Assign(const TJPEGImage& Source) override;
+  // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.
+  void Assign(const QImage& Source) override;
+  // A raster; with jaPreserveMetadata the APP1..APP15 segments are kept.
+  void Assign(const QImage& Source, TAssignOptions Options);
+
+  // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
+  void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);
+
+  // A parser over a copy of the image's bytes (as SaveToStream writes them).
+  std::shared_ptr<IJPEGHeaderParser> Segments(const TJPEGMarkers& MarkersToLookFor);
+  std::shared_ptr<IJPEGHeaderParser> Segments();
+  // Removes segments by marker; answers the markers actually removed.
+  TJPEGMarkers RemoveSegments(const TJPEGMarkers& Markers);
+  // Removes EXIF, IPTC and/or XMP segments; answers the kinds removed.
+  TJPEGMetadataKinds RemoveMetadata(TJPEGMetadataKinds Kinds);
+
+  TExifData& ExifData() { return *FExifData; }
+  const TExifData& ExifData() const { return *FExifData; }
+  TIPTCData& IPTCData() { return *FIPTCData; }
+  const TIPTCData& IPTCData() const { return *FIPTCData; }
+  TXMPPacket& XMPPacket();
+  const TXMPPacket& XMPPacket() const;
+
+  // Whole-object assignments; each marks the image changed. SetExifData keeps
+  // the maker note at its original offset, so that it stays readable.
+  void SetExifData(const TExifData& Source);
+  void SetIPTCData(const TIPTCData& Source);
+  void SetXMPPacket(const TXMPPacket& Source);
+
+  // The ICC colour profile (joined from its APP2 "ICC_PROFILE" chunks), empty
+  // when the photo has none. Setting it marks the image changed; on save the
+  // profile is written after the JFIF, EXIF, XMP and Photoshop segments.
+  QByteArray ICCProfile() const { return FICCProfile; }
+  void SetICCProfile(const QByteArray& Profile);
+
+  bool ChangedSinceLastLoad() const { return FChangedSinceLastLoad; }
+
+  // Marks the image changed.
+  void Changed() override;
+
+private:
+  void ReloadMetadata();
+  void ConnectExifChange();
+  void DisconnectExifChange();
+  QByteArray SaveToBytes();
+  void LoadFromBytes(const QByteArray& Bytes);
+
+  std::unique_ptr<TExifData> FExifData;
+  std::unique_ptr<TIPTCData> FIPTCData;
+  QByteArray FICCProfile;
+  bool FChangedSinceLastLoad = false;
+};
+
+// The APP1 replacement with only an XMP source (the EXIF segment is kept).
+void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);
+
+// --- Helpers shared with tests (no object state) ---------------------------
+
+// The fit rule: W x H scaled to fill a MaxW x MaxH box, keeping the aspect
+// ratio; enlarges as well as shrinks; halves round to even.
+QSize FitThumbnailSize(int W, int H, int MaxW, int MaxH);
+
+// ICC profiles in JPEG: APP2 segments whose data is "ICC_PROFILE" 00, a 1-based
+// sequence number, the chunk count, then a piece of the profile.
+QList<QByteArray> SplitICCProfile(const QByteArray& Profile);    // segment data
+QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData);  // "" if inconsistent
+bool IsICCProfileSegment(const QByteArray& SegmentData);
+// Reads the profile of a JPEG held in memory ("" when there is none).
+QByteArray ReadICCProfile(const QByteArray& JPEG);
+// The JPEG with every ICC segment removed and, when Profile is not empty, the
+// profile's chunks written after the leading JFIF/EXIF/XMP/Photoshop segments.
+QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile);

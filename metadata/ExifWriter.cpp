@@ -1,0 +1,696 @@
+// ExifWriter: the writing side of TExifData.
+//
+// Three layers: SaveToStream lays the six sections out as one TIFF block (the
+// byte format the TIFF parser reads), WriteToJPEGStream puts that block and the
+// XMP packet into a JPEG stream as its APP1 segments, and the typed setters keep
+// the EXIF tags and their XMP counterparts in step. The layout is computed in
+// memory first; the block is then written in one pass.
+#include "metadata/Exif.h"
+#include "metadata/ExifJPEGImageEx.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QTime>
+#include <QFileDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// An APP1 segment's length field holds at most 65535: 2 bytes for the field
+// itself and 6 for "Exif" 00 00 leave this much for the TIFF block.
+constexpr qint64 MaxSegmentData = 65533;
+constexpr qint64 MaxTiffBlockInSegment = MaxSegmentData - 6;
+// Thumbnails above this size are shrunk before they are written.
+constexpr qint64 MaxThumbnailSize = 61440;
+// A TIFF block that fits a JPEG segment never reaches beyond this offset, so a
+// maker note said to lie further out is not kept at its place.
+constexpr qint64 MaxKeptMakerNoteEnd = 0xFFFF;
+
+const QByteArray& ExifPrefix() { return ExifSegmentHeader; }
+
+// Where a written section lies, counted from the TIFF base.
+struct TSectionLayout {
+  bool Written = false;
+  qint64 Offset = 0;
+  qint64 DirSize = 0;
+  qint64 DataSize = 0;
+  qint64 End() const { return Offset + DirSize + DataSize; }
+};
+
+// Directory and value-area sizes of a section that has tags; one without is
+// not written.
+TSectionLayout SizeSection(const TExifSection& section) {
+  TSectionLayout layout;
+  if (section.Count() == 0) return layout;
+  layout.Written = true;
+  layout.DirSize = 2 + 12 * qint64(section.Count()) + 4;
+  for (const auto& tag : section)
+    if (tag->DataSize() > 4) layout.DataSize += tag->DataSize();
+  return layout;
+}
+
+// Sets a one-element LONG pointer (or offset) tag, adding it when absent.
+void SetLongWordTag(TExifSection& section, TTiffTagID id, quint32 value) {
+  TExifTag* tag = section.Find(id);
+  if (tag && tag->DataType() == dtLongWord && tag->ElementCount() == 1 &&
+      std::memcmp(tag->RawData(), &value, 4) == 0)
+    return;
+  section.AddOrUpdate(id, dtLongWord, 1, &value);
+}
+
+void SetWordTag(TExifSection& section, TTiffTagID id, quint16 value) {
+  TExifTag* tag = section.Find(id);
+  if (tag && tag->DataType() == dtWord && tag->ElementCount() == 1 &&
+      std::memcmp(tag->RawData(), &value, 2) == 0)
+    return;
+  section.AddOrUpdate(id, dtWord, 1, &value);
+}
+
+// Writes numbers into a block held in memory, in the block's byte order.
+class TBlockWriter {
+public:
+  TBlockWriter(QByteArray& block, TEndianness endianness) : FBlock(block), FBig(endianness == BigEndian) {}
+
+  void Word(qint64 pos, quint16 v) {
+    uchar* p = At(pos, 2);
+    if (FBig) { p[0] = uchar(v >> 8); p[1] = uchar(v); }
+    else { p[0] = uchar(v); p[1] = uchar(v >> 8); }
+  }
+  void LongWord(qint64 pos, quint32 v) {
+    uchar* p = At(pos, 4);
+    for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (FBig ? 24 - 8 * i : 8 * i));
+  }
+  void Bytes(qint64 pos, const void* data, qint64 size) {
+    if (size > 0) std::memcpy(At(pos, size), data, size_t(size));
+  }
+  // A tag's value (machine byte order in memory) in the block's byte order:
+  // 2-byte elements as 16-bit numbers, doubles as 8 bytes, every other wide
+  // type as a run of 32-bit numbers (a rational's halves swapped separately).
+  void Value(qint64 pos, const TExifTag& tag) {
+    const qint64 size = tag.DataSize();
+    if (size <= 0) return;
+    const uchar* src = tag.RawData();
+    uchar* dst = At(pos, size);
+    std::memcpy(dst, src, size_t(size));
+    if (FBig == (MachineEndianness() == BigEndian)) return;  // same order: done
+    int unit = 4;
+    switch (TiffElementSize(tag.DataType())) {
+      case 1: return;
+      case 2: unit = 2; break;
+      default: unit = tag.DataType() == dtDouble ? 8 : 4; break;
+    }
+    for (qint64 i = 0; i + unit <= size; i += unit) std::reverse(dst + i, dst + i + unit);
+  }
+
+private:
+  uchar* At(qint64 pos, qint64 size) {
+    if (pos + size > FBlock.size()) FBlock.resize(pos + size, '\0');
+    return reinterpret_cast<uchar*>(FBlock.data()) + pos;
+  }
+  QByteArray& FBlock;
+  bool FBig;
+};
+
+// Cuts a device at its position (only memory and file devices can be cut).
+void TruncateAt(QIODevice& stream, qint64 pos) {
+  if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+    if (buffer->buffer().size() > pos) buffer->buffer().resize(pos);
+  } else if (auto* file = qobject_cast<QFileDevice*>(&stream)) {
+    if (file->size() > pos) file->resize(pos);
+  }
+}
+
+// The XMP packet as a data source for the APP1 replacement.
+class TXMPSource : public IStreamPersistEx {
+public:
+  explicit TXMPSource(const TXMPPacket& packet) : FPacket(packet) {}
+  void LoadFromStream(QIODevice&) override {}
+  void SaveToStream(QIODevice& stream) override { FPacket.SaveToStream(stream); }
+  bool Empty() override { return FPacket.Empty(); }
+
+private:
+  const TXMPPacket& FPacket;
+};
+
+// The EXIF data object as a data source; keeps its block within one segment
+// by leaving the thumbnail out when it must.
+class TExifSource : public IStreamPersistEx {
+public:
+  explicit TExifSource(TExifData& data) : FData(data) {}
+  void LoadFromStream(QIODevice&) override {}
+  void SaveToStream(QIODevice& stream) override {
+    QBuffer block;
+    block.open(QIODevice::ReadWrite);
+    FData.SaveToStream(block, true);
+    if (block.size() > MaxTiffBlockInSegment && FData.HasThumbnail()) {
+      block.buffer().clear();
+      block.seek(0);
+      FData.SaveToStream(block, false);
+    }
+    if (block.size() > MaxTiffBlockInSegment)
+      throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")
+                                  .arg(block.size())
+                                  .arg(MaxTiffBlockInSegment));
+    WriteRawBytes(stream, block.buffer());
+  }
+  bool Empty() override { return FData.Empty(); }
+
+private:
+  TExifData& FData;
+};
+
+// Writes a source as one APP1 segment: unchanged when it is a segment itself,
+// else Header followed by what it saves.
+void WriteApp1(QIODevice& out, IStreamPersistEx& source, const QByteArray& header, const char* what) {
+  if (auto* segment = dynamic_cast<IJPEGSegment*>(&source)) {
+    WriteJPEGSegment(out, *segment);
+    return;
+  }
+  QBuffer payload;
+  payload.open(QIODevice::ReadWrite);
+  WriteRawBytes(payload, header);
+  source.SaveToStream(payload);
+  if (payload.size() > MaxSegmentData)
+    throw EMetadataTooLarge(QStringLiteral("%1 of %2 bytes does not fit a JPEG segment (at most %3)")
+                                .arg(QLatin1String(what))
+                                .arg(payload.size() - header.size())
+                                .arg(MaxSegmentData - header.size()));
+  WriteJPEGSegment(out, jmApp1, payload.buffer());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The TIFF block
+
+void TExifData::RemovePaddingTags() {
+  for (TExifSection* section : AllSections()) section->RemovePaddingTag();
+}
+
+void TExifData::RemoveMakerNote() { Sections(esDetails).Remove(ttMakerNote); }
+
+void TExifData::StandardizeThumbnail() {
+  if (!HasThumbnail()) return;
+  TJPEGImage& thumb = Thumbnail();
+  const int w = thumb.Width(), h = thumb.Height();
+  if (w <= 160 && h <= 120) return;
+  const QSize fitted = FitThumbnailSize(w, h, 160, 120);
+  if (fitted.isEmpty()) return;
+  const QImage picture = thumb.ToImage();
+  thumb.Assign(picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  ThumbnailChanged();
+}
+
+void TExifData::CreateThumbnail(const TJPEGImage& source, int width, int height) {
+  if (source.Empty()) {
+    SetThumbnail(nullptr);
+    return;
+  }
+  const QSize fitted = FitThumbnailSize(source.Width(), source.Height(), width, height);
+  if (fitted.isEmpty()) {
+    SetThumbnail(nullptr);
+    return;
+  }
+  const QImage picture = source.ToImage();
+  QImage small = picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  TJPEGImage thumb;
+  if (HasThumbnail()) thumb.CompressionQuality = Thumbnail().CompressionQuality;
+  thumb.Assign(small);
+  SetThumbnail(&thumb);
+}
+
+// The thumbnail's JPEG bytes as written: cut at the end of the first EOI, and
+// shrunk (and compressed at quality 90 at most) when above the size limit.
+static QByteArray ThumbnailBytes(TExifData& data) {
+  TJPEGImage& thumb = data.Thumbnail();
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  thumb.SaveToStream(buffer);
+  buffer.seek(0);
+  QByteArray bytes = buffer.buffer().left(GetJPEGDataSize(buffer, false));
+  if (bytes.size() <= MaxThumbnailSize) return bytes;
+
+  data.StandardizeThumbnail();
+  if (thumb.CompressionQuality > 90) thumb.CompressionQuality = 90;
+  // A thumbnail held as bytes would save the same bytes again: compress it afresh.
+  thumb.Assign(thumb.ToImage());
+  bytes = thumb.Data();
+  if (bytes.size() > MaxThumbnailSize) throw EMirnExifException("Assertion failure");
+  return bytes;
+}
+
+void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
+  if (FRemovePaddingTagsOnSave) RemovePaddingTags();
+  const qint64 base = stream.pos();
+
+  TExifSection& general = Sections(esGeneral);
+  TExifSection& details = Sections(esDetails);
+  TExifSection& interop = Sections(esInterop);
+  TExifSection& gps = Sections(esGPS);
+  TExifSection& thumbSection = Sections(esThumbnail);
+
+  TSectionLayout lInterop = SizeSection(interop);
+  TSectionLayout lGPS = SizeSection(gps);
+
+  // A maker note keeps the offset it was loaded from, so that its internal
+  // offsets stay valid; one that grew no longer fits there and is written
+  // with the other values.
+  TExifTag* makerNote = details.Find(ttMakerNote);
+  bool keepMakerNote = makerNote && makerNote->OriginalDataOffset() != 0 && makerNote->DataSize() > 4 &&
+                       makerNote->DataSize() <= makerNote->OriginalDataSize();
+  qint64 makerNoteOffset = keepMakerNote ? makerNote->OriginalDataOffset() : 0;
+  qint64 makerNoteSize = keepMakerNote ? makerNote->OriginalDataSize() : 0;
+  if (keepMakerNote) {
+    TExifTag* schema = details.Find(ttOffsetSchema);
+    if (schema && schema->DataType() == dtLongInt && schema->ElementCount() == 1) {
+      qint32 v;
+      std::memcpy(&v, schema->RawData(), 4);
+      // Back to where the camera put it, unless that would reach into the header.
+      if (makerNoteOffset - v >= 8) {
+        makerNoteOffset -= v;
+        const qint32 zero = 0;
+        schema->UpdateData(dtLongInt, 1, &zero);
+      }
+    }
+    if (makerNoteOffset < 8 || makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) keepMakerNote = false;
+  }
+
+  if (lInterop.Written) SetLongWordTag(details, ttInteropOffset, 0);
+  else details.Remove(ttInteropOffset);
+  TSectionLayout lDetails = SizeSection(details);
+  if (keepMakerNote && lDetails.Written) lDetails.DataSize -= makerNote->DataSize();
+
+  QByteArray thumbBytes;
+  TSectionLayout lThumb;
+  if (withThumbnail && HasThumbnail()) {
+    thumbBytes = ThumbnailBytes(*this);
+    SetWordTag(thumbSection, ttCompression, 6);
+    SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(thumbBytes.size()));
+    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, 0);
+    lThumb = SizeSection(thumbSection);
+    lThumb.DataSize += thumbBytes.size();
+  }
+
+  if (lDetails.Written) SetLongWordTag(general, ttExifOffset, 0);
+  else general.Remove(ttExifOffset);
+  if (lGPS.Written) SetLongWordTag(general, ttGPSOffset, 0);
+  else general.Remove(ttGPSOffset);
+  TSectionLayout lGeneral = SizeSection(general);
+  lGeneral.Written = true;  // IFD0 is always written, even empty
+  if (lGeneral.DirSize == 0) lGeneral.DirSize = 6;
+
+  // Offsets: each section follows the previous one; one that would overlap a
+  // kept maker note moves past it.
+  TSectionLayout* order[] = {&lGeneral, &lDetails, &lInterop, &lGPS, &lThumb};
+  qint64 next = 8;
+  for (TSectionLayout* l : order) {
+    if (!l->Written) continue;
+    l->Offset = next;
+    if (keepMakerNote && l->End() > makerNoteOffset && l->Offset < makerNoteOffset + makerNoteSize)
+      l->Offset = makerNoteOffset + makerNoteSize;
+    next = l->End();
+  }
+  if (lDetails.Written) SetLongWordTag(general, ttExifOffset, quint32(lDetails.Offset));
+  if (lInterop.Written) SetLongWordTag(details, ttInteropOffset, quint32(lInterop.Offset));
+  if (lGPS.Written) SetLongWordTag(general, ttGPSOffset, quint32(lGPS.Offset));
+  if (lThumb.Written)
+    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, quint32(lThumb.End() - thumbBytes.size()));
+
+  // The block in memory; bytes nobody writes (gaps left by the maker-note
+  // rule) stay zero.
+  QByteArray block;
+  TBlockWriter w(block, Endianness());
+  const TEndianness order0 = Endianness();
+  w.Bytes(0, order0 == BigEndian ? "MM" : "II", 2);
+  w.Word(2, 42);
+  // The first directory's real offset (8 unless a kept maker note sits there).
+  w.LongWord(4, quint32(lGeneral.Offset));
+
+  auto writeSection = [&](TExifSection& section, const TSectionLayout& l, quint32 nextLink) {
+    qint64 pos = l.Offset;
+    w.Word(pos, quint16(section.Count()));
+    pos += 2;
+    qint64 valuePos = l.Offset + l.DirSize;
+    for (const auto& tag : section) {
+      const bool kept = keepMakerNote && tag.get() == makerNote;
+      w.Word(pos, tag->ID());
+      w.Word(pos + 2, quint16(tag->DataType()));
+      w.LongWord(pos + 4, quint32(tag->ElementCount()));
+      if (kept) {
+        w.LongWord(pos + 8, quint32(makerNoteOffset));
+      } else if (tag->DataSize() <= 4) {
+        w.LongWord(pos + 8, 0);
+        w.Value(pos + 8, *tag);
+      } else {
+        w.LongWord(pos + 8, quint32(valuePos));
+        w.Value(valuePos, *tag);
+        valuePos += tag->DataSize();
+      }
+      pos += 12;
+    }
+    w.LongWord(pos, nextLink);
+  };
+
+  writeSection(general, lGeneral, lThumb.Written ? quint32(lThumb.Offset) : 0);
+  if (lDetails.Written) writeSection(details, lDetails, 0);
+  if (lInterop.Written) writeSection(interop, lInterop, 0);
+  if (lGPS.Written) writeSection(gps, lGPS, 0);
+  if (lThumb.Written) {
+    writeSection(thumbSection, lThumb, 0);
+    w.Bytes(lThumb.End() - thumbBytes.size(), thumbBytes.constData(), thumbBytes.size());
+  }
+  if (keepMakerNote) w.Bytes(makerNoteOffset, makerNote->RawData(), makerNote->DataSize());
+  // The block ends with the last section (or the kept maker note beyond it).
+  if (block.size() < next) block.resize(next, '\0');
+
+  stream.seek(base);
+  WriteRawBytes(stream, block);
+}
+
+// ---------------------------------------------------------------------------
+// JPEG segments
+
+void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
+                         IStreamPersistEx* XMPSource) {
+  if (!HasJPEGHeader(InStream)) throw EInvalidJPEGHeader();
+  const qint64 start = InStream.pos();
+  WriteJPEGFileHeader(OutStream);
+
+  std::vector<std::shared_ptr<IFoundJPEGSegment>> removed;
+  std::shared_ptr<IFoundJPEGSegment> oldExif, oldXMP;
+  {
+    auto parser = JPEGHeader(InStream, TJPEGMarkers{jmApp0, jmApp1});
+    while (parser->MoveNext()) {
+      auto segment = parser->Current();
+      if (segment->MarkerNum() == jmApp0) {
+        WriteJPEGSegment(OutStream, *segment);
+        removed.push_back(segment);
+      } else if (!oldExif && segment->IsExifBlock(true)) {
+        oldExif = segment;
+        removed.push_back(segment);
+      } else if (!oldXMP && segment->IsXMPBlock(true)) {
+        oldXMP = segment;
+        removed.push_back(segment);
+      }
+    }
+  }
+  // A nil source keeps the old segment (moved to its place in the order).
+  if (!ExifSource) ExifSource = oldExif.get();
+  if (!XMPSource) XMPSource = oldXMP.get();
+  if (ExifSource && !ExifSource->Empty()) WriteApp1(OutStream, *ExifSource, ExifPrefix(), "EXIF data");
+  if (XMPSource && !XMPSource->Empty()) WriteApp1(OutStream, *XMPSource, XMPSegmentHeader, "XMP packet");
+
+  InStream.seek(start + 2);
+  for (const auto& segment : removed) {
+    const qint64 count = segment->Offset() - InStream.pos();
+    if (count > 0) CopyStreamBytes(OutStream, InStream, count);
+    InStream.seek(segment->Offset() + segment->TotalSize());
+  }
+  CopyStreamBytes(OutStream, InStream);
+  TruncateAt(OutStream, OutStream.pos());
+}
+
+void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet) {
+  TXMPSource source(Packet);
+  ReplaceApp1Segments(InStream, OutStream, nullptr, &source);
+}
+
+void TExifData::WriteToJPEGStream(QIODevice& inStream, QIODevice& outStream) {
+  // Refresh the pixel dimensions from the frame header, when the tags exist.
+  TExifSection& details = Sections(esDetails);
+  if (details.Find(ttExifImageWidth) || details.Find(ttExifImageHeight)) {
+    const qint64 pos = inStream.pos();
+    {
+      auto parser = JPEGHeader(inStream, TJPEGMarkers{jmSOF0, jmSOF1, jmSOF2, jmSOF3, jmSOF5, jmSOF6, jmSOF7});
+      while (parser->MoveNext()) {
+        QBuffer& frame = parser->Current()->Data();
+        if (frame.size() < 6) continue;
+        const auto* d = reinterpret_cast<const uchar*>(frame.buffer().constData());
+        SetExifImageWidth(TLongWordTagValue(quint32((d[3] << 8) | d[4])));
+        SetExifImageHeight(TLongWordTagValue(quint32((d[1] << 8) | d[2])));
+        break;
+      }
+    }
+    inStream.seek(pos);
+  }
+  TExifSource exif(*this);
+  TXMPSource xmp(XMPPacket());
+  ReplaceApp1Segments(inStream, outStream, &exif, &xmp);
+}
+
+// ---------------------------------------------------------------------------
+// Typed setters: the EXIF tag first, then its XMP counterpart through the
+// packet's write policy (an empty text removes the XMP property).
+
+namespace {
+
+bool HasCharAbove128(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 128; });
+}
+
+// The EXIF date text of a date-time (19 spaces for exactly 0).
+QString ExifDateText(double value, int* milliseconds) {
+  if (milliseconds) *milliseconds = 0;
+  if (value == 0) return QString(19, QLatin1Char(' '));
+  const double days = std::trunc(value);
+  qint64 ms = qint64(std::llround(std::fabs(value - days) * 86400000.0));
+  qint64 dayCount = qint64(days);
+  if (ms >= 86400000) {  // rounding reached the next day
+    ms -= 86400000;
+    dayCount += value < 0 ? -1 : 1;
+  }
+  const QDate date = QDate(1899, 12, 30).addDays(dayCount);
+  const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
+  if (milliseconds) *milliseconds = time.msec();
+  return QString::asprintf("%.4d:%.2d:%.2d %.2d:%.2d:%.2d", date.year(), date.month(), date.day(), time.hour(),
+                           time.minute(), time.second());
+}
+
+}  // namespace
+
+void TCustomExifData::SetImageDescription(const QString& value) {
+  TExifSection& general = Sections(esGeneral);
+  general.SetStringValue(ttImageDescription, value);
+  // dc:description mirrors the Windows subject too; an emptied description
+  // must not wipe it while that tag is there.
+  if (value.isEmpty() && XMPWritePolicy() != xwRemove &&
+      general.TagExists(ttWindowsSubject, TTiffDataTypes::All(), 1))
+    return;
+  XMPPacket().UpdateProperty(xsDublinCore, QStringLiteral("description"), value, xpAltArray);
+}
+
+void TCustomExifData::SetCameraMake(const QString& value) {
+  Sections(esGeneral).SetStringValue(ttMake, value);
+  XMPPacket().UpdateProperty(xsTIFF, QStringLiteral("Make"), value, xpSimple);
+}
+
+void TCustomExifData::SetCameraModel(const QString& value) {
+  Sections(esGeneral).SetStringValue(ttModel, value);
+  XMPPacket().UpdateProperty(xsTIFF, QStringLiteral("Model"), value, xpSimple);
+}
+
+void TCustomExifData::SetSoftware(const QString& value) {
+  Sections(esGeneral).SetStringValue(ttSoftware, value);
+  XMPPacket().UpdateProperty(xsXMPBasic, QStringLiteral("creatortool"), value, xpSimple);
+  XMPPacket().UpdateProperty(xsTIFF, QStringLiteral("Software"), value, xpSimple);
+}
+
+void TCustomExifData::SetCopyright(const QString& value) {
+  Sections(esGeneral).SetStringValue(ttCopyright, value);
+  XMPPacket().UpdateProperty(xsDublinCore, QStringLiteral("rights"), value, xpAltArray);
+}
+
+void TCustomExifData::SetTitle(const QString& value) {
+  Sections(esGeneral).SetWindowsStringValue(ttWindowsTitle, value);
+  XMPPacket().UpdateProperty(xsDublinCore, QStringLiteral("title"), value, xpAltArray);
+}
+
+void TCustomExifData::SetKeywords(const QString& value) {
+  Sections(esGeneral).SetWindowsStringValue(ttWindowsKeywords, value);
+  XMPPacket().UpdateBagProperty(xsDublinCore, QStringLiteral("subject"), value);
+  XMPPacket().UpdateBagProperty(xsMicrosoftPhoto, QStringLiteral("LastKeywordXMP"), value);
+}
+
+void TCustomExifData::SetSubject(const QString& value) {
+  Sections(esGeneral).SetWindowsStringValue(ttWindowsSubject, value);
+  XMPPacket().UpdateProperty(xsDublinCore, QStringLiteral("description"), value, xpAltArray);
+}
+
+void TCustomExifData::SetAuthor(const QString& value) {
+  XMPPacket().UpdateSeqProperty(xsDublinCore, QStringLiteral("creator"), value);
+  XMPPacket().UpdateProperty(xsTIFF, QStringLiteral("Artist"), value, xpSimple);
+  TExifSection& general = Sections(esGeneral);
+  if (value.isEmpty()) {
+    general.Remove(ttArtist);
+    general.Remove(ttWindowsAuthor);
+  } else if (HasCharAbove128(value)) {
+    general.Remove(ttArtist);
+    general.SetWindowsStringValue(ttWindowsAuthor, value);
+  } else if (TExifTag* artist = general.Find(ttArtist)) {
+    const QByteArray bytes = StringToAnsiBytes(value);
+    artist->UpdateData(dtAscii, int(bytes.size()), bytes.constData());
+    if (general.Find(ttWindowsAuthor)) general.SetWindowsStringValue(ttWindowsAuthor, value);
+  } else {
+    general.SetWindowsStringValue(ttWindowsAuthor, value);
+  }
+}
+
+void TCustomExifData::SetComments(const QString& value) {
+  XMPPacket().UpdateProperty(xsExif, QStringLiteral("UserComment"), value, xpAltArray);
+  TExifSection& general = Sections(esGeneral);
+  TExifSection& details = Sections(esDetails);
+  if (value.isEmpty()) {
+    general.Remove(ttWindowsComments);
+    details.Remove(ttUserComment);
+    return;
+  }
+  general.SetWindowsStringValue(ttWindowsComments, value);
+  if (TExifTag* comment = details.Find(ttUserComment)) {
+    QByteArray bytes("UNICODE\0", 8);
+    bytes.append(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+    if (!details.IsExtendable() && comment->OriginalDataSize() < bytes.size())
+      comment->UpdateData(dtUndefined, 0, nullptr);
+    else
+      comment->UpdateData(dtUndefined, int(bytes.size()), bytes.constData());
+  }
+}
+
+void TCustomExifData::SetCameraOwnerName(const QString& value) {
+  Sections(esDetails).SetStringValue(ttCameraOwnerName, value);
+}
+
+void TCustomExifData::SetImageUniqueID(const QString& value) {
+  Sections(esDetails).SetStringValue(ttImageUniqueID, value);
+  XMPPacket().UpdateProperty(xsExif, QStringLiteral("ImageUniqueID"), value, xpSimple);
+}
+
+namespace {
+
+void SetDateTimeTags(TCustomExifData& data, TExifSectionKind kind, TTiffTagID mainID, TTiffTagID subSecID,
+                     TXMPNamespace xmpKind, const QString& xmpName, TDateTimeTagValue value) {
+  TExifSection& section = data.Sections(kind);
+  TExifSection& details = data.Sections(esDetails);
+  if (value.MissingOrInvalid()) {
+    section.Remove(mainID);
+    details.Remove(subSecID);
+    data.XMPPacket().UpdateDateTimeProperty(xmpKind, xmpName, false, std::optional<double>());
+    return;
+  }
+  int ms = 0;
+  section.SetStringValue(mainID, ExifDateText(value.Value(), &ms));
+  // Always three digits, so that the text reads back as the same fraction
+  // of a second (a bare "5" would mean 500 ms).
+  if (details.Find(subSecID) || data.AlwaysWritePreciseTimes())
+    details.SetStringValue(subSecID, QString::asprintf("%.3d", ms));
+  data.XMPPacket().UpdateDateTimeProperty(xmpKind, xmpName, false, std::optional<double>(value.Value()));
+}
+
+}  // namespace
+
+void TCustomExifData::SetDateTime(TDateTimeTagValue value) {
+  SetDateTimeTags(*this, esGeneral, ttDateTime, ttSubsecTime, xsTIFF, QStringLiteral("DateTime"), value);
+}
+
+void TCustomExifData::SetDateTimeOriginal(TDateTimeTagValue value) {
+  SetDateTimeTags(*this, esDetails, ttDateTimeOriginal, ttSubsecTimeOriginal, xsExif,
+                  QStringLiteral("DateTimeOriginal"), value);
+}
+
+void TCustomExifData::SetDateTimeDigitized(TDateTimeTagValue value) {
+  SetDateTimeTags(*this, esDetails, ttDateTimeDigitized, ttSubsecTimeDigitized, xsExif,
+                  QStringLiteral("DateTimeDigitized"), value);
+}
+
+namespace {
+
+void SetFractionTag(TCustomExifData& data, TExifSectionKind kind, TTiffTagID id, const QString& xmpName,
+                    TTiffLongWordFraction value) {
+  if (value.MissingOrInvalid()) data.Sections(kind).Remove(id);
+  else data.Sections(kind).SetFractionValue(id, 0, value);
+  data.XMPPacket().UpdateProperty(xsExif, xmpName, value.AsString(), xpSimple);
+}
+
+// ExifImageWidth/Height: a SHORT is kept while the value fits it, else LONG.
+void SetPixelDimension(TCustomExifData& data, TTiffTagID id, const QString& xmpName, TLongWordTagValue value) {
+  TExifSection& details = data.Sections(esDetails);
+  if (value.MissingOrInvalid()) {
+    details.Remove(id);
+    data.XMPPacket().UpdateProperty(xsExif, xmpName, QString(), xpSimple);
+    return;
+  }
+  const quint32 v = value.Value();
+  TExifTag* tag = details.Find(id);
+  if (tag && v <= 0xFFFF && tag->DataType() == dtWord && tag->ElementCount() == 1) {
+    const quint16 w = quint16(v);
+    if (std::memcmp(tag->RawData(), &w, 2) != 0) tag->UpdateData(dtWord, 1, &w);
+  } else if (!tag || tag->DataType() != dtLongWord || tag->ElementCount() != 1 ||
+             std::memcmp(tag->RawData(), &v, 4) != 0) {
+    details.AddOrUpdate(id, dtLongWord, 1, &v);
+  }
+  data.XMPPacket().UpdateProperty(xsExif, xmpName, QString::number(v), xpSimple);
+}
+
+}  // namespace
+
+void TCustomExifData::SetExposureTime(TTiffLongWordFraction value) {
+  SetFractionTag(*this, esDetails, ttExposureTime, QStringLiteral("ExposureTime"), value);
+}
+
+void TCustomExifData::SetFNumber(TTiffLongWordFraction value) {
+  SetFractionTag(*this, esDetails, ttFNumber, QStringLiteral("FNumber"), value);
+}
+
+void TCustomExifData::SetFocalLength(TTiffLongWordFraction value) {
+  SetFractionTag(*this, esDetails, ttFocalLength, QStringLiteral("FocalLength"), value);
+}
+
+void TCustomExifData::SetDigitalZoomRatio(TTiffLongWordFraction value) {
+  SetFractionTag(*this, esDetails, ttDigitalZoomRatio, QStringLiteral("DigitalZoomRatio"), value);
+}
+
+void TCustomExifData::SetGPSAltitude(TTiffLongWordFraction value) {
+  SetFractionTag(*this, esGPS, ttGPSAltitude, QStringLiteral("GPSAltitude"), value);
+}
+
+void TCustomExifData::SetGPSSpeed(TTiffLongWordFraction value) {
+  SetFractionTag(*this, esGPS, ttGPSSpeed, QStringLiteral("GPSSpeed"), value);
+}
+
+void TCustomExifData::SetExifImageWidth(TLongWordTagValue value) {
+  SetPixelDimension(*this, ttExifImageWidth, QStringLiteral("PixelXDimension"), value);
+}
+
+void TCustomExifData::SetExifImageHeight(TLongWordTagValue value) {
+  SetPixelDimension(*this, ttExifImageHeight, QStringLiteral("PixelYDimension"), value);
+}
+
+void TCustomExifData::SetOrientation(TTiffOrientation value) {
+  TExifSection& general = Sections(esGeneral);
+  if (value == toUndefined) {
+    general.Remove(ttOrientation);
+    XMPPacket().UpdateProperty(xsTIFF, QStringLiteral("Orientation"), QString(), xpSimple);
+    return;
+  }
+  general.SetWordValue(ttOrientation, 0, quint16(value));
+  XMPPacket().UpdateProperty(xsTIFF, QStringLiteral("Orientation"), QString::number(int(value)), xpSimple);
+}
+
+int TCustomExifData::UserRating() const {
+  quint16 stars = 0;
+  if (!Sections(esGeneral).TryGetWordValue(ttRating, 0, stars) || stars > 5) return 0;
+  return stars;
+}
+
+void TCustomExifData::SetUserRating(int stars) {
+  static const char* const percent[] = {"", "1", "25", "50", "75", "99"};
+  if (stars < 0 || stars > 5) stars = 0;
+  if (stars == 0) Sections(esGeneral).Remove(ttRating);
+  else Sections(esGeneral).SetWordValue(ttRating, 0, quint16(stars));
+  XMPPacket().UpdateProperty(xsMicrosoftPhoto, QStringLiteral("Rating"), QLatin1String(percent[stars]), xpSimple);
+  XMPPacket().UpdateProperty(xsXMPBasic, QStringLiteral("Rating"), stars ? QString::number(stars) : QString(),
+                             xpSimple);
+}

@@ -1,0 +1,158 @@
+// StreamHelper: byte-order aware reading and writing of numbers on seekable
+// streams, the library's base exceptions, and the two memory stream classes
+// that metadata blocks and tags expose their bytes through.
+//
+// Streams are QIODevice objects (QBuffer for memory, QFile for files). Every
+// routine works from the device's current position. "Try" routines answer a
+// Boolean and never raise; the others raise EReadError / EWriteError.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Exceptions. Every error the metadata library raises derives from
+// EMirnExifException and carries one of the fixed message texts below.
+
+inline constexpr const char* SStreamReadError = "Stream read error";
+inline constexpr const char* SStreamWriteError = "Stream write error";
+inline constexpr const char* SStreamIsReadOnly = "Stream is read-only";
+
+class EMirnExifException : public std::runtime_error {
+public:
+  explicit EMirnExifException(const std::string& Message) : std::runtime_error(Message) {}
+};
+
+// A stream could not do what was asked of it (e.g. "Stream is read-only").
+class EStreamError : public EMirnExifException {
+public:
+  explicit EStreamError(const std::string& Message = SStreamIsReadOnly) : EMirnExifException(Message) {}
+};
+
+class EReadError : public EStreamError {
+public:
+  explicit EReadError(const std::string& Message = SStreamReadError) : EStreamError(Message) {}
+};
+
+class EWriteError : public EStreamError {
+public:
+  explicit EWriteError(const std::string& Message = SStreamWriteError) : EStreamError(Message) {}
+};
+
+// ---------------------------------------------------------------------------
+
+enum TEndianness { SmallEndian, BigEndian };
+
+// Whether an object that is handed a stream frees it when done with it.
+enum TStreamOwnership { soReference, soOwned };
+
+// Machine byte order and swapping.
+constexpr TEndianness MachineEndianness() { return SmallEndian; }
+uint16_t SwapBytes(uint16_t Value);
+uint32_t SwapBytes(uint32_t Value);
+uint64_t SwapBytes(uint64_t Value);
+
+// Reads Count bytes. If fewer arrive, seeks back by the number actually read
+// and answers False.
+bool TryReadBuffer(QIODevice& Stream, void* Buffer, qint64 Count);
+// The same, but a short read raises EReadError (the position is then rewound too).
+void ReadBuffer(QIODevice& Stream, void* Buffer, qint64 Count);
+
+// One byte; at the end of the stream raises EReadError "Stream read error".
+uint8_t ReadByte(QIODevice& Stream);
+bool TryReadByte(QIODevice& Stream, uint8_t& Value);
+
+bool TryReadWord(QIODevice& Stream, TEndianness Endianness, uint16_t& Value);
+bool TryReadSmallInt(QIODevice& Stream, TEndianness Endianness, int16_t& Value);
+bool TryReadLongInt(QIODevice& Stream, TEndianness Endianness, int32_t& Value);
+bool TryReadLongWord(QIODevice& Stream, TEndianness Endianness, uint32_t& Value);
+
+// Raising forms of the above.
+uint16_t ReadWord(QIODevice& Stream, TEndianness Endianness);
+int32_t ReadLongInt(QIODevice& Stream, TEndianness Endianness);
+uint32_t ReadLongWord(QIODevice& Stream, TEndianness Endianness);
+// 8 bytes, all reversed when BigEndian; a short read raises EReadError.
+double ReadDouble(QIODevice& Stream, TEndianness Endianness);
+
+// Writing. A device that is not open for writing raises EStreamError
+// "Stream is read-only"; a short write raises EWriteError.
+void WriteBuffer(QIODevice& Stream, const void* Buffer, qint64 Count);
+void WriteByte(QIODevice& Stream, uint8_t Value);
+void WriteWord(QIODevice& Stream, uint16_t Value, TEndianness Endianness);
+void WriteSmallInt(QIODevice& Stream, int16_t Value, TEndianness Endianness);
+void WriteLongWord(QIODevice& Stream, uint32_t Value, TEndianness Endianness);
+void WriteLongInt(QIODevice& Stream, int32_t Value, TEndianness Endianness);
+void WriteDouble(QIODevice& Stream, double Value, TEndianness Endianness);
+// UTF-16 code units; BigEndian writes each unit high byte first.
+void WriteWideChars(QIODevice& Stream, const QString& Text, TEndianness Endianness);
+// The bytes as they are.
+void WriteRawBytes(QIODevice& Stream, const QByteArray& Bytes);
+// Formats like QString::asprintf (the format is UTF-8; %s takes UTF-8 text),
+// writes the result as UTF-8 without terminator or byte-order mark.
+void WriteUTF8Fmt(QIODevice& Stream, const char* Format, ...)
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+void WriteUTF8(QIODevice& Stream, const QString& Text);
+
+// Reads Length bytes and compares them with Signature; seeks back by the bytes
+// read when Rewind is set or when they do not match.
+bool MatchStreamBytes(QIODevice& Stream, const void* Signature, qint64 Length, bool Rewind = true);
+
+// Moves to Pos, clamped to 0..size, so that a hostile offset can never grow a
+// writable memory stream; a later read at the end then fails as it should.
+void SeekClamped(QIODevice& Stream, qint64 Pos);
+
+// Copies Count bytes from Source's position to Dest (Count < 0: to the end of
+// Source). Reads straight from the memory of a QBuffer. A short source raises
+// EReadError.
+void CopyStreamBytes(QIODevice& Dest, QIODevice& Source, qint64 Count = -1);
+
+// The memory behind a memory stream (a QBuffer), or nullptr for other devices.
+// Valid until the buffer is next changed.
+const char* StreamMemory(QIODevice& Stream);
+
+// ---------------------------------------------------------------------------
+// TDataStream: a memory stream that owns its bytes, opened for reading and
+// writing. With DisableChanges on, writing, growing and SetSize raise
+// EStreamError "Stream is read-only".
+class TDataStream : public QBuffer {
+public:
+  TDataStream();
+  explicit TDataStream(const QByteArray& Bytes);
+
+  bool DisableChanges() const { return FDisableChanges; }
+  void SetDisableChanges(bool Value);
+
+  // Resizes the bytes (new bytes are zero); the position is kept inside them.
+  void SetSize(qint64 NewSize);
+  // Replaces all bytes and rewinds.
+  void SetBytes(const QByteArray& Bytes);
+  // Empties the stream (SetSize(0)).
+  void Clear() { SetSize(0); }
+  const char* Memory() const { return buffer().constData(); }
+
+private:
+  bool FDisableChanges = false;
+};
+
+// TUserMemoryStream: a read-only stream over memory owned by someone else.
+// The memory must outlive the stream (or be changed with ChangeMemory first).
+class TUserMemoryStream : public QBuffer {
+public:
+  TUserMemoryStream();
+  TUserMemoryStream(const void* Memory, qint64 Size);
+
+  // Points the stream at other memory and rewinds.
+  void ChangeMemory(const void* NewMemory, qint64 NewSize);
+  // Always raises EStreamError "Stream is read-only".
+  [[noreturn]] void SetSize(qint64 NewSize);
+  const char* Memory() const { return buffer().constData(); }
+};

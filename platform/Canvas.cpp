@@ -1,0 +1,176 @@
+// Canvas: QPainter and QFontMetrics behind the few canvas calls the stamp
+// drawing makes.
+
+#include "platform/Canvas.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+QColor ToQColor(TColor color) {
+  const TRGB c = ColorToRGB(color);
+  return QColor(c.R, c.G, c.B);
+}
+
+}  // namespace
+
+int FontPixelSize(int points) {
+  // points * 96 / 72, rounded half away from zero.
+  const int pixels = (std::abs(points) * 96 + 36) / 72;
+  return std::max(1, pixels);
+}
+
+QFont ToQFont(const TCanvasFont& font) {
+  QFont f;
+  if (!font.Name.isEmpty())
+    f.setFamily(font.Name);
+  f.setPixelSize(FontPixelSize(font.Size));
+  f.setBold(font.Bold);
+  f.setItalic(font.Italic);
+  return f;
+}
+
+void TCanvas::SetFont(const TCanvasFont& font) {
+  if (font == FFont)
+    return;
+  const bool sameLook = font.Name == FFont.Name && font.Size == FFont.Size && font.Bold == FFont.Bold &&
+                        font.Italic == FFont.Italic;
+  FFont = font;
+  if (!sameLook)
+    FQFont = ToQFont(FFont);
+}
+
+void TCanvas::SetFontSize(int points) {
+  if (points == FFont.Size)
+    return;
+  FFont.Size = points;
+  FQFont.setPixelSize(FontPixelSize(points));
+}
+
+int TCanvas::TextWidth(const QString& text) const {
+  return QFontMetrics(FQFont, Device()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&) const {
+  // The cell height of the font, whatever the text.
+  return QFontMetrics(FQFont, Device()).height();
+}
+
+void TCanvas::FillRect(const TRect& rect, TColor color) {
+  if (!FRaster || FRaster->isNull())
+    return;
+  const int left = std::min(rect.Left, rect.Right), top = std::min(rect.Top, rect.Bottom);
+  const QRect r = QRect(left, top, std::abs(rect.Width()), std::abs(rect.Height())).intersected(FRaster->rect());
+  if (r.isEmpty())
+    return;
+  QPainter painter(FRaster);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(r, ToQColor(color));
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+  if (!FRaster || FRaster->isNull() || text.isEmpty())
+    return;
+  if (FQFont.pixelSize() > kLargeGlyphPixels && FRaster->depth() == 32) {
+    DrawLargeText(x, y, text);
+    return;
+  }
+  QPainter painter(FRaster);
+  painter.setFont(FQFont);
+  painter.setPen(ToQColor(FFont.Color));
+  painter.drawText(x, y + QFontMetrics(FQFont, Device()).ascent(), text);
+}
+
+// Lays the text out as the painter would (shaping, kerning, fallback fonts),
+// then puts each glyph's coverage, rendered once per font and glyph, at its
+// pen position rounded to whole pixels, mixing the font colour into the
+// raster by coverage: fully covered pixels get exactly the font colour.
+void TCanvas::DrawLargeText(int x, int y, const QString& text) {
+  const QFontMetrics metrics(FQFont, Device());
+  QTextLayout layout(text, FQFont, const_cast<QPaintDevice*>(Device()));
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return;
+  }
+  line.setLineWidth(1e9);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+
+  const TRGB c = ColorToRGB(FFont.Color);
+  const QRgb solid = qRgb(c.R, c.G, c.B);
+  const double baseline = y + metrics.ascent() - line.ascent();
+  QImage& raster = *FRaster;
+  if (FGlyphs.size() > 4096)
+    FGlyphs.clear();
+
+  for (const QGlyphRun& run : line.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const QString fontKey = QStringLiteral("%1|%2|%3|%4|")
+                                .arg(raw.familyName(), raw.styleName())
+                                .arg(raw.pixelSize())
+                                .arg(int(raw.weight()));
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QString key = fontKey + QString::number(glyphs[i]);
+      auto it = FGlyphs.constFind(key);
+      if (it == FGlyphs.constEnd()) {
+        // Rendered by the painter once, onto a transparent tile whose
+        // origin sits a pixel outside the glyph's bounds.
+        const QRectF bounds = raw.boundingRect(glyphs[i]);
+        const QPoint offset(qFloor(bounds.left()) - 1, qFloor(bounds.top()) - 1);
+        const QSize size(qCeil(bounds.right()) - offset.x() + 2, qCeil(bounds.bottom()) - offset.y() + 2);
+        QImage tile(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        {
+          QPainter painter(&tile);
+          QGlyphRun one;
+          one.setRawFont(raw);
+          one.setGlyphIndexes({glyphs[i]});
+          one.setPositions({QPointF(-offset.x(), -offset.y())});
+          painter.setPen(Qt::white);
+          painter.drawGlyphRun(QPointF(0, 0), one);
+        }
+        it = FGlyphs.insert(key, TGlyphMask{tile.convertToFormat(QImage::Format_Alpha8), offset});
+      }
+      const TGlyphMask& mask = it.value();
+      const int gx = x + qRound(positions[i].x()) + mask.Offset.x();
+      const int gy = qRound(baseline + positions[i].y()) + mask.Offset.y();
+      for (int my = 0; my < mask.Coverage.height(); ++my) {
+        const int ry = gy + my;
+        if (ry < 0 || ry >= raster.height())
+          continue;
+        const uchar* cov = mask.Coverage.constScanLine(my);
+        QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(ry));
+        for (int mx = 0; mx < mask.Coverage.width(); ++mx) {
+          const int a = cov[mx];
+          const int rx = gx + mx;
+          if (a == 0 || rx < 0 || rx >= raster.width())
+            continue;
+          if (a == 255) {
+            row[rx] = (row[rx] & 0xFF000000u) | (solid & 0x00FFFFFFu);
+            continue;
+          }
+          const QRgb d = row[rx];
+          const int r = (c.R * a + qRed(d) * (255 - a) + 127) / 255;
+          const int g = (c.G * a + qGreen(d) * (255 - a) + 127) / 255;
+          const int b = (c.B * a + qBlue(d) * (255 - a) + 127) / 255;
+          row[rx] = (d & 0xFF000000u) | QRgb(r << 16 | g << 8 | b);
+        }
+      }
+    }
+  }
+}

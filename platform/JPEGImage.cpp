@@ -1,0 +1,582 @@
+// JPEGImage: decoding and encoding through libjpeg's jpeg_* interface.
+//
+// libjpeg reports a fatal error by calling error_exit, which must not return.
+// Ours longjmps back to the routine that started the libjpeg work; that
+// routine then destroys the libjpeg object and the caller throws. Throwing a
+// C++ exception through libjpeg's C frames is not safe, so nothing does.
+// Between the setjmp and any libjpeg call, the routines below keep no C++
+// object with a destructor alive, so a longjmp skips nothing that needs
+// cleaning up.
+
+#include "platform/JPEGImage.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// jpeglib.h first: jerror.h depends on the configuration it pulls in.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+EJPEGError::EJPEGError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+// Largest picture we agree to decode: 2^28 pixels (a 1 GiB raster, far
+// beyond any camera), and no more than half the machine's memory, so that a
+// forged frame header cannot make us allocate without bound.
+constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
+
+qint64 PhysicalMemoryBytes() {
+#if defined(Q_OS_WIN)
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? qint64(status.ullTotalPhys) : 0;
+#elif defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+#else
+  return 0;
+#endif
+}
+
+qint64 MaxDecodePixels() {
+  static const qint64 limit = [] {
+    const qint64 memory = PhysicalMemoryBytes();
+    return memory > 0 ? std::min(kMaxDecodePixels, memory / 2 / 4) : kMaxDecodePixels;
+  }();
+  return limit;
+}
+
+// The memory layout of a Format_RGB32 pixel (0xffRRGGBB as a 32-bit word).
+constexpr J_COLOR_SPACE kRGB32Space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// Rows handed to libjpeg per call.
+constexpr int kRowBatch = 16;
+
+struct TErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings that mean picture data is missing or damaged. libjpeg would go on
+// and fill the gap with grey; a photo stamped and saved like that would be a
+// damaged copy, so these end the decoding like errors. The others (extra
+// bytes before a marker, an unknown JFIF revision, ...) leave the picture
+// whole and are ignored.
+bool IsDamageWarning(int code) {
+  switch (code) {
+#if JPEG_LIB_VERSION >= 70 || defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+    case JWRN_ARITH_BAD_CODE:
+#endif
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0)
+    return;  // trace messages
+  cinfo->err->num_warnings++;
+  if (IsDamageWarning(cinfo->err->msg_code))
+    ErrorExit(cinfo);
+}
+
+void OutputMessage(j_common_ptr) {}  // never print
+
+void InitErrorManager(TErrorManager& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.emit_message = EmitMessage;
+  err.pub.output_message = OutputMessage;
+  err.message[0] = '\0';
+}
+
+// Source over bytes in memory. When the bytes run out it supplies an EOI
+// marker, silently: the decoder reads ahead past the last entropy-coded byte,
+// so running out is harmless unless the decoder then still needs data, which
+// it reports as JWRN_HIT_MARKER. A file that lacks only its final EOI marker
+// therefore decodes.
+struct TMemorySource {
+  jpeg_source_mgr pub;
+};
+
+const JOCTET kFakeEOI[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  cinfo->src->next_input_byte = kFakeEOI;
+  cinfo->src->bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0)
+    return;
+  while (count > long(src->bytes_in_buffer)) {
+    count -= long(src->bytes_in_buffer);
+    FillInputBuffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void InitMemorySource(TMemorySource& src, j_decompress_ptr cinfo, const QByteArray& bytes) {
+  src.pub.init_source = InitSource;
+  src.pub.fill_input_buffer = FillInputBuffer;
+  src.pub.skip_input_data = SkipInputData;
+  src.pub.resync_to_restart = jpeg_resync_to_restart;
+  src.pub.term_source = TermSource;
+  src.pub.next_input_byte = reinterpret_cast<const JOCTET*>(bytes.constData());
+  src.pub.bytes_in_buffer = size_t(bytes.size());
+  cinfo->src = &src.pub;
+}
+
+// Destination growing a QByteArray; compressed bytes go straight into it.
+struct TByteArrayDestination {
+  jpeg_destination_mgr pub;
+  QByteArray* out;
+  qsizetype initialSize;
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TByteArrayDestination*>(cinfo->dest);
+  bool ok = true;
+  try {
+    dest->out->resize(dest->initialSize);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok)
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data());
+  dest->pub.free_in_buffer = size_t(dest->out->size());
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  // Called only when the whole buffer is full (free_in_buffer is ignored).
+  auto* dest = reinterpret_cast<TByteArrayDestination*>(cinfo->dest);
+  const qsizetype used = dest->out->size();
+  bool ok = true;
+  try {
+    dest->out->resize(used * 2);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok)
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+  dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data()) + used;
+  dest->pub.free_in_buffer = size_t(dest->out->size() - used);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TByteArrayDestination*>(cinfo->dest);
+  dest->out->truncate(dest->out->size() - qsizetype(dest->pub.free_in_buffer));
+}
+
+// --- Header -----------------------------------------------------------------
+
+bool RunReadHeader(const QByteArray* bytes, int* width, int* height) {
+  jpeg_decompress_struct cinfo;
+  TErrorManager err;
+  TMemorySource src;
+  InitErrorManager(err);
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  InitMemorySource(src, &cinfo, *bytes);
+  jpeg_read_header(&cinfo, TRUE);
+  *width = int(cinfo.image_width);
+  *height = int(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// --- Decoding ---------------------------------------------------------------
+
+struct TDecodeJob {
+  const QByteArray* bytes;
+  TJPEGPerformance performance;
+  QImage* raster;
+  char message[JMSG_LENGTH_MAX];
+};
+
+// CMYK or YCCK rows arrive as C, M, Y, K bytes, one 4-byte pixel per raster
+// pixel; they are turned into RGB in place. Adobe's applications store the
+// channels inverted (255 = no ink) and mark the file with their APP14
+// segment; other writers store ink amounts.
+void ConvertCMYKRow(uchar* row, int width, bool inverted) {
+  QRgb* out = reinterpret_cast<QRgb*>(row);
+  for (int x = 0; x < width; ++x) {
+    const uchar* p = row + 4 * x;
+    int c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    // c, m, y, k now hold the amount of light each channel lets through.
+    out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+  }
+}
+
+// The body of a decode, below the setjmp of RunDecode. It holds no C++ object
+// across a libjpeg call.
+void DecodeBody(j_decompress_ptr cinfo, TDecodeJob* job) {
+  jpeg_read_header(cinfo, TRUE);
+
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  const bool inverted = cinfo->saw_Adobe_marker;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : kRGB32Space;
+  cinfo->dct_method = job->performance == jpBestSpeed ? JDCT_IFAST : JDCT_ISLOW;
+  cinfo->do_fancy_upsampling = job->performance == jpBestSpeed ? FALSE : TRUE;
+
+  const int width = int(cinfo->image_width);
+  const int height = int(cinfo->image_height);
+  if (qint64(width) * height > MaxDecodePixels()) {
+    std::snprintf(job->message, sizeof job->message, "picture too large (%d x %d pixels)", width, height);
+    ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);  // message above is kept (see RunDecode)
+  }
+
+  QImage& raster = *job->raster;
+  if (raster.width() != width || raster.height() != height || raster.format() != QImage::Format_RGB32 ||
+      !raster.isDetached())
+    raster = QImage(width, height, QImage::Format_RGB32);
+  if (raster.isNull()) {
+    std::snprintf(job->message, sizeof job->message, "Not enough memory to decode a %d x %d image", width,
+                  height);
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 2);
+  }
+  uchar* bits = raster.bits();
+  const qsizetype stride = raster.bytesPerLine();
+
+  jpeg_start_decompress(cinfo);
+  // 4-byte output pixels either way: BGRX/XRGB, or CMYK converted below.
+  if (cinfo->output_components != 4 || int(cinfo->output_width) != width ||
+      int(cinfo->output_height) != height)
+    ERREXIT(cinfo, JERR_BAD_STATE);
+
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int first = int(cinfo->output_scanline);
+    const int count = std::min(kRowBatch, height - first);
+    for (int i = 0; i < count; ++i)
+      rows[i] = bits + (first + i) * stride;
+    const int got = int(jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)));
+    if (cmyk)
+      for (int i = 0; i < got; ++i)
+        ConvertCMYKRow(rows[i], width, inverted);
+  }
+  jpeg_finish_decompress(cinfo);
+}
+
+bool RunDecode(TDecodeJob* job) {
+  jpeg_decompress_struct cinfo;
+  TErrorManager err;
+  TMemorySource src;
+  InitErrorManager(err);
+  job->message[0] = '\0';
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    if (job->message[0] == '\0')
+      std::memcpy(job->message, err.message, sizeof job->message);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  InitMemorySource(src, &cinfo, *job->bytes);
+  DecodeBody(&cinfo, job);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// --- Encoding ---------------------------------------------------------------
+
+struct TEncodeJob {
+  const QImage* raster;  // in one of the formats of InputSpaceFor
+  J_COLOR_SPACE space;
+  int components;
+  int quality;
+  QByteArray* out;
+  char message[JMSG_LENGTH_MAX];
+};
+
+// The libjpeg input colour space that reads the format's rows as they are,
+// or JCS_UNKNOWN when the rows must be converted first.
+J_COLOR_SPACE InputSpaceFor(QImage::Format format, int& components) {
+  switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:  // alpha is dropped
+      components = 4;
+      return kRGB32Space;
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+      components = 4;
+      return JCS_EXT_RGBX;
+    case QImage::Format_RGB888:
+      components = 3;
+      return JCS_EXT_RGB;
+    case QImage::Format_BGR888:
+      components = 3;
+      return JCS_EXT_BGR;
+    default:
+      components = 0;
+      return JCS_UNKNOWN;
+  }
+}
+
+void EncodeBody(j_compress_ptr cinfo, TEncodeJob* job, TByteArrayDestination* dest) {
+  const QImage& raster = *job->raster;
+  const int width = raster.width();
+  const int height = raster.height();
+
+  dest->pub.init_destination = InitDestination;
+  dest->pub.empty_output_buffer = EmptyOutputBuffer;
+  dest->pub.term_destination = TermDestination;
+  dest->out = job->out;
+  // A first guess near the final size keeps regrowth rare.
+  const qint64 pixels = qint64(width) * height;
+  dest->initialSize = qsizetype(std::max<qint64>(65536, job->quality >= 98 ? pixels * 2 : pixels / 2));
+  cinfo->dest = &dest->pub;
+
+  cinfo->image_width = JDIMENSION(width);
+  cinfo->image_height = JDIMENSION(height);
+  cinfo->in_color_space = job->space;
+  cinfo->input_components = job->components;
+  // YCbCr of 3 components, 2x2 chroma subsampling, JFIF APP0, accurate DCT.
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, job->quality, TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+
+  const uchar* bits = raster.constBits();
+  const qsizetype stride = raster.bytesPerLine();
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const int first = int(cinfo->next_scanline);
+    const int count = std::min(kRowBatch, height - first);
+    for (int i = 0; i < count; ++i)
+      rows[i] = const_cast<JSAMPROW>(bits + (first + i) * stride);  // libjpeg only reads them
+    jpeg_write_scanlines(cinfo, rows, JDIMENSION(count));
+  }
+  jpeg_finish_compress(cinfo);
+}
+
+bool RunEncode(TEncodeJob* job) {
+  jpeg_compress_struct cinfo;
+  TErrorManager err;
+  TByteArrayDestination dest;
+  InitErrorManager(err);
+  job->message[0] = '\0';
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    std::memcpy(job->message, err.message, sizeof job->message);
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  EncodeBody(&cinfo, job, &dest);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+QByteArray EncodeJPEG(const QImage& raster, int quality) {
+  if (raster.isNull())
+    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  int components = 0;
+  J_COLOR_SPACE space = InputSpaceFor(raster.format(), components);
+  QImage converted;
+  const QImage* rows = &raster;
+  if (space == JCS_UNKNOWN) {
+    converted = raster.convertToFormat(QImage::Format_RGB32);
+    space = InputSpaceFor(converted.format(), components);
+    rows = &converted;
+  }
+  QByteArray out;
+  TEncodeJob job{rows, space, components, std::clamp(quality, 1, 100), &out, {}};
+  if (!RunEncode(&job))
+    throw EJPEGError(QString::fromLocal8Bit(job.message));
+  return out;
+}
+
+// --- TJPEGImage -------------------------------------------------------------
+
+void TJPEGImage::LoadFromStream(QIODevice& stream) {
+  if (!stream.isReadable())
+    throw EJPEGError(QStringLiteral("Stream read error"));
+  SetData(stream.readAll());
+}
+
+void TJPEGImage::LoadFromFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EJPEGError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+  LoadFromStream(file);
+}
+
+void TJPEGImage::SaveToStream(QIODevice& stream) {
+  const QByteArray& bytes = Data();
+  if (bytes.isEmpty())
+    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  if (stream.write(bytes) != bytes.size())
+    throw EJPEGError(QStringLiteral("Stream write error"));
+}
+
+void TJPEGImage::SaveToFile(const QString& fileName) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EJPEGError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+  SaveToStream(file);  // on an exception the temporary file is discarded
+  if (!file.commit())
+    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void TJPEGImage::Assign(const TJPEGImage& source) {
+  if (&source == this)
+    return;
+  FData = source.FData;
+  FRaster = source.FRaster;
+  FDataQuality = source.FDataQuality;
+  FHeaderRead = source.FHeaderRead;
+  FHeaderValid = source.FHeaderValid;
+  FWidth = source.FWidth;
+  FHeight = source.FHeight;
+  CompressionQuality = source.CompressionQuality;
+  Performance = source.Performance;
+  Changed();
+}
+
+void TJPEGImage::Assign(const QImage& raster) {
+  FData.clear();
+  FRaster = raster;
+  FDataQuality = -1;
+  FHeaderRead = false;
+  Changed();
+}
+
+void TJPEGImage::SetData(const QByteArray& bytes) {
+  FData = bytes;
+  FRaster = QImage();
+  FDataQuality = -1;
+  FHeaderRead = false;
+  Changed();
+}
+
+void TJPEGImage::Clear() {
+  FData.clear();
+  FRaster = QImage();
+  FDataQuality = -1;
+  FHeaderRead = false;
+  Changed();
+}
+
+bool TJPEGImage::Empty() const {
+  return FData.isEmpty() && FRaster.isNull();
+}
+
+const QByteArray& TJPEGImage::Data() const {
+  if (!FRaster.isNull() && (FData.isEmpty() || FDataQuality != std::clamp(CompressionQuality, 1, 100)))
+    Compress();
+  return FData;
+}
+
+void TJPEGImage::Compress() const {
+  const int quality = std::clamp(CompressionQuality, 1, 100);
+  FData = EncodeJPEG(FRaster, quality);
+  FDataQuality = quality;
+}
+
+void TJPEGImage::ReadHeader() const {
+  if (FHeaderRead)
+    return;
+  FHeaderRead = true;
+  FWidth = FHeight = 0;
+  FHeaderValid = ReadSize(FData, FWidth, FHeight);
+}
+
+bool TJPEGImage::HeaderValid() const {
+  if (!FRaster.isNull())
+    return true;
+  ReadHeader();
+  return FHeaderValid;
+}
+
+int TJPEGImage::Width() const {
+  if (!FRaster.isNull())
+    return FRaster.width();
+  ReadHeader();
+  return FWidth;
+}
+
+int TJPEGImage::Height() const {
+  if (!FRaster.isNull())
+    return FRaster.height();
+  ReadHeader();
+  return FHeight;
+}
+
+bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
+  width = height = 0;
+  if (bytes.isEmpty())
+    return false;
+  int w = 0, h = 0;
+  if (!RunReadHeader(&bytes, &w, &h))
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+void TJPEGImage::DecodeTo(QImage& raster) const {
+  if (!FRaster.isNull()) {
+    raster = FRaster.convertToFormat(QImage::Format_RGB32);
+    return;
+  }
+  if (FData.isEmpty())
+    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  TDecodeJob job{&FData, Performance, &raster, {}};
+  if (!RunDecode(&job))
+    throw EJPEGError(QString::fromLocal8Bit(job.message));
+}
+
+QImage TJPEGImage::ToImage() const {
+  QImage raster;
+  DecodeTo(raster);
+  return raster;
+}

@@ -1,0 +1,109 @@
+// JPEGImage: a JPEG picture held as its compressed bytes, coded by libjpeg.
+//
+// A TJPEGImage is what a photo file is before it is drawn on: loading only
+// keeps the bytes, and the picture is decoded when a raster asks for it.
+// Assigning a raster makes the image hold that raster instead; it is
+// compressed when the bytes are first needed (saving, Data()). Decoding
+// writes straight into the raster's rows and encoding reads straight from
+// them, so a photo is never copied whole on the way.
+//
+// Errors (damaged data, unreadable files, libjpeg failures) are thrown as
+// EJPEGError carrying libjpeg's own message where libjpeg found the fault.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <stdexcept>
+
+class QIODevice;
+
+class EJPEGError : public std::runtime_error {
+ public:
+  explicit EJPEGError(const QString& message);
+  QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// jpBestQuality decodes with the accurate integer DCT and smooth chroma
+// upsampling; jpBestSpeed trades both for speed.
+enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
+
+class TJPEGImage {
+ public:
+  TJPEGImage() = default;
+  TJPEGImage(const TJPEGImage&) = default;
+  TJPEGImage& operator=(const TJPEGImage&) = default;
+  virtual ~TJPEGImage() = default;
+
+  // Replaces the content by the bytes from the stream's position to its end.
+  // Nothing is decoded; a damaged picture shows only when it is decoded.
+  virtual void LoadFromStream(QIODevice& stream);
+  // Opens the file and hands it to LoadFromStream.
+  void LoadFromFile(const QString& fileName);
+  // Writes the compressed picture (compressing an assigned raster first).
+  virtual void SaveToStream(QIODevice& stream);
+  // Writes through SaveToStream into a temporary file that replaces the
+  // target only once complete: a failed save leaves no half-written file.
+  void SaveToFile(const QString& fileName);
+
+  // The same picture as the other image (bytes, pending raster, settings).
+  virtual void Assign(const TJPEGImage& source);
+  // Takes the raster as the picture; it is compressed at CompressionQuality
+  // when the bytes are next needed (again if the quality has changed since).
+  // The image keeps a shallow copy of the raster until its content changes
+  // (Clear() releases it). Any QImage format is accepted; 32-bit RGB and
+  // 24-bit RGB rows are compressed without conversion.
+  virtual void Assign(const QImage& raster);
+
+  // Decodes into the raster as Format_RGB32 (grayscale, CMYK and YCCK
+  // pictures converted to RGB). The raster's buffer is reused when it has
+  // the right size and is not shared.
+  void DecodeTo(QImage& raster) const;
+  QImage ToImage() const;
+
+  bool Empty() const;
+  void Clear();
+
+  // Size of the picture in pixels, read from the frame header without
+  // decoding (or from the assigned raster); 0 when the header is unreadable.
+  int Width() const;
+  int Height() const;
+  // True when the frame header can be read.
+  bool HeaderValid() const;
+
+  // The compressed picture, SOI to EOI. An assigned raster is compressed
+  // first (which can throw EJPEGError).
+  const QByteArray& Data() const;
+  // Replaces the content by compressed bytes (nothing is decoded).
+  void SetData(const QByteArray& bytes);
+
+  // Quality for compressing an assigned raster, 1..100 (clamped).
+  int CompressionQuality = 90;
+  TJPEGPerformance Performance = jpBestQuality;
+
+  // Reads width and height from the frame header of compressed bytes.
+  static bool ReadSize(const QByteArray& bytes, int& width, int& height);
+
+ protected:
+  // Called after every change of content (SetData, either Assign, Clear, and
+  // so every load); not when an assigned raster is compressed, which keeps
+  // the picture. Subclasses may drop derived state here.
+  virtual void Changed() {}
+
+ private:
+  void Compress() const;
+  void ReadHeader() const;
+
+  mutable QByteArray FData;
+  mutable QImage FRaster;  // assigned raster (the picture itself when set)
+  mutable int FDataQuality = -1;  // quality FData was compressed from FRaster at
+  mutable bool FHeaderRead = false;
+  mutable bool FHeaderValid = false;
+  mutable int FWidth = 0;
+  mutable int FHeight = 0;
+};
+
+// Compresses rows as a baseline JFIF JPEG at the given quality (1..100)
+// through jpeg_set_defaults and jpeg_set_quality.
+QByteArray EncodeJPEG(const QImage& raster, int quality);

@@ -1,0 +1,9 @@
+#include "platform/Shell.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool OpenFolderInFileManager(const QString& Folder) {
+  if (Folder.isEmpty()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
+}

@@ -1,0 +1,59 @@
+// LogBase: the run log without its window.
+//
+// TLogBase keeps the log's lines and decides, line by line, whether a line is
+// kept (failures-only mode) and whether it gets the "[yyyy.mm.dd hh:nn] "
+// prefix. The log window shows these lines; it listens to LineAdded and appends
+// the one new line instead of re-rendering the whole log. Saving writes every
+// line followed by CR LF, UTF-8 without a byte-order mark.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "settings/LogSink.h"
+
+class TSettings;
+
+class TLogBase : public QObject, public ILogSink {
+  Q_OBJECT
+ public:
+  // Settings: read for Log.FailsOnly on every AddLine; must outlive the log.
+  explicit TLogBase(TSettings& Settings, QObject* owner = nullptr);
+
+  // Keeps Text unless Force is false and only failures are kept; with Stamp the
+  // line starts with the local date and time. Then LineAdded, then the pump.
+  void AddLine(const QString& Text, bool Force, bool Stamp) override;
+
+  const QStringList& Lines() const { return FLines; }
+  bool IsEmpty() const { return FLines.isEmpty(); }
+  void Clear();
+
+  // Every line followed by CR LF, as saved.
+  QString Text() const;
+  QByteArray SavedBytes() const;
+  // Writes SavedBytes to FileName through a temporary file in its folder, so a
+  // failed save never leaves a half-written log (nor harms the old file).
+  // False with the reason in Error when it fails.
+  bool SaveToFile(const QString& FileName, QString* Error = nullptr) const;
+
+  // "[2016.03.02 09:05] " for that time, ":" being the current time separator.
+  static QString TimePrefix(const QDateTime& Time);
+
+  // Processes pending user-interface messages; called at the end of every
+  // AddLine, also for a line that was not kept. Empty: nothing.
+  std::function<void()> ProcessMessages;
+  // The local time of the prefix; empty: QDateTime::currentDateTime.
+  std::function<QDateTime()> Clock;
+
+ Q_SIGNALS:
+  void LineAdded(const QString& Line);
+  void Cleared();
+
+ private:
+  TSettings& FSettings;
+  QStringList FLines;
+};

@@ -1,0 +1,224 @@
+// The settings store over QSettings: the registry on Windows, the settings text
+// file elsewhere.
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QMetaType>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+// Text values are quoted; only the quote, the backslash and control characters
+// are escaped, everything else is written as UTF-8.
+QString QuoteText(const QString& text) {
+  QString out = "\"";
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+          out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+        else
+          out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Parses a quoted text starting at the opening quote; false when the closing
+// quote is missing, an escape is unknown or anything follows the closing quote.
+bool UnquoteText(const QString& s, QString& out) {
+  out.clear();
+  qsizetype i = 1;
+  for (; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == '"') break;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= s.size()) return false;
+    switch (s[i].unicode()) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        bool ok = false;
+        const uint code = s.mid(i + 1, 4).toUInt(&ok, 16);
+        if (!ok || i + 4 >= s.size()) return false;
+        out += QChar(char16_t(code));
+        i += 4;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return i == s.size() - 1 && s[i] == '"';
+}
+
+// A value that is neither quoted nor a 32-bit decimal number is kept as text,
+// so that a hand-edited `Name = Arial` still reads as the text it means and
+// `Quality = high` fails the integer read the way a text value would.
+QVariant ParseValue(const QString& raw, bool& ok) {
+  ok = true;
+  if (raw.startsWith('"')) {
+    QString text;
+    ok = UnquoteText(raw, text);
+    return text;
+  }
+  bool isNumber = false;
+  const qlonglong n = raw.toLongLong(&isNumber, 10);
+  if (isNumber && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
+    return int(n);
+  return raw;
+}
+
+bool ReadSettingsFile(QIODevice& device, QSettings::SettingsMap& map) {
+  const QStringList lines = QString::fromUtf8(device.readAll()).split('\n');
+  QString group;
+  for (QString line : lines) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith('#') || line.startsWith(';')) continue;
+    if (line.startsWith('[')) {
+      if (!line.endsWith(']') || line.size() < 3) return false;
+      group = line.mid(1, line.size() - 2).trimmed() + "/";
+      continue;
+    }
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0) return false;
+    const QString name = line.left(eq).trimmed();
+    if (name.isEmpty()) return false;
+    bool ok = false;
+    const QVariant value = ParseValue(line.mid(eq + 1).trimmed(), ok);
+    if (!ok) return false;
+    map.insert(group + name, value);
+  }
+  return true;
+}
+
+bool IsIntegerType(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WriteSettingsFile(QIODevice& device, const QSettings::SettingsMap& map) {
+  QString out = "# Corvalen settings: text values in double quotes, numbers bare.\n";
+  QString group = "\x01";  // no group written yet
+  for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    const qsizetype slash = it.key().lastIndexOf('/');
+    const QString keyGroup = slash < 0 ? QString() : it.key().left(slash);
+    if (keyGroup != group) {
+      group = keyGroup;
+      if (!group.isEmpty()) out += "\n[" + group + "]\n";
+    }
+    const QVariant& v = it.value();
+    const QString text = IsIntegerType(v) ? QString::number(v.toLongLong()) : QuoteText(v.toString());
+    out += it.key().mid(slash + 1) + " = " + text + "\n";
+  }
+  return device.write(out.toUtf8()) >= 0;
+}
+
+}  // namespace
+
+QSettings::Format SettingsFileFormat() {
+  static const QSettings::Format format =
+      QSettings::registerFormat("conf", ReadSettingsFile, WriteSettingsFile, Qt::CaseSensitive);
+  return format;
+}
+
+QString UserSettingsStore() {
+#ifdef Q_OS_WIN
+  return "HKEY_CURRENT_USER\\Software\\Quenderby\\Corvalen";
+#else
+  // GenericConfigLocation follows XDG_CONFIG_HOME, falling back to ~/.config.
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return QDir(config).filePath("Quenderby/Corvalen.conf");
+#endif
+}
+
+TSettingsStore::TSettingsStore(const QString& fileName) {
+#ifdef Q_OS_WIN
+  if (fileName.isEmpty() || fileName == UserSettingsStore()) {
+    FSettings = std::make_unique<QSettings>(UserSettingsStore(), QSettings::NativeFormat);
+    return;
+  }
+#endif
+  const QString path = fileName.isEmpty() ? UserSettingsStore() : fileName;
+  // QSettings shares parsed files between objects and reports a format error only
+  // to the object that parsed it first, so the file is checked here each time.
+  QFile file(path);
+  if (file.exists()) {
+    QSettings::SettingsMap ignored;
+    FUnreadable = !file.open(QIODevice::ReadOnly) || !ReadSettingsFile(file, ignored);
+  }
+  FSettings = std::make_unique<QSettings>(path, SettingsFileFormat());
+  FSettings->setFallbacksEnabled(false);
+}
+
+TSettingsStore::~TSettingsStore() = default;
+
+bool TSettingsStore::OpenKey(const QString& key) {
+  if (FUnreadable || FSettings->status() != QSettings::NoError)
+    throw ESettingsStoreError("The settings store cannot be read");
+  FKey = key;
+  return true;
+}
+
+void TSettingsStore::CloseKey() { FKey.clear(); }
+
+QVariant TSettingsStore::Value(const QString& name) const {
+  if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
+  return FSettings->value(FKey + "/" + name);
+}
+
+bool TSettingsStore::ValueExists(const QString& name) const {
+  return !FKey.isEmpty() && FSettings->contains(FKey + "/" + name);
+}
+
+QString TSettingsStore::ReadString(const QString& name) const {
+  const QVariant v = Value(name);
+  if (v.metaType().id() != QMetaType::QString)
+    throw ESettingsStoreError("Invalid data type for '" + name.toStdString() + "'");
+  return v.toString();
+}
+
+qint32 TSettingsStore::ReadInteger(const QString& name) const {
+  const QVariant v = Value(name);
+  // The registry hands back REG_DWORD values as int; the text file gives int too.
+  if (!IsIntegerType(v)) throw ESettingsStoreError("Invalid data type for '" + name.toStdString() + "'");
+  return qint32(v.toLongLong());
+}
+
+void TSettingsStore::WriteString(const QString& name, const QString& value) {
+  if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
+  FSettings->setValue(FKey + "/" + name, value);
+}
+
+void TSettingsStore::WriteInteger(const QString& name, qint32 value) {
+  if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
+  FSettings->setValue(FKey + "/" + name, int(value));
+}
+
+void TSettingsStore::Flush() {
+  FSettings->sync();
+  if (FSettings->status() != QSettings::NoError) throw ESettingsStoreError("The settings store cannot be written");
+}

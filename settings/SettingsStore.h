@@ -1,0 +1,71 @@
+// SettingsStore: the per-user store that TSettings::Load and Save talk to.
+//
+// On Windows the store is the registry under
+// HKEY_CURRENT_USER\Software\Quenderby\Corvalen. Elsewhere it is a text file,
+// $XDG_CONFIG_HOME/Quenderby/Corvalen.conf (~/.config when the variable is unset),
+// that a person can read and edit. Each key is a "[Key]" line, each value a
+// "Name = ..." line below it; text values are in double quotes with backslash
+// escapes, 32-bit integers are bare decimal numbers, so the two value types stay
+// apart exactly as in the registry:
+//
+//   [Output]
+//   Quality = 95
+//   RootDir = "Output/"
+//
+// Writing goes through a temporary file that replaces the old one only when it is
+// complete, so a crash or a full disk never leaves a truncated store.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+// Raised by the store's readers and writers; Load and Save catch it.
+class ESettingsStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The user's own store: on Windows the registry path
+// "HKEY_CURRENT_USER\Software\Quenderby\Corvalen"; elsewhere the file
+// <config folder>/Quenderby/Corvalen.conf, the config folder honouring XDG_CONFIG_HOME.
+QString UserSettingsStore();
+
+// The QSettings format of the settings text file (registered on first use).
+QSettings::Format SettingsFileFormat();
+
+// One open store, with the operations Load and Save rely on. Key paths are
+// relative to the store's root ("Output", "Font", ...).
+class TSettingsStore {
+ public:
+  // fileName empty: the user's store; otherwise that settings text file.
+  explicit TSettingsStore(const QString& fileName);
+  ~TSettingsStore();
+  TSettingsStore(const TSettingsStore&) = delete;
+  TSettingsStore& operator=(const TSettingsStore&) = delete;
+
+  // False when the key can be neither opened nor created. Raises ESettingsStoreError
+  // when the store itself cannot be read (a file that is not in the settings format
+  // or cannot be opened): such a file is never overwritten.
+  bool OpenKey(const QString& key);
+  void CloseKey();
+  bool ValueExists(const QString& name) const;
+  // Raise ESettingsStoreError when the value is missing or has the other type.
+  QString ReadString(const QString& name) const;
+  qint32 ReadInteger(const QString& name) const;
+  bool ReadBool(const QString& name) const { return ReadInteger(name) != 0; }
+  void WriteString(const QString& name, const QString& value);
+  void WriteInteger(const QString& name, qint32 value);
+  void WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+  // Commit what was written; raises ESettingsStoreError when the system refuses.
+  void Flush();
+
+ private:
+  QVariant Value(const QString& name) const;
+  std::unique_ptr<QSettings> FSettings;
+  QString FKey;
+  bool FUnreadable = false;
+};

@@ -1,0 +1,86 @@
+// The folders dialog.
+#include "settings/folders.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/FileUtils.h"
+#include "settings/SettingsBase.h"
+
+namespace {
+
+// The name when it is a valid folder name, else the fallback; then with the
+// delimiter at its end.
+QString SanitizedName(const QString& name, const QString& fallback) {
+  QString result = IsValidFolderName(name) ? name : fallback;
+  if (!result.endsWith(PathDelimiter())) result += PathDelimiter();
+  return result;
+}
+
+}  // namespace
+
+TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+  setObjectName("FD");
+  setWindowTitle("Folders");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  auto* layout = new QVBoxLayout(this);
+  auto field = [this, layout](const QString& frameCaption, const QString& name, const QString& hint) {
+    auto* frame = new QGroupBox(frameCaption);
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    edit->installEventFilter(this);
+    (new QHBoxLayout(frame))->addWidget(edit);
+    layout->addWidget(frame);
+    return edit;
+  };
+  FRoot = field(" Root ", "EditRoot", "Default suggested output subfolder");
+  FStamped = field(" Stamped ", "EditStamped", "Successfully stamped photos subfolder");
+  FUnstamped = field(" Unstamped ", "EditUnstamped", "Unstamped photos subfolder");
+  layout->addStretch();
+
+  auto* ok = new QPushButton("OK");
+  ok->setObjectName("ButtonOK");
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &TFD::ButtonOKClick);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+
+  const TOutput output = settings.Output;
+  FRoot->setText(output.RootDir);  // also when empty
+  FStamped->setText(output.StampedDir.isEmpty() ? DefaultOutput().StampedDir : output.StampedDir);
+  FUnstamped->setText(output.UnstampedDir.isEmpty() ? DefaultOutput().UnstampedDir : output.UnstampedDir);
+
+  setFixedSize(QSize(350, 225).expandedTo(sizeHint()));
+}
+
+void TFD::Sanitize() {
+  const TOutput defaults = DefaultOutput();
+  if (!FRoot->text().isEmpty()) FRoot->setText(SanitizedName(FRoot->text(), defaults.RootDir));
+  FStamped->setText(SanitizedName(FStamped->text(), defaults.StampedDir));
+  FUnstamped->setText(SanitizedName(FUnstamped->text(), defaults.UnstampedDir));
+}
+
+bool TFD::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && (watched == FRoot || watched == FStamped || watched == FUnstamped))
+    Sanitize();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFD::ButtonOKClick() {
+  Sanitize();
+  TOutput output = FSettings.Output;  // the quality stays as it is
+  output.RootDir = FRoot->text();
+  output.StampedDir = FStamped->text();
+  output.UnstampedDir = FUnstamped->text();
+  FSettings.Output = output;
+  accept();
+}

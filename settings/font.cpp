@@ -1,0 +1,327 @@
+// The font dialog.
+#include "settings/font.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "settings/SettingsBase.h"
+#include "settings/size.h"
+
+namespace {
+
+const QStringList FixedSizes = {"8",  "9",  "10", "11", "12", "14", "16", "18", "20", "22",
+                                "24", "26", "28", "32", "34", "36", "38", "40", "42", "44",
+                                "48", "50", "52", "54", "56", "58", "60", "62", "64", "72"};
+
+// Font style from a style name; the words are matched case-sensitively.
+void ApplyStyleName(QFont& font, const QString& style) {
+  font.setBold(style.contains("Bold"));
+  font.setItalic(style.contains("Italic"));
+}
+
+// Points at 96 dots per inch, as the stamp uses them.
+QFont FontInPoints(const QString& family, int points) {
+  QFont font(family);
+  font.setPixelSize(qMax(1, qRound(points * 96.0 / 72.0)));
+  return font;
+}
+
+// The font whose lines are `height` pixels high, ascent and descent together.
+QFont FontWithCellHeight(const QString& family, int height) {
+  QFont font(family);
+  font.setPixelSize(height);
+  const int cell = QFontMetrics(font).height();
+  if (cell > height) font.setPixelSize(qMax(1, height * height / cell));
+  return font;
+}
+
+QColor ToQColor(TColor c) {
+  const TRGB rgb = ColorToRGB(c);
+  return QColor(rgb.R, rgb.G, rgb.B);
+}
+
+TColor ToTColor(const QColor& c) { return RGBToColor(c.red(), c.green(), c.blue()); }
+
+// Draws each face name in its own face, and each style name in the chosen face
+// and that style, 16 pixels high.
+class TFontItemDelegate : public QStyledItemDelegate {
+ public:
+  TFontItemDelegate(QComboBox* faces, bool styles, QObject* parent)
+      : QStyledItemDelegate(parent), FFaces(faces), FStyles(styles) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QFont font = FontWithCellHeight(FStyles ? FFaces->currentText() : text, CellHeight);
+    if (FStyles) ApplyStyleName(font, text);
+    painter->setFont(font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect cell(option.rect.left() + 2, option.rect.top() + 1, option.rect.width() - 2, CellHeight);
+    painter->drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QFont font = FontWithCellHeight(FStyles ? FFaces->currentText() : text, CellHeight);
+    if (FStyles) ApplyStyleName(font, text);
+    const int width = QFontMetrics(font).horizontalAdvance(text) + 8;
+    return QSize(qMax(width, QStyledItemDelegate::sizeHint(option, index).width()), CellHeight + 2);
+  }
+
+ private:
+  static constexpr int CellHeight = 16;
+  QComboBox* FFaces;
+  bool FStyles;
+};
+
+class TFillGuard {
+ public:
+  explicit TFillGuard(int& counter) : FCounter(counter) { ++FCounter; }
+  ~TFillGuard() { --FCounter; }
+
+ private:
+  int& FCounter;
+};
+
+}  // namespace
+
+// The drawing area of the sample.
+class TFF::TPaintBox : public QWidget {
+ public:
+  explicit TPaintBox(const TFF* dialog) : FDialog(dialog) {
+    setObjectName("PaintBox");
+    setFixedSize(360, 70);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    FDialog->PaintSample(painter, rect());
+  }
+
+ private:
+  const TFF* FDialog;
+};
+
+QStringList ScalableFamilies() {
+  QStringList families;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::isScalable(family) || QFontDatabase::isPrivateFamily(family) || families.contains(family))
+      continue;
+    // Generic names ("Sans Serif", "Monospace") stand for another family; only
+    // families that are themselves installed are offered.
+    if (QFontInfo(QFont(family)).family() != family) continue;
+    families << family;
+  }
+  families.sort(Qt::CaseInsensitive);
+  return families;
+}
+
+QString InstalledFamily(const QString& requested, const QStringList& families) {
+  if (families.contains(requested)) return requested;
+  if (requested.isEmpty()) return QString();
+  const QString matched = QFontInfo(QFont(requested)).family();
+  // A family nobody has shows what the matching gives when it finds nothing.
+  const QString fallback = QFontInfo(QFont("Corvalen-no-such-family")).family();
+  if (matched != fallback && families.contains(matched)) return matched;
+  return QString();
+}
+
+TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+  setObjectName("FF");
+  setWindowTitle("Font");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  FSizeDialog = new TFC(settings, this);
+  FTextPicker = new QColorDialog(this);
+  FTextPicker->setObjectName("ColorDialogText");
+  FBackPicker = new QColorDialog(this);
+  FBackPicker->setObjectName("ColorDialogBack");
+
+  FFont = new QComboBox;
+  FFont->setObjectName("ComboBoxFont");
+  FFont->setItemDelegate(new TFontItemDelegate(FFont, false, FFont));
+  FStyle = new QComboBox;
+  FStyle->setObjectName("ComboBoxStyle");
+  FStyle->setToolTip("Style");
+  FStyle->setItemDelegate(new TFontItemDelegate(FFont, true, FStyle));
+  FSize = new QComboBox;
+  FSize->setObjectName("ComboBoxSize");
+  FSize->setToolTip("Size");
+  FSize->setMaxVisibleItems(12);
+
+  auto* textColor = new QPushButton("Text");
+  textColor->setObjectName("ButtonTextColor");
+  FBack = new QCheckBox;
+  FBack->setObjectName("CheckBoxBack");
+  FBack->setToolTip("Enable text background");
+  FBack->setChecked(true);
+  FBackColorButton = new QPushButton("Background");
+  FBackColorButton->setObjectName("ButtonBackColor");
+  FPaintBox = new TPaintBox(this);
+  auto* ok = new QPushButton("OK");
+  ok->setObjectName("ButtonOK");
+  ok->setDefault(true);
+
+  auto* fontFrame = new QGroupBox(" Font ");
+  auto* fontRow = new QHBoxLayout(fontFrame);
+  fontRow->addWidget(FFont, 1);
+  fontRow->addWidget(FStyle);
+  fontRow->addWidget(FSize);
+
+  auto* backPanel = new QFrame;
+  backPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* backRow = new QHBoxLayout(backPanel);
+  backRow->setContentsMargins(4, 2, 2, 2);
+  backRow->addWidget(FBack);
+  auto* colorFrame = new QGroupBox(" Color ");
+  auto* colorRow = new QHBoxLayout(colorFrame);
+  colorRow->addWidget(textColor);
+  colorRow->addStretch();
+  colorRow->addWidget(backPanel);
+  colorRow->addWidget(FBackColorButton);
+
+  auto* samplePanel = new QFrame;
+  samplePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* sampleRow = new QHBoxLayout(samplePanel);
+  sampleRow->setContentsMargins(1, 1, 1, 1);
+  sampleRow->addWidget(FPaintBox);
+  auto* previewFrame = new QGroupBox(" Preview ");
+  (new QHBoxLayout(previewFrame))->addWidget(samplePanel, 0, Qt::AlignCenter);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(fontFrame);
+  layout->addWidget(colorFrame);
+  layout->addWidget(previewFrame);
+  layout->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+
+  connect(FFont, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) FaceChosen();
+  });
+  connect(FStyle, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) Preview();
+  });
+  connect(FSize, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) ComboBoxSizeChange();
+  });
+  connect(textColor, &QPushButton::clicked, this, &TFF::ButtonTextColorClick);
+  connect(FBackColorButton, &QPushButton::clicked, this, &TFF::ButtonBackColorClick);
+  connect(FBack, &QCheckBox::toggled, this, &TFF::CheckBoxBackClick);
+  connect(ok, &QPushButton::clicked, this, &TFF::ButtonOKClick);
+
+  // Fill the controls from the settings.
+  const TSFont font = settings.SFont;
+  FTextColor = ToQColor(font.ColorText);
+  FBackColor = ToQColor(font.ColorBackground);
+  {
+    const TFillGuard guard(FFilling);
+    const QStringList families = ScalableFamilies();
+    FFont->addItems(families);
+    QString face = InstalledFamily(font.Name, families);
+    if (face.isEmpty()) face = InstalledFamily("Arial", families);
+    FFont->setCurrentIndex(FFont->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  FaceChosen();
+  {
+    const TFillGuard guard(FFilling);
+    FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    FSize->setCurrentIndex(FSize->findText(font.Size, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  FBack->setChecked(font.Background);
+  CheckBoxBackClick();
+
+  setFixedSize(QSize(400, 280).expandedTo(sizeHint()));
+}
+
+void TFF::FaceChosen() {
+  if (FFont->currentIndex() >= 0) {
+    const TFillGuard guard(FFilling);
+    const QString face = FFont->currentText();
+    FFont->setToolTip(face);
+    FStyle->clear();
+    FSize->clear();
+    QStringList styles;
+    for (const QString& style : QFontDatabase::styles(face))
+      if (!styles.contains(style)) styles << style;
+    FStyle->addItems(styles);
+    FSize->addItem("Auto");
+    FSize->addItems(FixedSizes);
+    FStyle->setCurrentIndex(FStyle->count() > 0 ? 0 : -1);
+    FSize->setCurrentIndex(0);
+  }
+  Preview();
+}
+
+void TFF::ComboBoxSizeChange() {
+  if (FSize->currentText() == "Auto") FSizeDialog->exec();
+  Preview();
+}
+
+// Runs a picker on the working colour; true when the user confirmed a colour.
+static bool PickColor(QColorDialog* picker, QColor& color) {
+  picker->setCurrentColor(color);
+  if (picker->exec() != QDialog::Accepted) return false;
+  color = picker->currentColor();
+  return true;
+}
+
+void TFF::ButtonTextColorClick() {
+  if (PickColor(FTextPicker, FTextColor)) Preview();
+}
+
+void TFF::ButtonBackColorClick() {
+  if (PickColor(FBackPicker, FBackColor)) Preview();
+}
+
+void TFF::CheckBoxBackClick() {
+  FBackColorButton->setEnabled(FBack->isChecked());
+  Preview();
+}
+
+void TFF::Preview() { FPaintBox->update(); }
+
+void TFF::PaintSample(QPainter& painter, const QRect& box) const {
+  painter.fillRect(box, FBack->isChecked() ? FBackColor : palette().color(QPalette::Window));
+  const QString size = FSize->currentText();
+  bool isNumber = false;
+  const int points = size == "Auto" ? 16 : size.toInt(&isNumber);
+  QFont font = FontInPoints(FFont->currentText(), isNumber || size == "Auto" ? points : 16);
+  ApplyStyleName(font, FStyle->currentText());
+  const QString sample = "Sample Text";
+  const QFontMetrics metrics(font);
+  const int x = (box.width() - metrics.horizontalAdvance(sample)) / 2;
+  const int y = (box.height() - metrics.height()) / 2;
+  painter.setFont(font);
+  painter.setPen(FTextColor);
+  painter.drawText(QPoint(box.left() + x, box.top() + y + metrics.ascent()), sample);
+}
+
+void TFF::ButtonOKClick() {
+  TSFont font = FSettings.SFont;  // AutoSize (perhaps just set) and CharacterCase stay
+  font.Name = FFont->currentText();
+  font.Style = FStyle->currentText();
+  font.Size = FSize->currentText();
+  font.Background = FBack->isChecked();
+  font.ColorText = ToTColor(FTextColor);
+  font.ColorBackground = ToTColor(FBackColor);
+  FSettings.SFont = font;
+  accept();
+}

@@ -1,0 +1,66 @@
+// font: the font dialog (TFF). It edits the SFont record: face, style, size,
+// text colour, the background box and its colour, with a live sample. Choosing
+// "Auto" as the size opens the size dialog (TFC), which it owns. The dialog fills
+// its controls once, when it is made; OK copies them into the settings (in
+// memory only), closing it otherwise leaves the settings alone.
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QWidget>
+
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QPushButton;
+class TFC;
+class TSettings;
+
+// The installed family to use for a requested one: the family itself when
+// installed, else the family Qt's font matching puts in its place (for "Arial"
+// its metric-compatible substitute), else empty when the request would only get
+// the system's general fallback. families: the installed scalable families.
+QString InstalledFamily(const QString& requested, const QStringList& families);
+
+// The installed scalable font families, sorted, each once; generic aliases that
+// stand for another family are left out.
+QStringList ScalableFamilies();
+
+class TFF : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFF(TSettings& settings, QWidget* parent = nullptr);
+
+  // Repaints the sample from the controls.
+  void Preview();
+
+  TFC* SizeDialog() const { return FSizeDialog; }
+  QColorDialog* TextColorDialog() const { return FTextPicker; }
+  QColorDialog* BackColorDialog() const { return FBackPicker; }
+
+ private:
+  class TPaintBox;
+  void FaceChosen();
+  void ComboBoxSizeChange();
+  void ButtonTextColorClick();
+  void ButtonBackColorClick();
+  void CheckBoxBackClick();
+  void ButtonOKClick();
+  void PaintSample(QPainter& painter, const QRect& box) const;
+
+  TSettings& FSettings;
+  TFC* FSizeDialog;
+  QColorDialog* FTextPicker;
+  QColorDialog* FBackPicker;
+  // The working colours: what each picker last confirmed (a picker cancelled
+  // after the user moved its colour must not count).
+  QColor FTextColor;
+  QColor FBackColor;
+  QComboBox* FFont;
+  QComboBox* FStyle;
+  QComboBox* FSize;
+  QCheckBox* FBack;
+  QPushButton* FBackColorButton;
+  QWidget* FPaintBox;
+  int FFilling = 0;  // > 0 while the dialog itself changes the lists
+};

@@ -1,0 +1,145 @@
+#include "settings/log.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+
+namespace {
+
+constexpr int kDesignWidth = 460;
+constexpr int kDesignHeight = 245;
+
+QString DefaultAskSaveFileName(QWidget* parent, const QString& preset) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("txt");
+  dialog.setNameFilters({"Text Documents (*.txt)", "All Files (*.*)"});
+  dialog.selectFile(preset);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
+    : QWidget(owner, Qt::Window), FSettings(Settings), FLog(Log) {
+  setObjectName("FL");
+  setWindowTitle("Log");
+  AskSaveFileName = DefaultAskSaveFileName;
+
+  FFrame = new QGroupBox(this);
+  FMemo = new QPlainTextEdit(FFrame);
+  FMemo->setObjectName("MemoLog");
+  FMemo->setReadOnly(true);
+  FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  FSave = new QPushButton("Save", FFrame);
+  FSave->setObjectName("ButtonSave");
+  FCopy = new QPushButton("Copy", FFrame);
+  FCopy->setObjectName("ButtonCopy");
+  FClear = new QPushButton("Clear", FFrame);
+  FClear->setObjectName("ButtonClear");
+  FAutoScroll = new QCheckBox("Auto scroll lines", FFrame);
+  FAutoScroll->setObjectName("CheckBoxAutoScroll");
+  FAutoScroll->setChecked(FSettings.Log.AutoScroll);
+
+  for (const QString& line : FLog.Lines()) FMemo->appendPlainText(line);
+
+  connect(&FLog, &TLogBase::LineAdded, this, &TFL::AppendLine);
+  connect(&FLog, &TLogBase::Cleared, FMemo, &QPlainTextEdit::clear);
+  connect(FSave, &QPushButton::clicked, this, &TFL::ButtonSaveClick);
+  connect(FCopy, &QPushButton::clicked, this, &TFL::ButtonCopyClick);
+  connect(FClear, &QPushButton::clicked, this, &TFL::ButtonClearClick);
+  connect(FAutoScroll, &QCheckBox::clicked, this, [this](bool checked) {
+    TLog log = FSettings.Log;
+    log.AutoScroll = checked;
+    FSettings.Log = log;
+  });
+
+  setMinimumSize(kDesignWidth, kDesignHeight);
+  resize(kDesignWidth, kDesignHeight);
+}
+
+void TFL::AppendLine(const QString& Line) {
+  if (FSettings.Log.AutoScroll) {
+    FMemo->appendPlainText(Line);
+    QScrollBar* bar = FMemo->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    return;
+  }
+  // Without auto-scroll the view stays where the user left it.
+  QScrollBar* vbar = FMemo->verticalScrollBar();
+  QScrollBar* hbar = FMemo->horizontalScrollBar();
+  const int v = vbar->value(), h = hbar->value();
+  FMemo->setUpdatesEnabled(false);
+  FMemo->appendPlainText(Line);
+  vbar->setValue(v);
+  hbar->setValue(h);
+  FMemo->setUpdatesEnabled(true);
+}
+
+void TFL::ButtonSaveClick() {
+  if (FLog.IsEmpty()) return;
+  const QString preset = QDateTime::currentDateTime().toString("yyyyMMddHHmm") + ".txt";
+  const QString name = AskSaveFileName(this, preset);
+  if (name.isEmpty()) return;
+  QString error;
+  if (!FLog.SaveToFile(name, &error))
+    QMessageBox::critical(this, QString(), error.isEmpty() ? QString("Cannot save %1").arg(QDir::toNativeSeparators(name)) : error);
+}
+
+void TFL::ButtonCopyClick() {
+  if (FLog.IsEmpty()) return;
+  FMemo->selectAll();
+  QApplication::clipboard()->setText(FLog.Lines().join('\n'));
+  QMessageBox::information(this, QString(), "Log successfully copied to clipboard!");
+}
+
+void TFL::ButtonClearClick() {
+  if (!FLog.IsEmpty()) {
+    const auto answer = QMessageBox::question(this, QString(), "Do you really want to clear the log?",
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
+  FLog.Clear();
+  FMemo->clear();
+}
+
+void TFL::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (FFirstShown) return;
+  FFirstShown = true;
+  // The first time it opens, the log sits just below the main window.
+  if (QWidget* owner = parentWidget()) {
+    const QRect o = owner->frameGeometry();
+    move(o.center().x() - frameGeometry().width() / 2, o.bottom() + 1);
+  }
+}
+
+void TFL::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int W = width(), H = height();
+  FFrame->setGeometry(5, 5, W - 10, H - 10);
+  // Geometry inside the frame; the frame starts at (5, 5) of the window.
+  const int memoLeft = 10, memoTop = 10;
+  FMemo->setGeometry(memoLeft, memoTop, W - 30, H - 65);
+  const int below = memoTop + FMemo->height();
+  const int memoRight = memoLeft + FMemo->width();
+  const int bw = 75, bh = 25;
+  FClear->setGeometry(memoRight - 100, below + 5, bw, bh);
+  FCopy->setGeometry(FClear->x() - bw - 5, below + 5, bw, bh);
+  FSave->setGeometry(FCopy->x() - bw - 5, below + 5, bw, bh);
+  FAutoScroll->setGeometry(memoLeft, below + 10, qMax(140, FSave->x() - memoLeft - 10), 20);
+}

@@ -1,0 +1,65 @@
+// settings: the settings dialog (TFS). It edits the output quality, the date and
+// time formats and the processing and log switches; OK copies the controls into
+// the settings and saves them to the store, Cancel only closes. The controls are
+// filled once, when the dialog is made, and keep what the user left in them.
+//
+// Also holds the track-bar helper shared with the size dialog.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QSlider;
+class TFD;
+class TSettings;
+
+// Makes the track bar show its position in a tool tip above the thumb while it
+// is dragged, and keeps its hint equal to the position.
+void ShowTrackBarPosition(QSlider* trackBar);
+
+class TFS : public QDialog {
+  Q_OBJECT
+ public:
+  // The dialog edits settings and keeps the reference for its lifetime; it makes
+  // its own folders dialog over the same settings.
+  explicit TFS(TSettings& settings, QWidget* parent = nullptr);
+
+  // Fills the controls from the settings.
+  void Load();
+  // Copies the controls into the settings and saves them to the store; a failed
+  // save is reported through ShowSaveError.
+  void Save();
+
+  TFD* FoldersDialog() const { return FFolders; }
+
+  // Shows "Failed to save settings!"; a message box unless replaced (tests).
+  std::function<void(QWidget* parent, const QString& text)> ShowSaveError;
+
+ private:
+  void ComboBoxDateSeparatorChange();
+  void ComboBoxTimeSeparatorChange();
+  void ButtonOKClick();
+  void ButtonFoldersClick();
+
+  TSettings& FSettings;
+  TFD* FFolders;
+  QSlider* FQuality;
+  QComboBox* FDate;
+  QComboBox* FDateSeparator;
+  QComboBox* FTime;
+  QComboBox* FTimeSeparator;
+  QCheckBox* FRecursive;
+  QCheckBox* FOverwrite;
+  QCheckBox* FCopy;
+  QCheckBox* FClip;
+  QCheckBox* FNote;
+  QCheckBox* FForce;
+  QCheckBox* FKeep;
+  QCheckBox* FOnly;
+  QCheckBox* FSave;
+  QCheckBox* FOpen;
+  QCheckBox* FShutdown;
+};

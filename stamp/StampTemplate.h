@@ -1,0 +1,62 @@
+// StampTemplate: fills a stamp text's tags ("%date%", "%model%", ...) from a
+// photo's EXIF data, and the letter-case conversions of the stamp text.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "platform/FormatSettings.h"
+
+class ILogSink;
+class TCustomExifData;
+class TSettings;
+
+// The template's tags in the order in which they are replaced (and offered).
+const QStringList& StampTagNames();
+
+// Replaces every tag in every line by the photo's value, or by nothing when
+// the photo lacks it. dateTimeFormat is the date pattern, one blank and the
+// time pattern. Lines blank afterwards are removed when dropBlankLines is set;
+// then the whole text is converted by characterCase (0 as is, 1 capitalised,
+// 2 lower, 3 upper, other values as is). An empty list on return means that
+// the photo has none of the data the text needs.
+// A line whose expansion fails is kept as far as it was replaced, and
+// " parsing line N failed" is logged (forced, time-stamped).
+// Reads Common.TrimSpaces and Common.MarkStamped from settings.
+void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat,
+                      const TCustomExifData& exifData, int characterCase, bool dropBlankLines,
+                      const TSettings& settings, ILogSink& log,
+                      const TFormatSettings& format = FormatSettings());
+
+// What the tags of one photo expand to, besides the EXIF data itself.
+struct TStampValueOptions {
+  QString DatePattern;
+  QString TimePattern;
+  bool TrimSpaces = true;   // Common.TrimSpaces: text values lose outer blanks and control characters
+  bool MarkStamped = true;  // Common.MarkStamped: the description value ends with "(stamped)"
+  TFormatSettings Format = FormatSettings();
+};
+
+// The value that tag number `index` of StampTagNames() expands to for a photo
+// ("" when the photo lacks it). Never fails for values a photo can hold.
+QString StampTagValue(int index, const TCustomExifData& exifData, const TStampValueOptions& options);
+
+// The expansion itself over any source of values: read(index) answers the
+// value of tag `index` of StampTagNames() and may throw; a line whose
+// expansion throws is kept as far as it was replaced and logged.
+using TStampValueReader = std::function<QString(int index)>;
+void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int characterCase,
+                          bool dropBlankLines, ILogSink& log);
+
+// Capitalised form: a letter after a line feed, blank, digit or one of
+// ! & + , - . / : ; = ? (or at the start) is upper-cased, any other lower-cased.
+QString ApplyCharacterCase(const QString& text);
+
+// The whole text converted by a CharacterCase setting, as above.
+QString ApplyCharacterCaseSetting(const QString& text, int characterCase);
+
+// The date and time patterns of a date-time format, split at its first blank
+// (no blank: the date pattern is empty and the time pattern is everything).
+void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QString& timePattern);

@@ -1,0 +1,560 @@
+// The batch run driven through fake callbacks over folders made from the
+// sample photos: the checks, every step's log line, the copy rule, the counter
+// and progress, cancel and exit, the finish and its system actions.
+#include "app/BatchRunTestSupport.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include "platform/FormatSettings.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[2016.03.02 09:05] ");
+const QString kRule(100, QChar('-'));
+
+class BatchRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FOldFormat = FormatSettings();
+    FormatSettings().TimeSeparator = ':';
+    Settings.SetDefaults();
+    Settings.Log.FailsOnly = false;
+    Job.Source = Src();
+    Job.Destination = Dst();
+    Job.StampText = QStringList{"%date%", "Corvalen"};
+    Job.Corner = 3;
+    QDir().mkpath(Src());
+  }
+  void TearDown() override { FormatSettings() = FOldFormat; }
+
+  QString Src() const { return FDir.path() + "/src/"; }
+  QString Dst() const { return FDir.path() + "/dst/"; }
+  QString Stamped(const QString& rel) const { return Dst() + "Stamped/" + rel; }
+  QString Unstamped(const QString& rel) const { return Dst() + "Unstamped/" + rel; }
+
+  void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(WriteFile(Src() + rel, bytes)); }
+  void PutSample(const QString& rel, const QString& sample) { Put(rel, ReadFile(Sample(sample))); }
+
+  TBatchResult Run() { return RunBatch(Job, Settings, Log, Window.Callbacks()); }
+
+  // The log calls from the first photo line to the closing rule, with the
+  // photo folder shortened to "src/".
+  std::vector<TLogCall> PhotoCalls() const {
+    std::vector<TLogCall> out;
+    for (size_t i = 3; i < Log.Calls.size() && Log.Calls[i].Text != kRule; ++i) {
+      TLogCall c = Log.Calls[i];
+      c.Text.replace(FDir.path() + "/", QString());
+      out.push_back(c);
+    }
+    return out;
+  }
+
+  QTemporaryDir FDir;
+  TFormatSettings FOldFormat;
+  TSettings Settings;
+  TRecordingLog Log{Settings};
+  TFakeWindow Window;
+  TBatchJob Job;
+};
+
+TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
+  struct Case {
+    QString source, destination;
+    bool photos;
+    QStringList text;
+    QString expected;
+  };
+  const QString placeholder = "<select pictures source folder to process...>";
+  const QString root = QString(QDir::separator());
+  const std::vector<Case> cases = {
+      {placeholder, Dst(), true, {"x"}, "warning Please select source folder first!"},
+      {"", Dst(), true, {"x"}, "warning Please select source folder first!"},
+      {root, Dst(), true, {"x"}, "warning Please select source folder first!"},
+      {Src(), "<select processed pictures destination folder...>", true, {"x"},
+       "warning Please select destination folder first!"},
+      {Src(), "", true, {"x"}, "warning Please select destination folder first!"},
+      {Src(), root, true, {"x"}, "warning Please select destination folder first!"},
+      // No photos is told before the empty text is looked at.
+      {Src(), Dst(), false, {}, "information No photos found!"},
+      {FDir.path() + "/does-not-exist/", Dst(), true, {"x"}, "information No photos found!"},
+      {Src(), Dst(), true, {}, "warning Please enter some text to stamp!"},
+      {Src(), Dst(), true, {"", ""}, "warning Please enter some text to stamp!"},
+      {Src(), Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.toStdString() + " / " + c.source.toStdString());
+    QDir(Src()).removeRecursively();
+    QDir().mkpath(Src());
+    if (c.photos) PutSample("a.jpg", "cameras/Canon_40D.jpg");
+    TFakeWindow window;
+    Log.Calls.clear();
+    Job.Source = c.source;
+    Job.Destination = c.destination;
+    Job.StampText = c.text;
+    const TBatchResult r = RunBatch(Job, Settings, Log, window.Callbacks());
+    EXPECT_EQ(r.Outcome, boRefused);
+    EXPECT_EQ(window.EventsStartingWith("warning") + window.EventsStartingWith("information"),
+              QStringList{c.expected});
+    EXPECT_TRUE(window.EventsStartingWith("controls").isEmpty());
+    EXPECT_TRUE(window.EventsStartingWith("show").isEmpty());
+    EXPECT_TRUE(Log.Calls.empty());
+    EXPECT_FALSE(QFileInfo::exists(Dst() + "Stamped"));
+  }
+  // After the search the counter shows zero of the count and the bar is reset.
+  TFakeWindow window;
+  Job = TBatchJob{Src(), Dst(), {}, 3, "20", "20"};
+  QDir(Src()).removeRecursively();
+  QDir().mkpath(Src());
+  RunBatch(Job, Settings, Log, window.Callbacks());
+  EXPECT_EQ(window.Events, (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "max -1", "pos 0",
+                                        "information No photos found!"}));
+}
+
+TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Put("b.jpg", "this is not a photo");
+  Put("c.jpg", DamagedExif(ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  PutSample("d.jpg", "xmp/no_exif.jpg");
+  Put("e.jpg", WithDescription("cameras/Nikon_D70.jpg", "Party (stamped)"));
+  Put("f.jpg", UndecodablePicture(ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  PutSample("g.jpeg", "cameras/Pentax_K10D.jpg");
+  Job.StampText = QStringList{"%date%"};  // nothing left for a photo without EXIF
+  Window.TickStep = 1250;                 // start at 1250, end at 2500: 1.25 s
+
+  const TBatchResult r = Run();
+
+  EXPECT_EQ(r.Outcome, boCompleted);
+  EXPECT_EQ(r.PhotoCount, 7);
+  EXPECT_EQ(r.StampedCount, 2);
+  EXPECT_EQ(r.FailedCount, 3);  // b, c, f; skips are not failures
+  ASSERT_GE(Log.Calls.size(), 3u);
+  EXPECT_EQ(Log.Calls[0].Text, kRule);
+  EXPECT_EQ(Log.Calls[1].Text, "Source: " + Src() + "; Destination: " + Dst() + "; Files: 7");
+  EXPECT_TRUE(Log.Calls[1].Force && Log.Calls[1].Stamp);
+  EXPECT_FALSE(Log.Calls[0].Stamp || Log.Calls[2].Stamp);
+
+  const std::vector<TLogCall> calls = PhotoCalls();
+  const QStringList expected = {
+      "src/a.jpg successfully stamped",
+      "src/b.jpg loading failed (",
+      "src/c.jpg loading failed (Invalid TIFF data)",
+      "src/d.jpg skipped with missing data",
+      "src/e.jpg already stamped",
+      "src/f.jpg decompression failed (",
+      "src/g.jpeg successfully stamped",
+  };
+  ASSERT_EQ(calls.size(), size_t(expected.size()));
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(calls[i].Text.toStdString());
+    EXPECT_TRUE(calls[i].Text.startsWith(expected[int(i)]));
+    if (expected[int(i)].endsWith("(")) {  // some message in the brackets
+      EXPECT_TRUE(calls[i].Text.endsWith(")") && calls[i].Text.size() > expected[int(i)].size() + 1);
+    }
+    EXPECT_EQ(calls[i].Force, !expected[int(i)].endsWith("successfully stamped"));
+    EXPECT_TRUE(calls[i].Stamp);
+  }
+  // Closing rule, then the summary; the whole log carries the stamp prefixes.
+  const size_t end = 3 + calls.size();
+  ASSERT_EQ(Log.Calls.size(), end + 2);
+  EXPECT_EQ(Log.Calls[end].Text, kRule);
+  EXPECT_EQ(Log.Calls[end + 1].Text, "2 of 7 photos stamped successfully in 00:00:01!");
+  EXPECT_EQ(Log.Lines().at(1), kPrefix + Log.Calls[1].Text);
+  EXPECT_EQ(Log.Lines().at(0), kRule);
+
+  // Copy rule: every photo not stamped is copied unchanged, the stamped are not.
+  EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), (QStringList{"b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+  for (const QString& n : FilesBelow(Dst() + "Unstamped")) EXPECT_EQ(ReadFile(Unstamped(n)), ReadFile(Src() + n));
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"), (QStringList{"a.jpg", "g.jpeg"}));
+  EXPECT_EQ(DescriptionOf(Stamped("a.jpg")), "(stamped)");
+
+  // The counter and the bar move only after a stamped or missing-data photo.
+  EXPECT_EQ(Window.EventsStartingWith("status1"),
+            (QStringList{"status1 000000 / 000007", "status1 000001 / 000007", "status1 000001 / 000007",
+                         "status1 000002 / 000007"}));
+  EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0", "pos 1", "pos 2", "pos 3"}));
+  EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 0", "max 6"}));
+  // Set-up, run and finish in their order.
+  const QStringList order = Window.EventsStartingWith("controls") + Window.EventsStartingWith("show") +
+                            Window.EventsStartingWith("hide") + Window.EventsStartingWith("information") +
+                            Window.EventsStartingWith("open");
+  EXPECT_EQ(order, (QStringList{"controls 0", "controls 1", "show", "hide",
+                                "information 2 of 7 photos stamped successfully in 00:00:01!", "open " + Dst()}));
+  EXPECT_LT(Window.Events.indexOf("controls 0"), Window.Events.indexOf("show"));
+  EXPECT_LT(Window.Events.indexOf("hide"), Window.Events.indexOf("controls 1"));
+  EXPECT_LT(Window.Events.indexOf("controls 1"), Window.Events.indexOf("open " + Dst()));
+  EXPECT_TRUE(Window.Events.contains("status0 Stamping image \"a.jpg\"..."));
+  EXPECT_EQ(Window.Events.last(), "open " + Dst());
+  EXPECT_FALSE(Window.Processing);
+  EXPECT_EQ(Window.PhotoList.size(), 7);
+}
+
+TEST_F(BatchRun, CopyRuleAndFailuresOnly) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Put("b.jpg", "junk");
+  Settings.Common.CopySkipped = false;
+  Settings.Log.FailsOnly = true;
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.StampedCount, 1);
+  EXPECT_FALSE(QFileInfo::exists(Dst() + "Unstamped"));
+  // Failures only: the success line is gone, the rest stays.
+  QStringList texts;
+  for (const QString& l : Log.Lines()) texts << QString(l).remove(kPrefix).remove(Src());
+  EXPECT_EQ(texts.size(), 6);
+  EXPECT_FALSE(texts.join("\n").contains("successfully stamped"));
+  EXPECT_TRUE(texts.at(3).startsWith("b.jpg loading failed ("));
+  EXPECT_EQ(texts.at(5), "1 of 2 photo stamped successfully in 00:00:00!");
+
+  // A copy that cannot be made is the copy's own line, and it turns a skip
+  // (here: missing data) into a failure.
+  QFile::remove(Src() + "b.jpg");
+  PutSample("d.jpg", "xmp/no_exif.jpg");
+  Job.StampText = QStringList{"%date%"};
+  Settings.Common.CopySkipped = true;
+  ASSERT_TRUE(WriteFile(Dst() + "Unstamped", "a file where the folder should be"));
+  Log.Calls.clear();
+  const TBatchResult again = Run();
+  EXPECT_EQ(again.StampedCount, 1);
+  EXPECT_EQ(again.FailedCount, 1);
+  QStringList lines;
+  for (const TLogCall& c : PhotoCalls())
+    if (c.Force) lines << c.Text;
+  EXPECT_EQ(lines, (QStringList{"Failed to create folder dst/Unstamped/", "src/d.jpg skipped with missing data"}));
+}
+
+TEST_F(BatchRun, MarkRules) {
+  struct Case {
+    QString before, after;
+  } cases[] = {
+      {"", "(stamped)"},
+      {"Party", "Party (stamped)"},
+      {"  Party \t", "Party (stamped)"},
+      {"Party (stamped)", "Party (stamped)"},
+      {"Party (stamped) ", "Party (stamped) "},  // left as it was, untrimmed
+      {"(stamped)", "(stamped) (stamped)"},      // the test looks for the mark with its blank
+      {"Party(stamped)", "Party(stamped) (stamped)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkedDescription(c.before), c.after) << c.before.toStdString();
+
+  // Through a forced run: the written photos carry exactly these descriptions.
+  Settings.Common.ForceStamp = true;
+  Put("a.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  Put("b.jpg", WithDescription("cameras/Canon_40D.jpg", "Party"));
+  Put("c.jpg", WithDescription("cameras/Canon_40D.jpg", "Party (stamped)"));
+  EXPECT_EQ(Run().StampedCount, 3);
+  EXPECT_EQ(DescriptionOf(Stamped("a.jpg")), "(stamped) (stamped)");
+  EXPECT_EQ(DescriptionOf(Stamped("b.jpg")), "Party (stamped)");
+  EXPECT_EQ(DescriptionOf(Stamped("c.jpg")), "Party (stamped)");
+
+  // Without the mark switch the description is carried as it was.
+  Settings.Common.MarkStamped = false;
+  Settings.Common.OverwriteExisting = true;
+  EXPECT_EQ(Run().StampedCount, 3);
+  EXPECT_EQ(DescriptionOf(Stamped("b.jpg")), "Party");
+}
+
+TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
+  Put("a.jpg", WithDescription("cameras/Canon_40D.jpg", "Trip (stamped)"));
+  Put("b.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  Put("c.jpg", WithDescription("cameras/Canon_40D.jpg", "(Stamped)"));  // case counts
+  TBatchResult r = Run();
+  EXPECT_EQ(r.StampedCount, 1);
+  std::vector<TLogCall> calls = PhotoCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].Text, "src/a.jpg already stamped");
+  EXPECT_EQ(calls[1].Text, "src/b.jpg already stamped");
+  EXPECT_EQ(calls[2].Text, "src/c.jpg successfully stamped");
+  EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), (QStringList{"a.jpg", "b.jpg"}));
+
+  // Only already-stamped photos: the counter and the bar stay where they started.
+  QFile::remove(Src() + "c.jpg");
+  Window.Events.clear();
+  Log.Calls.clear();
+  r = Run();
+  EXPECT_EQ(r.StampedCount, 0);
+  EXPECT_EQ(Window.EventsStartingWith("status1"), QStringList{"status1 000000 / 000002"});
+  EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0"}));
+  EXPECT_EQ(Log.Calls.back().Text, "No photos stamped!");
+
+  Settings.Common.ForceStamp = true;
+  Log.Calls.clear();
+  r = Run();
+  EXPECT_EQ(r.StampedCount, 2);
+}
+
+TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
+  for (const QString n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
+  // The user confirms Cancel while b is under way.
+  Window.OnStatus0 = [&](const QString& text) {
+    if (text.contains("\"b.jpg\"")) Window.Stop = true;
+  };
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.Outcome, boStopped);
+  EXPECT_EQ(r.StampedCount, 2);  // b is finished first
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"), (QStringList{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(Log.Calls.back().Text, "2 of 4 photos stamped successfully in 00:00:00!");
+  EXPECT_TRUE(Window.Events.contains("information 2 of 4 photos stamped successfully in 00:00:00!"));
+  EXPECT_FALSE(Window.Processing);
+
+  // Cancel answered No: the run goes on to the end.
+  TFakeWindow no;
+  Log.Calls.clear();
+  Settings.Common.OverwriteExisting = true;
+  EXPECT_EQ(RunBatch(Job, Settings, Log, no.Callbacks()).StampedCount, 4);
+
+  // Confirmed while only failing photos remain: they never reach a status
+  // update, so the run visits them all.
+  QDir(Src()).removeRecursively();
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Put("b.jpg", "junk");
+  Put("c.jpg", "junk");
+  TFakeWindow late;
+  late.OnStatus0 = [&](const QString& text) {
+    if (text.contains("\"b.jpg\"")) late.Stop = true;
+  };
+  Log.Calls.clear();
+  const TBatchResult r2 = RunBatch(Job, Settings, Log, late.Callbacks());
+  EXPECT_EQ(r2.Outcome, boCompleted);
+  EXPECT_EQ(r2.FailedCount, 2);
+}
+
+TEST_F(BatchRun, ConfirmedExitSkipsTheFinish) {
+  for (const QString n : {"a.jpg", "b.jpg", "c.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
+  Settings.Log.AutoSave = true;
+  Settings.Common.Shutdown = true;
+  // The main window's close query, answered Yes while a is under way.
+  Window.OnStatus0 = [&](const QString& text) {
+    if (text.contains("\"a.jpg\"")) {
+      Window.Processing = false;
+      Window.Closing = true;
+    }
+  };
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.Outcome, boClosed);
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"), QStringList{"a.jpg"});
+  EXPECT_EQ(Log.Calls.back().Text, kRule);  // clean-up, no summary
+  EXPECT_EQ(Window.PowerOffs, 0);
+  EXPECT_TRUE(Window.OpenedFolders.isEmpty());
+  EXPECT_TRUE(Window.EventsStartingWith("information").isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Dst() + "201603020905.txt"));
+  EXPECT_TRUE(Window.Events.contains("hide"));
+  EXPECT_EQ(Window.EventsStartingWith("controls").last(), "controls 1");
+}
+
+TEST_F(BatchRun, UnguardedErrorCleansUpAndReachesTheCaller) {
+  for (const QString n : {"a.jpg", "b.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
+  Window.OnStatus0 = [&](const QString& text) {
+    if (text.contains("\"b.jpg\"")) throw std::runtime_error("drawing failed");
+  };
+  EXPECT_THROW(Run(), std::runtime_error);
+  EXPECT_EQ(Log.Calls.back().Text, kRule);
+  EXPECT_FALSE(Window.Processing);
+  EXPECT_EQ(Window.EventsStartingWith("controls"), (QStringList{"controls 0", "controls 1"}));
+  EXPECT_TRUE(Window.Events.contains("hide"));
+  EXPECT_TRUE(Window.OpenedFolders.isEmpty());
+  EXPECT_TRUE(Window.EventsStartingWith("information").isEmpty());
+}
+
+TEST_F(BatchRun, SummaryWording) {
+  const qint64 day = 86400000;
+  struct Case {
+    int stamped, count;
+    qint64 ms;
+    QChar sep;
+    const char* text;
+  } cases[] = {
+      {0, 3, 2000, ':', "No photos stamped!"},
+      {1, 3, 2000, ':', "1 of 3 photo stamped successfully in 00:00:02!"},
+      {2, 3, 2999, ':', "2 of 3 photos stamped successfully in 00:00:02!"},
+      {12, 345, 3 * 3600000 + 25 * 60000 + 7000, ':', "12 of 345 photos stamped successfully in 03:25:07!"},
+      {5, 5, day + 3600000 + 3000, ':', "5 of 5 photos stamped successfully in 01:00:03!"},  // beyond 24 h
+      {5, 5, 2 * day, ':', "5 of 5 photos stamped successfully in 00:00:00!"},
+      {2, 2, 61000, '.', "2 of 2 photos stamped successfully in 00.01.01!"},
+  };
+  for (const Case& c : cases) {
+    FormatSettings().TimeSeparator = c.sep;
+    EXPECT_EQ(SummaryText(c.stamped, c.count, c.ms).toStdString(), c.text);
+  }
+  EXPECT_EQ(CounterText(12, 345), "000012 / 000345");
+  EXPECT_EQ(CounterText(1234567, 7654321), "1234567 / 7654321");
+
+  // Through a run: the run's separator setting and a run of more than a day.
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Settings.Format.TimeSeparator = ".";
+  Window.TickStep = day + 2000;  // start reads day + 2 s, the end twice that
+  Run();
+  EXPECT_EQ(Log.Calls.back().Text, "1 of 1 photo stamped successfully in 00.00.02!");
+  EXPECT_EQ(Log.Lines().back(), "[2016.03.02 09.05] 1 of 1 photo stamped successfully in 00.00.02!");
+  EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));  // stays after the run
+}
+
+TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Settings.Log.AutoSave = true;
+  Settings.Common.OverwriteExisting = true;
+  const QString name = Dst() + "201603020905.txt";
+  EXPECT_EQ(AutoSaveLogName(Dst(), Window.Now), name);
+  Run();
+  const QByteArray first = ReadFile(name);
+  EXPECT_TRUE(first.endsWith("1 of 1 photo stamped successfully in 00:00:00!\r\n"));
+  EXPECT_EQ(first, Log.SavedBytes());
+  // A second run in the same minute replaces the file with the longer log.
+  Window.Now = Window.Now.addSecs(20);
+  Run();
+  const QByteArray second = ReadFile(name);
+  EXPECT_EQ(second, Log.SavedBytes());
+  EXPECT_GT(second.size(), first.size());
+
+  // A name that cannot be written: logged, not forced, and the finish goes on.
+  Window.Now = QDateTime(QDate(2016, 3, 2), QTime(10, 0));
+  ASSERT_TRUE(QDir().mkpath(Dst() + "201603021000.txt"));
+  Log.Calls.clear();
+  Window.Events.clear();
+  Run();
+  const TLogCall& last = Log.Calls.back();
+  EXPECT_EQ(last.Text, "Saving log file " + Dst() + "201603021000.txt failed");
+  EXPECT_FALSE(last.Force);
+  EXPECT_TRUE(last.Stamp);
+  EXPECT_FALSE(Window.EventsStartingWith("information").isEmpty());
+}
+
+TEST_F(BatchRun, ShutdownAndOpenFolderOnlyThroughCallbacks) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Settings.Common.Shutdown = true;
+  Settings.Log.AutoSave = true;
+  Run();
+  EXPECT_EQ(Window.PowerOffs, 1);
+  EXPECT_TRUE(Window.OpenedFolders.isEmpty());
+  EXPECT_TRUE(Window.EventsStartingWith("information").isEmpty());
+  EXPECT_EQ(Log.Calls.back().Text, "1 of 1 photo stamped successfully in 00:00:00!");
+  EXPECT_TRUE(QFileInfo::exists(Dst() + "201603020905.txt"));
+  EXPECT_EQ(Window.Events.last(), "poweroff");
+
+  Settings.Common.Shutdown = false;
+  Settings.Common.OpenFolder = false;
+  Window = TFakeWindow();
+  Run();
+  EXPECT_EQ(Window.PowerOffs, 0);
+  EXPECT_TRUE(Window.OpenedFolders.isEmpty());
+  EXPECT_EQ(Window.EventsStartingWith("information").size(), 1);
+
+  Settings.Common.OpenFolder = true;
+  Window = TFakeWindow();
+  Run();
+  EXPECT_EQ(Window.OpenedFolders, QStringList{Dst()});
+}
+
+TEST_F(BatchRun, OutputsNeverNameThePhotoItself) {
+  // The destination is the source's parent and the stamped folder name is the
+  // source folder's: each stamped path names its photo.
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Put("b.jpg", "junk");
+  const QByteArray a = ReadFile(Src() + "a.jpg"), b = ReadFile(Src() + "b.jpg");
+  struct Case {
+    QString destination, stampedDir, unstampedDir;
+  } cases[] = {
+      {FDir.path() + "/", "src/", "src/"},
+      {FDir.path() + "/./", "src/", "src/"},              // another spelling of the same folder
+      {FDir.path() + "/src/../", "src/", "src/"},
+  };
+  for (const Case& c : cases) {
+    for (bool overwrite : {false, true}) {
+      SCOPED_TRACE(c.destination.toStdString() + (overwrite ? " overwrite" : ""));
+      Settings.Common.OverwriteExisting = overwrite;
+      Settings.Output.StampedDir = c.stampedDir;
+      Settings.Output.UnstampedDir = c.unstampedDir;
+      Job.Destination = c.destination;
+      for (const QString& f : FilesBelow(Src()))
+        if (f != "a.jpg" && f != "b.jpg") QFile::remove(Src() + f);
+      const TBatchResult r = Run();
+      EXPECT_EQ(r.StampedCount, 1);
+      EXPECT_EQ(ReadFile(Src() + "a.jpg"), a);
+      EXPECT_EQ(ReadFile(Src() + "b.jpg"), b);
+      EXPECT_EQ(FilesBelow(Src()), (QStringList{"a (2).jpg", "a.jpg", "b.jpg"}));
+      EXPECT_EQ(DescriptionOf(Src() + "a (2).jpg"), "(stamped)");
+    }
+  }
+}
+
+TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  PutSample("sub/b.jpg", "cameras/Canon_40D.jpg");
+  Settings.Common.ScanSubfolders = true;
+
+  // A destination whose stamped folder cannot be made.
+  ASSERT_TRUE(WriteFile(Dst() + "Stamped", "not a folder"));
+  TBatchResult r = Run();
+  EXPECT_EQ(r.StampedCount, 0);
+  EXPECT_EQ(r.FailedCount, 2);
+  std::vector<TLogCall> calls = PhotoCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Text, "Failed to create folder dst/Stamped/");
+  EXPECT_EQ(calls[1].Text, "Failed to create folder dst/Stamped/sub/");
+  EXPECT_TRUE(calls[0].Force && calls[0].Stamp);
+  QFile::remove(Dst() + "Stamped");
+
+  // A stamped path taken by a folder, with overwriting on: the save fails,
+  // nothing half-written is left, the photo is copied instead.
+  ASSERT_TRUE(QDir().mkpath(Stamped("a.jpg")));
+  Settings.Common.OverwriteExisting = true;
+  Log.Calls.clear();
+  r = Run();
+  EXPECT_EQ(r.StampedCount, 1);
+  calls = PhotoCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(calls[0].Text.startsWith("src/a.jpg saving failed (")) << calls[0].Text.toStdString();
+  EXPECT_TRUE(calls[0].Force);
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"), QStringList{"sub/b.jpg"});
+  EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), QStringList{"a.jpg"});
+
+  // A read-only destination, for a user that the permissions bind.
+  QDir(Dst()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(Dst()));
+  QFile::setPermissions(Dst(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const bool bound = !QDir().mkpath(Dst() + "probe");
+  Log.Calls.clear();
+  if (bound) {
+    r = Run();
+    EXPECT_EQ(r.StampedCount, 0);
+    calls = PhotoCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].Text, "Failed to create folder dst/Stamped/");
+  }
+  QFile::setPermissions(Dst(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchRun, KeepMetaDecidesWhatTravelsBesideExif) {
+  PutSample("a.jpg", "iptc/canon_hdr_NO.jpg");  // EXIF with thumbnail, IPTC, XMP
+  PutSample("b.jpg", "cameras/Canon_40D.jpg");  // ICC profile
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "KeepMETA on" : "KeepMETA off");
+    QDir(Dst()).removeRecursively();
+    Settings.Common.KeepMETA = keep;
+    ASSERT_EQ(Run().StampedCount, 2);
+    TJPEGImageEx source, out;
+    source.LoadFromFile(Src() + "a.jpg");
+    out.LoadFromFile(Stamped("a.jpg"));
+    EXPECT_EQ(out.ExifData().CameraModel(), source.ExifData().CameraModel());
+    EXPECT_EQ(out.ExifData().ImageDescription(), "(stamped)");
+    EXPECT_EQ(out.IPTCData().Empty(), !keep);
+    EXPECT_EQ(out.XMPPacket().Empty(), !keep);
+    EXPECT_EQ(out.ExifData().HasThumbnail() && !out.ExifData().Thumbnail().Empty(), keep);
+    // The colour profile always travels: without it the colours would change.
+    TJPEGImageEx icc;
+    icc.LoadFromFile(Stamped("b.jpg"));
+    EXPECT_FALSE(icc.ICCProfile().isEmpty());
+    TJPEGImageEx iccSource;
+    iccSource.LoadFromFile(Src() + "b.jpg");
+    EXPECT_EQ(icc.ICCProfile(), iccSource.ICCProfile());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Shared by the batch run tests: a window made of recorders, a log that keeps
+// each call's force and stamp flags, and photo fixtures made from the samples.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+#include "app/BatchRun.h"
+#include "metadata/ExifJPEGImageEx.h"
+#include "platform/JPEGImage.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+
+// Text is drawn with Qt's font engine, which needs a GUI application.
+inline void EnsureGuiApplication() {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+}
+
+struct TLogCall {
+  QString Text;
+  bool Force;
+  bool Stamp;
+};
+
+class TRecordingLog : public TLogBase {
+ public:
+  explicit TRecordingLog(TSettings& s) : TLogBase(s) {
+    Clock = [] { return QDateTime(QDate(2016, 3, 2), QTime(9, 5)); };
+  }
+  void AddLine(const QString& text, bool force, bool stamp) override {
+    Calls.push_back({text, force, stamp});
+    TLogBase::AddLine(text, force, stamp);
+  }
+  std::vector<TLogCall> Calls;
+};
+
+// The main window and the progress window as the run sees them: every call is
+// written down as a short event text.
+struct TFakeWindow {
+  QStringList Events;
+  QStringList PhotoList;
+  bool Processing = false;
+  bool Closing = false;
+  bool Stop = false;
+  qint64 TickNow = 0;
+  qint64 TickStep = 0;  // added on every Tick read
+  QDateTime Now = QDateTime(QDate(2016, 3, 2), QTime(9, 5, 30));
+  std::function<void()> OnPump;  // what the "user" does while messages are pumped
+  std::function<void(const QString&)> OnStatus0;
+  int PowerOffs = 0;
+  QStringList OpenedFolders;
+
+  TBatchCallbacks Callbacks() {
+    TBatchCallbacks cb;
+    cb.SetStatusText = [this](int panel, const QString& text) {
+      Events << QStringLiteral("status%1 %2").arg(panel).arg(text);
+      if (panel == 0 && OnStatus0) OnStatus0(text);
+    };
+    cb.SetControlsState = [this](bool on) { Events << QStringLiteral("controls %1").arg(on); };
+    cb.ShowProgress = [this] {
+      Stop = false;
+      Events << "show";
+    };
+    cb.HideProgress = [this] { Events << "hide"; };
+    cb.SetProgressMax = [this](int m) { Events << QStringLiteral("max %1").arg(m); };
+    cb.SetProgressPosition = [this](int p) { Events << QStringLiteral("pos %1").arg(p); };
+    cb.ProgressStop = [this] { return Stop; };
+    cb.ProcessMessages = [this] {
+      if (OnPump) OnPump();
+    };
+    cb.ShowMessage = [this](TBatchMessageKind k, const QString& text) {
+      Events << (k == bmWarning ? QStringLiteral("warning ") : QStringLiteral("information ")) + text;
+    };
+    cb.OpenFolder = [this](const QString& f) {
+      OpenedFolders << f;
+      Events << "open " + f;
+    };
+    cb.PowerOff = [this] {
+      ++PowerOffs;
+      Events << "poweroff";
+    };
+    cb.Tick = [this] { return TickNow += TickStep; };
+    cb.Now = [this] { return Now; };
+    cb.PhotoList = &PhotoList;
+    cb.Processing = &Processing;
+    cb.Closing = &Closing;
+    return cb;
+  }
+
+  QStringList EventsStartingWith(const QString& prefix) const {
+    QStringList out;
+    for (const QString& e : Events)
+      if (e.startsWith(prefix)) out << e;
+    return out;
+  }
+};
+
+inline QString Sample(const QString& rel) { return QStringLiteral(CORVALEN_SAMPLES_DIR "/") + rel; }
+
+inline QByteArray ReadFile(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool WriteFile(const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(name).absolutePath());
+  QFile f(name);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Offsets of the JPEG's header segments before the scan: marker, start, end.
+struct TSegment {
+  int Marker;
+  qsizetype Start, End;
+};
+inline std::vector<TSegment> HeaderSegments(const QByteArray& b) {
+  std::vector<TSegment> out;
+  qsizetype pos = 2;
+  while (pos + 4 <= b.size() && quint8(b[pos]) == 0xFF && quint8(b[pos + 1]) != 0xDA) {
+    const qsizetype len = (quint8(b[pos + 2]) << 8) | quint8(b[pos + 3]);
+    out.push_back({quint8(b[pos + 1]), pos, pos + 2 + len});
+    pos += 2 + len;
+  }
+  return out;
+}
+
+// The photo with its EXIF segment cut down to a TIFF header without the
+// first directory's offset: recognised as EXIF, but unreadable.
+inline QByteArray DamagedExif(const QByteArray& jpeg) {
+  QByteArray b = jpeg;
+  for (const TSegment& s : HeaderSegments(b))
+    if (s.Marker == 0xE1 && b.mid(s.Start + 4, 6) == QByteArray("Exif\0\0", 6))
+      return b.replace(s.Start, s.End - s.Start, QByteArray("\xFF\xE1\x00\x0C" "Exif\0\0" "II\x2A\x00", 14));
+  return b;
+}
+
+// The photo with a frame height of 0: metadata loads, decoding fails.
+inline QByteArray UndecodablePicture(const QByteArray& jpeg) {
+  QByteArray b = jpeg;
+  for (const TSegment& s : HeaderSegments(b))
+    if (s.Marker == 0xC0 || s.Marker == 0xC1 || s.Marker == 0xC2) {
+      b[s.Start + 5] = 0;
+      b[s.Start + 6] = 0;
+    }
+  return b;
+}
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// A sample whose EXIF description is set to the given text (through our writer).
+inline QByteArray WithDescription(const QString& sample, const QString& description) {
+  TJPEGImageEx image;
+  image.LoadFromFile(Sample(sample));
+  image.ExifData().SetImageDescription(description);
+  QTemporaryDir dir;
+  const QString name = dir.filePath("d.jpg");
+  image.SaveToFile(name);
+  return ReadFile(name);
+}
+
+inline QString DescriptionOf(const QString& file) {
+  TJPEGImageEx image;
+  image.LoadFromFile(file);
+  return image.ExifData().ImageDescription();
+}
+
+inline QStringList FilesBelow(const QString& folder) {
+  QStringList out;
+  QDir base(folder);
+  std::function<void(const QString&)> walk = [&](const QString& rel) {
+    QDir d(base.filePath(rel));
+    for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+      const QString r = rel.isEmpty() ? fi.fileName() : rel + "/" + fi.fileName();
+      if (fi.isDir())
+        walk(r);
+      else
+        out << r;
+    }
+  };
+  if (base.exists()) walk(QString());
+  out.sort();
+  return out;
+}

@@ -1,0 +1,243 @@
+// `corvalen stamp` end to end: arguments, exit statuses, the interrupt, and a
+// whole copy of the sample tree stamped and checked with exiftool.
+#include <csignal>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+
+#include "app/BatchRunTestSupport.h"
+#include "app/CliStamp.h"
+
+namespace {
+
+class CliStamp : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    // An empty settings file: every value is the default.
+    SettingsFile = FDir.filePath("corvalen.conf");
+    ASSERT_TRUE(WriteFile(SettingsFile, "[Log]\nAutoSave = 0\n"));
+    QDir().mkpath(Src());
+  }
+
+  QString Src() const { return FDir.path() + "/src/"; }
+  QString Dst() const { return FDir.path() + "/dst/"; }
+
+  int Stamp(QStringList args, bool withSettings = true) {
+    Out.clear();
+    Err.clear();
+    if (withSettings) args = QStringList{"--settings", SettingsFile} + args;
+    TStampCommandIO io;
+    io.Out = [this](const QString& s) {
+      Out << s;
+      if (OnOut) OnOut(s);
+    };
+    io.Err = [this](const QString& s) { Err << s; };
+    io.PowerOff = [this] { ++PowerOffs; };
+    return RunStampCommand(args, io);
+  }
+
+  QTemporaryDir FDir;
+  QString SettingsFile;
+  QStringList Out, Err;
+  std::function<void(const QString&)> OnOut;
+  int PowerOffs = 0;
+};
+
+// exiftool's reading of every JPEG below a folder, by path relative to it.
+QMap<QString, QJsonObject> ExifTool(const QString& folder) {
+  QProcess p;
+  p.start("exiftool", {"-j", "-q", "-q", "-r", "-G0", "-ext", "jpg", "-ext", "jpeg", "-ImageDescription",
+                       "-EXIF:Model", "-ThumbnailLength", "-ICC_Profile:ProfileDescription", "-IPTC:All",
+                       "-XMP:All", "-File:ImageWidth", "-File:ImageHeight", folder});
+  p.waitForFinished(60000);
+  QMap<QString, QJsonObject> out;
+  for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    const QJsonObject o = v.toObject();
+    out.insert(QDir(folder).relativeFilePath(o.value("SourceFile").toString()), o);
+  }
+  return out;
+}
+
+QSet<QString> KeysWithPrefix(const QJsonObject& o, const QString& prefix) {
+  QSet<QString> keys;
+  for (const QString& k : o.keys())
+    if (k.startsWith(prefix)) keys.insert(k);
+  return keys;
+}
+
+bool Decodes(const QString& file) {
+  QProcess p;
+  p.start("djpeg", {"-outfile", "/dev/null", file});
+  p.waitForFinished(60000);
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && p.readAllStandardError().isEmpty();
+}
+
+void CopyTree(const QString& from, const QString& to) {
+  for (const QString& rel : FilesBelow(from))
+    if (rel.endsWith(".jpg", Qt::CaseInsensitive) || rel.endsWith(".jpeg", Qt::CaseInsensitive)) {
+      ASSERT_TRUE(WriteFile(to + rel, ReadFile(from + "/" + rel)));
+    }
+}
+
+TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  struct Case {
+    QStringList args;
+    const char* message;  // a piece of the first error line
+  };
+  const std::vector<Case> cases = {
+      {{Src()}, "SOURCE and DESTINATION"},
+      {{Src(), Dst(), "extra"}, "SOURCE and DESTINATION"},
+      {{Src(), Dst(), "--no-such-option"}, "no-such-option"},
+      {{Src(), Dst(), "--quality", "0"}, "--quality"},
+      {{Src(), Dst(), "--quality", "high"}, "--quality"},
+      {{Src(), Dst(), "--offset", "5"}, "--offset"},
+      {{Src(), Dst(), "--offset", "5,x"}, "--offset"},
+      {{Src(), Dst(), "--offset", "5,2001"}, "--offset"},
+      {{Src(), Dst(), "--position", "Middle"}, "--position"},
+      {{Src(), Dst(), "--color", "red"}, "--color"},
+      {{Src(), Dst(), "--background", "12345"}, "--background"},
+      {{Src(), Dst(), "--size", "0"}, "--size"},
+      {{Src(), Dst(), "--text"}, "text"},
+      {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
+      // Refused checks of the run.
+      {{FDir.filePath("empty"), Dst()}, "No photos found!"},
+      {{Src(), Src() + "."}, "Destination folder is the same as the source folder!"},
+      {{Src(), Dst(), "--text", ""}, "Please enter some text to stamp!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    EXPECT_EQ(Stamp(c.args, !c.args.contains("--settings")), 2);
+    ASSERT_FALSE(Err.isEmpty());
+    EXPECT_TRUE(Err.first().contains(c.message)) << Err.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Dst() + "Stamped"));
+  }
+  EXPECT_EQ(Stamp({"--help"}), 0);
+  EXPECT_TRUE(Out.join('\n').contains("--background RRGGBB"));
+}
+
+TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
+  CopyTree(CORVALEN_SAMPLES_DIR, Src());
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model% %date%", "--text",
+                            "Corvalen", "--log-file", FDir.filePath("run.log"), "--quality", "90"});
+
+  // Every photo is stamped, or skipped or failed and then copied unchanged.
+  const QStringList photos = FilesBelow(Src());
+  ASSERT_GT(photos.size(), 30);
+  bool anyFailure = false;
+  int stamped = 0;
+  for (const QString& rel : photos) {
+    SCOPED_TRACE(rel.toStdString());
+    const QString photo = Src() + rel;
+    QString outcome;
+    for (const QString& line : Out)
+      if (line.contains(photo + " ")) outcome = line.mid(line.indexOf(photo) + photo.size() + 1);
+    ASSERT_FALSE(outcome.isEmpty());
+    if (outcome == "successfully stamped") {
+      ++stamped;
+      EXPECT_TRUE(QFileInfo::exists(Dst() + "Stamped/" + rel));
+      EXPECT_FALSE(QFileInfo::exists(Dst() + "Unstamped/" + rel));
+    } else {
+      anyFailure |= outcome.contains("failed");
+      EXPECT_EQ(ReadFile(Dst() + "Unstamped/" + rel), ReadFile(photo)) << outcome.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(Dst() + "Stamped/" + rel));
+    }
+  }
+  EXPECT_GT(stamped, 30);
+  EXPECT_EQ(status, anyFailure ? 1 : 0);
+  EXPECT_TRUE(Out.last().contains(QStringLiteral(" of %1 photos stamped successfully in ").arg(photos.size())));
+
+  // What exiftool reads in each stamped photo against its source.
+  const QMap<QString, QJsonObject> before = ExifTool(Src());
+  const QMap<QString, QJsonObject> after = ExifTool(Dst() + "Stamped");
+  EXPECT_EQ(after.size(), stamped);
+  for (auto it = after.begin(); it != after.end(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    const QJsonObject& o = it.value();
+    const QJsonObject& s = before.value(it.key());
+    EXPECT_TRUE(Decodes(Dst() + "Stamped/" + it.key()));
+    EXPECT_TRUE(o.value("EXIF:ImageDescription").toString().endsWith("(stamped)"));
+    EXPECT_EQ(o.value("File:ImageWidth"), s.value("File:ImageWidth"));
+    EXPECT_EQ(o.value("File:ImageHeight"), s.value("File:ImageHeight"));
+    EXPECT_EQ(o.value("EXIF:Model"), s.value("EXIF:Model"));
+    EXPECT_EQ(o.value("ICC_Profile:ProfileDescription"), s.value("ICC_Profile:ProfileDescription"));
+    EXPECT_EQ(o.contains("EXIF:ThumbnailLength"), s.contains("EXIF:ThumbnailLength"));
+    EXPECT_EQ(KeysWithPrefix(o, "IPTC:"), KeysWithPrefix(s, "IPTC:"));
+    // Every XMP property survives; the toolkit name is the writer's own.
+    EXPECT_TRUE(KeysWithPrefix(o, "XMP:").contains(KeysWithPrefix(s, "XMP:") - QSet<QString>{"XMP:XMPToolkit"}));
+  }
+
+  // The log file holds what was printed; the settings were never written.
+  const QByteArray log = ReadFile(FDir.filePath("run.log"));
+  EXPECT_EQ(log, (Out.join("\r\n") + "\r\n").toUtf8());
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore);
+  EXPECT_EQ(PowerOffs, 0);
+
+  // Stamping the stamped folder again finds every photo already stamped.
+  const int again = Stamp({Dst() + "Stamped", FDir.filePath("dst2"), "--recursive"});
+  EXPECT_EQ(again, 0);
+  int already = 0;
+  for (const QString& line : Out) already += line.endsWith(" already stamped");
+  EXPECT_EQ(already, stamped);
+  EXPECT_TRUE(Out.last().endsWith("No photos stamped!"));
+  EXPECT_TRUE(FilesBelow(FDir.filePath("dst2") + "/Stamped").isEmpty());
+}
+
+TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
+  for (const QString n : {"a.jpg", "b.jpg", "c.jpg"})
+    ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  // Ctrl-C arrives while the first photo's success line is written.
+  OnOut = [](const QString& line) {
+    if (line.endsWith("successfully stamped")) std::raise(SIGINT);
+  };
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
+  EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
+  EXPECT_TRUE(Out.last().contains("] 1 of 3 photo stamped successfully in ")) << Out.last().toStdString();
+  EXPECT_TRUE(Err.join('\n').contains("interrupted"));
+
+  // The handler is gone afterwards and a new run starts without the request.
+  OnOut = nullptr;
+  EXPECT_EQ(Stamp({Src(), FDir.filePath("dst2")}), 0);
+  EXPECT_EQ(FilesBelow(FDir.filePath("dst2")).size(), 3);
+  // Without --verbose only failures, skips, separators and the summary show.
+  EXPECT_FALSE(Out.join('\n').contains("successfully stamped\n"));
+  EXPECT_EQ(Out.size(), 5);
+}
+
+TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
+  EXPECT_EQ(Stamp({Src(), Dst()}), 1);  // b failed to load
+  EXPECT_EQ(PowerOffs, 0);
+  EXPECT_EQ(Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0",
+                   "--size", "12", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
+                   "--quality", "90"}),
+            1);
+  EXPECT_EQ(PowerOffs, 1);
+  // Overwrite: the same name again, no "a (2).jpg".
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"), QStringList{"a.jpg"});
+  // The box is drawn opaque from the top-left corner in the given colour: the
+  // row above the glyphs is navy all along.
+  TJPEGImage stamped;
+  stamped.LoadFromFile(Dst() + "Stamped/a.jpg");
+  const QImage img = stamped.ToImage();
+  ASSERT_FALSE(img.isNull());
+  long r = 0, g = 0, b = 0;
+  for (int x = 0; x < img.width() / 2; ++x) {
+    const QColor c = img.pixelColor(x, 1);
+    r += c.red(), g += c.green(), b += c.blue();
+  }
+  const int n = img.width() / 2;
+  EXPECT_LT(r / n, 40);
+  EXPECT_LT(g / n, 40);
+  EXPECT_GT(b / n, 90);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The `corvalen tags` command, run as a program: its output against exiftool's
+// reading of the sample photos, its options, exit codes and settings handling.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "stamp/QtPrinters.h"
+
+namespace {
+
+struct TRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+TRun RunTags(const QStringList& args, const QString& configHome = QString()) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!configHome.isEmpty()) env.insert("XDG_CONFIG_HOME", configHome);
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");  // the command must manage without a display on its own
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(CORVALEN_BINARY_DIR "/corvalen"), QStringList{"tags"} + args);
+  p.waitForFinished(120000);
+  TRun r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+using TTagValues = QMap<QString, QString>;
+
+// photo path -> tag -> value, from the command's output.
+QMap<QString, TTagValues> Parse(const QString& out) {
+  QMap<QString, TTagValues> photos;
+  QString current;
+  for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+    const qsizetype tab = line.indexOf('\t');
+    if (line.startsWith('%') && tab > 0) photos[current][line.left(tab)] = line.mid(tab + 1);
+    else current = line;
+  }
+  return photos;
+}
+
+QString Sample(const QString& rel) { return QStringLiteral(CORVALEN_SAMPLES_DIR "/") + rel; }
+
+QStringList CameraPhotos() {
+  QStringList photos;
+  for (const QString& name : QDir(Sample("cameras")).entryList({"*.jpg"}, QDir::Files, QDir::Name))
+    photos << Sample("cameras/" + name);
+  photos << Sample("gps/DSCN0010.jpg");
+  return photos;
+}
+
+class CliTagsTest : public ::testing::Test {
+ protected:
+  QTemporaryDir tmp;
+  QString settingsFile;
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    settingsFile = tmp.filePath("settings.conf");
+    QFile f(settingsFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));  // empty: every setting at its default
+  }
+};
+
+// Degrees of our "d,m,s" + reference text.
+double Degrees(const QString& text) {
+  QString t = text;
+  while (!t.isEmpty() && t.back().isLetter()) t.chop(1);
+  const QStringList parts = t.split(',');
+  double sum = 0, scale = 1;
+  for (const QString& part : parts) {
+    const QStringList nd = part.split('/');
+    const double v = nd.size() == 2 ? nd[0].toDouble() / nd[1].toDouble() : part.toDouble();
+    sum += v / scale;
+    scale *= 60;
+  }
+  return sum;
+}
+
+void ExpectSameNumber(const QString& ours, const QJsonValue& theirs, const QString& what) {
+  if (theirs.isUndefined()) {
+    EXPECT_EQ(ours, "") << what.toStdString();
+    return;
+  }
+  bool ok = false;
+  const double v = ours.toDouble(&ok);
+  EXPECT_TRUE(ok) << what.toStdString() << " '" << ours.toStdString() << "'";
+  EXPECT_NEAR(v, theirs.toDouble(), std::fabs(theirs.toDouble()) * 1e-9) << what.toStdString();
+}
+
+QString FirstWord(const QJsonValue& v) {
+  if (v.isUndefined()) return QString();
+  if (v.isDouble()) return QString::number(qint64(v.toDouble()));
+  return v.toVariant().toString().section(' ', 0, 0);
+}
+
+TEST_F(CliTagsTest, CameraPhotosAgreeWithExiftool) {
+  const QString exiftool = QStandardPaths::findExecutable("exiftool");
+  if (exiftool.isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+  const QStringList photos = CameraPhotos();
+
+  const TRun ours = RunTags(QStringList{"--settings", settingsFile} + photos);
+  ASSERT_EQ(ours.exitCode, 0) << ours.err.toStdString();
+  const QMap<QString, TTagValues> values = Parse(ours.out);
+
+  QProcess et;
+  et.start(exiftool, QStringList{"-j", "-n", "-Make", "-Model", "-EXIF:DateTimeOriginal", "-FNumber", "-ExposureTime",
+                                 "-EXIF:ISO", "-FocalLength", "-ExifImageWidth", "-ExifImageHeight",
+                                 "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude",
+                                 "-GPS:GPSLongitudeRef"} + photos);
+  ASSERT_TRUE(et.waitForFinished(120000));
+  const QJsonArray theirs = QJsonDocument::fromJson(et.readAllStandardOutput()).array();
+  ASSERT_EQ(theirs.size(), photos.size());
+
+  for (const QJsonValue& entry : theirs) {
+    const QJsonObject e = entry.toObject();
+    const QString photo = e["SourceFile"].toString();
+    SCOPED_TRACE(photo.toStdString());
+    ASSERT_TRUE(values.contains(photo));
+    const TTagValues& v = values[photo];
+    EXPECT_EQ(v["%maker%"], e["Make"].toVariant().toString().trimmed());
+    EXPECT_EQ(v["%model%"], e["Model"].toVariant().toString().trimmed());
+    const QString taken = e["DateTimeOriginal"].toString();  // YYYY:MM:DD HH:MM:SS
+    EXPECT_EQ(v["%date%"], taken.isEmpty() ? QString() : taken.left(10).replace(':', '/'));
+    EXPECT_EQ(v["%time%"], taken.mid(11));
+    ExpectSameNumber(v["%fstop%"], e["FNumber"], "fstop");
+    ExpectSameNumber(v["%focal%"], e["FocalLength"], "focal");
+    if (e["ExposureTime"].isUndefined()) {
+      EXPECT_EQ(v["%exposure%"], "");
+    } else {
+      const double denominator = std::floor(1.0 / e["ExposureTime"].toDouble() + 0.5);
+      EXPECT_EQ(v["%exposure%"], denominator == 0 ? QString("1/") : "1/" + QString::number(qint64(denominator)));
+    }
+    EXPECT_EQ(v["%iso%"], e["ISO"].toVariant().toString().remove(' '));
+    EXPECT_EQ(v["%width%"], FirstWord(e["ExifImageWidth"]));
+    EXPECT_EQ(v["%height%"], FirstWord(e["ExifImageHeight"]));
+    for (const char* axis : {"Latitude", "Longitude"}) {
+      const QString ourText = v[QString("%") + QString(axis).toLower() + "%"];
+      const QJsonValue deg = e[QString("GPS") + axis];
+      if (deg.isUndefined()) {
+        EXPECT_EQ(ourText, "") << axis;
+        continue;
+      }
+      EXPECT_NEAR(Degrees(ourText), deg.toDouble(), 1e-7) << axis;
+      EXPECT_TRUE(ourText.endsWith(e[QString("GPS") + axis + "Ref"].toString())) << axis;
+    }
+  }
+}
+
+TEST_F(CliTagsTest, KnownPhotos) {
+  const struct {
+    const char* photo;
+    QMap<QString, QString> expected;
+  } cases[] = {
+      {"cameras/Canon_40D.jpg",
+       {{"%maker%", "Canon"}, {"%model%", "Canon EOS 40D"}, {"%date%", "2008/05/30"}, {"%time%", "15:56:01"},
+        {"%fstop%", "7.1"}, {"%exposure%", "1/160"}, {"%iso%", "100"}, {"%focal%", "135"},
+        {"%width%", "100"}, {"%height%", "68"}, {"%latitude%", ""}, {"%description%", "(stamped)"}}},
+      {"cameras/Nikon_COOLPIX_P1.jpg", {{"%exposure%", "1/219"}, {"%iso%", "50"}, {"%fstop%", "6"}}},
+      // Its date is in the maker note only: the EXIF date is missing.
+      {"cameras/Reconyx_HC500_Hyperfire.jpg", {{"%maker%", ""}, {"%date%", ""}, {"%fstop%", ""}, {"%iso%", "100"}}},
+      {"cameras/Kodak_CX7530.jpg",
+       {{"%width%", "100"}, {"%iso%", ""}, {"%zoom%", "0"}, {"%latitude%", "0,22278/1000,0S"},
+        {"%longitude%", "36,3385/1000,0E"}}},
+      {"gps/DSCN0010.jpg",
+       {{"%latitude%", "43,28,281400000/100000000N"}, {"%longitude%", "11,53,645599999/100000000E"},
+        {"%altitude%", ""}, {"%exposure%", "1/75"}, {"%date-u%", "2008/11/01"}}},
+  };
+  QStringList photos;
+  for (const auto& c : cases) photos << Sample(c.photo);
+  const TRun r = RunTags(QStringList{"--settings", settingsFile} + photos);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QMap<QString, TTagValues> values = Parse(r.out);
+  for (const auto& c : cases)
+    for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+      EXPECT_EQ(values[Sample(c.photo)][it.key()], it.value()) << c.photo << " " << it.key().toStdString();
+}
+
+TEST_F(CliTagsTest, OutputIsThePathThenEveryTagInTableOrder) {
+  const TRun r = RunTags({"--settings", settingsFile, Sample("cameras/Canon_40D.jpg")});
+  ASSERT_EQ(r.exitCode, 0);
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 30);
+  EXPECT_EQ(lines[0], Sample("cameras/Canon_40D.jpg"));
+  const QStringList tags = {"%date%", "%time%", "%date-d%", "%time-d%", "%date-u%", "%time-u%", "%author%",
+                            "%subject%", "%title%", "%comments%", "%description%", "%keywords%", "%owner%",
+                            "%copyright%", "%id%", "%maker%", "%model%", "%software%", "%fstop%", "%focal%",
+                            "%exposure%", "%iso%", "%zoom%", "%width%", "%height%", "%altitude%", "%latitude%",
+                            "%longitude%", "%speed%"};
+  for (int i = 0; i < tags.size(); ++i) EXPECT_TRUE(lines[i + 1].startsWith(tags[i] + '\t')) << lines[i + 1].toStdString();
+}
+
+TEST_F(CliTagsTest, SettingsFileDecidesFormatsAndIsNeverWritten) {
+  QFile f(settingsFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Format]\nDate = \"DD$MM$YYYY\"\nDateSeparator = \"-\"\nTime = \"HH$MM\"\nTimeSeparator = \".\"\n"
+          "[Common]\nMarkStamped = 0\nTrimSpaces = 0\n");
+  f.close();
+  const QByteArray before = [&] {
+    QFile g(settingsFile);
+    g.open(QIODevice::ReadOnly);
+    return g.readAll();
+  }();
+  QTemporaryDir home;
+  const TRun r = RunTags({"--settings", settingsFile, Sample("cameras/Canon_40D.jpg")}, home.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const TTagValues v = Parse(r.out).value(Sample("cameras/Canon_40D.jpg"));
+  EXPECT_EQ(v["%date%"], "30-05-2008");
+  EXPECT_EQ(v["%time%"], "15.56");
+  EXPECT_EQ(v["%description%"], "");
+  QFile g(settingsFile);
+  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+  EXPECT_EQ(g.readAll(), before);
+  EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
+TEST_F(CliTagsTest, UserStoreIsReadButNotCreated) {
+  QTemporaryDir home;
+  const TRun r = RunTags({Sample("cameras/Canon_40D.jpg")}, home.path());
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
+TEST_F(CliTagsTest, ExitCodes) {
+  const struct {
+    QStringList args;
+    int exitCode;
+    const char* inOut;
+    const char* inErr;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: corvalen tags", ""},
+      {{"--version"}, 0, "corvalen ", ""},
+      {{}, 2, "", "no photo given"},
+      {{"--bogus", "x.jpg"}, 2, "", "unknown option '--bogus'"},
+      {{"--settings"}, 2, "", "--settings needs a file name"},
+      {{"--settings", "/nonexistent/settings.conf", "x.jpg"}, 2, "", "not found"},
+      {{"/nonexistent/photo.jpg"}, 1, "", "/nonexistent/photo.jpg: "},
+      // One unreadable photo does not stop the others.
+      {{Sample("invalid/image00971.jpg"), "/nonexistent/photo.jpg", Sample("cameras/Nikon_D70.jpg")}, 1,
+       "Nikon_D70.jpg\n%date%\t2008/03/15", "/nonexistent/photo.jpg: "},
+      {{"--", Sample("cameras/Nikon_D70.jpg")}, 0, "%model%\tNIKON D70", ""},
+  };
+  for (const auto& c : cases) {
+    QStringList args = c.args;
+    if (!args.contains("--settings") && !args.contains("--help") && !args.contains("--version"))
+      args = QStringList{"--settings", settingsFile} + args;
+    const TRun r = RunTags(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.inOut))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
+  }
+}
+
+}  // namespace

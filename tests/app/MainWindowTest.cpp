@@ -1,0 +1,408 @@
+// The main window, log window and progress window driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/BatchRun.h"
+#include "app/progress.h"
+#include "app/watermark.h"
+#include "platform/FormatSettings.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+#include "settings/log.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = {arg0, nullptr};
+
+// Answers message boxes as they open: each one is recorded and answered with
+// the next button of the script (Yes when the script has run out).
+class TBoxAnswerer : public QObject {
+ public:
+  explicit TBoxAnswerer(QList<QMessageBox::StandardButton> script) : FScript(std::move(script)) {
+    FTimer.setInterval(5);
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
+      Texts << box->text();
+      const QMessageBox::StandardButton b = FScript.isEmpty() ? QMessageBox::Yes : FScript.takeFirst();
+      QAbstractButton* button = box->button(b);
+      if (!button) button = box->buttons().value(0);
+      button->click();
+    });
+    FTimer.start();
+  }
+  QStringList Texts;
+
+ private:
+  QList<QMessageBox::StandardButton> FScript;
+  QTimer FTimer;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FStore = FDir.filePath("Corvalen.conf");
+    TSettings::SetDefaultStoreFile(FStore);
+  }
+  void TearDown() override { TSettings::SetDefaultStoreFile(QString()); }
+
+  // A main window as start-up makes it, with no real system action reachable.
+  std::unique_ptr<TFBW> MakeWindow() {
+    auto w = std::make_unique<TFBW>();
+    w->CreateSecondaryWindows();
+    TCommon c = w->Settings().Common;
+    c.EXIFWarning = false;
+    c.OpenFolder = false;
+    c.Shutdown = false;
+    w->Settings().Common = c;
+    w->PickFolder = [this](const QString&, const QString&, bool) { return FPicked; };
+    w->OpenFolder = [this](const QString& f) { FOpened << f; };
+    w->PowerOff = [this] { ++FPowerOffs; };
+    return w;
+  }
+
+  QString StoredText(const QString& key) {
+    QFile f(FStore);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QString all = QString::fromUtf8(f.readAll());
+    for (const QString& line : all.split('\n'))
+      if (line.trimmed().startsWith(key + " ")) return line.section('=', 1).trimmed();
+    return QString();
+  }
+
+  QTemporaryDir FDir;
+  QString FStore;
+  QString FPicked;
+  QStringList FOpened;
+  int FPowerOffs = 0;
+};
+
+TEST_F(MainWindowTest, TagGoesAfterTheSelectionAndTheCaretFollowsIt) {
+  auto w = MakeWindow();
+  w->SetStampText("Trip ");
+  QTextCursor c = w->Memo->textCursor();
+  c.movePosition(QTextCursor::End);
+  w->Memo->setTextCursor(c);
+  w->ComboBoxTagChange(0);
+  EXPECT_EQ(w->Memo->toPlainText(), "Trip %date% %time%");
+  EXPECT_EQ(w->Memo->textCursor().position(), w->Memo->toPlainText().size());
+  EXPECT_EQ(w->ComboBoxTag->toolTip(), "Adds the date and time when the original image data was generated.");
+
+  // With "Trip" selected the tag goes right after it and the word stays.
+  w->SetStampText("Trip home");
+  c = w->Memo->textCursor();
+  c.setPosition(0);
+  c.setPosition(4, QTextCursor::KeepAnchor);
+  w->Memo->setTextCursor(c);
+  w->ComboBoxTagChange(17);
+  EXPECT_EQ(w->Memo->toPlainText(), "Trip%model% home");
+  EXPECT_EQ(w->Memo->textCursor().position(), 11);
+}
+
+TEST_F(MainWindowTest, FolderPicksProposeTheDestination) {
+  auto w = MakeWindow();
+  const QString src = FDir.path() + "/Photos/";
+  FPicked = src;
+  w->EditDst->setText("/elsewhere/");
+  w->StatusPanel1->setText("000001 / 000001");
+  w->ButtonSrcClick();
+  EXPECT_EQ(w->EditSrc->text(), src);
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  EXPECT_TRUE(w->StatusPanel1->text().isEmpty());
+
+  // The source picked again as destination turns into source + Output/.
+  w->ButtonDstClick();
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  FPicked = "/other/";
+  w->ButtonDstClick();
+  EXPECT_EQ(w->EditDst->text(), "/other/");
+
+  // Cancelling changes nothing.
+  FPicked.clear();
+  w->ButtonSrcClick();
+  EXPECT_EQ(w->EditSrc->text(), src);
+
+  // An emptied destination becomes source + Output/ on leaving it; a folder
+  // without its delimiter gets one.
+  w->EditDst->setText("");
+  w->EditDstExit();
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  w->EditSrc->setText("/a/b");
+  w->EditSrcExit();
+  EXPECT_EQ(w->EditSrc->text(), "/a/b/");
+}
+
+TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
+  {
+    auto w = MakeWindow();
+    w->EditOX->setText("2500");
+    TBoxAnswerer answers({QMessageBox::Ok});
+    EXPECT_FALSE(w->EditOffsetExit(w->EditOX));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Please enter a valid number between 0 and 2000!");
+    EXPECT_EQ(w->EditOX->text(), "2500");
+    EXPECT_TRUE(w->EditOffsetExit(w->EditOY));
+    w->EditOY->setText("abc");
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.Stamp.OffsetX, 2000);
+  EXPECT_EQ(stored.Stamp.OffsetY, 20);
+}
+
+TEST_F(MainWindowTest, UnknownStoredPositionSelectsNothingAndSavesEmpty) {
+  {
+    TSettings s;
+    s.SetStoreFile(FStore);
+    s.SetDefaults();
+    s.Stamp.Position = "Middle";
+    s.Stamp.Text = "one\r\ntwo";
+    ASSERT_TRUE(s.Save());
+  }
+  {
+    auto w = MakeWindow();
+    EXPECT_EQ(w->ComboBoxPos->currentIndex(), -1);
+    EXPECT_EQ(w->Memo->toPlainText(), "one\ntwo");
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.Stamp.Position, "");
+  EXPECT_EQ(stored.Stamp.Text, "one\r\ntwo");
+}
+
+TEST_F(MainWindowTest, ControlsStateLeavesTheLogButtonEnabled) {
+  auto w = MakeWindow();
+  w->SetControlsState(false);
+  EXPECT_FALSE(w->ButtonProcess->isEnabled());
+  EXPECT_FALSE(w->Memo->isEnabled());
+  EXPECT_FALSE(w->EditOY->isEnabled());
+  EXPECT_TRUE(w->ButtonLog->isEnabled());
+  w->SetControlsState(true);
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
+}
+
+TEST_F(MainWindowTest, ProgressCancelAsksAndOnlyYesStops) {
+  TFPR progress;
+  progress.show();
+  {
+    TBoxAnswerer answers({QMessageBox::No});
+    progress.ButtonCancel()->click();
+    EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
+    EXPECT_FALSE(progress.Stop());
+  }
+  {
+    TBoxAnswerer answers({QMessageBox::Yes});
+    progress.ButtonCancel()->click();
+    EXPECT_TRUE(progress.Stop());
+  }
+  // Showing it again resets the request; its close box only hides it.
+  progress.hide();
+  progress.show();
+  EXPECT_FALSE(progress.Stop());
+  progress.close();
+  EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(MainWindowTest, LogWindowSaveCopyClear) {
+  auto w = MakeWindow();
+  TFL* log = w->FL;
+  QString asked;
+  log->AskSaveFileName = [&](QWidget*, const QString& preset) {
+    asked = preset;
+    return FDir.filePath("saved.txt");
+  };
+  {
+    // An empty log: nothing is asked, shown or written.
+    TBoxAnswerer answers({});
+    log->ButtonSaveClick();
+    log->ButtonCopyClick();
+    log->ButtonClearClick();
+    QTest::qWait(30);
+    EXPECT_TRUE(answers.Texts.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(FDir.filePath("saved.txt")));
+  }
+
+  w->Log().AddLine("x", true, false);
+  w->Log().AddLine("hidden", false, false);  // failures only: not kept
+  w->Log().AddLine("y", true, true);
+  EXPECT_EQ(log->MemoLog()->toPlainText().split('\n').size(), 2);
+  EXPECT_EQ(log->MemoLog()->toPlainText().split('\n')[0], "x");
+
+  log->ButtonSaveClick();
+  EXPECT_TRUE(QRegularExpression("^\\d{12}\\.txt$").match(asked).hasMatch()) << asked.toStdString();
+  QFile saved(FDir.filePath("saved.txt"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  EXPECT_TRUE(bytes.startsWith("x\r\n["));
+  EXPECT_TRUE(bytes.endsWith("] y\r\n"));
+
+  {
+    TBoxAnswerer answers({QMessageBox::Ok});
+    log->ButtonCopyClick();
+    EXPECT_EQ(answers.Texts, QStringList{"Log successfully copied to clipboard!"});
+  }
+  {
+    TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes});
+    log->ButtonClearClick();
+    EXPECT_EQ(w->Log().Lines().size(), 2);
+    log->ButtonClearClick();
+    EXPECT_EQ(answers.Texts.size(), 2);
+    EXPECT_EQ(answers.Texts[0], "Do you really want to clear the log?");
+    EXPECT_TRUE(w->Log().IsEmpty());
+    EXPECT_TRUE(log->MemoLog()->toPlainText().isEmpty());
+  }
+}
+
+TEST_F(MainWindowTest, LogWindowKeepsItsMinimumSizeAndLayout) {
+  auto w = MakeWindow();
+  TFL* log = w->FL;
+  EXPECT_EQ(log->minimumSize(), QSize(460, 245));
+  log->resize(700, 400);
+  log->show();
+  QTest::qWait(10);
+  EXPECT_EQ(log->MemoLog()->size(), QSize(670, 335));
+  EXPECT_EQ(log->ButtonClear()->x(), log->MemoLog()->geometry().right() + 1 - 100);
+  EXPECT_EQ(log->ButtonSave()->y(), log->MemoLog()->geometry().bottom() + 1 + 5);
+}
+
+// A source folder with a few camera photos, and its destination beside it.
+struct TRunFolders {
+  QString Source, Destination;
+};
+
+TRunFolders MakeRunFolders(const QTemporaryDir& dir, int photos) {
+  const QString src = dir.filePath("src") + "/";
+  QDir().mkpath(src);
+  const QStringList names = {"Canon_40D.jpg", "Nikon_D70.jpg", "Pentax_K10D.jpg", "Sony_HDR-HC3.jpg"};
+  for (int i = 0; i < photos; ++i)
+    QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/cameras/" + names[i % names.size()],
+                src + QString("p%1.jpg").arg(i));
+  return {src, dir.filePath("dst") + "/"};
+}
+
+TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 2);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  w->SetStampText("%model%");
+  TFormat fmt = w->Settings().Format;
+  fmt.TimeSeparator = ".";
+  w->Settings().Format = fmt;
+  TCommon c = w->Settings().Common;
+  c.OpenFolder = true;
+  w->Settings().Common = c;
+
+  TBoxAnswerer answers({QMessageBox::Ok});
+  w->ButtonProcessClick();
+  ASSERT_EQ(answers.Texts.size(), 1);
+  EXPECT_TRUE(answers.Texts[0].startsWith("2 of 2 photos stamped successfully in 00.00.")) << answers.Texts[0].toStdString();
+  EXPECT_EQ(w->StatusPanel1->text(), "000002 / 000002");
+  EXPECT_TRUE(w->StatusPanel0->text().isEmpty());
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
+  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_EQ(FOpened, QStringList{f.Destination});
+  EXPECT_EQ(FPowerOffs, 0);
+  EXPECT_TRUE(QFile::exists(f.Destination + "Stamped/p0.jpg"));
+
+  // Failures only: separators, header and summary; the summary's time uses "." now.
+  const QStringList lines = w->Log().Lines();
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], QString(100, '-'));
+  EXPECT_TRUE(lines[1].contains("] Source: " + f.Source + "; Destination: " + f.Destination + "; Files: 2"));
+  EXPECT_TRUE(QRegularExpression("^\\[\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d\\.\\d\\d\\] 2 of 2").match(lines[4]).hasMatch())
+      << lines[4].toStdString();
+  EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));
+}
+
+TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
+  for (const bool confirm : {false, true}) {
+    auto w = MakeWindow();
+    const TRunFolders f = MakeRunFolders(FDir, 3);
+    w->EditSrc->setText(f.Source);
+    w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
+    QTimer clicker;
+    bool clicked = false;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+      if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+        clicked = true;
+        QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+      }
+    });
+    clicker.start(1);
+    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    w->ButtonProcessClick();
+    ASSERT_TRUE(clicked);
+    ASSERT_GE(answers.Texts.size(), 2);
+    EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
+    if (confirm)
+      EXPECT_TRUE(answers.Texts.last().startsWith("1 of 3 photo stamped")) << answers.Texts.last().toStdString();
+    else
+      EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
+  for (const bool confirm : {false, true}) {
+    auto w = MakeWindow();
+    w->show();
+    const TRunFolders f = MakeRunFolders(FDir, 3);
+    w->EditSrc->setText(f.Source);
+    w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
+    QTimer closer;
+    bool asked = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!asked && w->Processing() && !QApplication::activeModalWidget()) {
+        asked = true;
+        QMetaObject::invokeMethod(w.get(), "close", Qt::QueuedConnection);
+      }
+    });
+    closer.start(1);
+    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    w->ButtonProcessClick();
+    ASSERT_TRUE(asked);
+    ASSERT_GE(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
+    if (confirm) {
+      // Stopped at the next photo, without a summary or a folder.
+      EXPECT_TRUE(w->Closing());
+      EXPECT_EQ(answers.Texts.size(), 1);
+      EXPECT_FALSE(w->isVisible());
+      EXPECT_FALSE(w->Log().Text().contains("stamped successfully"));
+    } else {
+      EXPECT_FALSE(w->Closing());
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped"));
+    }
+  }
+}
+
+}  // namespace

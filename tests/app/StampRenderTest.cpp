@@ -1,0 +1,349 @@
+// Stamp rendering: placement for every orientation and corner, the stamp as
+// a viewer sees it, the blend, the automatic size and the turning helpers.
+
+#include "app/StampRender.h"
+
+#include "platform/GuiTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TSettings& StampSettings(TSettings& s, const QString& size = QStringLiteral("16"), bool background = false) {
+  s.SFont.Name = QStringLiteral("Arial");
+  s.SFont.Style = QStringLiteral("Bold");
+  s.SFont.Size = size;
+  s.SFont.AutoSize = 20;
+  s.SFont.Background = background;
+  s.SFont.ColorText = clWhite;
+  s.SFont.ColorBackground = background ? RGBToColor(0, 0, 160) : clBlack;
+  return s;
+}
+
+QImage Gradient(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, qRgb(40 + x % 150, 30 + y % 170, 90));
+  return img;
+}
+
+// The stored pixel a viewer shows at (X, Y) for an EXIF orientation; W, H
+// are the stored size.
+QPoint StoredPixelFor(int orientation, int X, int Y, int W, int H) {
+  switch (orientation) {
+    case 2: return {W - 1 - X, Y};
+    case 3: return {W - 1 - X, H - 1 - Y};
+    case 4: return {X, H - 1 - Y};
+    case 5: return {Y, X};
+    case 6: return {Y, H - 1 - X};
+    case 7: return {W - 1 - Y, H - 1 - X};
+    case 8: return {W - 1 - Y, X};
+    default: return {X, Y};
+  }
+}
+
+QImage ViewerShows(const QImage& stored, int orientation) {
+  const bool turned = orientation >= 5;
+  const int w = turned ? stored.height() : stored.width();
+  const int h = turned ? stored.width() : stored.height();
+  QImage shown(w, h, QImage::Format_RGB32);
+  for (int Y = 0; Y < h; ++Y)
+    for (int X = 0; X < w; ++X)
+      shown.setPixel(X, Y, stored.pixel(StoredPixelFor(orientation, X, Y, stored.width(), stored.height())));
+  return shown;
+}
+
+QImage StoredAs(const QImage& shown, int orientation) {
+  const bool turned = orientation >= 5;
+  QImage stored(turned ? shown.height() : shown.width(), turned ? shown.width() : shown.height(),
+                QImage::Format_RGB32);
+  for (int Y = 0; Y < shown.height(); ++Y)
+    for (int X = 0; X < shown.width(); ++X)
+      stored.setPixel(StoredPixelFor(orientation, X, Y, stored.width(), stored.height()), shown.pixel(X, Y));
+  return stored;
+}
+
+}  // namespace
+
+TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
+  // 1000 x 800 photo, offsets (20, 30), block 202 x 60. Distinct offsets
+  // catch a swapped ox/oy; cells are the top-left of the rectangle.
+  const QSize photo(1000, 800), block(202, 60);
+  const QPoint offset(20, 30);
+  struct TRow {
+    int orientation;
+    QPoint cells[4];  // Top-Left, Top-Right, Bottom-Left, Bottom-Right
+  } const rows[] = {
+      {1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},
+      {2, {{778, 30}, {20, 30}, {778, 710}, {20, 710}}},
+      {3, {{778, 710}, {20, 710}, {778, 30}, {20, 30}}},
+      {4, {{20, 710}, {778, 710}, {20, 30}, {778, 30}}},
+      {5, {{30, 20}, {30, 578}, {910, 20}, {910, 578}}},
+      {6, {{30, 578}, {30, 20}, {910, 578}, {910, 20}}},
+      {7, {{910, 578}, {910, 20}, {30, 578}, {30, 20}}},
+      {8, {{910, 20}, {910, 578}, {30, 20}, {30, 578}}},
+      {0, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},  // undefined counts as 1
+      {9, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},  // so does anything above 8
+      {-1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},
+  };
+  for (const TRow& row : rows)
+    for (int corner = 0; corner < 4; ++corner) {
+      SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << " corner " << corner);
+      const QPoint anchor = StampAnchor(row.orientation, corner, photo, offset, block, QPoint(-7, -7));
+      const QRect rect = StampRectFromAnchor(row.orientation, anchor, block);
+      const bool turned = row.orientation >= 5 && row.orientation <= 8;
+      EXPECT_EQ(rect, QRect(row.cells[corner], turned ? block.transposed() : block));
+    }
+
+  // The two worked examples: Top-Right on a landscape photo, and the same
+  // photo stored as portrait with orientation 6, Top-Left.
+  EXPECT_EQ(StampRectFromAnchor(1, StampAnchor(1, scTopRight, {1000, 800}, {20, 20}, block, {}), block),
+            QRect(778, 20, 202, 60));
+  EXPECT_EQ(StampRectFromAnchor(6, StampAnchor(6, scTopLeft, {800, 1000}, {20, 20}, block, {}), block),
+            QRect(20, 778, 60, 202));
+
+  // A corner outside 0..3 keeps the anchor it is given.
+  for (int corner : {-1, 4, 17})
+    EXPECT_EQ(StampAnchor(3, corner, photo, offset, block, QPoint(5, 6)), QPoint(5, 6));
+}
+
+TEST(StampRenderTest, OutOfRangeCornerKeepsTheRunsAnchor) {
+  TSettings settings;
+  StampSettings(settings);
+  TStampRenderer renderer;
+  renderer.PrepareStampFont(settings);
+  const QStringList lines{QStringLiteral("12:00")};
+
+  // First photo of a run: anchor (0, 0), so the photo's corner, no offsets.
+  QImage photo = Gradient(400, 300);
+  renderer.RenderStamp(photo, lines, 4, QPoint(20, 20), 1, settings);
+  EXPECT_EQ(renderer.LastLayout().Dest.topLeft(), QPoint(0, 0));
+
+  renderer.RenderStamp(photo, lines, scBottomRight, QPoint(20, 20), 1, settings);
+  const QRect placed = renderer.LastLayout().Dest;
+  EXPECT_EQ(placed.bottomRight(), QPoint(400 - 20 - 1, 300 - 20 - 1));
+  renderer.RenderStamp(photo, lines, -1, QPoint(50, 50), 1, settings);
+  EXPECT_EQ(renderer.LastLayout().Dest, placed);
+
+  // A new run starts again from (0, 0).
+  renderer.PrepareStampFont(settings);
+  renderer.RenderStamp(photo, lines, 9, QPoint(20, 20), 1, settings);
+  EXPECT_EQ(renderer.LastLayout().Dest.topLeft(), QPoint(0, 0));
+}
+
+TEST(StampRenderTest, StampReadsUprightInTheViewersCorner) {
+  const QImage shown = Gradient(300, 200);
+  const QStringList lines{QStringLiteral("Fg7"), QStringLiteral("L2")};
+  const QPoint offset(12, 7);
+  for (bool background : {false, true})
+    for (int corner = 0; corner < 4; ++corner) {
+      TSettings settings;
+      StampSettings(settings, QStringLiteral("16"), background);
+      TStampRenderer reference;
+      reference.PrepareStampFont(settings);
+      QImage expected = shown;
+      reference.RenderStamp(expected, lines, corner, offset, 1, settings);
+
+      // The reference sits in the corner at the offsets.
+      const QSize b = reference.LastLayout().Block;
+      const int x = corner == scTopLeft || corner == scBottomLeft ? offset.x() : 300 - offset.x() - b.width();
+      const int y = corner == scTopLeft || corner == scTopRight ? offset.y() : 200 - offset.y() - b.height();
+      const QRect where(QPoint(x, y), b);
+      int changed = 0;
+      for (int py = 0; py < 200; ++py)
+        for (int px = 0; px < 300; ++px)
+          if (expected.pixel(px, py) != shown.pixel(px, py)) {
+            ++changed;
+            ASSERT_TRUE(where.contains(px, py)) << "corner " << corner << " at " << px << "," << py;
+          }
+      ASSERT_GT(changed, 50);
+
+      for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation << " corner " << corner
+                                        << " background " << background);
+        TStampRenderer renderer;
+        renderer.PrepareStampFont(settings);
+        QImage stored = StoredAs(shown, orientation);
+        renderer.RenderStamp(stored, lines, corner, offset, orientation, settings);
+        EXPECT_TRUE(ViewerShows(stored, orientation) == expected);
+      }
+    }
+}
+
+TEST(StampRenderTest, BlendShowsTextOnlyOrTheWholeBox) {
+  const QImage photo = Gradient(300, 200);
+  const QStringList lines{QStringLiteral("Stamp 2026"), QStringLiteral("line two")};
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "with box" : "without box");
+    TSettings settings;
+    StampSettings(settings, QStringLiteral("14"), background);
+    TStampRenderer renderer;
+    renderer.PrepareStampFont(settings);
+    QImage stamped = photo;
+    renderer.RenderStamp(stamped, lines, scBottomLeft, QPoint(10, 10), 1, settings);
+
+    const QImage& stamp = renderer.StampImage();
+    const QRect dest = renderer.LastLayout().Dest;
+    ASSERT_EQ(stamp.size(), dest.size()) << "not cut: copied one to one";
+    int text = 0, box = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const QRgb was = photo.pixel(x, y), now = stamped.pixel(x, y);
+        if (!dest.contains(x, y)) {
+          ASSERT_EQ(now, was);
+          continue;
+        }
+        const QRgb s = stamp.pixel(x - dest.x(), y - dest.y());
+        if ((s & 0xFFFFFF) == 0xFFFFFF) {
+          ++text;
+          EXPECT_EQ(qAlpha(s), 255);
+          EXPECT_EQ(now, qRgb(255, 255, 255)) << "text pixels are opaque";
+        } else if (background) {
+          box += (s & 0xFFFFFF) == 0x0000A0;
+          EXPECT_EQ(now, s | 0xFF000000) << "the box is opaque";
+        } else {
+          EXPECT_EQ(qAlpha(s), 0);
+          // Additive: black leaves the photo, glyph edges brighten it.
+          EXPECT_EQ(now, qRgb(std::min(255, qRed(s) + qRed(was)), std::min(255, qGreen(s) + qGreen(was)),
+                              std::min(255, qBlue(s) + qBlue(was))));
+          if ((s & 0xFFFFFF) == 0)
+            ++box;
+        }
+      }
+    EXPECT_GT(text, 30);
+    EXPECT_GT(box, dest.width() * dest.height() / 3) << "most of the box is background";
+  }
+}
+
+TEST(StampRenderTest, AutomaticSizeIsTheSmallestThatReachesThePercentage) {
+  TSettings settings;
+  StampSettings(settings, QStringLiteral("Auto"));
+  TStampRenderer renderer;
+  renderer.PrepareStampFont(settings);
+  EXPECT_TRUE(renderer.Canvas().Font().Bold);
+
+  QImage photo(4000, 400, QImage::Format_RGB32);
+  photo.fill(qRgb(50, 50, 50));
+  const QStringList lines{QStringLiteral("short"), QStringLiteral("2026:12:31 10:00:00"), QStringLiteral("mid line")};
+  renderer.RenderStamp(photo, lines, scTopLeft, QPoint(20, 20), 1, settings);
+  const TStampLayout& layout = renderer.LastLayout();
+  EXPECT_EQ(layout.LongestLine, 1);
+
+  QImage probe(1, 1, QImage::Format_RGB32);
+  TCanvas canvas(&probe);
+  TCanvasFont font = renderer.Canvas().Font();
+  canvas.SetFont(font);
+  canvas.SetFontSize(layout.FontSize);
+  EXPECT_GE(canvas.TextWidth(lines[1]), 800);
+  EXPECT_EQ(layout.Block.width(), canvas.TextWidth(lines[1]) + 2);
+  ASSERT_GT(layout.FontSize, TStampRenderer::kMinAutoSize);
+  canvas.SetFontSize(layout.FontSize - 1);
+  EXPECT_LT(canvas.TextWidth(lines[1]), 800);
+  EXPECT_EQ(layout.Block.height(), 3 * layout.LineHeight);
+
+  // A longest line that has no width never grows: the loop ends at once.
+  renderer.RenderStamp(photo, {QString()}, scTopLeft, QPoint(20, 20), 1, settings);
+  EXPECT_EQ(renderer.LastLayout().FontSize, TStampRenderer::kMinAutoSize);
+  // A line already wide enough at the smallest size stays there.
+  QImage narrow(40, 40, QImage::Format_RGB32);
+  renderer.RenderStamp(narrow, {QStringLiteral("wide enough")}, scTopLeft, QPoint(0, 0), 1, settings);
+  EXPECT_EQ(renderer.LastLayout().FontSize, TStampRenderer::kMinAutoSize);
+}
+
+TEST(StampRenderTest, LongestLineAndTheRastersLimits) {
+  TSettings settings;
+  StampSettings(settings, QStringLiteral("20"));
+  TStampRenderer renderer;
+  renderer.PrepareStampFont(settings);
+  QImage photo = Gradient(300, 200);
+
+  // Equal widths: the first wins; only a strictly wider line replaces it.
+  renderer.RenderStamp(photo, {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("ab")}, 0, {}, 1,
+                       settings);
+  EXPECT_EQ(renderer.LastLayout().LongestLine, 0);
+  renderer.RenderStamp(photo, {QStringLiteral("ab"), QStringLiteral("abc")}, 0, {}, 1, settings);
+  EXPECT_EQ(renderer.LastLayout().LongestLine, 1);
+
+  // Wider than half the photo: the raster is cut to W div 2 and scaled back
+  // over the whole block rectangle (the box shows where it lands).
+  TSettings boxed;
+  StampSettings(boxed, QStringLiteral("20"), true);
+  TStampRenderer boxRenderer;
+  boxRenderer.PrepareStampFont(boxed);
+  boxRenderer.RenderStamp(photo, {QStringLiteral("Wider than half of it")}, scTopLeft, QPoint(5, 5), 1, boxed);
+  const TStampLayout& cut = boxRenderer.LastLayout();
+  ASSERT_GT(cut.Block.width(), 160);
+  ASSERT_LT(cut.Block.width(), 290);
+  EXPECT_EQ(cut.StampSize.width(), 150);
+  EXPECT_EQ(cut.Dest, QRect(QPoint(5, 5), cut.Block));
+  EXPECT_EQ(photo.pixel(5 + cut.Block.width() - 1, 5), qRgb(0, 0, 160));
+  EXPECT_EQ(photo.pixel(5 + cut.Block.width(), 5), Gradient(300, 200).pixel(5 + cut.Block.width(), 5));
+
+  // Offsets beyond half the photo leave no room: the photo is unchanged.
+  QImage untouched = Gradient(300, 200);
+  renderer.RenderStamp(untouched, {QStringLiteral("x")}, scTopLeft, QPoint(160, 10), 1, settings);
+  EXPECT_TRUE(untouched == Gradient(300, 200));
+}
+
+TEST(StampRenderTest, FontStyleAndSizeFromTheSettings) {
+  const struct {
+    const char* style;
+    bool bold, italic;
+  } styles[] = {{"Regular", false, false}, {"Bold", true, false}, {"Italic", false, true},
+                {"Bold Italic", true, true}, {"bold", false, false}};
+  for (const auto& c : styles) {
+    TSettings settings;
+    StampSettings(settings);
+    settings.SFont.Style = QString::fromLatin1(c.style);
+    TStampRenderer renderer;
+    renderer.PrepareStampFont(settings);
+    EXPECT_EQ(renderer.Canvas().Font().Bold, c.bold) << c.style;
+    EXPECT_EQ(renderer.Canvas().Font().Italic, c.italic) << c.style;
+  }
+  const struct {
+    const char* size;
+    int points;
+  } sizes[] = {{"12", 12}, {"Auto", 8}, {"not a number", 8}};
+  for (const auto& c : sizes) {
+    TSettings settings;
+    StampSettings(settings, QString::fromLatin1(c.size));
+    TStampRenderer renderer;
+    renderer.PrepareStampFont(settings);
+    EXPECT_EQ(renderer.Canvas().Font().Size, c.points) << c.size;
+    EXPECT_EQ(renderer.Canvas().Font().Color, clWhite);
+  }
+}
+
+TEST(StampRenderTest, TurningAndAlphaHelpers) {
+  QImage source(3, 2, QImage::Format_ARGB32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      source.setPixel(x, y, qRgba(x, y, 0, 0));
+
+  QImage cw = source;
+  RotateClockwise(cw);
+  QImage ccw = source;
+  RotateCounterClockwise(ccw);
+  ASSERT_EQ(cw.size(), QSize(2, 3));
+  ASSERT_EQ(ccw.size(), QSize(2, 3));
+  EXPECT_EQ(cw.format(), QImage::Format_ARGB32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(cw.pixel(2 - 1 - y, x), source.pixel(x, y));
+      EXPECT_EQ(ccw.pixel(y, 3 - 1 - x), source.pixel(x, y));
+    }
+
+  QImage alpha(2, 1, QImage::Format_ARGB32);
+  alpha.setPixel(0, 0, qRgba(255, 0, 0, 0));
+  alpha.setPixel(1, 0, qRgba(254, 0, 0, 7));
+  SetAlphaForColor(alpha, clRed, 255);
+  EXPECT_EQ(alpha.pixel(0, 0), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(alpha.pixel(1, 0), qRgba(254, 0, 0, 7)) << "near colours keep their alpha";
+
+  QImage opaque(1, 1, QImage::Format_RGB888);
+  opaque.fill(qRgb(255, 0, 0));
+  SetAlphaForColor(opaque, clRed, 0);
+  EXPECT_EQ(opaque.format(), QImage::Format_RGB888);
+  EXPECT_EQ(opaque.pixel(0, 0), qRgb(255, 0, 0));
+}

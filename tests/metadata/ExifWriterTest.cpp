@@ -1,0 +1,521 @@
+// The EXIF writer: TIFF block layout, the APP1 segment replacement, the size
+// limits of a JPEG segment, and the setters that keep XMP in step.
+#include "metadata/Exif.h"
+#include "metadata/ExifJPEGImageEx.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+QByteArray SaveBlock(TExifData& data) {
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  data.SaveToStream(out);
+  return out.data();
+}
+
+void LoadBlock(TExifData& data, const QByteArray& block) {
+  QBuffer in;
+  in.setData(block);
+  in.open(QIODevice::ReadOnly);
+  data.LoadFromStream(in);
+}
+
+// Reads a written block independently of the parser under test.
+struct TBlock {
+  QByteArray Bytes;
+  bool Big = false;
+
+  explicit TBlock(const QByteArray& bytes) : Bytes(bytes), Big(bytes.startsWith("MM")) {}
+  quint32 U(qint64 pos, int size) const {
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i) {
+      const quint32 b = quint8(Bytes.at(pos + i));
+      v |= Big ? b << (8 * (size - 1 - i)) : b << (8 * i);
+    }
+    return v;
+  }
+  struct TEntry {
+    quint16 Type = 0;
+    quint32 Count = 0;
+    quint32 Value = 0;  // inline value or offset
+    qint64 EntryPos = 0;
+  };
+  std::map<quint16, TEntry> Dir(qint64 offset) const {
+    std::map<quint16, TEntry> entries;
+    const int count = int(U(offset, 2));
+    for (int i = 0; i < count; ++i) {
+      const qint64 p = offset + 2 + 12 * i;
+      entries[quint16(U(p, 2))] = {quint16(U(p + 2, 2)), U(p + 4, 4), U(p + 8, 4), p};
+    }
+    return entries;
+  }
+  quint32 NextLink(qint64 offset) const { return U(offset + 2 + 12 * U(offset, 2), 4); }
+};
+
+QByteArray SmallJPEG(int w, int h, int quality = 75, bool noise = false) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  if (noise) {
+    QRandomGenerator rng(42);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) image.setPixel(x, y, rng.generate() | 0xFF000000u);
+  }
+  return EncodeJPEG(image, quality);
+}
+
+TJPEGImage JPEGFrom(const QByteArray& bytes) {
+  TJPEGImage image;
+  image.SetData(bytes);
+  return image;
+}
+
+// Marker numbers of a JPEG's segments up to SOS.
+std::vector<int> Markers(const QByteArray& jpeg) {
+  std::vector<int> markers;
+  QBuffer in;
+  in.setData(jpeg);
+  in.open(QIODevice::ReadOnly);
+  TJPEGMarkers all = TJPEGMarkers::All();
+  all.Exclude(jmEOI);
+  auto parser = JPEGHeader(in, all);
+  while (parser->MoveNext()) markers.push_back(parser->Current()->MarkerNum());
+  return markers;
+}
+
+QByteArray Segment(int marker, const QByteArray& data) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  WriteJPEGSegment(out, TJPEGMarker(marker), data);
+  return out.data();
+}
+
+// The fresh compression with extra segments put right after SOI (APP0 dropped
+// when asked).
+QByteArray JPEGWith(const QList<QByteArray>& segments, bool keepApp0 = true) {
+  const QByteArray fresh = SmallJPEG(8, 8);
+  QByteArray rest = fresh.mid(2);
+  QByteArray app0;
+  if (rest.startsWith("\xFF\xE0")) {
+    const int len = (quint8(rest[2]) << 8) | quint8(rest[3]);
+    app0 = rest.left(2 + len);
+    rest = rest.mid(2 + len);
+  }
+  QByteArray out("\xFF\xD8", 2);
+  if (keepApp0) out += app0;
+  for (const QByteArray& s : segments) out += s;
+  return out + rest;
+}
+
+const QByteArray XMPWithDescription =
+    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+    "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">old</rdf:li></rdf:Alt></dc:description>"
+    "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+const QByteArray XMPWithoutDescription =
+    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">"
+    "<tiff:Make>Cam</tiff:Make></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+
+}  // namespace
+
+// --- Layout -----------------------------------------------------------------
+
+TEST(ExifWriterLayout, TagsOnlyInIFD0InBothByteOrders) {
+  for (TEndianness order : {SmallEndian, BigEndian}) {
+    SCOPED_TRACE(order == BigEndian ? "big-endian" : "little-endian");
+    TExifData data;
+    data.SetEndianness(order);
+    data.Sections(esGeneral).SetStringValue(ttMake, "Canon");           // 6 bytes: value area
+    data.Sections(esGeneral).SetWordValue(ttOrientation, 0, 6);         // inline SHORT
+    data.Sections(esGeneral).SetStringValue(ttImageDescription, "Hi");  // 3 bytes: inline
+
+    const TBlock b(SaveBlock(data));
+    EXPECT_EQ(b.Bytes.left(4), order == BigEndian ? QByteArray("MM\0\x2A", 4) : QByteArray("II\x2A\0", 4));
+    EXPECT_EQ(b.U(4, 4), 8u);
+    const auto ifd0 = b.Dir(8);
+    ASSERT_EQ(ifd0.size(), 3u);
+    EXPECT_EQ(ifd0.count(ttExifOffset) + ifd0.count(ttGPSOffset), 0u);
+    EXPECT_EQ(b.NextLink(8), 0u);
+    // Inline values are left-aligned: a SHORT 6 reads back from the first two bytes.
+    EXPECT_EQ(b.U(ifd0.at(ttOrientation).EntryPos + 8, 2), 6u);
+    EXPECT_EQ(b.Bytes.mid(ifd0.at(ttImageDescription).EntryPos + 8, 4), QByteArray("Hi\0\0", 4));
+    const qint64 valueArea = 8 + 2 + 3 * 12 + 4;
+    EXPECT_EQ(ifd0.at(ttMake).Value, quint32(valueArea));
+    EXPECT_EQ(b.Bytes.mid(valueArea, 6), QByteArray("Canon\0", 6));
+    EXPECT_EQ(b.Bytes.size(), valueArea + 6);
+
+    TExifData back;
+    LoadBlock(back, b.Bytes);
+    EXPECT_EQ(back.Endianness(), order);
+    EXPECT_EQ(back.CameraMake(), "Canon");
+    EXPECT_EQ(back.Orientation(), toRightTop);
+  }
+}
+
+TEST(ExifWriterLayout, InteropTagAddsBothPointers) {
+  TExifData data;
+  data.Sections(esInterop).SetStringValue(ttInteropIndex, "R98");
+  const TBlock b(SaveBlock(data));
+  const auto ifd0 = b.Dir(8);
+  ASSERT_TRUE(ifd0.count(ttExifOffset));
+  const auto exif = b.Dir(ifd0.at(ttExifOffset).Value);
+  ASSERT_EQ(exif.size(), 1u);
+  ASSERT_TRUE(exif.count(ttInteropOffset));
+  EXPECT_EQ(b.Dir(exif.at(ttInteropOffset).Value).count(ttInteropIndex), 1u);
+
+  // Emptying the interop section takes both pointers away again.
+  data.Sections(esInterop).Clear();
+  const TBlock c(SaveBlock(data));
+  EXPECT_TRUE(c.Dir(8).empty());
+  EXPECT_EQ(c.Bytes.size(), 8 + 6);
+}
+
+TEST(ExifWriterLayout, ValuesFollowEachOtherWithoutFill) {
+  TExifData data;
+  data.Sections(esGeneral).SetStringValue(ttMake, "Camera");  // 7 bytes with NUL
+  data.Sections(esGeneral).SetFractionValue(ttXResolution, 0, TTiffLongWordFraction::Create(72, 1));
+  const TBlock b(SaveBlock(data));
+  const auto ifd0 = b.Dir(8);
+  const quint32 make = ifd0.at(ttMake).Value;
+  EXPECT_EQ(ifd0.at(ttXResolution).Value, make + 7);  // odd offset, no fill byte
+  EXPECT_EQ(b.U(make + 7, 4), 72u);
+  EXPECT_EQ(b.U(make + 11, 4), 1u);
+}
+
+TEST(ExifWriterLayout, ThumbnailLinksIFD1AndEndsTheBlock) {
+  TExifData data;
+  data.Sections(esGeneral).SetStringValue(ttMake, "Canon");
+  const QByteArray thumbBytes = SmallJPEG(32, 24);
+  const TJPEGImage thumb = JPEGFrom(thumbBytes);
+  data.SetThumbnail(&thumb);
+
+  const TBlock b(SaveBlock(data));
+  const quint32 ifd1 = b.NextLink(8);
+  ASSERT_NE(ifd1, 0u);
+  const auto dir = b.Dir(ifd1);
+  ASSERT_TRUE(dir.count(ttCompression) && dir.count(ttJPEGInterchangeFormat) && dir.count(ttJPEGInterchangeFormatLength));
+  EXPECT_EQ(dir.at(ttCompression).Value & 0xFFFF, 6u);
+  const quint32 start = dir.at(ttJPEGInterchangeFormat).Value, length = dir.at(ttJPEGInterchangeFormatLength).Value;
+  EXPECT_EQ(qint64(start) + length, b.Bytes.size());
+  EXPECT_EQ(b.Bytes.mid(start, length), thumbBytes.left(length));
+
+  TExifData back;
+  LoadBlock(back, b.Bytes);
+  ASSERT_TRUE(back.HasThumbnail());
+  EXPECT_EQ(back.Thumbnail().Width(), 32);
+
+  // Without a thumbnail IFD1 is not written, whatever tags it still holds.
+  data.SetThumbnail(nullptr);
+  EXPECT_EQ(TBlock(SaveBlock(data)).NextLink(8), 0u);
+}
+
+TEST(ExifWriterLayout, OversizedThumbnailIsShrunkAndRecompressed) {
+  TExifData data;
+  TJPEGImage big = JPEGFrom(SmallJPEG(320, 240, 100, true));
+  ASSERT_GT(big.Data().size(), 61440);
+  big.CompressionQuality = 100;
+  data.SetThumbnail(&big);
+  const TBlock b(SaveBlock(data));
+  const auto dir = b.Dir(b.NextLink(8));
+  EXPECT_LE(dir.at(ttJPEGInterchangeFormatLength).Value, 61440u);
+  EXPECT_EQ(data.Thumbnail().Width(), 160);
+  EXPECT_EQ(data.Thumbnail().Height(), 120);
+  EXPECT_LE(data.Thumbnail().CompressionQuality, 90);
+}
+
+// --- The maker note keeps its place ------------------------------------------
+
+namespace {
+
+// A little-endian block: IFD0 (Make, pointer) at 8, the EXIF IFD at 38 with
+// the maker note (100 bytes) at 3000 and, when asked, an offset schema tag.
+QByteArray BlockWithMakerNote(qint32 offsetSchema, bool withSchema) {
+  QByteArray b(3100, '\0');
+  auto put = [&](qint64 pos, quint32 v, int size) {
+    for (int i = 0; i < size; ++i) b[pos + i] = char(v >> (8 * i));
+  };
+  b.replace(0, 4, QByteArray("II\x2A\0", 4));
+  put(4, 8, 4);
+  put(8, 2, 2);                                                      // IFD0: 2 entries
+  put(10, ttMake, 2); put(12, dtAscii, 2); put(14, 4, 4); b.replace(18, 4, QByteArray("Foo\0", 4));
+  put(22, ttExifOffset, 2); put(24, dtLongWord, 2); put(26, 1, 4); put(30, 38, 4);
+  put(34, 0, 4);
+  const int n = withSchema ? 2 : 1;
+  put(38, n, 2);                                                     // EXIF IFD
+  put(40, ttMakerNote, 2); put(42, dtUndefined, 2); put(44, 100, 4); put(48, 3000, 4);
+  if (withSchema) { put(52, ttOffsetSchema, 2); put(54, dtLongInt, 2); put(56, 1, 4); put(60, quint32(offsetSchema), 4); }
+  put(40 + 12 * n, 0, 4);
+  for (int i = 0; i < 100; ++i) b[3000 + i] = char(i + 1);
+  return b;
+}
+
+QByteArray MakerNoteBytes() {
+  QByteArray m(100, '\0');
+  for (int i = 0; i < 100; ++i) m[i] = char(i + 1);
+  return m;
+}
+
+}  // namespace
+
+TEST(ExifWriterMakerNote, KeptAtItsOffsetAndSectionsMovePastIt) {
+  TExifData data;
+  LoadBlock(data, BlockWithMakerNote(0, false));
+  // A large value pushes the EXIF value area across offset 3000.
+  data.Sections(esDetails).AddOrUpdate(ttUserComment, dtUndefined, QByteArray(4000, 'c'));
+  data.Sections(esGPS).SetStringValue(1, "N");
+
+  const TBlock b(SaveBlock(data));
+  const auto exifDir = b.Dir(b.Dir(8).at(ttExifOffset).Value);
+  EXPECT_EQ(exifDir.at(ttMakerNote).Value, 3000u);
+  EXPECT_EQ(b.Bytes.mid(3000, 100), MakerNoteBytes());
+  // The moved EXIF directory starts after the maker note; nothing overlaps it.
+  const qint64 exifOffset = b.Dir(8).at(ttExifOffset).Value;
+  EXPECT_GE(exifOffset, 3100);
+  EXPECT_GE(qint64(exifDir.at(ttUserComment).Value), 3100);
+  EXPECT_GE(qint64(b.Dir(8).at(ttGPSOffset).Value), 3100);
+
+  TExifData back;
+  LoadBlock(back, b.Bytes);
+  EXPECT_EQ(back.Sections(esDetails).Find(ttMakerNote)->Bytes(), MakerNoteBytes());
+  EXPECT_EQ(back.CameraMake(), "Foo");
+}
+
+TEST(ExifWriterMakerNote, CopiedGrownOrShiftedMakerNotes) {
+  struct TCase {
+    const char* Name;
+    bool Copy;          // assigned to a fresh object: no original offset
+    bool Grow;          // the maker note grew beyond its original size
+    qint32 Schema;      // offset schema value (0: no tag)
+    qint64 Expected;    // where the maker note must be (-1: in the value area)
+  } cases[] = {
+      {"kept", false, false, 0, 3000},
+      {"copied", true, false, 0, -1},
+      {"grown", false, true, 0, -1},
+      {"shifted back by the offset schema", false, false, 1000, 2000},
+      {"schema that would reach the header", false, false, 2999, 3000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TExifData loaded;
+    LoadBlock(loaded, BlockWithMakerNote(c.Schema, c.Schema != 0));
+    TExifData copy;
+    TExifData& data = c.Copy ? copy : loaded;
+    if (c.Copy) copy.Assign(&loaded);
+    QByteArray note = MakerNoteBytes();
+    if (c.Grow) {
+      note.append(QByteArray(50, 'g'));
+      data.Sections(esDetails).AddOrUpdate(ttMakerNote, dtUndefined, note);
+    }
+    const TBlock b(SaveBlock(data));
+    const qint64 exifOffset = b.Dir(8).at(ttExifOffset).Value;
+    const auto exifDir = b.Dir(exifOffset);
+    const qint64 at = exifDir.at(ttMakerNote).Value;
+    if (c.Expected >= 0) {
+      EXPECT_EQ(at, c.Expected);
+    } else {
+      EXPECT_EQ(at, exifOffset + 2 + 12 * qint64(exifDir.size()) + 4);  // first value after the directory
+    }
+    EXPECT_EQ(b.Bytes.mid(at, note.size()), note);
+    if (c.Schema == 1000) {
+      EXPECT_EQ(b.U(exifDir.at(ttOffsetSchema).EntryPos + 8, 4), 0u);
+    }
+  }
+}
+
+// --- APP1 segments ------------------------------------------------------------
+
+TEST(ExifWriterSegments, ReordersAndReplacesApp1Segments) {
+  const QByteArray xmpSegment = Segment(0xE1, XMPSegmentHeader + XMPWithoutDescription);
+  const QByteArray exifSegment = Segment(0xE1, ExifSegmentHeader + QByteArray("II\x2A\0\x08\0\0\0\0\0\0\0\0\0", 14));
+  const QByteArray comment = Segment(0xFE, "note");
+
+  struct TCase {
+    const char* Name;
+    QByteArray Input;
+    bool EmptyExif;
+    std::vector<int> Expected;
+  } cases[] = {
+      {"APP0, XMP, EXIF", JPEGWith({xmpSegment, exifSegment}), false, {0xE0, 0xE1, 0xE1, 0xDB}},
+      {"foreign segment stays after the new ones", JPEGWith({comment, exifSegment}), false, {0xE0, 0xE1, 0xFE, 0xDB}},
+      {"no APP0, no APP1", JPEGWith({}, false), false, {0xE1, 0xDB}},
+      {"empty EXIF removes the segment", JPEGWith({exifSegment}), true, {0xE0, 0xDB}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TExifData data;
+    QBuffer in;
+    in.setData(c.Input);
+    in.open(QIODevice::ReadOnly);
+    data.LoadFromGraphic(in);
+    if (!c.EmptyExif) data.Sections(esGeneral).SetStringValue(ttMake, "Canon");
+    in.seek(0);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    data.WriteToJPEGStream(in, out);
+    const std::vector<int> markers = Markers(out.data());
+    ASSERT_GE(markers.size(), c.Expected.size());
+    EXPECT_EQ(std::vector<int>(markers.begin(), markers.begin() + long(c.Expected.size())), c.Expected);
+
+    TExifData back;
+    out.seek(0);
+    back.LoadFromGraphic(out);
+    EXPECT_EQ(back.CameraMake(), c.EmptyExif ? "" : "Canon");
+    // The XMP segment comes right after the EXIF one, unchanged.
+    if (c.Input.contains(xmpSegment)) {
+      const qint64 exifAt = out.data().indexOf("\xFF\xE1");
+      const int exifLength = (quint8(out.data()[exifAt + 2]) << 8) | quint8(out.data()[exifAt + 3]);
+      EXPECT_EQ(out.data().indexOf(xmpSegment), exifAt + 2 + exifLength);
+    }
+  }
+}
+
+TEST(ExifWriterSegments, RefreshesPixelDimensionsFromTheFrameHeader) {
+  TExifData data;
+  data.Sections(esDetails).SetWordValue(ttExifImageWidth, 0, 4000);
+  data.Sections(esDetails).SetLongWordValue(ttExifImageHeight, 0, 3000);
+  const QByteArray jpeg = SmallJPEG(70000 / 1000, 50);
+  QBuffer in;
+  in.setData(jpeg);
+  in.open(QIODevice::ReadOnly);
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  data.WriteToJPEGStream(in, out);
+  EXPECT_EQ(data.ExifImageWidth().Value(), 70u);
+  EXPECT_EQ(data.ExifImageHeight().Value(), 50u);
+  EXPECT_EQ(data.Sections(esDetails).Find(ttExifImageWidth)->DataType(), dtWord);  // rewritten in place
+}
+
+TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
+  const TJPEGImage thumb = JPEGFrom(SmallJPEG(160, 120, 95, true));
+  ASSERT_GT(thumb.Data().size(), 20000);
+  struct TCase {
+    const char* Name;
+    int TagBytes;
+    bool Fits;
+  } cases[] = {
+      {"thumbnail left out", 65527 - 1000, true},
+      {"too large even without it", 70000, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TExifData data;
+    data.Sections(esDetails).AddOrUpdate(ttUserComment, dtUndefined, QByteArray(c.TagBytes, 'x'));
+    data.SetThumbnail(&thumb);
+    QBuffer in;
+    in.setData(SmallJPEG(8, 8));
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    if (c.Fits) {
+      data.WriteToJPEGStream(in, out);
+      TExifData back;
+      out.seek(0);
+      back.LoadFromGraphic(out);
+      EXPECT_EQ(back.Sections(esDetails).Find(ttUserComment)->DataSize(), c.TagBytes);
+      EXPECT_FALSE(back.HasThumbnail());
+      EXPECT_TRUE(data.HasThumbnail());  // only left out of this file
+    } else {
+      try {
+        data.WriteToJPEGStream(in, out);
+        ADD_FAILURE() << "no error";
+      } catch (const EMetadataTooLarge& e) {
+        EXPECT_NE(std::string(e.what()).find("EXIF data"), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
+// --- Setters and XMP ---------------------------------------------------------
+
+TEST(ExifWriterSetters, StampedDescriptionFollowsTheWritePolicy) {
+  struct TCase {
+    const char* Name;
+    QByteArray Packet;
+    TXMPWritePolicy Policy;
+    bool ExpectDescription;
+  } cases[] = {
+      {"default policy, property present", XMPWithDescription, xwUpdateIfExists, true},
+      {"default policy, property absent", XMPWithoutDescription, xwUpdateIfExists, false},
+      {"always update creates it", XMPWithoutDescription, xwAlwaysUpdate, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TExifData data;
+    data.SetXMPWritePolicy(c.Policy);
+    data.XMPPacket().LoadFromBytes(c.Packet);
+    data.SetImageDescription("Holiday (stamped)");
+    EXPECT_EQ(data.ImageDescription(), "Holiday (stamped)");
+    TXMPSchema* dc = nullptr;
+    TXMPProperty* prop = nullptr;
+    const bool has = data.XMPPacket().FindSchema(xsDublinCore, dc) && dc->FindProperty("description", prop);
+    EXPECT_EQ(has, c.ExpectDescription);
+    if (has) {
+      EXPECT_EQ(prop->Kind(), xpAltArray);
+      EXPECT_EQ(prop->ReadValue(), "Holiday (stamped)");
+    }
+  }
+}
+
+TEST(ExifWriterSetters, AuthorAndCommentRules) {
+  // Author: a plain text rewrites Artist in place without NUL; non-ASCII goes to the Windows tag.
+  {
+    TExifData data;
+    data.Sections(esGeneral).SetStringValue(ttArtist, "Someone else");
+    data.SetAuthor("Ann");
+    const TExifTag* artist = data.Sections(esGeneral).Find(ttArtist);
+    ASSERT_NE(artist, nullptr);
+    EXPECT_EQ(artist->Bytes(), QByteArray("Ann"));
+    EXPECT_EQ(data.Sections(esGeneral).Find(ttWindowsAuthor), nullptr);
+    data.SetAuthor(QString::fromUtf8("Zoë"));
+    EXPECT_EQ(data.Sections(esGeneral).Find(ttArtist), nullptr);
+    EXPECT_EQ(data.Author(), QString::fromUtf8("Zoë"));
+    data.SetAuthor("");
+    EXPECT_EQ(data.Sections(esGeneral).Count(), 0);
+  }
+  // Comments: the Windows tag, and an existing user comment as UNICODE text.
+  {
+    TExifData data;
+    data.Sections(esDetails).AddOrUpdate(ttUserComment, dtUndefined, QByteArray("ASCII\0\0\0old", 11));
+    data.SetComments("Hi");
+    EXPECT_EQ(data.Sections(esDetails).Find(ttUserComment)->Bytes(), QByteArray("UNICODE\0H\0i\0", 12));
+    EXPECT_EQ(data.Sections(esGeneral).GetWindowsStringValue(ttWindowsComments), "Hi");
+    data.SetComments("");
+    EXPECT_EQ(data.Sections(esDetails).Find(ttUserComment), nullptr);
+    EXPECT_EQ(data.Sections(esGeneral).Find(ttWindowsComments), nullptr);
+  }
+}
+
+TEST(ExifWriterSetters, PixelDimensionsAndDates) {
+  TExifData data;
+  data.Sections(esDetails).SetWordValue(ttExifImageWidth, 0, 100);
+  data.SetExifImageWidth(TLongWordTagValue(640));
+  EXPECT_EQ(data.Sections(esDetails).Find(ttExifImageWidth)->DataType(), dtWord);
+  data.SetExifImageWidth(TLongWordTagValue(70000));
+  EXPECT_EQ(data.Sections(esDetails).Find(ttExifImageWidth)->DataType(), dtLongWord);
+  EXPECT_EQ(data.ExifImageWidth().Value(), 70000u);
+  data.SetExifImageWidth(TLongWordTagValue::CreateMissingOrInvalid());
+  EXPECT_EQ(data.Sections(esDetails).Find(ttExifImageWidth), nullptr);
+
+  // 2016-03-02 10:00:05.005: the date text and a three-digit sub-second text.
+  const double when = 42431.0 + (10 * 3600 + 5) / 86400.0 + 5 / 86400000.0;
+  data.SetAlwaysWritePreciseTimes(true);
+  data.SetDateTimeOriginal(TDateTimeTagValue(when));
+  EXPECT_EQ(data.Sections(esDetails).GetStringValue(ttDateTimeOriginal), "2016:03:02 10:00:05");
+  EXPECT_EQ(data.Sections(esDetails).GetStringValue(ttSubsecTimeOriginal), "005");
+  EXPECT_NEAR(data.DateTimeOriginal().Value(), when, 1e-8);
+  data.SetDateTimeOriginal(TDateTimeTagValue(0.0));
+  EXPECT_EQ(data.Sections(esDetails).GetStringValue(ttDateTimeOriginal).size(), 19);
+  data.SetDateTimeOriginal(TDateTimeTagValue::CreateMissingOrInvalid());
+  EXPECT_EQ(data.Sections(esDetails).Find(ttDateTimeOriginal), nullptr);
+  EXPECT_EQ(data.Sections(esDetails).Find(ttSubsecTimeOriginal), nullptr);
+}

@@ -1,0 +1,359 @@
+// TJPEGImage: loading keeps bytes, decoding of every colour model the photos
+// use, encoding as libjpeg's own tools do, and errors as exceptions.
+
+#include "platform/JPEGImage.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture with detail in both directions, so that scans have real data.
+QImage TestPicture(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
+  return img;
+}
+
+// Writes a JPEG straight through libjpeg, for colour models our own encoder
+// never produces. `rows` holds components bytes per pixel.
+QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace, J_COLOR_SPACE fileSpace,
+                            bool adobeMarker, const std::vector<uchar>& pixels) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = JDIMENSION(w);
+  cinfo.image_height = JDIMENSION(h);
+  cinfo.input_components = components;
+  cinfo.in_color_space = inSpace;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, fileSpace);
+  cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(cinfo.next_scanline) * w * components);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  jpeg_destroy_compress(&cinfo);
+  free(out);
+  return bytes;
+}
+
+TJPEGImage FromBytes(const QByteArray& bytes) {
+  TJPEGImage jpeg;
+  jpeg.SetData(bytes);
+  return jpeg;
+}
+
+// The payloads of all DQT segments, in file order.
+std::vector<QByteArray> QuantTables(const QByteArray& jpeg) {
+  std::vector<QByteArray> tables;
+  qsizetype i = 2;
+  while (i + 4 <= jpeg.size() && uchar(jpeg[i]) == 0xFF) {
+    const uchar marker = uchar(jpeg[i + 1]);
+    const int len = uchar(jpeg[i + 2]) << 8 | uchar(jpeg[i + 3]);
+    if (marker == 0xDB)
+      tables.push_back(jpeg.mid(i + 4, len - 2));
+    if (marker == 0xDA)
+      break;
+    i += 2 + len;
+  }
+  return tables;
+}
+
+int MaxChannelDifference(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+}  // namespace
+
+TEST(JPEGImageTest, SamplePhotosDecodeToTheirHeaderSize) {
+  QDirIterator it(QStringLiteral(CORVALEN_SAMPLES_DIR), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                  QDir::Files, QDirIterator::Subdirectories);
+  int seen = 0;
+  QImage raster;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    SCOPED_TRACE(path.toStdString());
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(path);
+    ASSERT_TRUE(jpeg.HeaderValid());
+    const int w = jpeg.Width(), h = jpeg.Height();
+    ASSERT_NO_THROW(jpeg.DecodeTo(raster));
+    EXPECT_EQ(raster.size(), QSize(w, h));
+    EXPECT_EQ(raster.format(), QImage::Format_RGB32);
+    // A real picture, not a grey fill.
+    EXPECT_NE(raster.pixel(w / 3, h / 3), raster.pixel(2 * w / 3, 2 * h / 3));
+    ++seen;
+  }
+  EXPECT_GT(seen, 0) << "no sample photos found";
+}
+
+TEST(JPEGImageTest, LoadingKeepsBytesAndReadsOnlyTheHeader) {
+  const QByteArray bytes = EncodeJPEG(TestPicture(40, 24), 90);
+  // Loading reads from the stream's position to its end.
+  QByteArray container = QByteArray("prefix") + bytes;
+  QBuffer buffer(&container);
+  buffer.open(QIODevice::ReadOnly);
+  buffer.seek(6);
+  TJPEGImage jpeg;
+  jpeg.LoadFromStream(buffer);
+  EXPECT_EQ(jpeg.Data(), bytes);
+  EXPECT_EQ(jpeg.Width(), 40);
+  EXPECT_EQ(jpeg.Height(), 24);
+
+  // The size needs only the frame header: a picture cut after it still
+  // answers its size, and fails only when decoded.
+  const qsizetype sos = bytes.indexOf("\xFF\xDA");
+  ASSERT_GT(sos, 0);
+  TJPEGImage cut = FromBytes(bytes.left(sos + 20));
+  EXPECT_FALSE(cut.Empty());
+  EXPECT_EQ(cut.Width(), 40);
+  EXPECT_EQ(cut.Height(), 24);
+  EXPECT_THROW(cut.ToImage(), EJPEGError);
+}
+
+TEST(JPEGImageTest, AssignedRasterIsCompressedAsBaselineJFIF) {
+  const QImage picture = TestPicture(64, 48);
+  TJPEGImage jpeg;
+  jpeg.CompressionQuality = 95;
+  jpeg.Assign(picture);
+  EXPECT_EQ(jpeg.Width(), 64);
+  EXPECT_EQ(jpeg.Height(), 48);
+
+  const QByteArray bytes = jpeg.Data();
+  ASSERT_GT(bytes.size(), 20);
+  EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)));
+  EXPECT_TRUE(bytes.endsWith("\xFF\xD9"));
+  EXPECT_GE(bytes.indexOf("\xFF\xC0"), 0) << "baseline frame";
+  EXPECT_LT(bytes.indexOf("\xFF\xC2"), 0) << "not progressive";
+
+  // A smooth picture comes back close to the original.
+  QImage smooth(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      smooth.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+  const QImage back = FromBytes(EncodeJPEG(smooth, 95)).ToImage();
+  ASSERT_EQ(back.size(), smooth.size());
+  int worst = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      worst = std::max(worst, MaxChannelDifference(back.pixel(x, y), smooth.pixel(x, y)));
+  EXPECT_LT(worst, 8);
+
+  // A changed quality compresses again; 24-bit rows give the same file.
+  jpeg.CompressionQuality = 30;
+  EXPECT_LT(jpeg.Data().size(), bytes.size());
+  EXPECT_EQ(EncodeJPEG(picture.convertToFormat(QImage::Format_RGB888), 95), bytes);
+  EXPECT_EQ(EncodeJPEG(picture.convertToFormat(QImage::Format_ARGB32), 95), bytes);
+}
+
+TEST(JPEGImageTest, DecodingReusesTheRastersRows) {
+  const TJPEGImage jpeg = FromBytes(EncodeJPEG(TestPicture(32, 32), 90));
+  QImage raster(32, 32, QImage::Format_RGB32);
+  const uchar* rows = raster.constBits();
+  jpeg.DecodeTo(raster);
+  EXPECT_EQ(raster.constBits(), rows);
+  EXPECT_EQ(qAlpha(raster.pixel(5, 5)), 255);
+
+  // A shared raster is not written through; it gets rows of its own.
+  QImage shared = raster;
+  jpeg.DecodeTo(raster);
+  EXPECT_NE(raster.constBits(), shared.constBits());
+}
+
+TEST(JPEGImageTest, QuantisationTablesMatchTheReferenceEncoder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QImage picture = TestPicture(48, 32);
+  const QString ppm = dir.filePath(QStringLiteral("in.ppm"));
+  ASSERT_TRUE(picture.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"));
+
+  // Our encoder forces baseline tables (entries up to 255); below quality 25
+  // the reference encoder does so only when asked.
+  for (int q : {1, 10, 24, 25, 50, 75, 90, 95, 100}) {
+    SCOPED_TRACE(q);
+    const QString out = dir.filePath(QStringLiteral("q%1.jpg").arg(q));
+    QStringList args{QStringLiteral("-quality"), QString::number(q)};
+    if (q < 25)
+      args << QStringLiteral("-baseline");
+    args << QStringLiteral("-outfile") << out << ppm;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cjpeg"), args), 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray reference = f.readAll();
+    const QByteArray ours = EncodeJPEG(picture, q);
+    const auto refTables = QuantTables(reference);
+    ASSERT_EQ(refTables.size(), 2u);
+    EXPECT_EQ(QuantTables(ours), refTables);
+    // Same library defaults all the way: the files are identical.
+    EXPECT_EQ(ours, reference);
+  }
+}
+
+TEST(JPEGImageTest, CMYKAndYCCKDecodeToRGB) {
+  // Ink amounts of four patches and the colour they print.
+  struct TPatch {
+    uchar c, m, y, k;
+    QRgb rgb;
+  };
+  const TPatch patches[] = {{255, 0, 0, 0, qRgb(0, 255, 255)},
+                            {0, 255, 255, 0, qRgb(255, 0, 0)},
+                            {0, 0, 0, 128, qRgb(127, 127, 127)},
+                            {0, 0, 0, 0, qRgb(255, 255, 255)}};
+  struct TCase {
+    const char* name;
+    J_COLOR_SPACE fileSpace;
+    bool adobe;  // Adobe's files store inverted channels
+  } const cases[] = {{"Adobe CMYK", JCS_CMYK, true}, {"plain CMYK", JCS_CMYK, false}, {"Adobe YCCK", JCS_YCCK, true}};
+
+  const int w = 64, h = 16;
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<uchar> pixels(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TPatch& p = patches[x / 16];
+        uchar* px = &pixels[(size_t(y) * w + x) * 4];
+        const uchar ink[4] = {p.c, p.m, p.y, p.k};
+        for (int i = 0; i < 4; ++i)
+          px[i] = tc.adobe ? uchar(255 - ink[i]) : ink[i];
+      }
+    const QImage img = FromBytes(WriteWithLibjpeg(w, h, 4, JCS_CMYK, tc.fileSpace, tc.adobe, pixels)).ToImage();
+    ASSERT_EQ(img.size(), QSize(w, h));
+    for (int i = 0; i < 4; ++i)
+      EXPECT_LE(MaxChannelDifference(img.pixel(i * 16 + 8, 8), patches[i].rgb), 4) << "patch " << i;
+  }
+}
+
+TEST(JPEGImageTest, GrayscaleDecodesToEqualChannels) {
+  const int w = 32, h = 16;
+  std::vector<uchar> pixels(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pixels[size_t(y) * w + x] = x < 16 ? 40 : 200;
+  const QImage img = FromBytes(WriteWithLibjpeg(w, h, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, pixels)).ToImage();
+  ASSERT_EQ(img.format(), QImage::Format_RGB32);
+  for (QPoint p : {QPoint(4, 8), QPoint(28, 8)}) {
+    const QRgb c = img.pixel(p);
+    EXPECT_EQ(qRed(c), qGreen(c));
+    EXPECT_EQ(qGreen(c), qBlue(c));
+    EXPECT_NEAR(qRed(c), p.x() < 16 ? 40 : 200, 2);
+  }
+}
+
+TEST(JPEGImageTest, DamagedDataThrowsLibjpegsMessage) {
+  const QByteArray good = EncodeJPEG(TestPicture(64, 64), 90);
+  const qsizetype sos = good.indexOf("\xFF\xDA");
+  ASSERT_GT(sos, 0);
+  QByteArray markerInScan = good;
+  markerInScan.replace(sos + 300, 2, "\xFF\xD3");
+
+  struct TCase {
+    const char* name;
+    QByteArray bytes;
+    const char* message;  // expected part of the message
+  } const cases[] = {
+      {"empty", QByteArray(), "empty"},
+      {"not a JPEG", QByteArray("GIF89a, certainly not a JPEG"), "Not a JPEG file"},
+      {"cut in the header", good.left(sos / 2), ""},
+      {"cut in the scan", good.left(good.size() * 6 / 10), "Corrupt JPEG data"},
+      {"marker inside the scan", markerInScan, "Corrupt JPEG data"},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TJPEGImage jpeg = FromBytes(tc.bytes);
+    try {
+      jpeg.ToImage();
+      ADD_FAILURE() << "no exception";
+    } catch (const EJPEGError& e) {
+      EXPECT_FALSE(e.Message().isEmpty());
+      EXPECT_TRUE(e.Message().contains(QLatin1String(tc.message))) << e.what();
+    }
+  }
+
+  // A frame header claiming an absurd size is refused before any raster
+  // is allocated, and says why.
+  QByteArray huge = good;
+  const qsizetype sof = huge.indexOf("\xFF\xC0");
+  ASSERT_GT(sof, 0);
+  huge[sof + 5] = char(0xFD);  // height 65000
+  huge[sof + 6] = char(0xE8);
+  huge[sof + 7] = char(0xFD);  // width 65000
+  huge[sof + 8] = char(0xE8);
+  TJPEGImage forged = FromBytes(huge);
+  EXPECT_EQ(forged.Width(), 65000);
+  QImage untouched(2, 2, QImage::Format_RGB32);
+  try {
+    forged.DecodeTo(untouched);
+    ADD_FAILURE() << "no exception";
+  } catch (const EJPEGError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("picture too large (65000 x 65000 pixels)"));
+  }
+  EXPECT_EQ(untouched.size(), QSize(2, 2));
+
+  // Only the final EOI missing: every scan is whole, the picture decodes.
+  EXPECT_EQ(FromBytes(good.left(good.size() - 2)).ToImage().size(), QSize(64, 64));
+}
+
+TEST(JPEGImageTest, FilesGoThroughTheStreamOperations) {
+  // A subclass sees LoadFromFile and SaveToFile as stream calls.
+  struct TTagged : TJPEGImage {
+    int loads = 0, saves = 0, changes = 0;
+    void LoadFromStream(QIODevice& s) override {
+      ++loads;
+      TJPEGImage::LoadFromStream(s);
+    }
+    void SaveToStream(QIODevice& s) override {
+      ++saves;
+      TJPEGImage::SaveToStream(s);
+    }
+    void Changed() override { ++changes; }
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("out.jpg"));
+
+  TTagged jpeg;
+  jpeg.Assign(TestPicture(16, 16));
+  jpeg.SaveToFile(path);
+  TTagged back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(jpeg.saves, 1);
+  EXPECT_EQ(back.loads, 1);
+  EXPECT_EQ(back.changes, 1);
+  EXPECT_EQ(back.Data(), jpeg.Data());
+
+  // Failures: a missing file names itself; an empty image writes nothing.
+  try {
+    back.LoadFromFile(dir.filePath(QStringLiteral("missing.jpg")));
+    ADD_FAILURE() << "no exception";
+  } catch (const EJPEGError& e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("missing.jpg")));
+  }
+  TJPEGImage empty;
+  const QString none = dir.filePath(QStringLiteral("none.jpg"));
+  EXPECT_THROW(empty.SaveToFile(none), EJPEGError);
+  EXPECT_FALSE(QFile::exists(none));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.jpg")});
+}

@@ -1,0 +1,90 @@
+// The folders dialog: what its fields turn into, and when.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "settings/SettingsBase.h"
+#include "settings/folders.h"
+#include "tests/settings/GuiTest.h"
+
+namespace {
+
+QString D(const char* text) { return QString(text).replace('\\', QDir::separator()); }
+
+}  // namespace
+
+// Names are written with "\" and tested with the platform's delimiter.
+TEST(FoldersDialog, OKSanitizesEveryField) {
+  struct {
+    const char* Field;
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {"EditRoot", "Out", "Out\\"},
+      {"EditRoot", "Out\\", "Out\\"},
+      {"EditRoot", "a\\b", "Output\\"},
+      {"EditRoot", "\\", "Output\\"},
+      {"EditRoot", "", ""},
+      {"EditRoot", "what?", "Output\\"},
+      {"EditStamped", "", "Stamped\\"},
+      {"EditStamped", "Done", "Done\\"},
+      {"EditStamped", "Done\\\\", "Stamped\\"},
+      {"EditStamped", "a/b", "Stamped\\"},
+      {"EditStamped", "caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93\\"},
+      {"EditUnstamped", "x?y", "Unstamped\\"},
+      {"EditUnstamped", "<x>", "Unstamped\\"},
+      {"EditUnstamped", "Skipped", "Skipped\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + " '" + c.Typed + "'");
+    TSettings settings;
+    settings.SetDefaults();
+    auto output = settings.Output;
+    output.Quality = 77;
+    settings.Output = output;
+    TFD dialog(settings);
+    dialog.findChild<QLineEdit*>(c.Field)->setText(D(c.Typed));
+    dialog.findChild<QPushButton*>("ButtonOK")->click();
+    const QString expected = QString::fromUtf8(c.Result).replace('\\', QDir::separator());
+    const QString got = QString(c.Field) == "EditRoot"      ? settings.Output.RootDir
+                        : QString(c.Field) == "EditStamped" ? settings.Output.StampedDir
+                                                            : settings.Output.UnstampedDir;
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(settings.Output.Quality, 77);
+  }
+}
+
+TEST(FoldersDialog, FieldsStartFromTheSettingsAndLosingFocusSanitizes) {
+  TSettings settings;
+  auto output = DefaultOutput();
+  output.RootDir = "";
+  output.StampedDir = "";
+  output.UnstampedDir = D("Rest\\");
+  settings.Output = output;
+  TFD dialog(settings);
+  auto* root = dialog.findChild<QLineEdit*>("EditRoot");
+  auto* stamped = dialog.findChild<QLineEdit*>("EditStamped");
+  auto* unstamped = dialog.findChild<QLineEdit*>("EditUnstamped");
+  EXPECT_EQ(root->text(), "");
+  EXPECT_EQ(stamped->text(), D("Stamped\\"));
+  EXPECT_EQ(unstamped->text(), D("Rest\\"));
+  EXPECT_EQ(root->toolTip(), "Default suggested output subfolder");
+
+  dialog.show();
+  dialog.activateWindow();
+  root->setFocus();
+  root->setText("Mine");
+  QApplication::processEvents();
+  stamped->setFocus();  // the root loses the focus
+  QApplication::processEvents();
+  EXPECT_EQ(root->text(), D("Mine\\"));
+
+  // Closing without OK keeps the fields but leaves the settings alone.
+  stamped->setText("x:y");
+  dialog.close();
+  EXPECT_EQ(settings.Output, output);
+  dialog.show();
+  EXPECT_EQ(root->text(), D("Mine\\"));
+}

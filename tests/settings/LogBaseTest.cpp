@@ -1,0 +1,153 @@
+// The log component: which lines are kept, their time prefix, their order, and
+// the saved file's exact bytes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/FormatSettings.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+
+namespace {
+
+const QDateTime kMarch2 = QDateTime(QDate(2016, 3, 2), QTime(9, 5, 41));
+
+// Restores the process-wide time separator that a test changes.
+class TimeSeparatorGuard {
+ public:
+  explicit TimeSeparatorGuard(QChar sep) : FOld(FormatSettings().TimeSeparator) {
+    FormatSettings().TimeSeparator = sep;
+  }
+  ~TimeSeparatorGuard() { FormatSettings().TimeSeparator = FOld; }
+
+ private:
+  QChar FOld;
+};
+
+QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+TEST(LogBase, FailuresOnlyKeepsForcedLinesAndPumpsEveryCall) {
+  struct Case {
+    bool failsOnly, force, kept;
+  } cases[] = {{false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
+  for (const Case& c : cases) {
+    TSettings settings;
+    settings.Log.FailsOnly = c.failsOnly;
+    TLogBase log(settings);
+    int pumps = 0;
+    log.ProcessMessages = [&] { ++pumps; };
+    int added = 0;
+    QObject::connect(&log, &TLogBase::LineAdded, [&] { ++added; });
+    log.AddLine(QStringLiteral("x"), c.force, false);
+    SCOPED_TRACE(testing::Message() << "failsOnly " << c.failsOnly << " force " << c.force);
+    EXPECT_EQ(log.Lines(), c.kept ? QStringList{"x"} : QStringList{});
+    EXPECT_EQ(added, c.kept ? 1 : 0);
+    EXPECT_EQ(pumps, 1);  // the interface stays alive even for a dropped line
+  }
+}
+
+TEST(LogBase, SettingIsReadOnEveryLine) {
+  TSettings settings;
+  TLogBase log(settings);
+  log.AddLine("kept", false, false);
+  settings.Log.FailsOnly = true;
+  log.AddLine("dropped", false, false);
+  settings.Log.FailsOnly = false;
+  log.AddLine("kept too", false, false);
+  EXPECT_EQ(log.Lines(), (QStringList{"kept", "kept too"}));
+}
+
+TEST(LogBase, TimePrefixUsesTheCurrentTimeSeparator) {
+  struct Case {
+    QChar sep;
+    bool stamp;
+    const char* line;
+  } cases[] = {
+      {':', false, "x"},
+      {':', true, "[2016.03.02 09:05] x"},
+      {'.', true, "[2016.03.02 09.05] x"},
+      {'-', true, "[2016.03.02 09-05] x"},
+  };
+  for (const Case& c : cases) {
+    TimeSeparatorGuard guard(c.sep);
+    TSettings settings;
+    TLogBase log(settings);
+    log.Clock = [] { return kMarch2; };
+    log.AddLine("x", true, c.stamp);
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_EQ(log.Lines().first().toStdString(), c.line);
+  }
+  // Late evening and a single-digit month: 24-hour clock, zero padding.
+  TimeSeparatorGuard guard(':');
+  EXPECT_EQ(TLogBase::TimePrefix(QDateTime(QDate(987, 12, 31), QTime(23, 59))),
+            QStringLiteral("[0987.12.31 23:59] "));
+}
+
+TEST(LogBase, LinesKeepOrderAndTextIsNeverSplit) {
+  TSettings settings;
+  TLogBase log(settings);
+  QStringList seen;
+  QObject::connect(&log, &TLogBase::LineAdded, [&](const QString& l) { seen << l; });
+  const QString long_line(5000, QChar('-'));
+  log.AddLine("first", true, false);
+  log.AddLine(long_line, true, false);
+  log.AddLine("a; b\tc", true, false);
+  EXPECT_EQ(log.Lines(), (QStringList{"first", long_line, "a; b\tc"}));
+  EXPECT_EQ(seen, log.Lines());
+
+  int cleared = 0;
+  QObject::connect(&log, &TLogBase::Cleared, [&] { ++cleared; });
+  log.Clear();
+  EXPECT_TRUE(log.IsEmpty());
+  EXPECT_EQ(cleared, 1);
+  log.AddLine("after", true, false);
+  EXPECT_EQ(log.Lines(), QStringList{"after"});
+}
+
+TEST(LogBase, SaveWritesCrLfUtf8WithoutBom) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TSettings settings;
+  TLogBase log(settings);
+  log.AddLine(QString::fromUtf8("Ölfeld/été.jpg already stamped"), true, false);
+  log.AddLine("", true, false);
+  log.AddLine("end", true, false);
+  const QString name = dir.filePath("201603020905.txt");
+  {
+    QFile old(name);  // an older log of the same minute is replaced
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older and much longer text that must not survive\r\n");
+  }
+  QString error;
+  ASSERT_TRUE(log.SaveToFile(name, &error)) << error.toStdString();
+  EXPECT_EQ(ReadAll(name), QByteArray("\xC3\x96lfeld/\xC3\xA9t\xC3\xA9.jpg already stamped\r\n\r\nend\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"201603020905.txt"});
+
+  TLogBase empty(settings);
+  ASSERT_TRUE(empty.SaveToFile(dir.filePath("empty.txt")));
+  EXPECT_EQ(ReadAll(dir.filePath("empty.txt")), QByteArray());
+}
+
+TEST(LogBase, FailedSaveReportsAndLeavesNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TSettings settings;
+  TLogBase log(settings);
+  log.AddLine("x", true, false);
+  // The target is a folder: the write cannot land, whoever runs the test.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("taken.txt"));
+  QString error;
+  EXPECT_FALSE(log.SaveToFile(dir.filePath("taken.txt"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(log.SaveToFile(dir.filePath("missing/folder/log.txt"), &error));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"taken.txt"});
+  EXPECT_EQ(log.Lines(), QStringList{"x"});
+}

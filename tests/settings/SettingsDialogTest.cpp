@@ -1,0 +1,238 @@
+// The settings dialog driven through its controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include "settings/SettingsBase.h"
+#include "settings/SettingsStore.h"
+#include "settings/folders.h"
+#include "settings/settings.h"
+#include "tests/settings/GuiTest.h"
+
+namespace {
+
+class SettingsDialogTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString file = dir.filePath("Corvalen.conf");
+  TSettings settings;
+  QStringList errors;
+
+  void SetUp() override {
+    settings.SetStoreFile(file);
+    settings.SetDefaults();
+  }
+  std::unique_ptr<TFS> MakeDialog() {
+    auto dialog = std::make_unique<TFS>(settings);
+    dialog->ShowSaveError = [this](QWidget*, const QString& text) { errors << text; };
+    return dialog;
+  }
+  template <class T>
+  static T* Control(QWidget* dialog, const char* name) {
+    T* control = dialog->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  static QStringList Items(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+  }
+  static void Click(QWidget* dialog, const char* button) { Control<QPushButton>(dialog, button)->click(); }
+};
+
+}  // namespace
+
+TEST_F(SettingsDialogTest, ChoosingASeparatorRewritesTheListAndKeepsTheRow) {
+  struct {
+    const char* List;
+    const char* SeparatorList;
+    const char* StoredPattern;
+    const char* Separator;
+    int Row;
+    const char* Chosen;
+    QStringList Before, After;
+  } cases[] = {
+      {"ComboBoxDate", "ComboBoxDateSeparator", "DD$MM$YYYY", "-", 1, ".",
+       {"YYYY-MM-DD", "DD-MM-YYYY", "YY-MM-DD", "DD-MM-YY"},
+       {"YYYY.MM.DD", "DD.MM.YYYY", "YY.MM.DD", "DD.MM.YY"}},
+      {"ComboBoxTime", "ComboBoxTimeSeparator", "HH$MM", ".", 1, "-", {"HH.MM.SS", "HH.MM"}, {"HH-MM-SS", "HH-MM"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.List);
+    settings.Format = TFormat{c.StoredPattern, c.Separator, c.StoredPattern, c.Separator};
+    auto dialog = MakeDialog();
+    auto* list = Control<QComboBox>(dialog.get(), c.List);
+    auto* separators = Control<QComboBox>(dialog.get(), c.SeparatorList);
+    EXPECT_EQ(Items(list), c.Before);
+    EXPECT_EQ(list->currentIndex(), c.Row);
+    EXPECT_EQ(separators->currentText(), c.Separator);
+    separators->setCurrentIndex(separators->findText(c.Chosen));
+    EXPECT_EQ(Items(list), c.After);
+    EXPECT_EQ(list->currentIndex(), c.Row);
+  }
+}
+
+TEST_F(SettingsDialogTest, StoredPatternSelectsItsRowAndOKStoresTheDollarForm) {
+  {
+    TSettings first;
+    first.SetStoreFile(file);
+    first.SetDefaults();
+    ASSERT_TRUE(first.Save());  // the store now holds "YYYY$MM$DD" and "/"
+  }
+  ASSERT_TRUE(settings.Load());
+  ASSERT_EQ(settings.Format.Date, "YYYY$MM$DD");
+  auto dialog = MakeDialog();
+  auto* date = Control<QComboBox>(dialog.get(), "ComboBoxDate");
+  EXPECT_EQ(date->currentIndex(), 0);
+  EXPECT_EQ(date->currentText(), "YYYY/MM/DD");
+  Control<QComboBox>(dialog.get(), "ComboBoxDate")->setCurrentIndex(3);
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_EQ(settings.Format.Date, "DD/MM/YY");
+  EXPECT_EQ(settings.Format.Time, "HH:MM:SS");
+  EXPECT_TRUE(errors.isEmpty());
+
+  TSettingsStore store(file);
+  ASSERT_TRUE(store.OpenKey("Format"));
+  EXPECT_EQ(store.ReadString("Date"), "DD$MM$YY");
+  EXPECT_EQ(store.ReadString("DateSeparator"), "/");
+}
+
+TEST_F(SettingsDialogTest, QualityIsHeldOnTheTrackBarAndOKStoresWhatItShows) {
+  struct {
+    int Stored, Shown;
+  } cases[] = {{0, 1}, {95, 95}, {250, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    auto output = settings.Output;
+    output.Quality = c.Stored;
+    settings.Output = output;
+    auto dialog = MakeDialog();
+    auto* quality = Control<QSlider>(dialog.get(), "TrackBarQuality");
+    EXPECT_EQ(quality->value(), c.Shown);
+    EXPECT_EQ(quality->toolTip(), QString::number(c.Shown));
+    Click(dialog.get(), "ButtonOK");
+    EXPECT_EQ(settings.Output.Quality, c.Shown);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Output.Quality, c.Shown);
+  }
+  // Moving the thumb updates the hint.
+  settings.Output = DefaultOutput();
+  auto dialog = MakeDialog();
+  auto* quality = Control<QSlider>(dialog.get(), "TrackBarQuality");
+  quality->triggerAction(QSlider::SliderPageStepSub);
+  EXPECT_EQ(quality->value(), 90);
+  EXPECT_EQ(quality->toolTip(), "90");
+}
+
+TEST_F(SettingsDialogTest, CancelLeavesSettingsAloneButTheControlsKeepTheirState) {
+  settings.Common.Shutdown = false;
+  auto dialog = MakeDialog();
+  auto* shutdown = Control<QCheckBox>(dialog.get(), "CheckBoxShutdown");
+  auto* only = Control<QCheckBox>(dialog.get(), "CheckBoxOnly");
+  const TCommon commonBefore = settings.Common;
+  const TLog logBefore = settings.Log;
+  EXPECT_FALSE(shutdown->isChecked());
+  EXPECT_TRUE(only->isChecked());
+
+  dialog->show();
+  shutdown->click();
+  only->click();
+  Control<QComboBox>(dialog.get(), "ComboBoxTimeSeparator")->setCurrentIndex(1);
+  Click(dialog.get(), "ButtonCancel");
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(settings.Common, commonBefore);
+  EXPECT_EQ(settings.Log, logBefore);
+  EXPECT_EQ(settings.Format, DefaultFormat());
+  EXPECT_FALSE(QFile::exists(file));  // nothing was saved
+
+  dialog->show();  // shown again: the controls are as the user left them
+  EXPECT_TRUE(shutdown->isChecked());
+  EXPECT_FALSE(only->isChecked());
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_TRUE(settings.Common.Shutdown);
+  EXPECT_FALSE(settings.Log.FailsOnly);
+  EXPECT_EQ(settings.Format.Time, "HH.MM.SS");
+  EXPECT_TRUE(settings.Common.EXIFWarning);  // not shown, kept
+  EXPECT_TRUE(settings.Log.AutoScroll);
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_TRUE(back.Common.Shutdown);
+  EXPECT_EQ(back.Format.Time, "HH$MM$SS");
+}
+
+TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
+  struct {
+    const char* Box;
+    bool (*Get)(const TSettings&);
+  } boxes[] = {
+      {"CheckBoxRecursive", [](const TSettings& s) { return s.Common.ScanSubfolders; }},
+      {"CheckBoxOverwrite", [](const TSettings& s) { return s.Common.OverwriteExisting; }},
+      {"CheckBoxCopy", [](const TSettings& s) { return s.Common.CopySkipped; }},
+      {"CheckBoxClip", [](const TSettings& s) { return s.Common.TrimSpaces; }},
+      {"CheckBoxNote", [](const TSettings& s) { return s.Common.MarkStamped; }},
+      {"CheckBoxForce", [](const TSettings& s) { return s.Common.ForceStamp; }},
+      {"CheckBoxKeep", [](const TSettings& s) { return s.Common.KeepMETA; }},
+      {"CheckBoxOnly", [](const TSettings& s) { return s.Log.FailsOnly; }},
+      {"CheckBoxSave", [](const TSettings& s) { return s.Log.AutoSave; }},
+      {"CheckBoxOpen", [](const TSettings& s) { return s.Common.OpenFolder; }},
+      {"CheckBoxShutdown", [](const TSettings& s) { return s.Common.Shutdown; }},
+  };
+  auto dialog = MakeDialog();
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Box);
+    auto* box = Control<QCheckBox>(dialog.get(), b.Box);
+    const bool before = b.Get(settings);
+    EXPECT_EQ(box->isChecked(), before);
+    box->click();
+    Click(dialog.get(), "ButtonOK");
+    EXPECT_EQ(b.Get(settings), !before);
+  }
+  EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxNote")->text(),
+            "Append \"(stamped)\" to photo description tag (Recommended)");
+  EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxForce")->toolTip(),
+            "Stamps photos even if there is \"(stamped)\" text in description tag");
+}
+
+TEST_F(SettingsDialogTest, FailedSaveIsReportedAndTheValuesStayInMemory) {
+  QFile blocker(dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  settings.SetStoreFile(dir.filePath("blocker/Corvalen.conf"));
+  auto dialog = MakeDialog();
+  Control<QCheckBox>(dialog.get(), "CheckBoxRecursive")->click();
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_EQ(errors, QStringList{"Failed to save settings!"});
+  EXPECT_TRUE(settings.Common.ScanSubfolders);
+}
+
+TEST_F(SettingsDialogTest, UnknownValuesLeaveTheirListsWithoutSelectionAndSaveEmptyTexts) {
+  settings.Format = TFormat{"MM$DD", "/", "HH$MM", "x"};
+  auto dialog = MakeDialog();
+  EXPECT_EQ(Control<QComboBox>(dialog.get(), "ComboBoxDate")->currentIndex(), -1);
+  EXPECT_EQ(Control<QComboBox>(dialog.get(), "ComboBoxTimeSeparator")->currentIndex(), -1);
+  EXPECT_EQ(Control<QComboBox>(dialog.get(), "ComboBoxTime")->currentText(), "HHxMM");
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_EQ(settings.Format, (TFormat{"", "/", "HHxMM", ""}));
+}
+
+TEST_F(SettingsDialogTest, FoldersButtonOpensTheFoldersDialog) {
+  auto dialog = MakeDialog();
+  dialog->show();
+  QWidget* opened = nullptr;
+  guitest::WhenModal([&opened](QWidget* modal) {
+    opened = modal;
+    modal->close();
+  });
+  Click(dialog.get(), "ButtonFolders");
+  EXPECT_EQ(opened, dialog->FoldersDialog());
+  EXPECT_EQ(opened->windowTitle(), "Folders");
+  EXPECT_EQ(dialog->windowTitle(), "Settings");
+}

@@ -1,0 +1,344 @@
+// Load and Save against a temporary store file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "settings/SettingsBase.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString file = dir.filePath("Corvalen.conf");
+
+  void WriteStore(const QByteArray& text) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QByteArray StoreText() {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Reads one value back with the type it must have.
+  QString StoredText(const QString& key, const QString& name) {
+    TSettingsStore store(file);
+    EXPECT_TRUE(store.OpenKey(key));
+    return store.ReadString(name);
+  }
+  qint32 StoredNumber(const QString& key, const QString& name) {
+    TSettingsStore store(file);
+    EXPECT_TRUE(store.OpenKey(key));
+    return store.ReadInteger(name);
+  }
+};
+
+void ExpectDefaults(const TSettings& s) {
+  EXPECT_EQ(s.Stamp, DefaultStamp());
+  EXPECT_EQ(s.SFont, DefaultSFont());
+  EXPECT_EQ(s.Output, DefaultOutput());
+  EXPECT_EQ(s.Format, DefaultFormat());
+  EXPECT_EQ(s.Common, DefaultCommon());
+  EXPECT_EQ(s.Log, DefaultLog());
+}
+
+struct TExpected {
+  const char* Key;
+  const char* Name;
+  bool IsText;
+};
+
+// Every stored value with its type, in store order.
+const TExpected AllValues[] = {
+    {"Output", "Quality", false},        {"Output", "RootDir", true},
+    {"Output", "StampedDir", true},      {"Output", "UnstampedDir", true},
+    {"Format", "Date", true},            {"Format", "DateSeparator", true},
+    {"Format", "Time", true},            {"Format", "TimeSeparator", true},
+    {"Common", "EXIFWarning", false},    {"Common", "ScanSubfolders", false},
+    {"Common", "OverwriteExisting", false}, {"Common", "CopySkipped", false},
+    {"Common", "TrimSpaces", false},     {"Common", "MarkStamped", false},
+    {"Common", "ForceStamp", false},     {"Common", "KeepMETA", false},
+    {"Common", "OpenFolder", false},     {"Common", "Shutdown", false},
+    {"Stamp", "Text", true},             {"Stamp", "Position", true},
+    {"Stamp", "OffsetX", false},         {"Stamp", "OffsetY", false},
+    {"Font", "Name", true},              {"Font", "Style", true},
+    {"Font", "Size", true},              {"Font", "AutoSize", false},
+    {"Font", "CharacterCase", false},    {"Font", "Background", false},
+    {"Font", "ColorText", false},        {"Font", "ColorBackground", false},
+    {"Log", "AutoScroll", false},        {"Log", "FailsOnly", false},
+    {"Log", "AutoSave", false},
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsType) {
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  ExpectDefaults(s);
+  ASSERT_TRUE(s.Save());
+
+  for (const TExpected& v : AllValues) {
+    SCOPED_TRACE(std::string(v.Key) + "/" + v.Name);
+    TSettingsStore store(file);
+    ASSERT_TRUE(store.OpenKey(v.Key));
+    ASSERT_TRUE(store.ValueExists(v.Name));
+    if (v.IsText) {
+      EXPECT_NO_THROW(store.ReadString(v.Name));
+      EXPECT_THROW(store.ReadInteger(v.Name), ESettingsStoreError);
+    } else {
+      EXPECT_NO_THROW(store.ReadInteger(v.Name));
+      EXPECT_THROW(store.ReadString(v.Name), ESettingsStoreError);
+    }
+  }
+  EXPECT_EQ(StoredNumber("Font", "ColorText"), 255);
+  EXPECT_EQ(StoredText("Format", "Date"), "YYYY$MM$DD");
+
+  // A person can read the file: one key per section, text quoted, numbers bare.
+  const QByteArray text = StoreText();
+  EXPECT_TRUE(text.contains("[Output]\n"));
+  EXPECT_TRUE(text.contains("Quality = 95\n"));
+  EXPECT_TRUE(text.contains("Name = \"Arial\"\n"));
+  EXPECT_TRUE(text.contains("[Font]\n"));  // the font record's key is "Font"
+
+  TSettings again;
+  again.SetStoreFile(file);
+  ASSERT_TRUE(again.Load());
+  TSettings expected;
+  expected.SetDefaults();
+  expected.Format.Date = "YYYY$MM$DD";  // patterns come back in their "$" form
+  expected.Format.Time = "HH$MM$SS";
+  EXPECT_EQ(again.Format, expected.Format);
+  EXPECT_EQ(again.Common, expected.Common);
+}
+
+TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {
+  // "Quality" stored as text: nothing after it is read.
+  WriteStore("[Output]\nQuality = \"95\"\nRootDir = \"Mine/\"\n[Log]\nAutoScroll = 1\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  EXPECT_FALSE(s.Load());
+  EXPECT_EQ(s.Output, TOutput{});
+  EXPECT_EQ(s.Format, TFormat{});
+  EXPECT_EQ(s.Common, TCommon{});
+  EXPECT_EQ(s.Stamp, TStamp{});
+  EXPECT_EQ(s.SFont, TSFont{});
+  EXPECT_EQ(s.Log, TLog{});
+
+  // A number where text belongs fails the same way; what came before is kept.
+  WriteStore("[Output]\nQuality = 70\nRootDir = 5\n");
+  TSettings t;
+  t.SetStoreFile(file);
+  EXPECT_FALSE(t.Load());
+  EXPECT_EQ(t.Output.Quality, 70);
+  EXPECT_TRUE(t.Output.RootDir.isEmpty());
+}
+
+TEST_F(SettingsStoreTest, PatternsAreStoredWithDollarForTheSeparator) {
+  struct {
+    const char* Date;
+    const char* Separator;
+    const char* Stored;
+  } cases[] = {
+      {"DD.MM.YYYY", ".", "DD$MM$YYYY"},
+      {"YYYY-MM-DD", "-", "YYYY$MM$DD"},
+      {"YYYY$MM$DD", "/", "YYYY$MM$DD"},  // already in "$" form
+      {"YY/MM/DD", "", "YY/MM/DD"},       // no separator: nothing replaced
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Date);
+    TSettings s;
+    s.SetStoreFile(file);
+    s.SetDefaults();
+    s.Format.Date = c.Date;
+    s.Format.DateSeparator = c.Separator;
+    s.Format.Time = QString(c.Date).left(2) == "YY" ? "HH.MM" : "HH:MM:SS";
+    s.Format.TimeSeparator = ".";
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredText("Format", "Date"), c.Stored);
+    EXPECT_EQ(StoredText("Format", "DateSeparator"), c.Separator);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Format.Date, c.Stored);
+  }
+}
+
+TEST_F(SettingsStoreTest, TextsRoundTripExactly) {
+  const QString texts[] = {
+      "%date%\r\n%model% \"f/%fnumber%\"",
+      QString::fromUtf8("C:\\Photos\\ caf\xc3\xa9 \xe2\x9c\x93\t= [x] # not a comment"),
+      "",
+  };
+  for (const QString& text : texts) {
+    TSettings s;
+    s.SetStoreFile(file);
+    s.SetDefaults();
+    s.Stamp.Text = text;
+    ASSERT_TRUE(s.Save());
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Stamp.Text, text);
+    EXPECT_EQ(back.Stamp.Text.split("\r\n").size(), text.split("\r\n").size());
+  }
+  // The two lines sit in one stored value, CR LF between them.
+  EXPECT_EQ(StoredText("Stamp", "Text"), "");
+  TSettings two;
+  two.SetStoreFile(file);
+  two.SetDefaults();
+  two.Stamp.Text = "line one\r\nline two";
+  ASSERT_TRUE(two.Save());
+  EXPECT_EQ(StoredText("Stamp", "Text"), "line one\r\nline two");
+}
+
+TEST_F(SettingsStoreTest, NumbersAndSwitchesReadAsStored) {
+  WriteStore(
+      "[Output]\nQuality = 0\n[Common]\nShutdown = 7\nKeepMETA = 0\n"
+      "[Font]\nColorText = 16777215\nAutoSize = -5\n[Stamp]\nPosition = Centre\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.Output.Quality, 0);  // nothing is validated
+  EXPECT_TRUE(s.Common.Shutdown);  // any non-zero number is true
+  EXPECT_FALSE(s.Common.KeepMETA);
+  EXPECT_EQ(s.SFont.ColorText, 0xFFFFFFu);
+  EXPECT_EQ(s.SFont.AutoSize, -5);
+  EXPECT_EQ(s.Stamp.Position, "Centre");  // an unquoted word is text
+  EXPECT_EQ(s.Output.RootDir, DefaultOutput().RootDir);
+}
+
+// After a Load that stopped part-way, Save must not replace the stored values
+// Load never read with the empty fields they left behind.
+TEST_F(SettingsStoreTest, SaveAfterFailedLoadKeepsValuesLoadNeverRead) {
+  WriteStore(
+      "[Output]\nQuality = \"high\"\nStampedDir = \"Mine/\"\n"
+      "[Font]\nName = \"Verdana\"\n[Common]\nShutdown = 0\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_FALSE(s.Load());
+  auto common = s.Common;
+  common.Shutdown = true;  // the user changed this one since
+  s.Common = common;
+  ASSERT_TRUE(s.Save());
+  ASSERT_TRUE(s.Save());  // a second save keeps them too
+
+  TSettingsStore store(file);
+  ASSERT_TRUE(store.OpenKey("Output"));
+  EXPECT_EQ(store.ReadString("Quality"), "high");
+  EXPECT_EQ(store.ReadString("StampedDir"), "Mine/");
+  EXPECT_FALSE(store.ValueExists("RootDir"));
+  ASSERT_TRUE(store.OpenKey("Font"));
+  EXPECT_EQ(store.ReadString("Name"), "Verdana");
+  ASSERT_TRUE(store.OpenKey("Common"));
+  EXPECT_EQ(store.ReadInteger("Shutdown"), 1);
+  EXPECT_FALSE(store.ValueExists("KeepMETA"));
+
+  // Once the user sets a value Load could not read, it is written and loads again.
+  s.Output = DefaultOutput();
+  ASSERT_TRUE(s.Save());
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Output, DefaultOutput());
+  EXPECT_EQ(back.SFont.Name, "Verdana");
+  EXPECT_TRUE(back.Common.Shutdown);
+}
+
+TEST_F(SettingsStoreTest, UnreadableOrUnwritableStoreFailsWithoutDamage) {
+  // A file that is not in the settings format is never overwritten.
+  const QByteArray garbage = "[Output]\nQuality = 95\nthis line is not a value\n";
+  WriteStore(garbage);
+  TSettings s;
+  s.SetStoreFile(file);
+  EXPECT_FALSE(s.Load());
+  s.SetDefaults();
+  EXPECT_FALSE(s.Save());
+  EXPECT_EQ(StoreText(), garbage);
+
+  // A store that cannot be created.
+  QFile blocker(dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TSettings t;
+  t.SetStoreFile(dir.filePath("blocker/Corvalen.conf"));
+  t.SetDefaults();
+  EXPECT_FALSE(t.Save());
+
+  // Read-only objects never write.
+  const QByteArray valid = "[Output]\nQuality = 80\n";
+  WriteStore(valid);
+  TSettings r;
+  r.SetStoreFile(file);
+  r.SetReadOnly(true);
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.Output.Quality, 80);
+  EXPECT_FALSE(r.Save());
+  EXPECT_EQ(StoreText(), valid);
+  QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left, QStringList({"Corvalen.conf", "blocker"}));
+}
+
+TEST_F(SettingsStoreTest, MalformedFilesFailTheLoadAndAreLeftAsTheyAre) {
+  const QByteArray bad[] = {
+      "[Output]\nRootDir = \"unterminated\n",
+      "[Output]\nRootDir = \"bad \\q escape\"\n",
+      "[Output]\nRootDir = \"short \\u12\"\n",
+      "[Output]\nRootDir = \"text\" trailing\n",
+      "[Output\nQuality = 1\n",
+      "[Output]\n= 5\n",
+      QByteArray("[Output]\n\x00\xff\xfe garbage", 20),
+  };
+  for (const QByteArray& text : bad) {
+    SCOPED_TRACE(text.toStdString());
+    WriteStore(text);
+    TSettings s;
+    s.SetStoreFile(file);
+    EXPECT_FALSE(s.Load());
+    EXPECT_EQ(s.Output, TOutput{});
+    s.SetDefaults();
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(StoreText(), text);
+  }
+  // Comments, blank lines, spacing and CR LF line ends are fine.
+  WriteStore("# mine\r\n\r\n  [Output]  \r\n; note\r\n  Quality=  42 \r\nRootDir=\"a = b\"\r\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.Output.Quality, 42);
+  EXPECT_EQ(s.Output.RootDir, "a = b");
+}
+
+TEST_F(SettingsStoreTest, SaveCreatesMissingFoldersAndReplacesTheFileWhole) {
+  const QString nested = dir.filePath("a/b/Corvalen.conf");
+  TSettings s;
+  s.SetStoreFile(nested);
+  s.SetDefaults();
+  ASSERT_TRUE(s.Save());
+  s.Output.Quality = 42;
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(QDir(dir.filePath("a/b")).entryList(QDir::Files | QDir::Hidden), QStringList({"Corvalen.conf"}));
+  TSettings back;
+  back.SetStoreFile(nested);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Output.Quality, 42);
+}
+
+TEST_F(SettingsStoreTest, UserStoreFollowsXdgConfigHomeAndDefaultStoreFileIsInjectable) {
+#ifndef Q_OS_WIN
+  const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+  EXPECT_EQ(UserSettingsStore(), dir.filePath("Quenderby/Corvalen.conf"));
+  qputenv("XDG_CONFIG_HOME", old);
+#endif
+  TSettings::SetDefaultStoreFile(file);
+  TSettings s;
+  TSettings::SetDefaultStoreFile(QString());
+  EXPECT_EQ(s.StoreFile(), file);
+  EXPECT_TRUE(TSettings().StoreFile().isEmpty());
+}

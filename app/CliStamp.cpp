@@ -172,7 +172,8 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   return job;
 }
 
-// The terminal's progress line: photos begun of the count, and the rate.
+// The terminal's progress line: the photo under way of the count, and the
+// rate of the photos finished so far.
 class TProgressLine {
  public:
   explicit TProgressLine(const std::function<void(const QString&)>& draw) : FDraw(draw) {}
@@ -192,9 +193,9 @@ class TProgressLine {
     const int filled = width * done / FCount;
     const double secs = FTimer.isValid() ? FTimer.elapsed() / 1000.0 : 0;
     const QString rate = secs > 0.05 && done > 0 ? QString::number(done / secs, 'f', 1) : QStringLiteral("-");
-    FDraw(QStringLiteral("[%1%2] %3/%4 photos, %5 photos/s")
+    FDraw(QStringLiteral("[%1%2] photo %3 of %4, %5 photos/s")
               .arg(QString(filled, QChar('#')), QString(width - filled, QChar(' ')))
-              .arg(done)
+              .arg(qMin(FBegun, FCount))
               .arg(FCount)
               .arg(rate));
   }

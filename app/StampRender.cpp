@@ -60,9 +60,10 @@ void ApplyTransform(QImage& raster, TStampTransform transform) {
 
 // Drawing leaves alpha 0 in every pixel it produces.
 void ClearAlpha(QImage& raster) {
-  for (int y = 0; y < raster.height(); ++y) {
+  const int w = raster.width(), h = raster.height();
+  for (int y = 0; y < h; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(y));
-    for (int x = 0; x < raster.width(); ++x)
+    for (int x = 0; x < w; ++x)
       row[x] &= 0x00FFFFFFu;
   }
 }
@@ -194,9 +195,10 @@ void SetAlphaForColor(QImage& raster, TColor color, int alpha) {
   const TRGB c = ColorToRGB(color);
   const QRgb key = qRgb(c.R, c.G, c.B) & 0x00FFFFFFu;
   const QRgb alphaBits = QRgb(std::clamp(alpha, 0, 255)) << 24;
-  for (int y = 0; y < raster.height(); ++y) {
+  const int w = raster.width(), h = raster.height();
+  for (int y = 0; y < h; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(y));
-    for (int x = 0; x < raster.width(); ++x)
+    for (int x = 0; x < w; ++x)
       if ((row[x] & 0x00FFFFFFu) == key)
         row[x] = alphaBits | key;
   }
@@ -213,6 +215,9 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
   font.Name = settings.SFont.Name;
   font.Color = settings.SFont.ColorText;
   const QString& style = settings.SFont.Style;
+  // Each run starts from a plain font, as a new stamp raster's canvas would.
+  font.Bold = false;
+  font.Italic = false;
   if (style.contains(QLatin1String("Regular"))) {
     font.Bold = false;
     font.Italic = false;

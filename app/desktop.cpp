@@ -1,6 +1,7 @@
 // Start-up of the desktop program: the main window first (it loads the
 // settings), then the secondary windows in their fixed order.
 #include <QApplication>
+#include <QScreen>
 
 #include "app/Cli.h"
 #include "app/watermark.h"
@@ -11,6 +12,9 @@ int RunDesktop(int& argc, char** argv) {
   QApplication::setApplicationDisplayName("Corvalen");
   auto* main = new TFBW;
   main->CreateSecondaryWindows();
+  // The main window opens in the centre of the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    main->move(screen->availableGeometry().center() - main->rect().center());
   main->show();
   const int status = app.exec();
   // Destroying the main window saves the settings.

@@ -93,6 +93,15 @@ int main(int argc, char** argv) {
     renderMs.push_back(renderOnly);
   }
 
+  // The turned stamp of a portrait photo (orientation 6) adds a rotation.
+  std::vector<double> turnedMs;
+  for (int i = 0; i < rounds; ++i) {
+    QElapsedTimer t;
+    t.start();
+    renderer.RenderStamp(raster, lines, scBottomRight, QPoint(20, 20), 6, settings);
+    turnedMs.push_back(t.nsecsElapsed() / 1e6);
+  }
+
   const double plainBest = *std::min_element(plainMs.begin(), plainMs.end());
   const double stampedBest = *std::min_element(stampedMs.begin(), stampedMs.end());
   std::printf("rounds: %d (font size chosen: %d pt, block %d x %d)\n", rounds, renderer.LastLayout().FontSize,
@@ -101,6 +110,8 @@ int main(int argc, char** argv) {
   std::printf("decode + render + encode q95 best %8.1f ms  median %8.1f ms\n", stampedBest, Median(stampedMs));
   std::printf("render alone                 best %8.2f ms  median %8.2f ms\n",
               *std::min_element(renderMs.begin(), renderMs.end()), Median(renderMs));
+  std::printf("render alone, orientation 6  best %8.2f ms  median %8.2f ms\n",
+              *std::min_element(turnedMs.begin(), turnedMs.end()), Median(turnedMs));
   std::printf("ratio (best):   %.4f  (+%.2f %%)\n", stampedBest / plainBest, (stampedBest / plainBest - 1) * 100);
   std::printf("ratio (median): %.4f  (+%.2f %%)\n", Median(stampedMs) / Median(plainMs),
               (Median(stampedMs) / Median(plainMs) - 1) * 100);

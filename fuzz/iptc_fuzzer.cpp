@@ -5,8 +5,11 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -20,10 +23,28 @@ QByteArray Flatten(const TIPTCData &Data) {
     return Out;
 }
 
-void Check(bool Condition) {
-    if (!Condition)
-        std::abort();
+// The same, ordered by record and number, keeping the order among datasets
+// that share a number (what Assign keeps).
+QByteArray FlattenByNumber(const TIPTCData &Data) {
+    std::vector<std::pair<int, QByteArray>> Items;
+    for (TIPTCSection &Section : Data)
+        for (TIPTCTag *Tag : Section)
+            Items.emplace_back(Section.ID() * 256 + Tag->ID(), QByteArray::number(Tag->DataSize()) + ':' + Tag->Data());
+    std::stable_sort(Items.begin(), Items.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
+    QByteArray Out;
+    for (const auto &Item : Items)
+        Out += QByteArray::number(Item.first) + '=' + Item.second;
+    return Out;
 }
+
+// Names the failed condition before stopping, so a reproducer explains itself.
+void CheckAt(bool Condition, const char *What, int Line) {
+    if (Condition)
+        return;
+    std::fprintf(stderr, "check failed at line %d: %s\n", Line, What);
+    std::abort();
+}
+#define Check(Condition) CheckAt(Condition, #Condition, __LINE__)
 
 // Saving and loading again gives the same datasets, and saving that gives the same bytes.
 void RoundTrip(TIPTCData &Data) {
@@ -39,7 +60,12 @@ void RoundTrip(TIPTCData &Data) {
 
     TIPTCData Copy;
     Copy.Assign(&Data);
-    Check(Copy.SaveToBytes() == Saved);
+    Check(FlattenByNumber(Copy) == FlattenByNumber(Data));
+    Check(Copy.UTF8Encoded() == Data.UTF8Encoded());
+    const QByteArray CopySaved = Copy.SaveToBytes();
+    TIPTCData Second;
+    Second.Assign(&Copy);
+    Check(Second.SaveToBytes() == CopySaved);
 }
 
 }  // namespace

@@ -69,6 +69,29 @@ void FillExif(FuzzedDataProvider& in, TExifData& exif) {
   }
 }
 
+// Dates near and beyond the valid ranges, as a camera could write them.
+void FillDates(FuzzedDataProvider& in, TExifData& exif) {
+  const struct {
+    TExifSectionKind kind;
+    TTiffTagID id, subSecs;
+  } dates[] = {{esDetails, 36867, 37521}, {esDetails, 36868, 37522}, {esGeneral, 306, 37520}};
+  for (const auto& d : dates) {
+    if (!in.ConsumeBool()) continue;
+    const QString text = QString::asprintf("%04d:%02d:%02d %02d:%02d:%02d", in.ConsumeIntegralInRange(0, 10000),
+                                           in.ConsumeIntegralInRange(0, 13), in.ConsumeIntegralInRange(0, 32),
+                                           in.ConsumeIntegralInRange(0, 24), in.ConsumeIntegralInRange(0, 60),
+                                           in.ConsumeIntegralInRange(0, 60));
+    exif.Sections(d.kind).SetStringValue(d.id, text);
+    if (in.ConsumeBool()) {
+      try {
+        exif.Sections(esDetails).SetStringValue(d.subSecs, Text(in, 8));
+      } catch (const EMirnExifException&) {
+        // non-ASCII text is refused by the model
+      }
+    }
+  }
+}
+
 void CheckFloatToStr(double v, const TFormatSettings& dotted) {
   const QString s = FloatToStr(v, dotted);
   if (!std::isfinite(v)) return;
@@ -101,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString picture = Text(in, 16);
 
   TExifData exif;
+  FillDates(in, exif);
   FillExif(in, exif);
 
   TFailOnLog log;

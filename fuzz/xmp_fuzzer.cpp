@@ -4,14 +4,19 @@
 #include "metadata/XMPUtils.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-void Check(bool Condition) {
-    if (!Condition)
-        std::abort();
+// Names the failed condition before stopping, so a reproducer explains itself.
+void CheckAt(bool Condition, const char *What, int Line) {
+    if (Condition)
+        return;
+    std::fprintf(stderr, "check failed at line %d: %s\n", Line, What);
+    std::abort();
 }
+#define Check(Condition) CheckAt(Condition, #Condition, __LINE__)
 
 QByteArray Regenerate(TXMPPacket &Packet) {
     Packet.ResetRawXMLCache();

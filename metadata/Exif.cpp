@@ -899,9 +899,12 @@ bool TCustomExifData::LoadFromGraphic(QIODevice& stream) {
 
 namespace {
 
-// Opens a file for reading; the library raises its own read error when it cannot.
+// Opens a file for reading; a file that cannot be opened is a read error
+// that names the file, so the caller's log says which one.
 void OpenForReading(QFile& file) {
-  if (!file.open(QIODevice::ReadOnly)) throw EReadError();
+  if (!file.open(QIODevice::ReadOnly))
+    throw EReadError("Cannot open file \"" + file.fileName().toStdString() + "\". " +
+                     file.errorString().toStdString());
 }
 
 }  // namespace

@@ -102,11 +102,15 @@ QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData) {
 
 QByteArray ReadICCProfile(const QByteArray& JPEG) {
   QList<QByteArray> chunks;
-  TReadBuffer in(JPEG);
-  auto parser = JPEGHeader(in, TJPEGMarkers{jmApp2});
-  while (parser->MoveNext()) {
-    QByteArray data = SegmentBytes(*parser->Current());
-    if (IsICCProfileSegment(data)) chunks.append(data);
+  try {
+    TReadBuffer in(JPEG);
+    auto parser = JPEGHeader(in, TJPEGMarkers{jmApp2});
+    while (parser->MoveNext()) {
+      QByteArray data = SegmentBytes(*parser->Current());
+      if (IsICCProfileSegment(data)) chunks.append(data);
+    }
+  } catch (const EMirnExifException&) {
+    return {};  // a damaged segment structure carries no usable profile
   }
   return JoinICCProfile(chunks);
 }

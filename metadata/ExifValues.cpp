@@ -259,10 +259,10 @@ bool TExifSection::TryGetStringValue(TTiffTagID id, QString& value) const {
   const TExifTag* tag = Find(id);
   if (!tag || tag->DataType() != dtAscii || tag->ElementCount() < 1) return false;
   // The text ends at its first NUL: cameras leave junk after it (a model
-  // "ION230" 00 "F"). Then one last blank or control code is dropped.
+  // "ION230" 00 "F"). Without a NUL, one last blank or control code goes.
   const qsizetype nul = tag->Bytes().indexOf('\0');
   int size = nul >= 0 ? int(nul) : tag->DataSize();
-  if (size > 0 && quint8(tag->Bytes()[size - 1]) < 33) --size;
+  if (nul < 0 && size > 0 && quint8(tag->Bytes()[size - 1]) < 33) --size;
   value = AnsiBytesToString(tag->Bytes().constData(), size);
   return true;
 }

@@ -10,8 +10,8 @@
 
 #include <QBuffer>
 #include <QDate>
-#include <QTime>
 #include <QFileDevice>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +29,6 @@ constexpr qint64 MaxThumbnailSize = 61440;
 // A TIFF block that fits a JPEG segment never reaches beyond this offset, so a
 // maker note said to lie further out is not kept at its place.
 constexpr qint64 MaxKeptMakerNoteEnd = 0xFFFF;
-
-const QByteArray& ExifPrefix() { return ExifSegmentHeader; }
 
 // Where a written section lies, counted from the TIFF base.
 struct TSectionLayout {
@@ -323,6 +321,7 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
   // The block in memory; bytes nobody writes (gaps left by the maker-note
   // rule) stay zero.
   QByteArray block;
+  block.reserve(std::max(next, keepMakerNote ? makerNoteOffset + makerNoteSize : 0));
   TBlockWriter w(block, Endianness());
   const TEndianness order0 = Endianness();
   w.Bytes(0, order0 == BigEndian ? "MM" : "II", 2);
@@ -401,7 +400,7 @@ void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersi
   // A nil source keeps the old segment (moved to its place in the order).
   if (!ExifSource) ExifSource = oldExif.get();
   if (!XMPSource) XMPSource = oldXMP.get();
-  if (ExifSource && !ExifSource->Empty()) WriteApp1(OutStream, *ExifSource, ExifPrefix(), "EXIF data");
+  if (ExifSource && !ExifSource->Empty()) WriteApp1(OutStream, *ExifSource, ExifSegmentHeader, "EXIF data");
   if (XMPSource && !XMPSource->Empty()) WriteApp1(OutStream, *XMPSource, XMPSegmentHeader, "XMP packet");
 
   InStream.seek(start + 2);

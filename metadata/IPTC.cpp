@@ -744,7 +744,7 @@ void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
         WriteRawBytes(Out, IIM);
         if (Out.size() & 1)
             WriteByte(Out, 0);
-        // Entries of the old directory, each read as its 12 raw bytes.
+        // Entries of the old directory are copied as their 12 raw bytes.
         std::vector<QByteArray> Entries;
         bool Placed = IIM.isEmpty();
         auto NewEntry = [&]() {
@@ -762,9 +762,17 @@ void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
             }
             return E.data();
         };
-        for (const TTiffTagInfo &Info : Directory->TagInfo()) {
-            if (Info.ID == TiffIPTCTagID)
+        // Entries in ascending order, each number once; entries of a damaged
+        // directory that cannot be read are not carried over, since a reader
+        // would stop at them before reaching the IPTC entry.
+        TTiffTagInfoDynArray Infos = Directory->TagInfo();
+        std::stable_sort(Infos.begin(), Infos.end(), [](const auto &A, const auto &B) { return A.ID < B.ID; });
+        int LastID = -1;
+        for (const TTiffTagInfo &Info : Infos) {
+            if (Info.ID == TiffIPTCTagID || Info.ID == LastID || !Info.IsWellFormed() || Info.ElementCount < 0 ||
+                qint64(Info.HeaderOffset) + 12 > Old.size())
                 continue;
+            LastID = Info.ID;
             if (!Placed && Info.ID > TiffIPTCTagID) {
                 Entries.push_back(NewEntry());
                 Placed = true;
@@ -773,14 +781,20 @@ void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
         }
         if (!Placed)
             Entries.push_back(NewEntry());
-        // The new directory keeps the old one's link to the next directory.
-        Out.seek(4);
-        const uint32_t FirstIFD = ReadLongWord(Out, Endianness);
-        Out.seek(FirstIFD);
-        const uint16_t OldCount = ReadWord(Out, Endianness);
-        Out.seek(qint64(FirstIFD) + 2 + 12 * qint64(OldCount));
+        if (Entries.size() > 0xFFFF)
+            throw EInvalidTiffData();
+        // The new directory keeps the old one's link to the next directory
+        // (read from the old bytes: seeking the writable copy would grow it).
+        QBuffer OldView;
+        OldView.setData(Old);
+        OldView.open(QIODevice::ReadOnly);
+        OldView.seek(4);
+        const uint32_t FirstIFD = ReadLongWord(OldView, Endianness);
+        SeekClamped(OldView, FirstIFD);
+        const uint16_t OldCount = ReadWord(OldView, Endianness);
+        SeekClamped(OldView, qint64(FirstIFD) + 2 + 12 * qint64(OldCount));
         uint32_t NextIFD = 0;
-        TryReadLongWord(Out, Endianness, NextIFD);
+        TryReadLongWord(OldView, Endianness, NextIFD);
         Out.seek(Out.size());
         const qint64 NewIFD = Out.pos();
         WriteWord(Out, uint16_t(Entries.size()), Endianness);

@@ -69,7 +69,31 @@ constexpr int MaxAttributesPerElement = 512;
 // layout takes at most two elements per level, so whatever loads can be
 // written and read back within the element limit.
 constexpr int MaxPropertyDepth = 128;
-struct TTooDeep {};
+// Thrown by the loader for a packet it refuses half-way.
+struct TRefused {};
+
+bool IsNameStartChar(char32_t C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || (C >= 0xC0 && C <= 0xD6) ||
+           (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
+           (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
+           (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
+           (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t C) {
+    return IsNameStartChar(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
+           (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
+}
+
+// A name without colon as XML namespaces define it. The DOM lets a few
+// malformed names through; written out again they would make the packet
+// unreadable, so such a packet is refused instead.
+bool IsNCName(const QString &Name) {
+    const QList<uint> Chars = Name.toUcs4();
+    if (Chars.isEmpty() || !IsNameStartChar(Chars.front()))
+        return false;
+    return std::all_of(Chars.begin() + 1, Chars.end(), [](uint C) { return IsNameChar(C); });
+}
 
 // A linear scan over the markup, before the DOM sees it. Refuses any DOCTYPE
 // (so no entity is ever declared, expanded or fetched), deep nesting and huge
@@ -625,6 +649,8 @@ private:
     }
 
     static void TakeOverNamespace(TXMPProperty &Property, const QDomNode &Node) {
+        if (!IsNCName(Node.localName()) || (!Node.prefix().isEmpty() && !IsNCName(Node.prefix())))
+            throw TRefused();
         Property.FName = Node.localName();
         // Taking over a different prefix or URI clears FParentNamespace.
         Property.FNamespaceInfo.TakeOver(Node.prefix(), Node.namespaceURI());
@@ -636,7 +662,7 @@ private:
 
     static void LoadProperty(TXMPProperty &Property, const QDomNode &Node, int Depth) {
         if (Depth > MaxPropertyDepth)
-            throw TTooDeep();
+            throw TRefused();
         if (!Property.IsArrayItem())
             TakeOverNamespace(Property, Node);
         QDomNode Container;
@@ -883,7 +909,7 @@ bool TXMPPacket::TryParse(const QByteArray &Source) {
             if (Child.namespaceURI() == RDFNamespace &&
                 Child.nodeName().compare(QLatin1String("rdf:Description"), Qt::CaseInsensitive) == 0)
                 TXMPLoader::LoadDescription(Loaded, Child);
-    } catch (const TTooDeep &) {
+    } catch (const TRefused &) {
         return false;
     }
     ClearQuietly();

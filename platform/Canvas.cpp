@@ -79,7 +79,7 @@ void TCanvas::FillRect(const TRect& rect, TColor color) {
 void TCanvas::TextOut(int x, int y, const QString& text) {
   if (!FRaster || FRaster->isNull() || text.isEmpty())
     return;
-  if (FQFont.pixelSize() > kLargeGlyphPixels && FRaster->depth() == 32) {
+  if (FQFont.pixelSize() > kLargeGlyphPixels && FRaster->format() == QImage::Format_RGB32) {
     DrawLargeText(x, y, text);
     return;
   }
@@ -113,6 +113,7 @@ void TCanvas::DrawLargeText(int x, int y, const QString& text) {
   const QRgb solid = qRgb(c.R, c.G, c.B);
   const double baseline = y + metrics.ascent() - line.ascent();
   QImage& raster = *FRaster;
+  const int rasterW = raster.width(), rasterH = raster.height();
   if (FGlyphs.size() > 4096)
     FGlyphs.clear();
 
@@ -149,16 +150,17 @@ void TCanvas::DrawLargeText(int x, int y, const QString& text) {
       const TGlyphMask& mask = it.value();
       const int gx = x + qRound(positions[i].x()) + mask.Offset.x();
       const int gy = qRound(baseline + positions[i].y()) + mask.Offset.y();
-      for (int my = 0; my < mask.Coverage.height(); ++my) {
+      const int maskW = mask.Coverage.width(), maskH = mask.Coverage.height();
+      for (int my = 0; my < maskH; ++my) {
         const int ry = gy + my;
-        if (ry < 0 || ry >= raster.height())
+        if (ry < 0 || ry >= rasterH)
           continue;
         const uchar* cov = mask.Coverage.constScanLine(my);
         QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(ry));
-        for (int mx = 0; mx < mask.Coverage.width(); ++mx) {
+        for (int mx = 0; mx < maskW; ++mx) {
           const int a = cov[mx];
           const int rx = gx + mx;
-          if (a == 0 || rx < 0 || rx >= raster.width())
+          if (a == 0 || rx < 0 || rx >= rasterW)
             continue;
           if (a == 255) {
             row[rx] = (row[rx] & 0xFF000000u) | (solid & 0x00FFFFFFu);

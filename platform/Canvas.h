@@ -55,7 +55,8 @@ class TCanvas {
 
   // Fonts above this pixel size are drawn from glyphs the canvas keeps:
   // the painter renders such glyphs as outlines every time, which at stamp
-  // sizes costs more than the rest of the stamp together.
+  // sizes costs more than the rest of the stamp together (Format_RGB32
+  // rasters; others are painted as usual).
   static constexpr int kLargeGlyphPixels = 64;
 
  private:

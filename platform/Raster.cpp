@@ -50,17 +50,20 @@ void CopyRect(QImage& dest, const TRect& destRect, const QImage& source, const T
   const std::vector<int> xs = SampleMap(dw, sw, mirrorX);
   const std::vector<int> ys = SampleMap(dh, sh, mirrorY);
 
+  // Sizes read once: QImage's accessors are not inline.
+  const int destW = dest.width(), destH = dest.height(), srcW = src.width(), srcH = src.height();
+  const qsizetype destStride = dest.bytesPerLine(), srcStride = src.bytesPerLine();
   uchar* dbits = dest.bits();
   const uchar* sbits = src.constBits();
   for (int i = 0; i < dh; ++i) {
     const int y = dy0 + i, sy = sy0 + ys[size_t(i)];
-    if (y < 0 || y >= dest.height() || sy < 0 || sy >= src.height())
+    if (y < 0 || y >= destH || sy < 0 || sy >= srcH)
       continue;
-    uchar* drow = dbits + y * dest.bytesPerLine();
-    const uchar* srow = sbits + sy * src.bytesPerLine();
+    uchar* drow = dbits + y * destStride;
+    const uchar* srow = sbits + sy * srcStride;
     for (int k = 0; k < dw; ++k) {
       const int x = dx0 + k, sx = sx0 + xs[size_t(k)];
-      if (x < 0 || x >= dest.width() || sx < 0 || sx >= src.width())
+      if (x < 0 || x >= destW || sx < 0 || sx >= srcW)
         continue;
       std::memcpy(drow + x * bpp, srow + sx * bpp, size_t(bpp));
     }
@@ -95,10 +98,11 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
   const int y0 = std::max(0, *std::min_element(cornersY, cornersY + 4));
   const int y1 = std::min(dest.height(), *std::max_element(cornersY, cornersY + 4));
 
+  const qsizetype destStride = dest.bytesPerLine(), srcStride = src.bytesPerLine();
   uchar* dbits = dest.bits();
   const uchar* sbits = src.constBits();
   for (int y = y0; y < y1; ++y) {
-    uchar* drow = dbits + y * dest.bytesPerLine();
+    uchar* drow = dbits + y * destStride;
     const double ry = y + 0.5 - points[0].y();
     for (int x = x0; x < x1; ++x) {
       const double rx = x + 0.5 - points[0].x();
@@ -107,7 +111,7 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
       if (u < 0 || v < 0 || u >= sr.width() || v >= sr.height())
         continue;
       const int sx = sr.left() + int(u), sy = sr.top() + int(v);
-      std::memcpy(drow + x * bpp, sbits + sy * src.bytesPerLine() + sx * bpp, size_t(bpp));
+      std::memcpy(drow + x * bpp, sbits + sy * srcStride + sx * bpp, size_t(bpp));
     }
   }
 }

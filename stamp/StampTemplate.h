@@ -13,7 +13,8 @@ class ILogSink;
 class TCustomExifData;
 class TSettings;
 
-// The template's tags in the order in which they are replaced (and offered).
+// The template's 29 tags, in the order in which they are replaced (the main window
+// offers them in an order of its own).
 const QStringList& StampTagNames();
 
 // Replaces every tag in every line by the photo's value, or by nothing when

@@ -7,9 +7,34 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
+
 #include "platform/FormatSettings.h"
 
 namespace {
+
+// For as long as it lives, this thread's file access is checked as an
+// unprivileged user's when the tests run as root (on Linux the file-system
+// user id; leaving 0 drops the permission overrides, coming back restores them).
+class TFileAccessAsNobody {
+ public:
+  TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (geteuid() == 0) FOld = setfsuid(65534);
+#endif
+  }
+  ~TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (FOld >= 0) setfsuid(uid_t(FOld));
+#endif
+  }
+
+ private:
+  int FOld = -1;
+};
 
 const QString kPrefix = QStringLiteral("[2016.03.02 09:05] ");
 const QString kRule(100, QChar('-'));
@@ -511,20 +536,28 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   EXPECT_EQ(FilesBelow(Dst() + "Stamped"), QStringList{"sub/b.jpg"});
   EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), QStringList{"a.jpg"});
 
-  // A read-only destination, for a user that the permissions bind.
+  // A read-only destination. Root ignores permissions, so the run's file
+  // access is made to go through them (see TFileAccessAsNobody).
   QDir(Dst()).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(Dst()));
-  QFile::setPermissions(Dst(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const bool bound = !QDir().mkpath(Dst() + "probe");
-  Log.Calls.clear();
-  if (bound) {
+  const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(FDir.path(), readable | QFileDevice::WriteOwner);
+  QFile::setPermissions(Dst(), readable);
+  {
+    TFileAccessAsNobody nobody;
+    ASSERT_FALSE(QDir().mkpath(Dst() + "probe"));
+    Log.Calls.clear();
     r = Run();
-    EXPECT_EQ(r.StampedCount, 0);
-    calls = PhotoCalls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls[0].Text, "Failed to create folder dst/Stamped/");
   }
-  QFile::setPermissions(Dst(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(r.StampedCount, 0);
+  EXPECT_EQ(r.FailedCount, 2);
+  calls = PhotoCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Text, "Failed to create folder dst/Stamped/");
+  EXPECT_EQ(calls[1].Text, "Failed to create folder dst/Stamped/sub/");
+  EXPECT_TRUE(FilesBelow(Dst()).isEmpty());
+  QFile::setPermissions(Dst(), readable | QFileDevice::WriteOwner);
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ class CliStamp : public testing::Test {
 // exiftool's reading of every JPEG below a folder, by path relative to it.
 QMap<QString, QJsonObject> ExifTool(const QString& folder) {
   QProcess p;
-  p.start("exiftool", {"-j", "-q", "-q", "-r", "-G0", "-ext", "jpg", "-ext", "jpeg", "-ImageDescription",
-                       "-EXIF:Model", "-ThumbnailLength", "-ICC_Profile:ProfileDescription", "-IPTC:All",
-                       "-XMP:All", "-File:ImageWidth", "-File:ImageHeight", folder});
+  p.start("exiftool", {"-j", "-q", "-q", "-r", "-G0", "-ext", "jpg", "-ext", "jpeg", "-EXIF:All",
+                       "-MakerNotes:All", "-ICC_Profile:ProfileDescription", "-IPTC:All", "-XMP:All",
+                       "-File:ImageWidth", "-File:ImageHeight", folder});
   p.waitForFinished(60000);
   QMap<QString, QJsonObject> out;
   for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
@@ -166,7 +166,13 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
     EXPECT_TRUE(o.value("EXIF:ImageDescription").toString().endsWith("(stamped)"));
     EXPECT_EQ(o.value("File:ImageWidth"), s.value("File:ImageWidth"));
     EXPECT_EQ(o.value("File:ImageHeight"), s.value("File:ImageHeight"));
-    EXPECT_EQ(o.value("EXIF:Model"), s.value("EXIF:Model"));
+    // Every EXIF value reads as before, except those the writer keeps true to
+    // the new file: the mark, where the thumbnail lies, the pixel size, the
+    // thumbnail's compression, and padding, which is dropped on save.
+    const QSet<QString> rewritten = {"EXIF:ImageDescription", "EXIF:ThumbnailOffset", "EXIF:ExifImageWidth",
+                                     "EXIF:ExifImageHeight", "EXIF:Compression", "EXIF:Padding"};
+    for (const QString& tag : KeysWithPrefix(s, "EXIF:") - rewritten)
+      EXPECT_EQ(o.value(tag), s.value(tag)) << tag.toStdString();
     EXPECT_EQ(o.value("ICC_Profile:ProfileDescription"), s.value("ICC_Profile:ProfileDescription"));
     EXPECT_EQ(o.contains("EXIF:ThumbnailLength"), s.contains("EXIF:ThumbnailLength"));
     EXPECT_EQ(KeysWithPrefix(o, "IPTC:"), KeysWithPrefix(s, "IPTC:"));
@@ -190,6 +196,21 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   EXPECT_TRUE(FilesBelow(FDir.filePath("dst2") + "/Stamped").isEmpty());
 }
 
+TEST_F(CliStamp, CameraMakerNotesReadTheSameAfterStamping) {
+  CopyTree(QStringLiteral(CORVALEN_SAMPLES_DIR "/cameras"), Src());
+  CopyTree(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps"), Src());
+  ASSERT_LE(Stamp({Src(), Dst(), "--text", "Corvalen"}), 1);
+  const QMap<QString, QJsonObject> before = ExifTool(Src());
+  const QMap<QString, QJsonObject> after = ExifTool(Dst() + "Stamped");
+  ASSERT_GT(after.size(), 15);
+  for (auto it = after.begin(); it != after.end(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    const QJsonObject& s = before.value(it.key());
+    for (const QString& tag : KeysWithPrefix(s, "MakerNotes:"))
+      EXPECT_EQ(it.value().value(tag), s.value(tag)) << tag.toStdString();
+  }
+}
+
 TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg"})
     ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
@@ -209,6 +230,24 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   // Without --verbose only failures, skips, separators and the summary show.
   EXPECT_FALSE(Out.join('\n').contains("successfully stamped\n"));
   EXPECT_EQ(Out.size(), 5);
+}
+
+TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {
+  // A store of our own where the user's would be.
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString config = FDir.filePath("config");
+  qputenv("XDG_CONFIG_HOME", config.toUtf8());
+  const QString store = config + "/Quenderby/Corvalen.conf";
+  const QByteArray stored = "[Common]\nCopySkipped = 0\n";
+  ASSERT_TRUE(WriteFile(store, stored));
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
+  const int status = Stamp({Src(), Dst(), "--quality", "80", "--recursive"}, false);
+  qputenv("XDG_CONFIG_HOME", oldConfig);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(QFileInfo::exists(Dst() + "Unstamped"));  // the stored switch was used
+  EXPECT_EQ(ReadFile(store), stored);                      // and nothing was written back
+  EXPECT_EQ(FilesBelow(config), QStringList{"Quenderby/Corvalen.conf"});
 }
 
 TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {

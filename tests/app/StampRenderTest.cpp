@@ -292,11 +292,11 @@ TEST(StampRenderTest, FontStyleAndSizeFromTheSettings) {
     bool bold, italic;
   } styles[] = {{"Regular", false, false}, {"Bold", true, false}, {"Italic", false, true},
                 {"Bold Italic", true, true}, {"bold", false, false}};
+  TStampRenderer renderer;  // one renderer over several runs: no style carries over
   for (const auto& c : styles) {
     TSettings settings;
     StampSettings(settings);
     settings.SFont.Style = QString::fromLatin1(c.style);
-    TStampRenderer renderer;
     renderer.PrepareStampFont(settings);
     EXPECT_EQ(renderer.Canvas().Font().Bold, c.bold) << c.style;
     EXPECT_EQ(renderer.Canvas().Font().Italic, c.italic) << c.style;

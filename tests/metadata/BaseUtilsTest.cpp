@@ -124,6 +124,15 @@ TEST(JPEGSegments, EOIFoundInScanDataAndDataSizeStopsThere) {
     EXPECT_EQ(Found[0]->Offset() + 2, J.Bytes.size());
     EXPECT_EQ(Found[0]->TotalSize(), 2);
   }
+  {
+    // The scan data of a memory stream is searched in place, not read through the device.
+    TTracingBuffer S;
+    S.setData(J.Bytes);
+    S.open(QIODevice::ReadOnly);
+    auto Found = Enumerate(S, TJPEGMarkers{jmEOI});
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_LE(S.ReadEnd, J.ScanStart + 1);
+  }
   struct Case {
     const char* Name;
     QByteArray Prefix, Data;
@@ -457,6 +466,15 @@ TEST(JPEGSegmentWriting, LengthAndDataSources) {
   TDataStream Whole;
   WriteJPEGSegment(Whole, jmComment, Data, 0);
   EXPECT_EQ(Whole.data(), Segment(0xFE, "0123456789")) << "size 0 takes everything from the start";
+
+  TTracingBuffer Memory;
+  Memory.setData(QByteArray(1000, 'm'));
+  Memory.open(QIODevice::ReadOnly);
+  TDataStream FromMemory;
+  WriteJPEGSegment(FromMemory, jmApp1, Memory, 0);
+  EXPECT_EQ(FromMemory.size(), 1004);
+  EXPECT_EQ(Memory.ReadEnd, 0) << "a memory stream is written from its memory";
+  EXPECT_EQ(Memory.pos(), 1000);
 
   TDataStream Empty, Bare;
   WriteJPEGSegment(Bare, jmApp0, Empty, 0);

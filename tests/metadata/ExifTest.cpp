@@ -265,6 +265,16 @@ TEST(ExifLoad, LoadFromJPEGRejectsOtherStreamsAndKeepsData) {
   EXPECT_TRUE(other.Empty());
 }
 
+TEST(ExifLoad, MissingFileNamesItself) {
+  TExifData exif;
+  try {
+    exif.LoadFromGraphic(QStringLiteral("/nonexistent/photo.jpg"));
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/photo.jpg"), std::string::npos);
+  }
+}
+
 TEST(ExifLoad, TiffFileKeepsOnlyTheSharedMainImageTags) {
   Photo p;
   p.t.Add(0, ttImageWidth, dtWord, 1, p.t.U16({640}));
@@ -711,8 +721,8 @@ TEST(ExifValues, DateTexts) {
       {QByteArray("2016:03:02 10:00:05\0", 20), Days(2016, 3, 2, 10, 0, 5)},
       {QByteArray("2016:03:02 10:00:05", 19), Days(2016, 3, 2, 10, 0, 5)},
       {QByteArray("2016:03:02 10:00:05\0\0", 21), Days(2016, 3, 2, 10, 0, 5)},  // ends at the first NUL
-      {QByteArray("2016:03:02 10:00:05 \0", 21), Days(2016, 3, 2, 10, 0, 5)},
-      {QByteArray("2016:03:02 10:00:05  ", 21), missing},
+      {QByteArray("2016:03:02 10:00:05 ", 20), Days(2016, 3, 2, 10, 0, 5)},
+      {QByteArray("2016:03:02 10:00:05 \0", 21), missing},
       {QByteArray("2016-03-02 10:00:05\0", 20), missing},
       {QByteArray("2016:03:02T10:00:05\0", 20), Days(2016, 3, 2, 10, 0, 5)},
       {QByteArray("2016:02:30 10:00:00\0", 20), missing},
@@ -764,7 +774,8 @@ TEST(ExifValues, AsciiAndWindowsStrings) {
   };
   const Case cases[] = {
       {ttMake, dtAscii, QByteArray("Canon\0", 6), "Canon"},
-      {ttMake, dtAscii, QByteArray("Canon  \0", 8), "Canon "},  // one trailing blank goes
+      {ttMake, dtAscii, QByteArray("Canon  \0", 8), "Canon  "},  // the NUL is the byte that goes
+      {ttMake, dtAscii, QByteArray("Canon  ", 7), "Canon "},      // without one, a blank goes
       {ttModel, dtAscii, QByteArray("ION230\0F", 8), "ION230"},   // junk after the NUL
       {ttMake, dtAscii, QByteArray("Canon", 5), "Canon"},  // a printable last byte is kept
       {ttMake, dtAscii, QByteArray("\x80\xE9\0", 3), QString::fromUtf8("\u20ac\u00e9")},

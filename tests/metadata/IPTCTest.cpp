@@ -297,6 +297,60 @@ TEST(IPTCJPEG, RewritesTheAdobeSegments) {
     EXPECT_EQ(Back.ObjectName(), "new");
 }
 
+// A Photoshop file and a TIFF file carrying datasets, read and rewritten.
+TEST(IPTCGraphics, PhotoshopAndTIFFFiles) {
+    const QByteArray Old = Dataset(2, 5, "old");
+    auto PSD = [](const QByteArray &Resources) {
+        return QByteArray("8BPS\0\1", 6) + QByteArray(6, '\0') + BE16(3) + BE32(1) + BE32(1) + BE16(8) + BE16(3) +
+               BE32(0) + BE32(quint32(Resources.size())) + Resources + BE32(4) + "layr";
+    };
+    // Little-endian TIFF: one directory holding ImageWidth and tag 33723.
+    auto TIFF = [](const QByteArray &IIM) {
+        auto LE16 = [](int V) { return QByteArray(1, char(V & 0xFF)) + char(V >> 8); };
+        auto LE32 = [&](quint32 V) { return LE16(int(V & 0xFFFF)) + LE16(int(V >> 16)); };
+        return QByteArray("II*\0", 4) + LE32(8) + LE16(2) + LE16(256) + LE16(3) + LE32(1) + LE32(1) +
+               LE16(33723) + LE16(7) + LE32(quint32(IIM.size())) + LE32(38) + LE32(0) + IIM;
+    };
+    const QByteArray Other = ResourceBlock(1005, "res");
+    struct Case {
+        const char *Name;
+        QByteArray File;
+    } Cases[] = {
+        {"Photoshop", PSD(Other + ResourceBlock(1028, Old))},
+        {"TIFF", TIFF(Old)},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TIPTCData Data;
+        QBuffer In;
+        In.setData(C.File);
+        In.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(Data.LoadFromGraphic(In));
+        EXPECT_EQ(Data.ObjectName(), "old");
+        Data.SetObjectName("a longer new name");
+        Data.SetKeywords({"k1", "k2"});
+        In.seek(0);
+        QBuffer Out;
+        Out.open(QIODevice::ReadWrite);
+        Data.SaveToGraphic(In, Out);
+        Out.seek(0);
+        TIPTCData Back;
+        ASSERT_TRUE(Back.LoadFromGraphic(Out));
+        EXPECT_EQ(Back.ObjectName(), "a longer new name");
+        EXPECT_EQ(Back.Keywords(), (QStringList{"k1", "k2"}));
+    }
+    // The Photoshop file keeps its other resources and its layers.
+    TIPTCData Data;
+    Data.SetUTF8Encoded(false);
+    Data.SetObjectName("n");
+    QBuffer In, Out;
+    In.setData(PSD(Other + ResourceBlock(1028, Old)));
+    In.open(QIODevice::ReadOnly);
+    Out.open(QIODevice::WriteOnly);
+    Data.SaveToGraphic(In, Out);
+    EXPECT_EQ(Out.data(), PSD(ResourceBlock(1028, Dataset(2, 5, "n")) + Other));
+}
+
 TEST(IPTCJPEG, LoadFromJPEGNeedsTheStartBytes) {
     TIPTCData Data;
     QBuffer In;

@@ -216,6 +216,34 @@ TEST(JPEGImageExICC, ChunksSplitAndJoin) {
   EXPECT_EQ(JoinICCProfile({chunks[0], chunks[0], chunks[1]}), QByteArray());
 }
 
+TEST(JPEGImageExICC, LargeProfileIsWrittenAfterTheOtherMetadata) {
+  QByteArray profile(150000, '\0');
+  for (int i = 0; i < profile.size(); ++i) profile[i] = char(i * 13);
+  TJPEGImageEx source;
+  LoadBytes(source, ReadFile(SamplesDir() + "/iptc/canon_hdr_NO.jpg"));
+  TJPEGImageEx image;
+  image.Assign(Picture(32, 32));
+  image.SetExifData(source.ExifData());
+  image.SetIPTCData(source.IPTCData());
+  image.SetXMPPacket(source.XMPPacket());
+  image.SetICCProfile(profile);
+  TJPEGImageEx back;
+  LoadBytes(back, SaveBytes(image));
+  EXPECT_EQ(back.ICCProfile(), profile);
+  std::vector<int> markers;
+  for (const auto& s : SegmentsOf(back)) markers.push_back(s.Marker);
+  const std::vector<int> expected{0xE0, 0xE1, 0xE1, 0xED, 0xE2, 0xE2, 0xE2, 0xDB};
+  ASSERT_GE(markers.size(), expected.size());
+  EXPECT_EQ(std::vector<int>(markers.begin(), markers.begin() + long(expected.size())), expected);
+
+  // Removing the profile from a loaded photo takes every chunk away.
+  back.SetICCProfile(QByteArray());
+  TJPEGImageEx plain;
+  LoadBytes(plain, SaveBytes(back));
+  EXPECT_TRUE(plain.ICCProfile().isEmpty());
+  for (const auto& s : SegmentsOf(plain)) EXPECT_NE(s.Marker, 0xE2);
+}
+
 // --- Real photos ----------------------------------------------------------------
 
 TEST(JPEGImageExSamples, UnchangedSaveGivesTheSameBytes) {
@@ -353,6 +381,8 @@ TEST(JPEGImageExSamples, StampedPicturePath) {
 
     EXPECT_EQ(back.ICCProfile(), source.ICCProfile());
     EXPECT_EQ(back.ExifData().ImageDescription(), "(stamped)");
+    // The copy takes the tags, not the byte order: a fresh object writes little-endian.
+    EXPECT_EQ(back.ExifData().Endianness(), SmallEndian);
     if (!source.ExifData().ExifImageWidth().MissingOrInvalid()) {
       EXPECT_EQ(back.ExifData().ExifImageWidth().Value(), quint32(picture.width()));
       EXPECT_EQ(back.ExifData().ExifImageHeight().Value(), quint32(picture.height()));

@@ -121,6 +121,12 @@ TEST(XMPParsing, RefusesBrokenAndHostilePacketsCleanly) {
     for (int I = 0; I < 100000; ++I)
         ManyAttributes += " a:p" + QByteArray::number(I) + "=\"\"";
     ManyAttributes += "/>";
+    QByteArray DeepProperties = "<rdf:Description xmlns:a=\"urn:a\">";
+    for (int I = 0; I < 200; ++I)
+        DeepProperties += "<a:p rdf:parseType=\"Resource\">";
+    for (int I = 0; I < 200; ++I)
+        DeepProperties += "</a:p>";
+    DeepProperties += "</rdf:Description>";
     const QByteArray Laughs =
         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>";
@@ -137,6 +143,10 @@ TEST(XMPParsing, RefusesBrokenAndHostilePacketsCleanly) {
                                 "&e;</rdf:RDF>"},
         {"deep nesting", QByteArray(RDFOpen) + Deep},
         {"huge attribute count", QByteArray(RDFOpen) + ManyAttributes + "</rdf:RDF>"},
+        {"deeply nested properties", QByteArray(RDFOpen) + DeepProperties + "</rdf:RDF>"},
+        // The DOM lets such names through; written out again they would not parse.
+        {"malformed property name", QByteArray(RDFOpen) + "<rdf:Description xmlns:a=\"urn:a\" a:Docu~ment=\"x\"/>"
+                                                          "</rdf:RDF>"},
     };
     for (const Case &C : Cases)
         EXPECT_EQ(LoadError(C.Bytes), "XMP packet is not valid") << C.Name;
@@ -384,6 +394,48 @@ TEST(XMPLazy, ABlockThatFailsToParseIsKeptAndWrittenBack) {
     EXPECT_FALSE(P.FindSchema(xsDublinCore, Schema));
     EXPECT_EQ(Calls, 1);
     EXPECT_EQ(P.SaveToBytes(), Broken);
+}
+
+TEST(XMPGraphics, TheJPEGSegmentIsReplacedAddedOrRemoved) {
+    auto Segment = [](int Marker, const QByteArray &Data) {
+        return QByteArray(1, char(0xFF)) + char(Marker) + char((Data.size() + 2) >> 8) + char((Data.size() + 2) & 0xFF) +
+               Data;
+    };
+    const QByteArray SOI("\xFF\xD8", 2);
+    const QByteArray Tail = Segment(0xDB, QByteArray(65, '\0')) + Segment(0xDA, QByteArray(6, '\0')) + "scan\xFF\xD9";
+    const QByteArray Jfif = Segment(0xE0, QByteArray("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+    const QByteArray Exif = Segment(0xE1, QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08\0\0", 16));
+    const QByteArray OldXMP = Segment(0xE1, XMPSegmentHeader + DcDescription("old"));
+    TXMPPacket P;
+    P.UpdateProperty(xsDublinCore, "description", "new", xpAltArray);
+    const QByteArray NewXMP = Segment(0xE1, XMPSegmentHeader + P.SaveToBytes());
+    TXMPPacket None;
+    struct Case {
+        const char *Name;
+        TXMPPacket *Packet;
+        QByteArray In, Out;
+    } Cases[] = {
+        {"replaced in place", &P, SOI + Jfif + OldXMP + Exif + Tail, SOI + Jfif + NewXMP + Exif + Tail},
+        {"added after JFIF and EXIF", &P, SOI + Jfif + Exif + Tail, SOI + Jfif + Exif + NewXMP + Tail},
+        {"every old one removed", &P, SOI + OldXMP + Jfif + OldXMP + Tail, SOI + NewXMP + Jfif + Tail},
+        {"removed when empty", &None, SOI + Jfif + OldXMP + Exif + Tail, SOI + Jfif + Exif + Tail},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QBuffer In, Out;
+        In.setData(C.In);
+        In.open(QIODevice::ReadOnly);
+        Out.open(QIODevice::WriteOnly);
+        C.Packet->SaveToGraphic(In, Out);
+        EXPECT_EQ(Out.data(), C.Out);
+    }
+    // The first XMP segment is the one read.
+    TXMPPacket Back;
+    QBuffer In;
+    In.setData(SOI + Jfif + NewXMP + OldXMP + Tail);
+    In.open(QIODevice::ReadOnly);
+    Back.LoadFromJPEG(In);
+    EXPECT_EQ(Find(Back, xsDublinCore, "description")->ReadValue(), "new");
 }
 
 // ---------------------------------------------------------------------------

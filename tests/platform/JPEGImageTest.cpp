@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include <jpeglib.h>
@@ -31,7 +32,7 @@ QImage TestPicture(int w, int h) {
 // Writes a JPEG straight through libjpeg, for colour models our own encoder
 // never produces. `rows` holds components bytes per pixel.
 QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace, J_COLOR_SPACE fileSpace,
-                            bool adobeMarker, const std::vector<uchar>& pixels) {
+                            bool adobeMarker, const std::vector<uchar>& pixels, bool progressive = false) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -46,7 +47,9 @@ QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace,
   jpeg_set_defaults(&cinfo);
   jpeg_set_colorspace(&cinfo, fileSpace);
   cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
-  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_set_quality(&cinfo, progressive ? 90 : 100, TRUE);
+  if (progressive)
+    jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(cinfo.next_scanline) * w * components);
@@ -180,6 +183,23 @@ TEST(JPEGImageTest, DecodingReusesTheRastersRows) {
   QImage shared = raster;
   jpeg.DecodeTo(raster);
   EXPECT_NE(raster.constBits(), shared.constBits());
+
+  // The fast setting decodes the same picture, a little less exactly.
+  QImage smooth(32, 32, QImage::Format_RGB32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      smooth.setPixel(x, y, qRgb(x * 8, 255 - y * 8, 100 + x + y));
+  TJPEGImage fast = FromBytes(EncodeJPEG(smooth, 90));
+  fast.DecodeTo(raster);
+  fast.Performance = jpBestSpeed;
+  const QImage quick = fast.ToImage();
+  ASSERT_EQ(quick.size(), raster.size());
+  long total = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      total += MaxChannelDifference(quick.pixel(x, y), raster.pixel(x, y));
+  EXPECT_GT(total, 0) << "a different decoder path";
+  EXPECT_LT(total / (32 * 32), 8);
 }
 
 TEST(JPEGImageTest, QuantisationTablesMatchTheReferenceEncoder) {
@@ -292,6 +312,16 @@ TEST(JPEGImageTest, DamagedDataThrowsLibjpegsMessage) {
     }
   }
 
+  // Progressive files decode; cut inside a scan they fail like baseline.
+  std::vector<uchar> rgb(size_t(64) * 64 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = uchar((i * 37) ^ (i >> 5));
+  const QByteArray progressive = WriteWithLibjpeg(64, 64, 3, JCS_RGB, JCS_YCbCr, false, rgb, true);
+  ASSERT_GE(progressive.indexOf("\xFF\xC2"), 0);
+  EXPECT_EQ(FromBytes(progressive).ToImage().size(), QSize(64, 64));
+  const qsizetype lastScan = progressive.lastIndexOf("\xFF\xDA");
+  EXPECT_THROW(FromBytes(progressive.left(lastScan + (progressive.size() - lastScan) / 2)).ToImage(), EJPEGError);
+
   // A frame header claiming an absurd size is refused before any raster
   // is allocated, and says why.
   QByteArray huge = good;
@@ -356,4 +386,28 @@ TEST(JPEGImageTest, FilesGoThroughTheStreamOperations) {
   EXPECT_THROW(empty.SaveToFile(none), EJPEGError);
   EXPECT_FALSE(QFile::exists(none));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.jpg")});
+}
+
+TEST(JPEGImageTest, MutatedBytesGiveAPictureOrAnErrorNeverACrash) {
+  const QByteArray good = EncodeJPEG(TestPicture(48, 40), 80);
+  std::mt19937 random(7);
+  QImage raster;
+  int failures = 0;
+  for (int round = 0; round < 400; ++round) {
+    QByteArray bytes = good;
+    const int edits = 1 + int(random() % 6);
+    for (int i = 0; i < edits; ++i)
+      bytes[qsizetype(2 + random() % (bytes.size() - 2))] = char(random());
+    if (round % 4 == 0)
+      bytes.truncate(qsizetype(random() % bytes.size()));
+    const TJPEGImage jpeg = FromBytes(bytes);
+    try {
+      jpeg.DecodeTo(raster);
+      EXPECT_EQ(raster.size(), QSize(jpeg.Width(), jpeg.Height()));
+    } catch (const EJPEGError& e) {
+      ++failures;
+      EXPECT_STRNE(e.what(), "");
+    }
+  }
+  EXPECT_GT(failures, 0);
 }

@@ -63,6 +63,13 @@ QString TrimControls(const QString& s) {
   return s.mid(first, last - first);
 }
 
+// A photo whose XMP packet cannot be parsed is still stamped: its packet is
+// carried over byte for byte instead of failing every step that looks into it
+// (the description mark, the save).
+void KeepUnreadableXMP(TJPEGImageEx& image) {
+  image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
+}
+
 // Passes lines on and counts them: the copy logs only its failures.
 class TCountingSink : public ILogSink {
  public:
@@ -268,6 +275,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   Pump();
 
   try {
+    KeepUnreadableXMP(*SourceImage);
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
@@ -327,6 +335,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
 
   CarryMetadata(photo);
 
+  KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
   try {
     OutputImage->SaveToFile(paths.Stamped);

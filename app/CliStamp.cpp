@@ -92,6 +92,7 @@ class EUsage : public std::exception {
 // A folder argument as an absolute, clean folder text with its delimiter, so
 // that two spellings of one folder compare equal.
 QString FolderText(const QString& arg) {
+  if (arg.trimmed().isEmpty()) return QString();  // the run refuses it with its own message
   QString path = QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
   path = QDir::toNativeSeparators(path);
   if (!path.endsWith(PathDelimiter())) path += PathDelimiter();

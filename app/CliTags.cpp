@@ -127,7 +127,9 @@ int RunTagsCommand(const QStringList& args) {
   TJPEGImageEx image;
   for (const QString& photo : photos) {
     try {
-      if (!QFileInfo(photo).isFile()) throw std::runtime_error("no such file");
+      const QFileInfo info(photo);
+      if (info.isDir()) throw std::runtime_error("is a folder, not a photo");
+      if (!info.exists()) throw std::runtime_error("no such file");
       image.LoadFromFile(photo);
     } catch (const std::exception& e) {
       Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + QString::fromUtf8(e.what()) +

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/WholeFile.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 
@@ -92,7 +93,7 @@ bool CopyWhole(const QString& from, const QString& to) {
       return false;
     }
   }
-  if (!out.commit()) return false;
+  if (!CommitWholeFile(out)) return false;  // a short write must not count as a copy
   // A copy keeps the photo's own date, as a file manager's copy does.
   QFile target(to);
   if (target.open(QIODevice::ReadWrite))

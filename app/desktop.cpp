@@ -9,7 +9,6 @@
 int RunDesktop(int& argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Corvalen");
-  QApplication::setApplicationDisplayName("Corvalen");
   auto* main = new TFBW;
   main->CreateSecondaryWindows();
   // The main window opens in the centre of the screen.

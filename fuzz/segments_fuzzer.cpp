@@ -68,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const EMirnExifException&) {
   }
   try {
+    // Segments one at a time, as a holder of a single segment reads them.
+    Stream.seek(2);
+    TUserJPEGSegment Segment;
+    for (int N = 0; N < 8; ++N) Segment.LoadFromStream(Stream);
+  } catch (const EMirnExifException&) {
+  }
+  try {
     Stream.seek(0);
     TPSDInfo Info;
     TAdobeResBlockParser Blocks(&Stream, Info);

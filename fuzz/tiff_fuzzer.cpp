@@ -13,6 +13,14 @@ namespace {
 const int MaxDepth = 4;
 const int MaxChainLength = 32;
 
+// Takes what a graphic would load: the same bytes either way of loading.
+class TThumbnailSink : public IStreamPersist {
+public:
+  void LoadFromStream(QIODevice& Stream) override { Bytes = Stream.readAll(); }
+  void SaveToStream(QIODevice&) override {}
+  QByteArray Bytes;
+};
+
 void WalkDirectory(ITiffParser& Parser, const std::shared_ptr<IFoundTiffDirectory>& Directory, int Depth) {
   const TTiffTagInfoDynArray Infos = Directory->TagInfo();
   auto Tags = Directory->GetEnumerator();
@@ -30,6 +38,11 @@ void WalkDirectory(ITiffParser& Parser, const std::shared_ptr<IFoundTiffDirector
       F.AsString();
       F.Quotient();
     }
+    if (Tag->DataType() == dtAscii) {
+      const QString Text = QString::fromLatin1(Tag->Data().buffer());
+      TTiffLongWordFraction::CreateFromString(Text).AsString();
+      TTiffLongIntFraction::CreateFromString(Text).AsString();
+    }
     std::shared_ptr<ITiffTag> Found;
     Directory->FindTag(Tag->ID(), Found);
     Directory->TagExists(Tag->ID(), TTiffDataTypes::All(), 0, 100);
@@ -41,7 +54,10 @@ void WalkDirectory(ITiffParser& Parser, const std::shared_ptr<IFoundTiffDirector
   }
   Directory->IsThumbnailDirectory();
   QByteArray Thumbnail;
-  Directory->TryLoadThumbnail(Thumbnail);
+  if (Directory->TryLoadThumbnail(Thumbnail)) {
+    TThumbnailSink Sink;
+    if (!Directory->TryLoadThumbnail(Sink) || Sink.Bytes != Thumbnail) std::abort();
+  }
 }
 
 }  // namespace

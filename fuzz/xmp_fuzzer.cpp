@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the XMP packet parser, regenerates every packet
 // that loads, and checks that the generated packet loads again and is stable;
-// also that an untouched lazy packet is written back byte for byte.
+// also that an untouched lazy packet is written back byte for byte, and that
+// the XMP segment of a JPEG is rewritten so that it reads back the same.
 #include "metadata/XMPUtils.h"
+
+#include <QBuffer>
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Bytes, size_t Size) {
         const QByteArray Expected = Input.startsWith(XMPSegmentHeader) ? Input.mid(XMPSegmentHeader.size()) : Input;
         Check(Lazy.SaveToBytes() == Expected);
         Check(Copy.SaveToBytes() == Expected);
+    }
+
+    // As a JPEG: the packet read from it, written back into it, reads the same.
+    if (Input.startsWith("\xFF\xD8")) {
+        try {
+            TXMPPacket FromJPEG;
+            QBuffer In;
+            In.setData(Input);
+            In.open(QIODevice::ReadOnly);
+            FromJPEG.LoadFromGraphic(In);
+            const QByteArray Bytes = FromJPEG.Empty() ? QByteArray() : FromJPEG.SaveToBytes();
+            In.seek(0);
+            QBuffer Out;
+            Out.open(QIODevice::WriteOnly);
+            FromJPEG.SaveToGraphic(In, Out);
+            Out.close();
+            Out.open(QIODevice::ReadOnly);
+            TXMPPacket Back;
+            Back.LoadFromGraphic(Out);
+            if (Bytes.startsWith("<?xpacket "))
+                Check(Back.SaveToBytes() == Bytes);
+        } catch (const EMirnExifException &) {
+        }
     }
 
     TXMPPacket Packet;

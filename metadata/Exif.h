@@ -168,6 +168,7 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   void Changed();
 
   // Used by the section when loading and by the writer when it lays out.
+  // MutableBytes changes nothing's state by itself: call Changed() after it.
   void SetOriginalDataOffset(qint64 offset) { FOriginalDataOffset = offset; }
   void SetOriginalDataSize(int size) { FOriginalDataSize = size; }
   void SetWellFormed(bool value) { FWellFormed = value; }
@@ -194,7 +195,8 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
 using TExifTagPtr = std::shared_ptr<TExifTag>;
 
 // ---------------------------------------------------------------------------
-// TExifSection: one directory's tags, sorted by ascending ID, each ID once.
+// TExifSection: one directory's tags, sorted by ascending ID, each ID once
+// (a loaded directory that repeats an ID keeps both; lookups find the first).
 // In a plain section existing tags can only be rewritten in place; an
 // extendable section (TExtendableExifSection) can also gain tags.
 

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -17,7 +18,7 @@ constexpr int MaxICCChunk = 65533 - ICCHeaderSize;
 
 constexpr TJPEGMarker jmApp2 = 0xE2;
 
-// A read-only memory stream over bytes that outlive it.
+// A read-only memory stream over (a shared copy of) the bytes.
 class TReadBuffer : public QBuffer {
 public:
   explicit TReadBuffer(const QByteArray& bytes) {
@@ -115,56 +116,46 @@ QByteArray ReadICCProfile(const QByteArray& JPEG) {
   return JoinICCProfile(chunks);
 }
 
+// Copies Bytes without the given ranges (in ascending order), writing Insert
+// at InsertAt.
+static QByteArray CopyWithout(const QByteArray& Bytes, const std::vector<std::pair<qint64, qint64>>& Removed,
+                              qint64 InsertAt = -1, const QByteArray& Insert = {}) {
+  QByteArray out;
+  out.reserve(Bytes.size() + Insert.size());
+  qint64 pos = 0;
+  auto copyTo = [&](qint64 end) {
+    if (InsertAt >= pos && InsertAt <= end) {
+      out.append(Bytes.mid(pos, InsertAt - pos));
+      out.append(Insert);
+      pos = InsertAt;
+      InsertAt = -1;
+    }
+    if (end > pos) out.append(Bytes.mid(pos, end - pos));
+    pos = std::max(pos, end);
+  };
+  for (const auto& [start, end] : Removed) {
+    copyTo(start);
+    pos = std::max(pos, end);
+  }
+  copyTo(Bytes.size());
+  return out;
+}
+
 QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile) {
   const QList<QByteArray> chunks = SplitICCProfile(Profile);
   TReadBuffer in(JPEG);
-  TJPEGMarkers markers = TJPEGMarkers::All();
-  markers.Exclude(jmEOI);
-  std::vector<std::pair<qint64, qint64>> removed;  // offset, size
+  std::vector<std::pair<qint64, qint64>> removed;
   qint64 insertAt = -1, lastEnd = 2;
-  {
-    auto parser = JPEGHeader(in, markers);
-    while (parser->MoveNext()) {
-      auto segment = parser->Current();
-      const TJPEGMarker marker = segment->MarkerNum();
-      lastEnd = segment->Offset() + segment->TotalSize();
-      if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*segment))) {
-        removed.emplace_back(segment->Offset(), segment->TotalSize());
-      } else if (insertAt < 0 && marker != jmApp0 && marker != jmApp1 && marker != jmApp13) {
-        insertAt = segment->Offset();
-      }
-    }
+  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
+    const TJPEGMarker marker = span.Segment->MarkerNum();
+    lastEnd = span.End;
+    if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*span.Segment))) removed.emplace_back(span.Start, span.End);
+    else if (insertAt < 0 && marker != jmApp0 && marker != jmApp1 && marker != jmApp13) insertAt = span.Start;
   }
   if (insertAt < 0) insertAt = lastEnd;
-
-  QByteArray out;
-  out.reserve(JPEG.size() + Profile.size() + 16 * chunks.size());
-  qint64 pos = 0;
-  auto copyTo = [&](qint64 end) {
-    if (end > pos) out.append(JPEG.mid(pos, end - pos));
-    pos = std::max(pos, end);
-  };
-  auto writeChunks = [&] {
-    TWriteBuffer segment;
-    for (const QByteArray& chunk : chunks) WriteJPEGSegment(segment, jmApp2, chunk);
-    out.append(segment.data());
-  };
-  bool written = false;
-  for (const auto& [offset, size] : removed) {
-    if (!written && insertAt <= offset) {
-      copyTo(insertAt);
-      writeChunks();
-      written = true;
-    }
-    copyTo(offset);
-    pos = offset + size;
-  }
-  if (!written) {
-    copyTo(insertAt);
-    writeChunks();
-  }
-  copyTo(JPEG.size());
-  return out;
+  TWriteBuffer segments;
+  for (const QByteArray& chunk : chunks) WriteJPEGSegment(segments, jmApp2, chunk);
+  return CopyWithout(JPEG, removed, insertAt, segments.data());
 }
 
 // ---------------------------------------------------------------------------
@@ -341,12 +332,19 @@ std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& Ma
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments() { return Segments(TJPEGMarkers::All()); }
 
 TJPEGMarkers TJPEGImageEx::RemoveSegments(const TJPEGMarkers& Markers) {
-  if (Markers.IsEmpty()) return {};
+  TJPEGMarkers removed;
+  TJPEGMarkers wanted = Markers;
+  wanted.Exclude(jmEOI);  // never removed
+  if (wanted.IsEmpty()) return removed;
   const QByteArray bytes = SaveToBytes();
   TReadBuffer in(bytes);
-  TWriteBuffer out;
-  const TJPEGMarkers removed = RemoveJPEGSegments(in, out, Markers);
-  if (!removed.IsEmpty()) LoadFromBytes(out.data());
+  std::vector<std::pair<qint64, qint64>> ranges;
+  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
+    if (!wanted.Contains(span.Segment->MarkerNum())) continue;
+    removed.Include(span.Segment->MarkerNum());
+    ranges.emplace_back(span.Start, span.End);
+  }
+  if (!removed.IsEmpty()) LoadFromBytes(CopyWithout(bytes, ranges));
   return removed;
 }
 
@@ -356,47 +354,43 @@ TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
   const QByteArray bytes = SaveToBytes();
   TReadBuffer in(bytes);
   TWriteBuffer out;
-  TJPEGMarkers markers{jmApp1};
-  if (Kinds & mkIPTC) markers.Include(jmApp13);
   qint64 copied = 0;
   auto copyTo = [&](qint64 end) {
     if (end > copied) WriteRawBytes(out, bytes.mid(copied, end - copied));
   };
-  {
-    auto parser = JPEGHeader(in, markers);
-    while (parser->MoveNext()) {
-      auto segment = parser->Current();
-      bool drop = false;
-      std::vector<std::shared_ptr<IAdobeResBlock>> others;
-      if (segment->MarkerNum() == jmApp1 && segment->IsExifBlock(true)) {
-        if (Kinds & mkExif) {
-          drop = true;
-          result |= mkExif;
-        }
-      } else if (segment->MarkerNum() == jmApp1 && segment->IsXMPBlock(true)) {
-        if (Kinds & mkXMP) {
-          drop = true;
-          result |= mkXMP;
-        }
-      } else if ((Kinds & mkIPTC) && segment->MarkerNum() == jmApp13) {
-        auto blocks = segment->GetEnumerator();
-        bool hasIPTC = false;
-        while (blocks && blocks->MoveNext()) {
-          auto block = blocks->Current();
-          if (block->IsIPTCBlock(true)) hasIPTC = true;
-          else others.push_back(block);
-        }
-        if (hasIPTC) {
-          drop = true;
-          result |= mkIPTC;
-        }
+  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
+    const auto& segment = span.Segment;
+    const TJPEGMarker marker = segment->MarkerNum();
+    bool drop = false;
+    std::vector<std::shared_ptr<IAdobeResBlock>> others;
+    if (marker == jmApp1 && segment->IsExifBlock(true)) {
+      if (Kinds & mkExif) {
+        drop = true;
+        result |= mkExif;
       }
-      if (!drop) continue;
-      copyTo(segment->Offset());
-      copied = segment->Offset() + segment->TotalSize();
-      // The other Photoshop resources stay, in a segment of their own.
-      if (!others.empty()) WriteJPEGSegment(out, *CreateAdobeApp13Segment(others));
+    } else if (marker == jmApp1 && segment->IsXMPBlock(true)) {
+      if (Kinds & mkXMP) {
+        drop = true;
+        result |= mkXMP;
+      }
+    } else if ((Kinds & mkIPTC) && marker == jmApp13) {
+      auto blocks = segment->GetEnumerator();
+      bool hasIPTC = false;
+      while (blocks && blocks->MoveNext()) {
+        auto block = blocks->Current();
+        if (block->IsIPTCBlock(true)) hasIPTC = true;
+        else others.push_back(block);
+      }
+      if (hasIPTC) {
+        drop = true;
+        result |= mkIPTC;
+      }
     }
+    if (!drop) continue;
+    copyTo(span.Start);
+    copied = span.End;
+    // The other Photoshop resources stay, in a segment of their own.
+    if (!others.empty()) WriteJPEGSegment(out, *CreateAdobeApp13Segment(others));
   }
   copyTo(bytes.size());
   if (result != 0) LoadFromBytes(out.data());

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 enum TAssignOption { jaPreserveMetadata = 0x1 };
 Q_DECLARE_FLAGS(TAssignOptions, TAssignOption)
@@ -105,6 +106,16 @@ private:
   QByteArray FICCProfile;
   bool FChangedSinceLastLoad = false;
 };
+
+// A segment found in a JPEG stream with the bytes it occupies: Start is where
+// the fill bytes (FF) in front of its marker begin, End is just after it.
+struct TJPEGSegmentSpan {
+  std::shared_ptr<IFoundJPEGSegment> Segment;
+  qint64 Start = 0;
+  qint64 End = 0;
+};
+// Every segment (EOI excepted) from the stream's position up to the scan.
+std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream);
 
 // The APP1 replacement with only an XMP source (the EXIF segment is kept).
 void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);

@@ -373,28 +373,52 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
 // ---------------------------------------------------------------------------
 // JPEG segments
 
+std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream) {
+  std::vector<TJPEGSegmentSpan> spans;
+  TJPEGMarkers markers = TJPEGMarkers::All();
+  markers.Exclude(jmEOI);
+  qint64 previousEnd = Stream.pos() + 2;
+  auto parser = JPEGHeader(Stream, markers);
+  while (parser->MoveNext()) {
+    auto segment = parser->Current();
+    const qint64 offset = segment->Offset();
+    // Only fill and stray bytes lie between two segments; the FF run right
+    // before a marker is its fill. (The parser seeks back before its next step.)
+    qint64 start = offset;
+    if (offset > previousEnd) {
+      Stream.seek(previousEnd);
+      const QByteArray between = Stream.read(offset - previousEnd);
+      while (start > previousEnd && quint8(between[start - previousEnd - 1]) == 0xFF) --start;
+    }
+    spans.push_back({segment, start, offset + segment->TotalSize()});
+    previousEnd = offset + segment->TotalSize();
+  }
+  return spans;
+}
+
 void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
                          IStreamPersistEx* XMPSource) {
   if (!HasJPEGHeader(InStream)) throw EInvalidJPEGHeader();
   const qint64 start = InStream.pos();
   WriteJPEGFileHeader(OutStream);
 
-  std::vector<std::shared_ptr<IFoundJPEGSegment>> removed;
+  // Every segment is looked at, so that a removed segment takes its fill bytes
+  // with it: left behind, they would turn stray bytes after it into a marker.
+  std::vector<TJPEGSegmentSpan> removed;
   std::shared_ptr<IFoundJPEGSegment> oldExif, oldXMP;
-  {
-    auto parser = JPEGHeader(InStream, TJPEGMarkers{jmApp0, jmApp1});
-    while (parser->MoveNext()) {
-      auto segment = parser->Current();
-      if (segment->MarkerNum() == jmApp0) {
-        WriteJPEGSegment(OutStream, *segment);
-        removed.push_back(segment);
-      } else if (!oldExif && segment->IsExifBlock(true)) {
-        oldExif = segment;
-        removed.push_back(segment);
-      } else if (!oldXMP && segment->IsXMPBlock(true)) {
-        oldXMP = segment;
-        removed.push_back(segment);
-      }
+  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(InStream)) {
+    const auto& segment = span.Segment;
+    if (segment->MarkerNum() == jmApp0) {
+      WriteJPEGSegment(OutStream, *segment);
+      removed.push_back(span);
+    } else if (segment->MarkerNum() != jmApp1) {
+      continue;
+    } else if (!oldExif && segment->IsExifBlock(true)) {
+      oldExif = segment;
+      removed.push_back(span);
+    } else if (!oldXMP && segment->IsXMPBlock(true)) {
+      oldXMP = segment;
+      removed.push_back(span);
     }
   }
   // A nil source keeps the old segment (moved to its place in the order).
@@ -404,10 +428,10 @@ void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersi
   if (XMPSource && !XMPSource->Empty()) WriteApp1(OutStream, *XMPSource, XMPSegmentHeader, "XMP packet");
 
   InStream.seek(start + 2);
-  for (const auto& segment : removed) {
-    const qint64 count = segment->Offset() - InStream.pos();
+  for (const TJPEGSegmentSpan& span : removed) {
+    const qint64 count = span.Start - InStream.pos();
     if (count > 0) CopyStreamBytes(OutStream, InStream, count);
-    InStream.seek(segment->Offset() + segment->TotalSize());
+    InStream.seek(span.End);
   }
   CopyStreamBytes(OutStream, InStream);
   TruncateAt(OutStream, OutStream.pos());
@@ -429,8 +453,16 @@ void TExifData::WriteToJPEGStream(QIODevice& inStream, QIODevice& outStream) {
         QBuffer& frame = parser->Current()->Data();
         if (frame.size() < 6) continue;
         const auto* d = reinterpret_cast<const uchar*>(frame.buffer().constData());
-        SetExifImageWidth(TLongWordTagValue(quint32((d[3] << 8) | d[4])));
-        SetExifImageHeight(TLongWordTagValue(quint32((d[1] << 8) | d[2])));
+        // The EXIF tag is written before its XMP counterpart; a packet that does
+        // not parse is carried through unchanged and must not stop the save.
+        try {
+          SetExifImageWidth(TLongWordTagValue(quint32((d[3] << 8) | d[4])));
+        } catch (const EInvalidXMPPacket&) {
+        }
+        try {
+          SetExifImageHeight(TLongWordTagValue(quint32((d[1] << 8) | d[2])));
+        } catch (const EInvalidXMPPacket&) {
+        }
         break;
       }
     }

@@ -116,6 +116,88 @@ void CopyRange(QIODevice &In, QIODevice &Out, qint64 From, qint64 To) {
     CopyStreamBytes(Out, In, To - From);
 }
 
+// Rewrites the TIFF file read from In's position Start with IIM as tag 33723
+// of its first directory (no tag when IIM is empty). The old first directory
+// is left in place, unreferenced; a copy with the tag replaced is appended and
+// the header pointed at it, so every other offset in the file stays valid.
+void WriteTiffWithIPTC(QIODevice &InStream, qint64 Start, TEndianness Endianness, const QByteArray &IIM,
+                       QIODevice &OutStream) {
+    InStream.seek(Start);
+    std::shared_ptr<ITiffParser> Parser = ParseTiff(InStream);
+    TTiffParserEnumerator Directories = Parser->GetEnumerator();
+    if (!Directories.MoveNext())
+        throw EInvalidTiffData();
+    auto Directory = Directories.Current();
+    InStream.seek(Start);
+    const QByteArray Old = InStream.readAll();
+    QBuffer Out;
+    Out.setData(Old);
+    Out.open(QIODevice::ReadWrite);
+    Out.seek(Out.size());
+    if (Out.size() & 1)
+        WriteByte(Out, 0);
+    const qint64 IIMOffset = Out.pos();
+    WriteRawBytes(Out, IIM);
+    WriteRawBytes(Out, QByteArray((4 - IIM.size() % 4) % 4, '\0'));
+    // Entries of the old directory are copied as their 12 raw bytes.
+    std::vector<QByteArray> Entries;
+    bool Placed = IIM.isEmpty();
+    auto NewEntry = [&]() {
+        QBuffer E;
+        E.open(QIODevice::WriteOnly);
+        // Typed LONG as readers expect, the bytes padded to whole longs.
+        WriteWord(E, TiffIPTCTagID, Endianness);
+        WriteWord(E, dtLongWord, Endianness);
+        WriteLongWord(E, uint32_t((IIM.size() + 3) / 4), Endianness);
+        WriteLongWord(E, uint32_t(IIMOffset), Endianness);
+        return E.data();
+    };
+    // Entries in ascending order, each number once; entries of a damaged
+    // directory that cannot be read are not carried over, since a reader
+    // would stop at them before reaching the IPTC entry.
+    TTiffTagInfoDynArray Infos = Directory->TagInfo();
+    std::stable_sort(Infos.begin(), Infos.end(), [](const auto &A, const auto &B) { return A.ID < B.ID; });
+    int LastID = -1;
+    for (const TTiffTagInfo &Info : Infos) {
+        if (Info.ID == TiffIPTCTagID || Info.ID == LastID || !Info.IsWellFormed() || Info.ElementCount < 0 ||
+            qint64(Info.HeaderOffset) + 12 > Old.size())
+            continue;
+        LastID = Info.ID;
+        if (!Placed && Info.ID > TiffIPTCTagID) {
+            Entries.push_back(NewEntry());
+            Placed = true;
+        }
+        Entries.push_back(Old.mid(Info.HeaderOffset, 12));
+    }
+    if (!Placed)
+        Entries.push_back(NewEntry());
+    if (Entries.size() > 0xFFFF)
+        throw EInvalidTiffData();
+    // The new directory keeps the old one's link to the next directory
+    // (read from the old bytes: seeking the writable copy would grow it).
+    QBuffer OldView;
+    OldView.setData(Old);
+    OldView.open(QIODevice::ReadOnly);
+    OldView.seek(4);
+    const uint32_t FirstIFD = ReadLongWord(OldView, Endianness);
+    SeekClamped(OldView, FirstIFD);
+    const uint16_t OldCount = ReadWord(OldView, Endianness);
+    SeekClamped(OldView, qint64(FirstIFD) + 2 + 12 * qint64(OldCount));
+    uint32_t NextIFD = 0;
+    TryReadLongWord(OldView, Endianness, NextIFD);
+    Out.seek(Out.size());
+    const qint64 NewIFD = Out.pos();
+    if (NewIFD + 6 + 12 * qint64(Entries.size()) > 0xFFFFFFFFLL)
+        throw EInvalidTiffData();
+    WriteWord(Out, uint16_t(Entries.size()), Endianness);
+    for (const QByteArray &Entry : Entries)
+        WriteRawBytes(Out, Entry);
+    WriteLongWord(Out, NextIFD, Endianness);
+    Out.seek(4);
+    WriteLongWord(Out, uint32_t(NewIFD), Endianness);
+    WriteRawBytes(OutStream, Out.data());
+}
+
 bool IsNumericDataset(TIPTCSectionID Section, TIPTCTagID ID) {
     if (Section == 1)
         return ID == 0 || ID == 20 || ID == 22 || ID == 120 || ID == 122;
@@ -641,7 +723,11 @@ void TIPTCData::LoadFromJPEG(const QString &FileName) {
     LoadFromJPEG(Buffer);
 }
 
-void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &OutStream) {
+void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
+    // Built in memory first: a segment that cannot be written (too large)
+    // raises before anything reaches Dest.
+    QBuffer OutStream;
+    OutStream.open(QIODevice::WriteOnly);
     const bool IsEmpty = Empty();
     const qint64 Start = InStream.pos();
     qint64 CopyPos = Start;
@@ -677,6 +763,7 @@ void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &OutStream) {
         CopyPos = InsertPos;
     }
     CopyRange(InStream, OutStream, CopyPos, InStream.size());
+    WriteRawBytes(Dest, OutStream.data());
 }
 
 void TIPTCData::SaveToJPEG(const QString &FileName) {
@@ -723,87 +810,7 @@ void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
     }
     TEndianness Endianness;
     if (TryReadTiffHeader(InStream, Endianness)) {
-        // The old first directory is left in place, unreferenced; a copy with
-        // tag 33723 replaced is appended and the header pointed at it.
-        InStream.seek(Start);
-        std::shared_ptr<ITiffParser> Parser = ParseTiff(InStream);
-        TTiffParserEnumerator Directories = Parser->GetEnumerator();
-        if (!Directories.MoveNext())
-            throw EInvalidTiffData();
-        auto Directory = Directories.Current();
-        const QByteArray IIM = Empty() ? QByteArray() : SaveToBytes();
-        InStream.seek(Start);
-        const QByteArray Old = InStream.readAll();
-        QBuffer Out;
-        Out.setData(Old);
-        Out.open(QIODevice::ReadWrite);
-        Out.seek(Out.size());
-        if (Out.size() & 1)
-            WriteByte(Out, 0);
-        const qint64 IIMOffset = Out.pos();
-        WriteRawBytes(Out, IIM);
-        if (Out.size() & 1)
-            WriteByte(Out, 0);
-        // Entries of the old directory are copied as their 12 raw bytes.
-        std::vector<QByteArray> Entries;
-        bool Placed = IIM.isEmpty();
-        auto NewEntry = [&]() {
-            QBuffer E;
-            E.open(QIODevice::WriteOnly);
-            WriteWord(E, TiffIPTCTagID, Endianness);
-            WriteWord(E, dtUndefined, Endianness);
-            WriteLongWord(E, uint32_t(IIM.size()), Endianness);
-            if (IIM.size() <= 4) {
-                QByteArray Inline = IIM;
-                Inline.resize(4, '\0');
-                WriteRawBytes(E, Inline);
-            } else {
-                WriteLongWord(E, uint32_t(IIMOffset), Endianness);
-            }
-            return E.data();
-        };
-        // Entries in ascending order, each number once; entries of a damaged
-        // directory that cannot be read are not carried over, since a reader
-        // would stop at them before reaching the IPTC entry.
-        TTiffTagInfoDynArray Infos = Directory->TagInfo();
-        std::stable_sort(Infos.begin(), Infos.end(), [](const auto &A, const auto &B) { return A.ID < B.ID; });
-        int LastID = -1;
-        for (const TTiffTagInfo &Info : Infos) {
-            if (Info.ID == TiffIPTCTagID || Info.ID == LastID || !Info.IsWellFormed() || Info.ElementCount < 0 ||
-                qint64(Info.HeaderOffset) + 12 > Old.size())
-                continue;
-            LastID = Info.ID;
-            if (!Placed && Info.ID > TiffIPTCTagID) {
-                Entries.push_back(NewEntry());
-                Placed = true;
-            }
-            Entries.push_back(Old.mid(Info.HeaderOffset, 12));
-        }
-        if (!Placed)
-            Entries.push_back(NewEntry());
-        if (Entries.size() > 0xFFFF)
-            throw EInvalidTiffData();
-        // The new directory keeps the old one's link to the next directory
-        // (read from the old bytes: seeking the writable copy would grow it).
-        QBuffer OldView;
-        OldView.setData(Old);
-        OldView.open(QIODevice::ReadOnly);
-        OldView.seek(4);
-        const uint32_t FirstIFD = ReadLongWord(OldView, Endianness);
-        SeekClamped(OldView, FirstIFD);
-        const uint16_t OldCount = ReadWord(OldView, Endianness);
-        SeekClamped(OldView, qint64(FirstIFD) + 2 + 12 * qint64(OldCount));
-        uint32_t NextIFD = 0;
-        TryReadLongWord(OldView, Endianness, NextIFD);
-        Out.seek(Out.size());
-        const qint64 NewIFD = Out.pos();
-        WriteWord(Out, uint16_t(Entries.size()), Endianness);
-        for (const QByteArray &Entry : Entries)
-            WriteRawBytes(Out, Entry);
-        WriteLongWord(Out, NextIFD, Endianness);
-        Out.seek(4);
-        WriteLongWord(Out, uint32_t(NewIFD), Endianness);
-        WriteRawBytes(OutStream, Out.data());
+        WriteTiffWithIPTC(InStream, Start, Endianness, Empty() ? QByteArray() : SaveToBytes(), OutStream);
         return;
     }
     throw EUnsupportedGraphicFormat();

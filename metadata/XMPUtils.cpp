@@ -1074,9 +1074,13 @@ QByteArray TXMPPacket::SaveToBytes() const {
 
 void TXMPPacket::SaveToFile(const QString &FileName) const { WriteFileAtomically(FileName, SaveToBytes()); }
 
-void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) const {
+void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
     if (!HasJPEGHeader(InStream))
         throw EUnsupportedGraphicFormat();
+    // Built in memory first: a packet too large for a segment raises before
+    // anything reaches Dest.
+    QBuffer OutStream;
+    OutStream.open(QIODevice::WriteOnly);
     const qint64 Start = InStream.pos();
     // Where the XMP goes: in place of the first XMP segment, else before the
     // first segment that is neither JFIF nor EXIF.
@@ -1131,6 +1135,7 @@ void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) const 
         WriteNew();
     }
     CopyTo(InStream.size());
+    WriteRawBytes(Dest, OutStream.data());
 }
 
 void TXMPPacket::SaveToGraphic(const QString &FileName) const {

@@ -21,8 +21,6 @@
 #include <vector>
 
 class QIODevice;
-class QDomElement;
-class QDomNode;
 
 enum TXMPNamespace {
     xsUnknown,

@@ -207,13 +207,14 @@ void TermDestination(j_compress_ptr cinfo) {
 
 // --- Header -----------------------------------------------------------------
 
-bool RunReadHeader(const QByteArray* bytes, int* width, int* height) {
+bool RunReadHeader(const QByteArray* bytes, int* width, int* height, char* message) {
   jpeg_decompress_struct cinfo;
   TErrorManager err;
   TMemorySource src;
   InitErrorManager(err);
   cinfo.err = &err.pub;
   if (setjmp(err.jump)) {
+    std::memcpy(message, err.message, JMSG_LENGTH_MAX);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -440,7 +441,19 @@ QByteArray EncodeJPEG(const QImage& raster, int quality) {
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
   if (!stream.isReadable())
     throw EJPEGError(QStringLiteral("Stream read error"));
-  SetData(stream.readAll());
+  const QByteArray bytes = stream.readAll();
+  // Only the frame header is read: enough to refuse what is no JPEG picture
+  // at all, while damage further in shows when the picture is decoded.
+  int w = 0, h = 0;
+  char message[JMSG_LENGTH_MAX] = {};
+  if (bytes.isEmpty() || !RunReadHeader(&bytes, &w, &h, message)) {
+    Clear();
+    throw EJPEGError(bytes.isEmpty() ? QStringLiteral("JPEG image is empty") : QString::fromLocal8Bit(message));
+  }
+  SetData(bytes);
+  FHeaderRead = FHeaderValid = true;
+  FWidth = w;
+  FHeight = h;
 }
 
 void TJPEGImage::LoadFromFile(const QString& fileName) {
@@ -556,7 +569,8 @@ bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
   if (bytes.isEmpty())
     return false;
   int w = 0, h = 0;
-  if (!RunReadHeader(&bytes, &w, &h))
+  char message[JMSG_LENGTH_MAX];
+  if (!RunReadHeader(&bytes, &w, &h, message))
     return false;
   width = w;
   height = h;

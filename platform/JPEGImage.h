@@ -37,7 +37,9 @@ class TJPEGImage {
   virtual ~TJPEGImage() = default;
 
   // Replaces the content by the bytes from the stream's position to its end.
-  // Nothing is decoded; a damaged picture shows only when it is decoded.
+  // Nothing is decoded: only the frame header is read, and bytes without a
+  // readable one throw EJPEGError (libjpeg's message) and leave the image
+  // empty. Damage further in shows when the picture is decoded.
   virtual void LoadFromStream(QIODevice& stream);
   // Opens the file and hands it to LoadFromStream.
   void LoadFromFile(const QString& fileName);
@@ -75,7 +77,8 @@ class TJPEGImage {
   // The compressed picture, SOI to EOI. An assigned raster is compressed
   // first (which can throw EJPEGError).
   const QByteArray& Data() const;
-  // Replaces the content by compressed bytes (nothing is decoded).
+  // Replaces the content by compressed bytes, unchecked (nothing is read;
+  // an unreadable picture fails when decoded).
   void SetData(const QByteArray& bytes);
 
   // Quality for compressing an assigned raster, 1..100 (clamped).

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include "platform/FormatSettings.h"
+#include "platform/WholeFile.h"
 #include "settings/SettingsBase.h"
 
 TLogBase::TLogBase(TSettings& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
@@ -56,12 +57,10 @@ QByteArray TLogBase::SavedBytes() const {
 bool TLogBase::SaveToFile(const QString& FileName, QString* Error) const {
   QSaveFile file(FileName);
   const QByteArray bytes = SavedBytes();
-  bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-  if (ok) {
-    ok = file.commit();
-  } else {
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (Error) *Error = file.errorString();
     file.cancelWriting();
+    return false;
   }
-  if (!ok && Error) *Error = file.errorString();
-  return ok;
+  return CommitWholeFile(file, Error);
 }

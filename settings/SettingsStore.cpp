@@ -134,7 +134,12 @@ bool WriteSettingsFile(QIODevice& device, const QSettings::SettingsMap& map) {
     const QString text = IsIntegerType(v) ? QString::number(v.toLongLong()) : QuoteText(v.toString());
     out += it.key().mid(slash + 1) + " = " + text + "\n";
   }
-  return device.write(out.toUtf8()) >= 0;
+  const QByteArray bytes = out.toUtf8();
+  if (device.write(bytes) != bytes.size()) return false;
+  // The store commits its temporary file even when the buffered bytes could not
+  // all be written (a full disk); a failed flush here keeps the old file instead.
+  auto* file = qobject_cast<QFileDevice*>(&device);
+  return !file || file->flush();
 }
 
 }  // namespace

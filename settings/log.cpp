@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
@@ -121,11 +122,14 @@ void TFL::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (FFirstShown) return;
   FFirstShown = true;
-  // The first time it opens, the log sits just below the main window.
-  if (QWidget* owner = parentWidget()) {
-    const QRect o = owner->frameGeometry();
-    move(o.center().x() - frameGeometry().width() / 2, o.bottom() + 1);
-  }
+  // The first time it opens, the log sits just below the main window. Placed
+  // once the window manager has framed it, so its title bar is counted.
+  QTimer::singleShot(0, this, [this] {
+    if (QWidget* owner = parentWidget()) {
+      const QRect o = owner->frameGeometry();
+      move(o.center().x() - frameGeometry().width() / 2, o.bottom() + 1);
+    }
+  });
 }
 
 void TFL::resizeEvent(QResizeEvent* e) {

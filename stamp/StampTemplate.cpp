@@ -170,10 +170,22 @@ void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const T
       log);
 }
 
+namespace {
+
+// One character in the other case by the user's locale; a mapping that would
+// change the length ("ß" to "SS") keeps the character's own simple mapping.
+QChar CaseMapped(QChar c, bool upper, const QLocale& locale) {
+  const QString m = upper ? locale.toUpper(QString(c)) : locale.toLower(QString(c));
+  return m.size() == 1 ? m[0] : (upper ? c.toUpper() : c.toLower());
+}
+
+}  // namespace
+
 QString ApplyCharacterCase(const QString& text) {
+  const QLocale locale = QLocale::system();
   QString out = text;
   for (qsizetype i = 0; i < out.size(); ++i)
-    out[i] = (i == 0 || StartsWord(text[i - 1])) ? text[i].toUpper() : text[i].toLower();
+    out[i] = CaseMapped(text[i], i == 0 || StartsWord(text[i - 1]), locale);
   return out;
 }
 

@@ -560,9 +560,6 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   QFile::setPermissions(Dst(), readable | QFileDevice::WriteOwner);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(BatchRun, KeepMetaDecidesWhatTravelsBesideExif) {
   PutSample("a.jpg", "iptc/canon_hdr_NO.jpg");  // EXIF with thumbnail, IPTC, XMP
@@ -588,6 +585,29 @@ TEST_F(BatchRun, KeepMetaDecidesWhatTravelsBesideExif) {
     iccSource.LoadFromFile(Src() + "b.jpg");
     EXPECT_EQ(icc.ICCProfile(), iccSource.ICCProfile());
   }
+}
+
+
+// The bytes of the first XMP packet in a JPEG, from its header to its trailer.
+QByteArray PacketOf(const QByteArray& jpeg) {
+  const qsizetype begin = jpeg.indexOf("<?xpacket begin");
+  const qsizetype end = jpeg.indexOf("<?xpacket end", begin);
+  return begin >= 0 && end > begin ? jpeg.mid(begin, end - begin) : QByteArray();
+}
+
+TEST_F(BatchRun, UnreadableXmpIsCarriedAsItIs) {
+  QByteArray photo = ReadFile(Sample("xmp/BlueSquare.jpg"));
+  const qsizetype at = photo.indexOf("<x:xmpmeta");
+  ASSERT_GT(at, 0);
+  photo.replace(at, 12, "<x:xmpmetaXX");  // the packet no longer parses
+  Put("a.jpg", photo);
+  Job.StampText = QStringList{"Corvalen"};
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.StampedCount, 1);
+  EXPECT_EQ(r.FailedCount, 0);
+  EXPECT_TRUE(DescriptionOf(Stamped("a.jpg")).endsWith(" (stamped)"));
+  EXPECT_EQ(PacketOf(ReadFile(Stamped("a.jpg"))), PacketOf(photo));
+  EXPECT_FALSE(PacketOf(photo).isEmpty());
 }
 
 }  // namespace

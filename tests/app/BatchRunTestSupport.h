@@ -145,15 +145,12 @@ inline QByteArray DamagedExif(const QByteArray& jpeg) {
   return b;
 }
 
-// The photo with a frame height of 0: metadata loads, decoding fails.
+// The photo with the second half of its compressed picture cut off: the
+// headers read, decoding fails.
 inline QByteArray UndecodablePicture(const QByteArray& jpeg) {
-  QByteArray b = jpeg;
-  for (const TSegment& s : HeaderSegments(b))
-    if (s.Marker == 0xC0 || s.Marker == 0xC1 || s.Marker == 0xC2) {
-      b[s.Start + 5] = 0;
-      b[s.Start + 6] = 0;
-    }
-  return b;
+  const std::vector<TSegment> segments = HeaderSegments(jpeg);
+  const qsizetype scan = segments.empty() ? 2 : segments.back().End;
+  return jpeg.left(scan + (jpeg.size() - scan) / 2);
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

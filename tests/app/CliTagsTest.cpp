@@ -249,7 +249,9 @@ TEST_F(CliTagsTest, ExitCodes) {
       {{"--bogus", "x.jpg"}, 2, "", "unknown option '--bogus'"},
       {{"--settings"}, 2, "", "--settings needs a file name"},
       {{"--settings", "/nonexistent/settings.conf", "x.jpg"}, 2, "", "not found"},
-      {{"/nonexistent/photo.jpg"}, 1, "", "/nonexistent/photo.jpg: "},
+      {{"/nonexistent/photo.jpg"}, 1, "", "/nonexistent/photo.jpg: no such file"},
+      {{CORVALEN_SAMPLES_DIR}, 1, "", ": is a folder, not a photo"},
+      {{CORVALEN_BINARY_DIR "/CMakeCache.txt"}, 1, "", "CMakeCache.txt: "},  // not a JPEG
       // One unreadable photo does not stop the others.
       {{Sample("invalid/image00971.jpg"), "/nonexistent/photo.jpg", Sample("cameras/Nikon_D70.jpg")}, 1,
        "Nikon_D70.jpg\n%date%\t2008/03/15", "/nonexistent/photo.jpg: "},

@@ -195,7 +195,7 @@ TEST_F(HostilePhotos, EachGetsItsLineAndTheRunGoesOn) {
     EXPECT_EQ(mine, QStringList{path + c.Line});
     if (c.Line == " successfully stamped") stamped << c.Name;
   }
-  for (const QString& n : ordinary) EXPECT_TRUE(lines.contains(Job.Source + n + " successfully stamped")) << n;
+  for (const QString& n : ordinary) EXPECT_TRUE(lines.contains(Job.Source + n + " successfully stamped")) << n.toStdString();
   EXPECT_EQ(r.StampedCount, stamped.size());
 
   // Only whole photos are written; a refused one is copied unchanged.

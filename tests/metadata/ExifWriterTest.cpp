@@ -395,6 +395,57 @@ TEST(ExifWriterSegments, RefreshesPixelDimensionsFromTheFrameHeader) {
   EXPECT_EQ(data.Sections(esDetails).Find(ttExifImageWidth)->DataType(), dtWord);  // rewritten in place
 }
 
+// Fill bytes (FF) in front of a replaced segment go with it: left behind, they
+// would turn the stray bytes after it into a bogus marker.
+TEST(ExifWriterSegments, RemovedSegmentTakesItsFillBytes) {
+  TExifData source;
+  source.Sections(esGeneral).SetStringValue(ttMake, "Old");
+  const QByteArray exif = Segment(0xE1, ExifSegmentHeader + SaveBlock(source));
+  const QByteArray input = JPEGWith({QByteArray(7, '\xFF') + exif + QByteArray("\x12\x03\x00", 3)});
+  TJPEGImage decodable;
+  decodable.SetData(input);
+  ASSERT_FALSE(decodable.ToImage().isNull());  // the codec skips the stray bytes
+
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "EXIF removed" : "EXIF replaced");
+    QBuffer in;
+    in.setData(input);
+    in.open(QIODevice::ReadOnly);
+    TExifData data;
+    data.LoadFromGraphic(in);
+    ASSERT_EQ(data.CameraMake(), "Old");
+    if (empty) data.Clear();
+    else data.SetCameraMake("New");
+    in.seek(0);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    data.WriteToJPEGStream(in, out);
+    EXPECT_FALSE(out.data().contains(QByteArray("\xFF\x12", 2)));
+    TJPEGImage written;
+    written.SetData(out.data());
+    EXPECT_FALSE(written.ToImage().isNull());
+  }
+}
+
+TEST(ExifWriterSegments, UnreadableXMPPacketIsCarriedThrough) {
+  TExifData source;
+  source.Sections(esDetails).SetWordValue(ttExifImageWidth, 0, 4000);
+  const QByteArray exif = Segment(0xE1, ExifSegmentHeader + SaveBlock(source));
+  const QByteArray badXMP = Segment(0xE1, XMPSegmentHeader + "<?xpacket begin=\"\"?><x:xmpmeta><rdf:RDF></x:xmpmeta>");
+  QBuffer in;
+  in.setData(JPEGWith({exif, badXMP}));
+  in.open(QIODevice::ReadOnly);
+  TExifData data;
+  data.LoadFromGraphic(in);
+  EXPECT_THROW(data.XMPPacket().SchemaCount(), EInvalidXMPPacket);
+  in.seek(0);
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  data.WriteToJPEGStream(in, out);  // the pixel-size refresh must not fail on the packet
+  EXPECT_EQ(data.ExifImageWidth().Value(), 8u);
+  EXPECT_TRUE(out.data().contains(badXMP));
+}
+
 TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
   const TJPEGImage thumb = JPEGFrom(SmallJPEG(160, 120, 95, true));
   ASSERT_GT(thumb.Data().size(), 20000);

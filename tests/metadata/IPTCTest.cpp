@@ -351,6 +351,17 @@ TEST(IPTCGraphics, PhotoshopAndTIFFFiles) {
     EXPECT_EQ(Out.data(), PSD(ResourceBlock(1028, Dataset(2, 5, "n")) + Other));
 }
 
+TEST(IPTCJPEG, DataTooLargeForASegmentWritesNothing) {
+    TIPTCData Data;
+    Data.SetCaptionOrAbstract(QString(70000, QLatin1Char('x')));
+    QBuffer In, Out;
+    In.setData(JPEG(""));
+    In.open(QIODevice::ReadOnly);
+    Out.open(QIODevice::WriteOnly);
+    EXPECT_THROW(Data.SaveToJPEG(In, Out), EJPEGSegmentTooLarge);
+    EXPECT_EQ(Out.size(), 0);
+}
+
 TEST(IPTCJPEG, LoadFromJPEGNeedsTheStartBytes) {
     TIPTCData Data;
     QBuffer In;

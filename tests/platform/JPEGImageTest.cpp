@@ -125,11 +125,29 @@ TEST(JPEGImageTest, LoadingKeepsBytesAndReadsOnlyTheHeader) {
   EXPECT_EQ(jpeg.Width(), 40);
   EXPECT_EQ(jpeg.Height(), 24);
 
+  // What has no readable frame header is refused at once.
+  for (const QByteArray& bad : {QByteArray("this is a text file"), QByteArray()}) {
+    QBuffer text;
+    text.setData(bad);
+    text.open(QIODevice::ReadOnly);
+    try {
+      jpeg.LoadFromStream(text);
+      ADD_FAILURE() << "no exception";
+    } catch (const EJPEGError& e) {
+      EXPECT_TRUE(e.Message().contains(QLatin1String(bad.isEmpty() ? "empty" : "Not a JPEG file"))) << e.what();
+    }
+    EXPECT_TRUE(jpeg.Empty());
+  }
+
   // The size needs only the frame header: a picture cut after it still
   // answers its size, and fails only when decoded.
   const qsizetype sos = bytes.indexOf("\xFF\xDA");
   ASSERT_GT(sos, 0);
-  TJPEGImage cut = FromBytes(bytes.left(sos + 20));
+  QBuffer cutStream;
+  cutStream.setData(bytes.left(sos + 20));
+  cutStream.open(QIODevice::ReadOnly);
+  TJPEGImage cut;
+  cut.LoadFromStream(cutStream);
   EXPECT_FALSE(cut.Empty());
   EXPECT_EQ(cut.Width(), 40);
   EXPECT_EQ(cut.Height(), 24);

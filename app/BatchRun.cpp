@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
+#include <QSaveFile>
 
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
+#include "platform/WholeFile.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -68,6 +70,19 @@ QString TrimControls(const QString& s) {
 // (the description mark, the save).
 void KeepUnreadableXMP(TJPEGImageEx& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
+}
+
+// Saves through a temporary file in the target folder that replaces the
+// target only once every byte is on the disk: a full disk or a failed write
+// leaves no half-written photo and is reported, never counted as a success.
+void SaveWhole(TJPEGImageEx& image, const QString& fileName) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EJPEGError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+  image.SaveToStream(file);  // an exception discards the temporary file
+  QString why;
+  if (!CommitWholeFile(file, &why))
+    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, why));
 }
 
 // Passes lines on and counts them: the copy logs only its failures.
@@ -338,7 +353,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
   try {
-    OutputImage->SaveToFile(paths.Stamped);
+    SaveWhole(*OutputImage, paths.Stamped);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));

@@ -97,6 +97,10 @@ struct TBatchCallbacks {
 // One batch run. Every line goes to Log (which also pumps messages inside each
 // AddLine); the log auto-save writes Log's whole text as its Save does.
 //
+// A photo is never written over by its own run: a stamped path that names the
+// photo itself (however spelt) gets a free name, and a copy onto the photo is
+// skipped. Outputs are written to a temporary name and renamed when whole.
+//
 // An error that no per-photo step guards ends the loop: the clean-up runs and the
 // exception is rethrown to the caller (the application's general error display);
 // then there is no summary, log save, shutdown or folder opening.

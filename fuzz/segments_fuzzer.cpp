@@ -41,11 +41,14 @@ void RemoveSegments(QIODevice& Stream) {
   const qint64 Size = Stream.size();
   {
     auto Parser = JPEGHeader(Stream, TJPEGMarkers{jmApp1, jmApp13});
-    while (Parser->MoveNext()) Removed += Parser->Current()->TotalSize();
+    while (Parser->MoveNext()) {
+      auto Segment = std::dynamic_pointer_cast<TFoundJPEGSegment>(Parser->Current());
+      Removed += Segment->TotalSize() + Segment->FillBytes();
+    }
   }
   Stream.seek(0);
   RemoveJPEGSegments(Stream, Out, TJPEGMarkers{jmApp1, jmApp13, jmEOI});
-  // Removal drops exactly the segments' bytes and keeps everything else.
+  // Removal drops exactly the segments' bytes (with their fill) and keeps everything else.
   if (Out.size() != Size - Removed) std::abort();
 }
 

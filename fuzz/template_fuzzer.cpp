@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool dropBlankLines = in.ConsumeBool();
   const TFormatSettings format{Separator(in), Separator(in), Separator(in)};
   const QString dateTimeFormat = Text(in, 48);
-  const QStringList lines = Text(in, 400).split(QLatin1Char('\n'));
+  // Stamp texts are a few lines; more only repeat the same work per line.
+  const QStringList lines = Text(in, 400).split(QLatin1Char('\n')).mid(0, 16);
   const double value = in.ConsumeFloatingPoint<double>();
   const double dayCount = in.ConsumeFloatingPointInRange(-700000.0, 3000000.0);
   const QString picture = Text(in, 16);

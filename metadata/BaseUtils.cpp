@@ -407,10 +407,12 @@ bool TJPEGHeaderParser::MoveNext() {
   if (!FStream || FLastMarker == jmEOI) return false;
   QIODevice& S = *FStream;
   S.seek(FSavedPos);
+  qint64 MarkerStart = S.pos();
   while (ReadByte(S) == 0xFF) {
     uint8_t Marker;
     do Marker = ReadByte(S);
     while (Marker == 0xFF);
+    const qint64 LastFF = S.pos() - 2;
     FLastMarker = Marker;
     qint64 DataSize = 0;
     if (JPEGMarkerHasLength(Marker)) {
@@ -419,7 +421,9 @@ bool TJPEGHeaderParser::MoveNext() {
       DataSize = uint16_t(Length - 2);
     }
     if (FMarkersToLookFor.Contains(Marker)) {
-      FCurrent = std::make_shared<TFoundJPEGSegment>(Marker, DataSize, S);
+      auto Found = std::make_shared<TFoundJPEGSegment>(Marker, DataSize, S);
+      Found->SetFillBytes(LastFF - MarkerStart);
+      FCurrent = Found;
       FSavedPos = S.pos();
       return true;
     }
@@ -427,6 +431,7 @@ bool TJPEGHeaderParser::MoveNext() {
     // Skipped segments are passed over, never read; past the end the next
     // read fails as it should.
     SeekClamped(S, S.pos() + DataSize);
+    MarkerStart = S.pos();
   }
   if (FLastMarker == jmSOS && FMarkersToLookFor.Contains(jmEOI) && SearchForEOI()) return true;
   ReleaseStream();
@@ -554,9 +559,13 @@ TJPEGMarkers RemoveJPEGSegments(QIODevice& Input, QIODevice& Output, TJPEGMarker
   while (Parser->MoveNext()) {
     auto Segment = Parser->Current();
     Result.Include(Segment->MarkerNum());
-    if (Segment->Offset() > Copied) {
+    // Fill bytes left in front of whatever follows would turn a stray byte
+    // after the removed segment into a bogus marker.
+    qint64 Start = Segment->Offset();
+    if (auto* Found = dynamic_cast<TFoundJPEGSegment*>(Segment.get())) Start -= Found->FillBytes();
+    if (Start > Copied) {
       Input.seek(Copied);
-      CopyStreamBytes(Output, Input, Segment->Offset() - Copied);
+      CopyStreamBytes(Output, Input, Start - Copied);
     }
     Copied = Segment->Offset() + Segment->TotalSize();
   }

@@ -368,9 +368,14 @@ public:
   qint64 Offset() override { return FOffset; }
   qint64 OffsetOfData() override { return FOffset + 4; }
   qint64 TotalSize() override;
+  // FF fill bytes the parser skipped right before Offset (they belong to the
+  // marker: removing the segment removes them too).
+  qint64 FillBytes() const { return FFillBytes; }
+  void SetFillBytes(qint64 Value) { FFillBytes = Value; }
 
 private:
   qint64 FOffset = 0;
+  qint64 FFillBytes = 0;
 };
 
 class TJPEGHeaderParser : public IJPEGHeaderParser, public std::enable_shared_from_this<TJPEGHeaderParser> {
@@ -431,8 +436,9 @@ void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, QIODevice& Data,
 void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, const QByteArray& Data);
 void WriteJPEGSegment(QIODevice& Stream, IJPEGSegment& Segment);
 
-// Removes every segment with a marker in Markers (never EOI); answers the
-// markers actually removed. The graphic reloads itself only when something went.
+// Removes every segment with a marker in Markers (never EOI), with the fill
+// bytes before its marker; answers the markers actually removed. The graphic
+// reloads itself only when something went.
 TJPEGMarkers RemoveJPEGSegments(IStreamPersist& Graphic, TJPEGMarkers Markers);
 // The same from one stream (at its position) into another.
 TJPEGMarkers RemoveJPEGSegments(QIODevice& Input, QIODevice& Output, TJPEGMarkers Markers);

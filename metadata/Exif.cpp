@@ -27,6 +27,7 @@ namespace {
 
 int ElementSize(TTiffDataType type) { return TiffElementSize(type); }
 
+
 qint64 SizeOf(TTiffDataType type, qint64 count) { return qint64(ElementSize(type)) * std::max<qint64>(count, 0); }
 
 // Integer types whose elements can be widened or narrowed when retyping.
@@ -139,12 +140,8 @@ void TExifTag::Reshape(TTiffDataType newType, int newCount, bool notify) {
 quint16 TExifTag::ReadWord(int index, quint16 defaultValue) const {
   if (index < 0 || index >= FElementCount) return defaultValue;
   switch (FDataType) {
-    case dtByte: case dtShortInt: case dtUndefined: return quint8(FData[index]);
-    case dtWord: case dtSmallInt: {
-      quint16 v;
-      std::memcpy(&v, FData.constData() + 2 * index, 2);
-      return v;
-    }
+    case dtByte: case dtShortInt: case dtUndefined: return ReadRawValue<quint8>(FData, index);
+    case dtWord: case dtSmallInt: return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
     default: return defaultValue;
   }
 }
@@ -152,17 +149,9 @@ quint16 TExifTag::ReadWord(int index, quint16 defaultValue) const {
 quint32 TExifTag::ReadLongWord(int index, quint32 defaultValue) const {
   if (index < 0 || index >= FElementCount) return defaultValue;
   switch (FDataType) {
-    case dtByte: case dtShortInt: case dtUndefined: return quint8(FData[index]);
-    case dtWord: case dtSmallInt: {
-      quint16 v;
-      std::memcpy(&v, FData.constData() + 2 * index, 2);
-      return v;
-    }
-    case dtLongWord: case dtLongInt: case dtSubDirectory: {
-      quint32 v;
-      std::memcpy(&v, FData.constData() + 4 * index, 4);
-      return v;
-    }
+    case dtByte: case dtShortInt: case dtUndefined: return ReadRawValue<quint8>(FData, index);
+    case dtWord: case dtSmallInt: return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
+    case dtLongWord: case dtLongInt: case dtSubDirectory: return ReadRawValue<quint32>(FData, 4 * qsizetype(index));
     default: return defaultValue;
   }
 }
@@ -171,8 +160,8 @@ TTiffLongWordFraction TExifTag::ReadFraction(int index, TTiffLongWordFraction de
   if (index < 0 || index >= FElementCount) return defaultValue;
   if (FDataType != dtLongWordFraction && FDataType != dtLongIntFraction) return defaultValue;
   TTiffLongWordFraction f;
-  std::memcpy(&f.Numerator, FData.constData() + 8 * index, 4);
-  std::memcpy(&f.Denominator, FData.constData() + 8 * index + 4, 4);
+  f.Numerator = ReadRawValue<quint32>(FData, 8 * qsizetype(index));
+  f.Denominator = ReadRawValue<quint32>(FData, 8 * qsizetype(index) + 4);
   return f;
 }
 
@@ -183,9 +172,7 @@ bool TExifTag::HasWindowsStringData() const {
 
 bool TExifTag::IsPadding() const {
   if (FID != ttPadding || FDataType != dtUndefined || FElementCount <= 1) return false;
-  quint16 v;
-  std::memcpy(&v, FData.constData(), 2);
-  return v == ttPadding;
+  return ReadRawValue<quint16>(FData, 0) == ttPadding;
 }
 
 void TExifTag::SetAsPadding(int size) {
@@ -632,16 +619,8 @@ qint32 TCustomExifData::OffsetSchema() const {
   const TExifTag* tag = Sections(esDetails).Find(ttOffsetSchema);
   if (!tag || tag->ElementCount() < 1) return 0;
   switch (tag->DataType()) {
-    case dtLongInt: case dtLongWord: {
-      qint32 v;
-      std::memcpy(&v, tag->RawData(), 4);
-      return v;
-    }
-    case dtSmallInt: {
-      qint16 v;
-      std::memcpy(&v, tag->RawData(), 2);
-      return v;
-    }
+    case dtLongInt: case dtLongWord: return ReadRawValue<qint32>(tag->Bytes(), 0);
+    case dtSmallInt: return ReadRawValue<qint16>(tag->Bytes(), 0);
     case dtWord: return qint32(tag->ReadWord(0, 0));
     default: return 0;
   }
@@ -737,6 +716,35 @@ void TCustomExifData::Assign(const TCustomExifData* source) {
 
 // --- Loading ---------------------------------------------------------------
 
+namespace {
+
+// The value bytes of a directory's tag exactly as stored. IPTC and XMP
+// carried in a tag are byte streams whatever the tag's type says: a LONG
+// typed IPTC tag of a big-endian block must not be swapped in 4-byte groups.
+std::shared_ptr<IMetadataBlock> RawTagBlock(IFoundTiffDirectory& directory, TTiffTagID id) {
+  for (const TTiffTagInfo& info : directory.TagInfo()) {
+    if (info.ID > id) break;  // entries are scanned in ID order, like any lookup
+    if (info.ID != id) continue;
+    if (!info.IsWellFormed() || info.DataSize() <= 0) return nullptr;
+    auto parser = directory.Parser();
+    QIODevice& stream = parser->Stream();
+    const qint64 saved = stream.pos();
+    std::shared_ptr<TMetadataBlock> block;
+    if (stream.seek(parser->BasePosition() + info.DataOffset)) {
+      try {
+        block = std::make_shared<TMetadataBlock>(stream, info.DataSize());
+      } catch (const EMirnExifException&) {
+        block.reset();
+      }
+    }
+    stream.seek(saved);
+    return block;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
   static const char exifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
   if (MatchStreamBytes(stream, exifHeader, 6, false)) tiffFile = false;
@@ -752,11 +760,11 @@ void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
       auto directory = chain.Current();
       if (index == 0) {
         general.Load(directory, tiffFile);
-        std::shared_ptr<ITiffTag> tag;
-        if (directory->FindTag(ttIPTC, tag) && tag->IsIPTCBlock(true))
-          FEmbeddedIPTC->SetDataToLazyLoad(tag);
-        if ((tiffFile || FXMPPacket->Empty()) && directory->FindTag(ttXMP, tag) && tag->IsXMPBlock(true))
-          FXMPPacket->SetDataToLazyLoad(tag);
+        if (auto iptc = RawTagBlock(*directory, ttIPTC); iptc && iptc->IsIPTCBlock(false))
+          FEmbeddedIPTC->SetDataToLazyLoad(iptc);
+        if (tiffFile || FXMPPacket->Empty())
+          if (auto xmp = RawTagBlock(*directory, ttXMP); xmp && xmp->IsXMPBlock(false))
+            FXMPPacket->SetDataToLazyLoad(xmp);
         continue;
       }
       if (tiffFile && !directory->IsThumbnailDirectory()) break;

@@ -19,6 +19,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -684,6 +685,16 @@ class TExifData : public TCustomExifData {
 
   bool FRemovePaddingTagsOnSave = true;
 };
+
+// A value of type T at a byte offset of a tag's data (machine byte order);
+// zero when it would lie outside the data.
+template <typename T>
+T ReadRawValue(const QByteArray& bytes, qsizetype offset) {
+  T v{};
+  if (offset >= 0 && offset + qsizetype(sizeof(T)) <= bytes.size())
+    std::memcpy(&v, bytes.constData() + offset, sizeof(T));
+  return v;
+}
 
 // Text of a tag's bytes in the code page used for dtAscii tags (Windows-1252).
 QString AnsiBytesToString(const char* data, int size);

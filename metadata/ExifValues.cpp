@@ -84,12 +84,6 @@ QString GeneralFloatText(double value) {
   return text;
 }
 
-template <typename T>
-T ReadAt(const QByteArray& bytes, int offset) {
-  T v;
-  std::memcpy(&v, bytes.constData() + offset, sizeof(T));
-  return v;
-}
 
 const QDate kDayZero(1899, 12, 30);
 
@@ -124,17 +118,17 @@ QString TExifTag::GetElementAsString(int index) const {
     case dtShortInt: return QString::number(qint8(FData[index]));
     case dtUndefined: return QString::asprintf("%02X", quint8(FData[index]));
     case dtAscii: return QString(QChar(AnsiBytesToString(FData.constData() + index, 1)[0]));
-    case dtWord: return QString::number(ReadAt<quint16>(FData, 2 * index));
-    case dtSmallInt: return QString::number(ReadAt<qint16>(FData, 2 * index));
-    case dtLongWord: return QString::number(ReadAt<quint32>(FData, 4 * index));
-    case dtLongInt: case dtSubDirectory: return QString::number(ReadAt<qint32>(FData, 4 * index));
-    case dtSingle: return GeneralFloatText(double(ReadAt<float>(FData, 4 * index)));
-    case dtDouble: return GeneralFloatText(ReadAt<double>(FData, 8 * index));
+    case dtWord: return QString::number(ReadRawValue<quint16>(FData, 2 * index));
+    case dtSmallInt: return QString::number(ReadRawValue<qint16>(FData, 2 * index));
+    case dtLongWord: return QString::number(ReadRawValue<quint32>(FData, 4 * index));
+    case dtLongInt: case dtSubDirectory: return QString::number(ReadRawValue<qint32>(FData, 4 * index));
+    case dtSingle: return GeneralFloatText(double(ReadRawValue<float>(FData, 4 * index)));
+    case dtDouble: return GeneralFloatText(ReadRawValue<double>(FData, 8 * index));
     case dtLongWordFraction:
-      return TTiffLongWordFraction::Create(ReadAt<quint32>(FData, 8 * index), ReadAt<quint32>(FData, 8 * index + 4))
+      return TTiffLongWordFraction::Create(ReadRawValue<quint32>(FData, 8 * index), ReadRawValue<quint32>(FData, 8 * index + 4))
           .AsString();
     case dtLongIntFraction:
-      return TTiffLongIntFraction::Create(ReadAt<qint32>(FData, 8 * index), ReadAt<qint32>(FData, 8 * index + 4))
+      return TTiffLongIntFraction::Create(ReadRawValue<qint32>(FData, 8 * index), ReadRawValue<qint32>(FData, 8 * index + 4))
           .AsString();
   }
   return QString();
@@ -310,7 +304,7 @@ bool TExifSection::TryGetWordValue(TTiffTagID id, int index, quint16& value) con
       value = quint8(tag->Bytes()[index]);
       return true;
     case dtWord: case dtSmallInt:
-      value = ReadAt<quint16>(tag->Bytes(), 2 * index);
+      value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
       return true;
     default:
       return false;
@@ -339,7 +333,7 @@ bool TExifSection::TryGetSmallIntValue(TTiffTagID id, int index, qint16& value) 
       value = qint8(tag->Bytes()[index]);
       return true;
     case dtWord: case dtSmallInt:
-      value = ReadAt<qint16>(tag->Bytes(), 2 * index);
+      value = ReadRawValue<qint16>(tag->Bytes(), 2 * index);
       return true;
     default:
       return false;
@@ -360,10 +354,10 @@ bool TExifSection::TryGetLongWordValue(TTiffTagID id, int index, quint32& value)
       value = quint8(tag->Bytes()[index]);
       return true;
     case dtWord: case dtSmallInt:
-      value = ReadAt<quint16>(tag->Bytes(), 2 * index);
+      value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
       return true;
     case dtLongWord: case dtLongInt:
-      value = ReadAt<quint32>(tag->Bytes(), 4 * index);
+      value = ReadRawValue<quint32>(tag->Bytes(), 4 * index);
       return true;
     default:
       return false;
@@ -386,13 +380,13 @@ bool TExifSection::TryGetLongIntValue(TTiffTagID id, int index, qint32& value) c
       value = qint8(tag->Bytes()[index]);
       return true;
     case dtWord:
-      value = ReadAt<quint16>(tag->Bytes(), 2 * index);
+      value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
       return true;
     case dtSmallInt:
-      value = ReadAt<qint16>(tag->Bytes(), 2 * index);
+      value = ReadRawValue<qint16>(tag->Bytes(), 2 * index);
       return true;
     case dtLongWord: case dtLongInt:
-      value = ReadAt<qint32>(tag->Bytes(), 4 * index);
+      value = ReadRawValue<qint32>(tag->Bytes(), 4 * index);
       return true;
     default:
       return false;

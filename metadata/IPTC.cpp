@@ -4,6 +4,7 @@
 #include "metadata/IPTC.h"
 
 #include "metadata/TiffUtils.h"
+#include "platform/WholeFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -84,6 +85,13 @@ QByteArray ReadAll(const QString &FileName) {
     if (!File.open(QIODevice::ReadOnly))
         throw EReadError();
     return File.readAll();
+}
+
+// Replaces a file only once every byte of the new content is on the disk.
+void WriteWholeFile(const QString &FileName, const QByteArray &Bytes) {
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !CommitWholeFile(File))
+        throw EWriteError();
 }
 
 // The raw bytes of a TIFF tag of the first directory, as stored in the file
@@ -775,9 +783,7 @@ void TIPTCData::SaveToJPEG(const QString &FileName) {
     QBuffer Out;
     Out.open(QIODevice::WriteOnly);
     SaveToJPEG(In, Out);
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Out.data()) != Out.data().size() || !File.commit())
-        throw EWriteError();
+    WriteWholeFile(FileName, Out.data());
 }
 
 void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
@@ -823,9 +829,7 @@ void TIPTCData::SaveToGraphic(const QString &FileName) {
     QBuffer Out;
     Out.open(QIODevice::WriteOnly);
     SaveToGraphic(In, Out);
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Out.data()) != Out.data().size() || !File.commit())
-        throw EWriteError();
+    WriteWholeFile(FileName, Out.data());
 }
 
 // ---------------------------------------------------------------------------

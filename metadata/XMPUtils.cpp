@@ -3,6 +3,7 @@
 #include "metadata/XMPUtils.h"
 
 #include "metadata/TiffUtils.h"
+#include "platform/WholeFile.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -245,7 +246,7 @@ QByteArray ReadFile(const QString &FileName) {
 
 void WriteFileAtomically(const QString &FileName, const QByteArray &Bytes) {
     QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !CommitWholeFile(File))
         throw EWriteError();
 }
 

@@ -9,6 +9,7 @@
 // cleaning up.
 
 #include "platform/JPEGImage.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -476,8 +477,9 @@ void TJPEGImage::SaveToFile(const QString& fileName) {
   if (!file.open(QIODevice::WriteOnly))
     throw EJPEGError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
   SaveToStream(file);  // on an exception the temporary file is discarded
-  if (!file.commit())
-    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+  QString error;
+  if (!CommitWholeFile(file, &error))
+    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
 }
 
 void TJPEGImage::Assign(const TJPEGImage& source) {

@@ -31,6 +31,7 @@ class CliStamp : public testing::Test {
   int Stamp(QStringList args, bool withSettings = true) {
     Out.clear();
     Err.clear();
+    Progress.clear();
     if (withSettings) args = QStringList{"--settings", SettingsFile} + args;
     TStampCommandIO io;
     io.Out = [this](const QString& s) {
@@ -38,13 +39,14 @@ class CliStamp : public testing::Test {
       if (OnOut) OnOut(s);
     };
     io.Err = [this](const QString& s) { Err << s; };
+    io.Progress = [this](const QString& s) { Progress << s; };
     io.PowerOff = [this] { ++PowerOffs; };
     return RunStampCommand(args, io);
   }
 
   QTemporaryDir FDir;
   QString SettingsFile;
-  QStringList Out, Err;
+  QStringList Out, Err, Progress;
   std::function<void(const QString&)> OnOut;
   int PowerOffs = 0;
 };
@@ -263,6 +265,11 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
   EXPECT_EQ(Stamp({Src(), Dst()}), 1);  // b failed to load
   EXPECT_EQ(PowerOffs, 0);
+  // The progress line counts the photos and is cleared at the end.
+  ASSERT_FALSE(Progress.isEmpty());
+  EXPECT_TRUE(Progress.join('\n').contains("photo 1 of 2"));
+  EXPECT_TRUE(Progress.join('\n').contains("photo 2 of 2"));
+  EXPECT_EQ(Progress.last(), QString());
   EXPECT_EQ(Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0",
                    "--size", "12", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
                    "--quality", "90"}),

@@ -24,10 +24,13 @@ struct TRun {
   QString out, err;
 };
 
+// Runs the command with a config folder of its own, so that the user's settings
+// are never in reach even when the test is run by hand.
 TRun RunTags(const QStringList& args, const QString& configHome = QString()) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (!configHome.isEmpty()) env.insert("XDG_CONFIG_HOME", configHome);
+  QTemporaryDir ownHome;
+  env.insert("XDG_CONFIG_HOME", configHome.isEmpty() ? ownHome.path() : configHome);
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   env.remove("QT_QPA_PLATFORM");  // the command must manage without a display on its own

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -91,6 +92,7 @@ TEST(JPEGSegments, FillBytesBeforeAMarkerAreSkipped) {
   ASSERT_EQ(Found.size(), 1u);
   EXPECT_EQ(Found[0]->MarkerNum(), jmApp1);
   EXPECT_EQ(Found[0]->Offset(), 4) << "the last FF, 4 bytes before the end of the length field";
+  EXPECT_EQ(std::dynamic_pointer_cast<TFoundJPEGSegment>(Found[0])->FillBytes(), 2);
   EXPECT_EQ(Found[0]->OffsetOfData(), 8);
   EXPECT_EQ(Found[0]->Data().data(), Bytes({0xAA, 0xBB}));
   EXPECT_EQ(Found[0]->TotalSize(), 6);
@@ -514,12 +516,24 @@ TEST(JPEGSegmentWriting, RemoveSegments) {
     EXPECT_EQ(G.FData, J.Bytes) << C.Name;
   }
 
-  // Fill bytes before a removed segment stay; so does everything after EOI.
-  const QByteArray Filled = SOI + Bytes({0xFF, 0xFF}) + Segment(0xE1, "x") + EOI + "tail";
-  TUserMemoryStream In(Filled.constData(), Filled.size());
-  TDataStream Out;
-  RemoveJPEGSegments(In, Out, TJPEGMarkers{jmApp1});
-  EXPECT_EQ(Out.data(), SOI + Bytes({0xFF, 0xFF}) + EOI + "tail");
+  // The fill bytes before a removed segment go with it; everything after EOI
+  // stays. Left behind, fill followed by a stray byte would read as a marker.
+  struct Fill {
+    const char* Name;
+    QByteArray Input, Expected;
+  } Fills[] = {
+      {"fill, then EOI", SOI + Bytes({0xFF, 0xFF}) + Segment(0xE1, "x") + EOI + "tail", SOI + EOI + "tail"},
+      {"fill, then a stray byte", SOI + Bytes({0xFF, 0xFF}) + Segment(0xE1, "x") + "\x12" + EOI,
+       SOI + "\x12" + EOI},
+      {"kept segment ending in FF", SOI + Segment(0xE2, Bytes({1, 0xFF})) + Segment(0xE1, "x") + EOI,
+       SOI + Segment(0xE2, Bytes({1, 0xFF})) + EOI},
+  };
+  for (const Fill& F : Fills) {
+    TUserMemoryStream In(F.Input.constData(), F.Input.size());
+    TDataStream Out;
+    RemoveJPEGSegments(In, Out, TJPEGMarkers{jmApp1});
+    EXPECT_EQ(Out.data(), F.Expected) << F.Name;
+  }
 }
 
 TEST(JPEGSegmentWriting, ParserOverAGraphicOwnsItsCopy) {

@@ -317,12 +317,18 @@ TEST(ExifLoad, PhotoshopFileWithExifResource) {
   EXPECT_EQ(exif.MetadataInSource(), TJPEGMetadataKinds(mkExif));
 }
 
-TEST(ExifLoad, EmbeddedIPTCIsHandedOverLazily) {
-  Photo p;
-  p.t.Add(0, ttIPTC, dtUndefined, 8, QByteArray("\x1C\x02\x05\0\x03" "abc", 8));
-  TExifData exif;
-  ASSERT_TRUE(Load(exif, Jpeg({ExifSegment(p.t.Build())})));
-  EXPECT_FALSE(exif.EmbeddedIPTC().Empty());
+TEST(ExifLoad, EmbeddedIPTCIsHandedOverAsStoredBytes) {
+  // Writers often type tag 33723 LONG; its bytes are still a byte stream.
+  for (bool big : {false, true})
+    for (uint16_t type : {uint16_t(dtUndefined), uint16_t(dtLongWord)}) {
+      SCOPED_TRACE(testing::Message() << big << " " << type);
+      Photo p(big);
+      const QByteArray iim("\x1C\x02\x05\0\x03" "abc", 8);
+      p.t.Add(0, ttIPTC, type, type == dtLongWord ? 2 : 8, iim);
+      TExifData exif;
+      ASSERT_TRUE(Load(exif, Jpeg({ExifSegment(p.t.Build())})));
+      EXPECT_EQ(exif.EmbeddedIPTC().ObjectName(), "abc");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +423,17 @@ TEST(ExifMakerNote, ThreeZeroBytesBecomeUnrecognized) {
   EXPECT_EQ(exif.Sections(esMakerNote).Count(), 0);
   EXPECT_EQ(exif.MakerNoteType(), TUnrecognizedMakerNote::Class());
   EXPECT_EQ(exif.MakerNote().Class(), TUnrecognizedMakerNote::Class());
+}
+
+TEST(ExifMakerNote, NoteOfTheWrongTypeStaysUnrecognized) {
+  Photo p(false, "Canon");
+  const QByteArray note = NoteDirectory(false, {1, 2});
+  p.t.Add(p.exif, ttMakerNote, dtByte, uint32_t(note.size()), note);
+  TExifData exif;
+  ASSERT_TRUE(Load(exif, Jpeg({ExifSegment(p.t.Build())})));
+  EXPECT_EQ(exif.MakerNoteType(), TUnrecognizedMakerNote::Class());
+  EXPECT_NO_THROW(exif.MakerNote());
+  EXPECT_EQ(exif.Sections(esMakerNote).Count(), 0);
 }
 
 TEST(ExifMakerNote, GarbageNoteIsEmptyWithBadOffset) {

@@ -379,6 +379,23 @@ TEST(ExifWriterSegments, ReordersAndReplacesApp1Segments) {
   }
 }
 
+TEST(ExifWriterSegments, NilExifSourceKeepsTheOldSegmentInItsPlace) {
+  const QByteArray xmpSegment = Segment(0xE1, XMPSegmentHeader + XMPWithoutDescription);
+  const QByteArray exifSegment = Segment(0xE1, ExifSegmentHeader + QByteArray("II\x2A\0\x08\0\0\0\0\0\0\0\0\0", 14));
+  QBuffer in;
+  in.setData(JPEGWith({xmpSegment, exifSegment}));
+  in.open(QIODevice::ReadOnly);
+  TXMPPacket packet;
+  packet.LoadFromBytes(XMPWithDescription);
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  ReplaceXMPSegment(in, out, packet);
+  const qint64 exifAt = out.data().indexOf(exifSegment);
+  ASSERT_GT(exifAt, 0);
+  EXPECT_EQ(out.data().indexOf(Segment(0xE1, XMPSegmentHeader + packet.SaveToBytes())), exifAt + exifSegment.size());
+  EXPECT_FALSE(out.data().contains(xmpSegment));
+}
+
 TEST(ExifWriterSegments, RefreshesPixelDimensionsFromTheFrameHeader) {
   TExifData data;
   data.Sections(esDetails).SetWordValue(ttExifImageWidth, 0, 4000);

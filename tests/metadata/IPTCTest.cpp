@@ -362,6 +362,25 @@ TEST(IPTCJPEG, DataTooLargeForASegmentWritesNothing) {
     EXPECT_EQ(Out.size(), 0);
 }
 
+TEST(IPTCJPEG, RewritesAFileInPlace) {
+    QTemporaryDir Temp;
+    ASSERT_TRUE(Temp.isValid());
+    const QString Name = Temp.filePath("photo.jpg");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(JPEG(App13(ResourceBlock(1028, Dataset(2, 5, "old")))));
+    File.close();
+    TIPTCData Data;
+    Data.LoadFromJPEG(Name);
+    EXPECT_EQ(Data.ObjectName(), "old");
+    Data.SetObjectName("new");
+    Data.SaveToJPEG(Name);
+    TIPTCData Back;
+    Back.LoadFromJPEG(Name);
+    EXPECT_EQ(Back.ObjectName(), "new");
+    EXPECT_THROW(Back.LoadFromJPEG(Temp.filePath("missing.jpg")), EReadError);
+}
+
 TEST(IPTCJPEG, LoadFromJPEGNeedsTheStartBytes) {
     TIPTCData Data;
     QBuffer In;

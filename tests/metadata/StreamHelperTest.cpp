@@ -6,6 +6,7 @@
 #include <QBuffer>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {

@@ -438,6 +438,27 @@ TEST(XMPGraphics, TheJPEGSegmentIsReplacedAddedOrRemoved) {
     EXPECT_EQ(Find(Back, xsDublinCore, "description")->ReadValue(), "new");
 }
 
+TEST(XMPGraphics, PacketFilesAndJPEGFiles) {
+    QTemporaryDir Temp;
+    ASSERT_TRUE(Temp.isValid());
+    TXMPPacket P;
+    P.UpdateProperty(xsTIFF, "Make", "Maker");
+    P.SaveToFile(Temp.filePath("packet.xmp"));
+    TXMPPacket Back;
+    Back.LoadFromFile(Temp.filePath("packet.xmp"));
+    EXPECT_EQ(Find(Back, xsTIFF, "Make")->ReadValue(), "Maker");
+
+    const QString Photo = Temp.filePath("photo.jpg");
+    QFile File(Photo);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray("\xFF\xD8\xFF\xDA\x00\x02scan\xFF\xD9", 12));
+    File.close();
+    P.SaveToGraphic(Photo);
+    TXMPPacket FromPhoto;
+    EXPECT_TRUE(FromPhoto.LoadFromGraphic(Photo));
+    EXPECT_EQ(FromPhoto.SaveToBytes(), P.SaveToBytes());
+}
+
 // ---------------------------------------------------------------------------
 // Sample photos: every packet loads, and exiftool reads the regenerated
 // packet with the same values as the original.

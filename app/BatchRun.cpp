@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
-#include <QSaveFile>
 
 #include <exception>
 #include <filesystem>
@@ -22,7 +21,6 @@
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
-#include "platform/WholeFile.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -70,19 +68,6 @@ QString TrimControls(const QString& s) {
 // (the description mark, the save).
 void KeepUnreadableXMP(TJPEGImageEx& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
-}
-
-// Saves through a temporary file in the target folder that replaces the
-// target only once every byte is on the disk: a full disk or a failed write
-// leaves no half-written photo and is reported, never counted as a success.
-void SaveWhole(TJPEGImageEx& image, const QString& fileName) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EJPEGError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  image.SaveToStream(file);  // an exception discards the temporary file
-  QString why;
-  if (!CommitWholeFile(file, &why))
-    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, why));
 }
 
 // Passes lines on and counts them: the copy logs only its failures.
@@ -353,7 +338,8 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
   try {
-    SaveWhole(*OutputImage, paths.Stamped);
+    // Written to a temporary name and renamed once every byte is on the disk.
+    OutputImage->SaveToFile(paths.Stamped);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));

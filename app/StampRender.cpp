@@ -241,15 +241,25 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
 
 int TStampRenderer::ChooseAutoSize(const QString& longest, int photoWidth, int percent) {
   const int target = int(std::trunc(double(percent) * (double(photoWidth) / 100.0)));
-  int size = kMinAutoSize;
-  FCanvas.SetFontSize(size);
-  int width = FCanvas.TextWidth(longest);
-  // Growth stops at the bound, and at once for a line with no width (an
-  // empty line would never reach the target).
-  while (width < target && width > 0 && size < kMaxAutoSize) {
-    FCanvas.SetFontSize(++size);
-    width = FCanvas.TextWidth(longest);
+  auto widthAt = [&](int size) {
+    FCanvas.SetFontSize(size);
+    return FCanvas.TextWidth(longest);
+  };
+  // The answer is the smallest size from the minimum up whose width reaches the
+  // target. Widths grow with the size, so instead of walking up one point at a
+  // time (a new font for every step, tens of milliseconds on a large photo) a
+  // guess scaled from one measurement is corrected by single steps.
+  const int minWidth = widthAt(kMinAutoSize);
+  // No growth for a line with no width (an empty line would never reach the target).
+  if (minWidth >= target || minWidth <= 0) {
+    FCanvas.SetFontSize(kMinAutoSize);
+    return kMinAutoSize;
   }
+  const double scaled = double(kMinAutoSize) * double(target) / double(minWidth);
+  int size = std::clamp(int(scaled), kMinAutoSize + 1, int(kMaxAutoSize));
+  while (size < kMaxAutoSize && widthAt(size) < target) ++size;
+  while (size > kMinAutoSize + 1 && widthAt(size - 1) >= target) --size;
+  FCanvas.SetFontSize(size);
   return size;
 }
 

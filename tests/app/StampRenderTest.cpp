@@ -251,6 +251,33 @@ TEST(StampRenderTest, AutomaticSizeIsTheSmallestThatReachesThePercentage) {
   EXPECT_EQ(renderer.LastLayout().FontSize, TStampRenderer::kMinAutoSize);
 }
 
+// The size search must give what walking up one point at a time from 6 gives.
+TEST(StampRenderTest, AutomaticSizeEqualsTheOnePointWalk) {
+  TSettings settings;
+  StampSettings(settings, QStringLiteral("Auto"));
+  TStampRenderer renderer;
+  renderer.PrepareStampFont(settings);
+  QImage probe(1, 1, QImage::Format_RGB32);
+  TCanvas canvas(&probe);
+  canvas.SetFont(renderer.Canvas().Font());
+  const QStringList texts{QStringLiteral("2016/03/02 10:05:00"), QStringLiteral("i"), QStringLiteral("WWWWWWWW"),
+                          QStringLiteral("Canon EOS 40D f/2.8 1/250 ISO 100")};
+  for (const QString& text : texts) {
+    for (const int width : {37, 1000, 4000, 6000}) {
+      for (const int percent : {10, 20, 55}) {
+        const int target = int(std::trunc(double(percent) * (double(width) / 100.0)));
+        int walked = TStampRenderer::kMinAutoSize;
+        canvas.SetFontSize(walked);
+        while (canvas.TextWidth(text) < target && walked < TStampRenderer::kMaxAutoSize) canvas.SetFontSize(++walked);
+        settings.SFont.AutoSize = percent;
+        QImage photo(width, 40, QImage::Format_RGB32);
+        renderer.RenderStamp(photo, {text}, scTopLeft, QPoint(0, 0), 1, settings);
+        EXPECT_EQ(renderer.LastLayout().FontSize, walked) << text.toStdString() << " " << width << " " << percent;
+      }
+    }
+  }
+}
+
 TEST(StampRenderTest, LongestLineAndTheRastersLimits) {
   TSettings settings;
   StampSettings(settings, QStringLiteral("20"));

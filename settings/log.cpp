@@ -1,5 +1,7 @@
 #include "settings/log.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -122,14 +124,22 @@ void TFL::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (FFirstShown) return;
   FFirstShown = true;
-  // The first time it opens, the log sits just below the main window. Placed
-  // once the window manager has framed it, so its title bar is counted.
-  QTimer::singleShot(0, this, [this] {
-    if (QWidget* owner = parentWidget()) {
-      const QRect o = owner->frameGeometry();
-      move(o.center().x() - frameGeometry().width() / 2, o.bottom() + 1);
-    }
-  });
+  // The first time it opens, the log sits just below the main window. The
+  // window manager may add its title bar only after the window is mapped, so
+  // the place is set again once the frame is known.
+  PlaceBelowOwner();
+  QTimer::singleShot(0, this, &TFL::PlaceBelowOwner);
+  QTimer::singleShot(150, this, &TFL::PlaceBelowOwner);
+}
+
+void TFL::PlaceBelowOwner() {
+  QWidget* owner = parentWidget();
+  if (!owner) return;
+  // Some window managers report the owner's frame without its decorations;
+  // its client area is always known.
+  const QRect o = owner->frameGeometry();
+  const int top = std::max(o.bottom(), owner->geometry().bottom()) + 1;
+  move(o.center().x() - frameGeometry().width() / 2, top);
 }
 
 void TFL::resizeEvent(QResizeEvent* e) {

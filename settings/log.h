@@ -37,6 +37,7 @@ class TFL : public QWidget {
 
  private:
   void AppendLine(const QString& Line);
+  void PlaceBelowOwner();
 
   TSettings& FSettings;
   TLogBase& FLog;

@@ -223,6 +223,14 @@ void TExifData::CreateThumbnail(const TJPEGImage& source, int width, int height)
 
 // The thumbnail's JPEG bytes as written: cut at the end of the first EOI, and
 // shrunk (and compressed at quality 90 at most) when above the size limit.
+// Thumbnails larger than this are never decoded to be shrunk: a real one is a
+// few hundred pixels wide, and a header claiming more is damaged or hostile.
+constexpr qint64 MaxShrinkablePixels = 4096LL * 4096LL;
+
+// The thumbnail's bytes as they go into IFD1, shrunk when they are over the
+// limit. Empty when an oversized thumbnail cannot be shrunk (its picture is
+// damaged or absurdly large): the file is then written without it rather than
+// not at all.
 static QByteArray ThumbnailBytes(TExifData& data) {
   TJPEGImage& thumb = data.Thumbnail();
   QBuffer buffer;
@@ -232,11 +240,16 @@ static QByteArray ThumbnailBytes(TExifData& data) {
   QByteArray bytes = buffer.buffer().left(GetJPEGDataSize(buffer, false));
   if (bytes.size() <= MaxThumbnailSize) return bytes;
 
-  data.StandardizeThumbnail();
-  if (thumb.CompressionQuality > 90) thumb.CompressionQuality = 90;
-  // A thumbnail held as bytes would save the same bytes again: compress it afresh.
-  thumb.Assign(thumb.ToImage());
-  bytes = thumb.Data();
+  if (qint64(thumb.Width()) * thumb.Height() > MaxShrinkablePixels) return QByteArray();
+  try {
+    data.StandardizeThumbnail();
+    if (thumb.CompressionQuality > 90) thumb.CompressionQuality = 90;
+    // A thumbnail held as bytes would save the same bytes again: compress it afresh.
+    thumb.Assign(thumb.ToImage());
+    bytes = thumb.Data();
+  } catch (const EJPEGError&) {
+    return QByteArray();
+  }
   if (bytes.size() > MaxThumbnailSize) throw EMirnExifException("Assertion failure");
   return bytes;
 }
@@ -284,8 +297,8 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
 
   QByteArray thumbBytes;
   TSectionLayout lThumb;
-  if (withThumbnail && HasThumbnail()) {
-    thumbBytes = ThumbnailBytes(*this);
+  if (withThumbnail && HasThumbnail()) thumbBytes = ThumbnailBytes(*this);
+  if (!thumbBytes.isEmpty()) {
     SetWordTag(thumbSection, ttCompression, 6);
     SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(thumbBytes.size()));
     SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, 0);

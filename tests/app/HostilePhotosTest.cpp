@@ -101,9 +101,10 @@ QByteArray ThousandSegments() {
 // As deep as an XMP segment can hold: every level one more element.
 QByteArray DeepXmp() {
   const QByteArray head =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
       "<rdf:Description rdf:about=\"\" xmlns:a=\"http://example.com/a/\">";
-  const QByteArray tail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  const QByteArray tail = "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
   const QByteArray sig("http://ns.adobe.com/xap/1.0/\0", 29);
   const int levels = (65533 - 2 - sig.size() - head.size() - tail.size()) / 11;
   QByteArray body;
@@ -224,6 +225,9 @@ TEST_F(HostilePhotos, StampedOutputsReadBack) {
     ASSERT_NO_THROW(image.LoadFromFile(Job.Destination + "Stamped/" + name));
     EXPECT_EQ(image.ExifData().ImageDescription(), "(stamped)");
   }
+  // A packet too deep to parse is not dropped: it is written back as it came.
+  const QByteArray deep = DeepXmp().mid(4);
+  EXPECT_TRUE(ReadFile(Job.Destination + "Stamped/deep-xmp.jpg").contains(deep));
 }
 
 }  // namespace

@@ -233,6 +233,33 @@ TEST(ExifWriterLayout, OversizedThumbnailIsShrunkAndRecompressed) {
   EXPECT_LE(data.Thumbnail().CompressionQuality, 90);
 }
 
+// An oversized thumbnail that cannot be shrunk (damaged, or claiming an absurd
+// size) is left out of the written block instead of failing the whole save.
+TEST(ExifWriterLayout, UnshrinkableOversizedThumbnailIsLeftOut) {
+  const QByteArray whole = SmallJPEG(320, 240, 100, true);
+  ASSERT_GT(whole.size(), 62000);
+  QByteArray cut = whole.left(62000);  // premature end of the picture data
+  QByteArray huge = cut;
+  // The frame header's size fields, patched to claim 12000 x 12000.
+  const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(sof, 0);
+  huge[sof + 5] = char(12000 >> 8); huge[sof + 6] = char(12000 & 0xFF);
+  huge[sof + 7] = char(12000 >> 8); huge[sof + 8] = char(12000 & 0xFF);
+  for (const QByteArray& bytes : {cut, huge}) {
+    TExifData data;
+    data.SetCameraMake(QStringLiteral("Maker"));
+    TJPEGImage thumb;
+    thumb.SetData(bytes);
+    data.SetThumbnail(&thumb);
+    QByteArray block;
+    ASSERT_NO_THROW(block = SaveBlock(data));
+    TExifData back;
+    LoadBlock(back, block);
+    EXPECT_EQ(back.CameraMake(), QStringLiteral("Maker"));
+    EXPECT_FALSE(back.HasThumbnail());
+  }
+}
+
 // --- The maker note keeps its place ------------------------------------------
 
 namespace {

@@ -9,6 +9,8 @@
 // is left behind, and every other photo is stamped.
 #include "app/BatchRunTestSupport.h"
 
+#include "FileSizeLimit.h"
+
 #include <QColor>
 #include <QRegularExpression>
 
@@ -29,26 +31,6 @@
 namespace {
 
 #ifdef Q_OS_LINUX
-
-// Writes past Bytes fail with EFBIG (SIGXFSZ ignored) until the guard ends.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = FOld;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FOld{};
-  void (*FOldHandler)(int) = SIG_DFL;
-};
 
 // Drops the permission overrides from this thread's effective capabilities
 // (root ignores file modes otherwise); they come back when the guard ends.

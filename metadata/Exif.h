@@ -25,11 +25,11 @@
 #include <memory>
 #include <vector>
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "metadata/IPTC.h"
-#include "metadata/StreamHelper.h"
-#include "metadata/TagIDs.h"
-#include "metadata/TiffUtils.h"
+#include "metadata/container/StreamHelper.h"
+#include "metadata/container/TagIDs.h"
+#include "metadata/container/TiffUtils.h"
 #include "metadata/XMPUtils.h"
 #include "platform/JPEGImage.h"
 

@@ -11,7 +11,7 @@
 // typed setters) lives in ExifWriter.cpp.
 #pragma once
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
 #include "metadata/XMPUtils.h"

@@ -3,7 +3,7 @@
 // tag 33723) that carries them.
 #include "metadata/IPTC.h"
 
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 #include "platform/WholeFile.h"
 
 #include <QBuffer>

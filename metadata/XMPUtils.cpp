@@ -2,7 +2,7 @@
 // the packet writer.
 #include "metadata/XMPUtils.h"
 
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 #include "platform/WholeFile.h"
 
 #include <QBuffer>

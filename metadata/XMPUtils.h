@@ -8,7 +8,7 @@
 // schemas are looked at, and an untouched packet is written back byte for byte.
 #pragma once
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <QByteArray>
 #include <QDateTime>

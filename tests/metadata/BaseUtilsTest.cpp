@@ -1,5 +1,5 @@
 // JPEG segments, Photoshop resource blocks, carrier tests and value records.
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The TIFF structure parser: header, directories and their load errors, tag
 // values, sub-directories, thumbnails, fractions; and the sample photos'
 // EXIF blocks checked against values taken once from exiftool.
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "metadata/Exif.h"
-#include "metadata/TagIDs.h"
+#include "metadata/container/TagIDs.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/QtPrinters.h"

@@ -1,5 +1,5 @@
 // StreamHelper: byte-order aware stream routines and the memory stream classes.
-#include "metadata/StreamHelper.h"
+#include "metadata/container/StreamHelper.h"
 
 #include <QtEndian>
 

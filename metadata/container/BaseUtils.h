@@ -7,7 +7,7 @@
 // Interfaces are abstract classes held by std::shared_ptr.
 #pragma once
 
-#include "metadata/StreamHelper.h"
+#include "metadata/container/StreamHelper.h"
 
 #include <QByteArray>
 #include <QIODevice>

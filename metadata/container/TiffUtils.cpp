@@ -1,5 +1,5 @@
 // TiffUtils: the defensive TIFF parser, directory and tag objects, fractions.
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 
 #include <QtEndian>
 

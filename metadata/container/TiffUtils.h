@@ -8,9 +8,9 @@
 // unchanged while any of them is in use.
 #pragma once
 
-#include "metadata/BaseUtils.h"
-#include "metadata/StreamHelper.h"
-#include "metadata/TagIDs.h"
+#include "metadata/container/BaseUtils.h"
+#include "metadata/container/StreamHelper.h"
+#include "metadata/container/TagIDs.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 // BaseUtils: JPEG segments, Photoshop resource blocks, carrier tests and the
 // value records.
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -686,6 +686,10 @@ class TExifData : public TCustomExifData {
   bool FRemovePaddingTagsOnSave = true;
 };
 
+// The APP1 rewrite of WriteToJPEGStream with only an XMP source: the XMP
+// segment is replaced and the EXIF segment kept (ExifWriter.cpp).
+void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);
+
 // A value of type T at a byte offset of a tag's data (machine byte order);
 // zero when it would lie outside the data.
 template <typename T>

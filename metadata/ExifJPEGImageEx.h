@@ -107,19 +107,6 @@ private:
   bool FChangedSinceLastLoad = false;
 };
 
-// A segment found in a JPEG stream with the bytes it occupies: Start is where
-// the fill bytes (FF) in front of its marker begin, End is just after it.
-struct TJPEGSegmentSpan {
-  std::shared_ptr<IFoundJPEGSegment> Segment;
-  qint64 Start = 0;
-  qint64 End = 0;
-};
-// Every segment (EOI excepted) from the stream's position up to the scan.
-std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream);
-
-// The APP1 replacement with only an XMP source (the EXIF segment is kept).
-void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);
-
 // --- Helpers shared with tests (no object state) ---------------------------
 
 // The fit rule: W x H scaled to fill a MaxW x MaxH box, keeping the aspect

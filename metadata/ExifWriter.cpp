@@ -386,69 +386,51 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
 // ---------------------------------------------------------------------------
 // JPEG segments
 
-std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream) {
-  std::vector<TJPEGSegmentSpan> spans;
-  TJPEGMarkers markers = TJPEGMarkers::All();
-  markers.Exclude(jmEOI);
-  qint64 previousEnd = Stream.pos() + 2;
-  auto parser = JPEGHeader(Stream, markers);
-  while (parser->MoveNext()) {
-    auto segment = parser->Current();
-    const qint64 offset = segment->Offset();
-    // Only fill and stray bytes lie between two segments; the FF run right
-    // before a marker is its fill. (The parser seeks back before its next step.)
-    qint64 start = offset;
-    if (offset > previousEnd) {
-      Stream.seek(previousEnd);
-      const QByteArray between = Stream.read(offset - previousEnd);
-      while (start > previousEnd && quint8(between[start - previousEnd - 1]) == 0xFF) --start;
-    }
-    spans.push_back({segment, start, offset + segment->TotalSize()});
-    previousEnd = offset + segment->TotalSize();
-  }
-  return spans;
-}
+namespace {
 
+// The segment work of writing EXIF and XMP into a JPEG: copies InStream (from
+// its position) to OutStream with the JFIF segment, then the APP1 EXIF and XMP
+// segments that the sources save, at the head of the file (a null source keeps
+// the old segment of its kind, moved to its place in that order).
 void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
                          IStreamPersistEx* XMPSource) {
   if (!HasJPEGHeader(InStream)) throw EInvalidJPEGHeader();
   const qint64 start = InStream.pos();
-  WriteJPEGFileHeader(OutStream);
 
-  // Every segment is looked at, so that a removed segment takes its fill bytes
-  // with it: left behind, they would turn stray bytes after it into a marker.
-  std::vector<TJPEGSegmentSpan> removed;
+  // Every segment is looked at, so that a moved segment takes its fill bytes
+  // with it.
+  std::vector<TJPEGSegmentEdit> edits;
+  QBuffer head;
+  head.open(QIODevice::ReadWrite);
   std::shared_ptr<IFoundJPEGSegment> oldExif, oldXMP;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(InStream)) {
     const auto& segment = span.Segment;
     if (segment->MarkerNum() == jmApp0) {
-      WriteJPEGSegment(OutStream, *segment);
-      removed.push_back(span);
+      WriteJPEGSegment(head, *segment);
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
     } else if (segment->MarkerNum() != jmApp1) {
       continue;
     } else if (!oldExif && segment->IsExifBlock(true)) {
       oldExif = segment;
-      removed.push_back(span);
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
     } else if (!oldXMP && segment->IsXMPBlock(true)) {
       oldXMP = segment;
-      removed.push_back(span);
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
     }
   }
-  // A nil source keeps the old segment (moved to its place in the order).
   if (!ExifSource) ExifSource = oldExif.get();
   if (!XMPSource) XMPSource = oldXMP.get();
-  if (ExifSource && !ExifSource->Empty()) WriteApp1(OutStream, *ExifSource, ExifSegmentHeader, "EXIF data");
-  if (XMPSource && !XMPSource->Empty()) WriteApp1(OutStream, *XMPSource, XMPSegmentHeader, "XMP packet");
+  if (ExifSource && !ExifSource->Empty()) WriteApp1(head, *ExifSource, ExifSegmentHeader, "EXIF data");
+  if (XMPSource && !XMPSource->Empty()) WriteApp1(head, *XMPSource, XMPSegmentHeader, "XMP packet");
+  // Right after SOI, ahead of a removal that starts there too.
+  edits.insert(edits.begin(), TJPEGSegmentEdit::Insert(start + 2, head.data()));
 
-  InStream.seek(start + 2);
-  for (const TJPEGSegmentSpan& span : removed) {
-    const qint64 count = span.Start - InStream.pos();
-    if (count > 0) CopyStreamBytes(OutStream, InStream, count);
-    InStream.seek(span.End);
-  }
-  CopyStreamBytes(OutStream, InStream);
+  InStream.seek(start);
+  RewriteJPEGSegments(InStream, OutStream, std::move(edits));
   TruncateAt(OutStream, OutStream.pos());
 }
+
+}  // namespace
 
 void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet) {
   TXMPSource source(Packet);

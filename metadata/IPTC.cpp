@@ -732,24 +732,21 @@ void TIPTCData::LoadFromJPEG(const QString &FileName) {
 }
 
 void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
-    // Built in memory first: a segment that cannot be written (too large)
-    // raises before anything reaches Dest.
-    QBuffer OutStream;
-    OutStream.open(QIODevice::WriteOnly);
+    // Every segment is made before anything is written: one that cannot be
+    // (too large) raises before anything reaches Dest.
     const bool IsEmpty = Empty();
     const qint64 Start = InStream.pos();
-    qint64 CopyPos = Start;
-    bool IPTCWritten = false;
+    std::vector<TJPEGSegmentEdit> Edits;
     std::vector<std::shared_ptr<IFoundJPEGSegment>> Segments;
     {
         auto Parser = JPEGHeader(InStream, TJPEGMarkers{jmApp13});
         while (Parser->MoveNext())
             Segments.push_back(Parser->Current());
     }
+    bool IPTCWritten = false;
     for (const auto &Segment : Segments) {
         if (!Segment->IsAdobeApp13())
             continue;
-        CopyRange(InStream, OutStream, CopyPos, Segment->Offset());
         std::vector<std::shared_ptr<IAdobeResBlock>> Blocks;
         if (!IPTCWritten && !IsEmpty)
             Blocks.push_back(CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes()));
@@ -758,19 +755,20 @@ void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
         while (OldBlocks->MoveNext())
             if (!OldBlocks->Current()->IsIPTCBlock(true))
                 Blocks.push_back(OldBlocks->Current());
-        WriteJPEGSegment(OutStream, *CreateAdobeApp13Segment(Blocks));
-        CopyPos = Segment->Offset() + Segment->TotalSize();
+        Edits.push_back(TJPEGSegmentEdit::ReplaceInPlace(*Segment, JPEGSegmentBytes(*CreateAdobeApp13Segment(Blocks))));
     }
     if (!IPTCWritten && !IsEmpty) {
         // The new segment goes after the JFIF, EXIF and XMP segments.
         InStream.seek(Start);
         auto Parser = JPEGHeader(InStream, TJPEGMarkers::All() - TJPEGMarkers{jmApp0, jmApp1});
         const qint64 InsertPos = Parser->MoveNext() ? Parser->Current()->Offset() : InStream.size();
-        CopyRange(InStream, OutStream, CopyPos, InsertPos);
-        WriteJPEGSegment(OutStream, *CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes())}));
-        CopyPos = InsertPos;
+        Edits.push_back(TJPEGSegmentEdit::Insert(
+            InsertPos, JPEGSegmentBytes(*CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes())}))));
     }
-    CopyRange(InStream, OutStream, CopyPos, InStream.size());
+    QBuffer OutStream;
+    OutStream.open(QIODevice::WriteOnly);
+    InStream.seek(Start);
+    RewriteJPEGSegments(InStream, OutStream, std::move(Edits));
     WriteRawBytes(Dest, OutStream.data());
 }
 

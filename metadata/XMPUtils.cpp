@@ -1078,10 +1078,6 @@ void TXMPPacket::SaveToFile(const QString &FileName) const { WriteFileAtomically
 void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
     if (!HasJPEGHeader(InStream))
         throw EUnsupportedGraphicFormat();
-    // Built in memory first: a packet too large for a segment raises before
-    // anything reaches Dest.
-    QBuffer OutStream;
-    OutStream.open(QIODevice::WriteOnly);
     const qint64 Start = InStream.pos();
     // Where the XMP goes: in place of the first XMP segment, else before the
     // first segment that is neither JFIF nor EXIF.
@@ -1105,37 +1101,24 @@ void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
     }
     if (InsertPos < 0)
         InsertPos = InStream.size();
-    QByteArray Segment;
+    // Made before anything is written: a packet too large for a segment
+    // raises before anything reaches Dest.
+    QByteArray NewSegment;
     if (!Empty())
-        Segment = XMPSegmentHeader + SaveToBytes();
-    qint64 CopyPos = Start;
-    bool Written = false;
-    auto CopyTo = [&](qint64 To) {
-        if (To > CopyPos) {
-            InStream.seek(CopyPos);
-            CopyStreamBytes(OutStream, InStream, To - CopyPos);
-        }
-    };
-    auto WriteNew = [&]() {
-        if (!Written && !Segment.isEmpty())
-            WriteJPEGSegment(OutStream, jmApp1, Segment);
-        Written = true;
-    };
+        NewSegment = JPEGSegmentBytes(jmApp1, XMPSegmentHeader + SaveToBytes());
+    std::vector<TJPEGSegmentEdit> Edits;
     for (const auto &Old : XMPSegments) {
-        if (Old->Offset() >= InsertPos && !Written) {
-            CopyTo(InsertPos);
-            CopyPos = InsertPos;
-            WriteNew();
-        }
-        CopyTo(Old->Offset());
-        CopyPos = Old->Offset() + Old->TotalSize();
+        if (Old->Offset() == InsertPos && !NewSegment.isEmpty())
+            Edits.push_back(TJPEGSegmentEdit::ReplaceInPlace(*Old, NewSegment));
+        else
+            Edits.push_back(TJPEGSegmentEdit::Remove(TJPEGSegmentSpan::Of(Old)));
     }
-    if (!Written) {
-        CopyTo(InsertPos);
-        CopyPos = std::max(CopyPos, InsertPos);
-        WriteNew();
-    }
-    CopyTo(InStream.size());
+    if (!NewSegment.isEmpty() && (XMPSegments.empty() || XMPSegments.front()->Offset() != InsertPos))
+        Edits.push_back(TJPEGSegmentEdit::Insert(InsertPos, NewSegment));
+    QBuffer OutStream;
+    OutStream.open(QIODevice::WriteOnly);
+    InStream.seek(Start);
+    RewriteJPEGSegments(InStream, OutStream, std::move(Edits));
     WriteRawBytes(Dest, OutStream.data());
 }
 

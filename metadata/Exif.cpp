@@ -4,6 +4,8 @@
 // their parsing in ExifMakerNotes.cpp, the writing side in ExifWriter.cpp.
 #include "metadata/Exif.h"
 
+#include "metadata/MetadataFile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -718,26 +720,16 @@ void TCustomExifData::Assign(const TCustomExifData* source) {
 
 namespace {
 
-// The value bytes of a directory's tag exactly as stored. IPTC and XMP
-// carried in a tag are byte streams whatever the tag's type says: a LONG
-// typed IPTC tag of a big-endian block must not be swapped in 4-byte groups.
+// The value bytes of a directory's tag exactly as stored, as a block.
 std::shared_ptr<IMetadataBlock> RawTagBlock(IFoundTiffDirectory& directory, TTiffTagID id) {
   for (const TTiffTagInfo& info : directory.TagInfo()) {
     if (info.ID > id) break;  // entries are scanned in ID order, like any lookup
     if (info.ID != id) continue;
     if (!info.IsWellFormed() || info.DataSize() <= 0) return nullptr;
-    auto parser = directory.Parser();
-    QIODevice& stream = parser->Stream();
-    const qint64 saved = stream.pos();
-    std::shared_ptr<TMetadataBlock> block;
-    if (stream.seek(parser->BasePosition() + info.DataOffset)) {
-      try {
-        block = std::make_shared<TMetadataBlock>(stream, info.DataSize());
-      } catch (const EMirnExifException&) {
-        block.reset();
-      }
-    }
-    stream.seek(saved);
+    QByteArray bytes;
+    if (!TryReadRawTagData(*directory.Parser(), info, bytes)) return nullptr;
+    auto block = std::make_shared<TMetadataBlock>();
+    block->Data().SetBytes(bytes);
     return block;
   }
   return nullptr;
@@ -905,18 +897,6 @@ bool TCustomExifData::LoadFromGraphic(QIODevice& stream) {
   return result;
 }
 
-namespace {
-
-// Opens a file for reading; a file that cannot be opened is a read error
-// that names the file, so the caller's log says which one.
-void OpenForReading(QFile& file) {
-  if (!file.open(QIODevice::ReadOnly))
-    throw EReadError("Cannot open file \"" + file.fileName().toStdString() + "\". " +
-                     file.errorString().toStdString());
-}
-
-}  // namespace
-
 bool TCustomExifData::LoadFromGraphic(const QString& fileName) {
   QFile file(fileName);
   OpenForReading(file);
@@ -924,9 +904,7 @@ bool TCustomExifData::LoadFromGraphic(const QString& fileName) {
 }
 
 bool TCustomExifData::LoadFromGraphic(const TJPEGImage& graphic) {
-  QByteArray bytes = graphic.Data();
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
+  TReadBuffer buffer(graphic.Data());
   return LoadFromGraphic(buffer);
 }
 
@@ -942,9 +920,7 @@ void TCustomExifData::LoadFromJPEG(const QString& fileName) {
 }
 
 void TCustomExifData::LoadFromJPEG(const TJPEGImage& image) {
-  QByteArray bytes = image.Data();
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
+  TReadBuffer buffer(image.Data());
   LoadFromJPEG(buffer);
 }
 

@@ -16,15 +16,6 @@ const QByteArray ICCSignature("ICC_PROFILE\0", 12);
 constexpr int ICCHeaderSize = 14;
 constexpr int MaxICCChunk = 65533 - ICCHeaderSize;
 
-// A read-only memory stream over (a shared copy of) the bytes.
-class TReadBuffer : public QBuffer {
-public:
-  explicit TReadBuffer(const QByteArray& bytes) {
-    setData(bytes);
-    open(QIODevice::ReadOnly);
-  }
-};
-
 class TWriteBuffer : public QBuffer {
 public:
   TWriteBuffer() { open(QIODevice::ReadWrite); }
@@ -297,10 +288,7 @@ void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& MarkersToLookFor) {
-  auto* stream = new QBuffer;
-  stream->setData(SaveToBytes());
-  stream->open(QIODevice::ReadOnly);
-  return JPEGHeader(stream, MarkersToLookFor, soOwned);
+  return JPEGHeader(new TReadBuffer(SaveToBytes()), MarkersToLookFor, soOwned);
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments() { return Segments(TJPEGMarkers::All()); }

@@ -2,14 +2,12 @@
 // the packet writer.
 #include "metadata/XMPUtils.h"
 
+#include "metadata/MetadataFile.h"
 #include "metadata/container/TiffUtils.h"
-#include "platform/WholeFile.h"
 
 #include <QBuffer>
 #include <QDomDocument>
-#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -21,7 +19,6 @@ const QString RDFNamespace = QStringLiteral("http://www.w3.org/1999/02/22-rdf-sy
 const QString XMLNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 const QString XMLNSNamespace = QStringLiteral("http://www.w3.org/2000/xmlns/");
 const QString DefaultLanguage = QStringLiteral("x-default");
-constexpr TTiffTagID TiffXMPTagID = 700;
 
 struct TNamespaceEntry {
     const char *Prefix;
@@ -235,19 +232,6 @@ QString EscapeXML(const QString &Text) {
         Out += C;
     }
     return Out;
-}
-
-QByteArray ReadFile(const QString &FileName) {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        throw EReadError();
-    return File.readAll();
-}
-
-void WriteFileAtomically(const QString &FileName, const QByteArray &Bytes) {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !CommitWholeFile(File))
-        throw EWriteError();
 }
 
 QByteArray WithoutSignature(const QByteArray &Bytes) {
@@ -782,9 +766,7 @@ void TXMPPacket::NeedLazyDataParsed() {
     if (Parsed)
         return;
     if (OnLoadError) {
-        QBuffer Source;
-        Source.setData(Bytes);
-        Source.open(QIODevice::ReadOnly);
+        TReadBuffer Source(Bytes);
         OnLoadError(*this, Source);
         return;
     }
@@ -942,9 +924,7 @@ void TXMPPacket::LoadFromStream(QIODevice &Stream) {
 bool TXMPPacket::TryLoadFromBytes(const QByteArray &Bytes) { return TryParse(Bytes); }
 
 void TXMPPacket::LoadFromBytes(const QByteArray &Bytes) {
-    QBuffer Buffer;
-    Buffer.setData(Bytes);
-    Buffer.open(QIODevice::ReadOnly);
+    TReadBuffer Buffer(Bytes);
     LoadFromStream(Buffer);
 }
 
@@ -974,20 +954,11 @@ bool TXMPPacket::LoadFromGraphic(QIODevice &Stream) {
     }
     TEndianness Endianness;
     if (TryReadTiffHeader(Stream, Endianness)) {
-        std::shared_ptr<ITiffParser> Parser = ParseTiff(Stream);
-        TTiffParserEnumerator Directories = Parser->GetEnumerator();
-        if (Directories.MoveNext())
-            for (const TTiffTagInfo &Info : Directories.Current()->TagInfo())
-                if (Info.ID == TiffXMPTagID && Info.IsWellFormed() && Info.ElementCount >= 0) {
-                    const qint64 Start = Parser->BasePosition() + Info.DataOffset;
-                    if (Start + Info.DataSize() > Stream.size())
-                        break;
-                    Stream.seek(Start);
-                    QByteArray Bytes(Info.DataSize(), Qt::Uninitialized);
-                    ReadBuffer(Stream, Bytes.data(), Bytes.size());
-                    LoadFromBytes(Bytes);
-                    return true;
-                }
+        QByteArray Bytes;
+        if (TryReadFirstDirectoryTag(Stream, ttXMP, Bytes)) {
+            LoadFromBytes(Bytes);
+            return true;
+        }
         ClearQuietly();
         return true;
     }
@@ -996,9 +967,7 @@ bool TXMPPacket::LoadFromGraphic(QIODevice &Stream) {
 }
 
 bool TXMPPacket::LoadFromGraphic(const QString &FileName) {
-    QBuffer Buffer;
-    Buffer.setData(ReadFile(FileName));
-    Buffer.open(QIODevice::ReadOnly);
+    TReadBuffer Buffer(ReadWholeFile(FileName));
     return LoadFromGraphic(Buffer);
 }
 
@@ -1009,13 +978,11 @@ void TXMPPacket::LoadFromJPEG(QIODevice &Stream) {
 }
 
 void TXMPPacket::LoadFromJPEG(const QString &FileName) {
-    QBuffer Buffer;
-    Buffer.setData(ReadFile(FileName));
-    Buffer.open(QIODevice::ReadOnly);
+    TReadBuffer Buffer(ReadWholeFile(FileName));
     LoadFromJPEG(Buffer);
 }
 
-void TXMPPacket::LoadFromFile(const QString &FileName) { LoadFromBytes(ReadFile(FileName)); }
+void TXMPPacket::LoadFromFile(const QString &FileName) { LoadFromBytes(ReadWholeFile(FileName)); }
 
 void TXMPPacket::Assign(const TXMPPacket *Source) {
     if (!Source) {
@@ -1073,7 +1040,7 @@ QByteArray TXMPPacket::SaveToBytes() const {
     return Buffer.data();
 }
 
-void TXMPPacket::SaveToFile(const QString &FileName) const { WriteFileAtomically(FileName, SaveToBytes()); }
+void TXMPPacket::SaveToFile(const QString &FileName) const { WriteWholeFile(FileName, SaveToBytes()); }
 
 void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
     if (!HasJPEGHeader(InStream))
@@ -1123,13 +1090,11 @@ void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
 }
 
 void TXMPPacket::SaveToGraphic(const QString &FileName) const {
-    QBuffer In;
-    In.setData(ReadFile(FileName));
-    In.open(QIODevice::ReadOnly);
+    TReadBuffer In(ReadWholeFile(FileName));
     QBuffer Out;
     Out.open(QIODevice::WriteOnly);
     SaveToGraphic(In, Out);
-    WriteFileAtomically(FileName, Out.data());
+    WriteWholeFile(FileName, Out.data());
 }
 
 // ---------------------------------------------------------------------------

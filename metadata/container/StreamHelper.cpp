@@ -215,6 +215,14 @@ void TDataStream::SetBytes(const QByteArray& Bytes) {
 }
 
 // ---------------------------------------------------------------------------
+// TReadBuffer
+
+TReadBuffer::TReadBuffer(const QByteArray& Bytes) {
+  setData(Bytes);
+  open(QIODevice::ReadOnly);
+}
+
+// ---------------------------------------------------------------------------
 // TUserMemoryStream
 
 TUserMemoryStream::TUserMemoryStream() { open(QIODevice::ReadOnly); }

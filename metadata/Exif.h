@@ -454,16 +454,19 @@ class TResolution {
 };
 
 // Holds a data object's updates for its lifetime, so a compound edit raises
-// at most one change notification. A null owner is allowed.
+// at most one change notification. A null owner is allowed. A load leaves the
+// data unmodified when it ends, however it ends: what was read is no edit.
 class TExifUpdateScope {
  public:
-  explicit TExifUpdateScope(TCustomExifData* owner);
+  enum TKind { Edit, Load };
+  explicit TExifUpdateScope(TCustomExifData* owner, TKind kind = Edit);
   ~TExifUpdateScope();
   TExifUpdateScope(const TExifUpdateScope&) = delete;
   TExifUpdateScope& operator=(const TExifUpdateScope&) = delete;
 
  private:
   TCustomExifData* FOwner;
+  TKind FKind;
 };
 
 // ---------------------------------------------------------------------------

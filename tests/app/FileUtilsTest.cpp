@@ -11,7 +11,7 @@
 #include "app/FileUtils.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
-#include "stamp/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "metadata/container/TagIDs.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
-#include "stamp/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "stamp/StampTemplate.h"
 
 namespace {

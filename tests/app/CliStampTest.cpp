@@ -260,6 +260,30 @@ TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {
   EXPECT_EQ(FilesBelow(config), QStringList{"Quenderby/Corvalen.conf"});
 }
 
+TEST_F(CliStamp, TakesASettingsFileThatTheWindowWrote) {
+  // Written by TSettings::Save, as the window writes the user's store.
+  const QString file = FDir.filePath("from-window.conf");
+  {
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    s.Stamp.Text = "%model%\r\nsecond \"line\"";
+    s.Output.StampedDir = "Done/";
+    s.Common.CopySkipped = false;
+    s.Format.DateSeparator = ".";
+    ASSERT_TRUE(s.Save());
+  }
+  const QByteArray written = ReadFile(file);
+  ASSERT_TRUE(written.contains("[Stamp]"));
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
+  EXPECT_EQ(Stamp({"--settings", file, Src(), Dst()}, false), 1) << Err.join('\n').toStdString();
+  EXPECT_TRUE(Err.isEmpty()) << Err.join('\n').toStdString();  // read whole, no warning
+  // Its folder name and copy switch were used, and it was left as written.
+  EXPECT_EQ(FilesBelow(Dst()), QStringList{"Done/a.jpg"});
+  EXPECT_EQ(ReadFile(file), written);
+}
+
 TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
   ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));

@@ -129,8 +129,10 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
 TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   CopyTree(CORVALEN_SAMPLES_DIR, Src());
   const QByteArray settingsBefore = ReadFile(SettingsFile);
-  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model% %date%", "--text",
-                            "Corvalen", "--log-file", FDir.filePath("run.log"), "--quality", "90"});
+  // Small offsets and short lines, so that the stamp fits even the 100-pixel camera photos.
+  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model%", "--text", "%date%",
+                            "--text", "Corvalen", "--offset", "2,2", "--log-file", FDir.filePath("run.log"),
+                            "--quality", "90"});
 
   // Every photo is stamped, or skipped or failed and then copied unchanged.
   const QStringList photos = FilesBelow(Src());
@@ -271,7 +273,7 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_TRUE(Progress.join('\n').contains("photo 2 of 2"));
   EXPECT_EQ(Progress.last(), QString());
   EXPECT_EQ(Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0",
-                   "--size", "12", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
+                   "--size", "7", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
                    "--quality", "90"}),
             1);
   EXPECT_EQ(PowerOffs, 1);

@@ -46,7 +46,11 @@ TCMYKConverter* CreateCMYKConverter(const uchar* profile, size_t size, bool inve
   if (!profile || size < 128 || size > 0x7FFFFFFF || width <= 0) return nullptr;
   cmsHPROFILE source = cmsOpenProfileFromMem(profile, cmsUInt32Number(size));
   if (!source) return nullptr;
+  // The sRGB that the picture will be tagged with (version 2, see SRGBProfile):
+  // a version 4 target would make Little CMS add black point compensation
+  // to the perceptual intent, which viewers rendering the source do not.
   cmsHPROFILE target = cmsCreate_sRGBProfile();
+  if (target) cmsSetProfileVersion(target, 2.1);
   cmsHTRANSFORM transform = nullptr;
   if (target && cmsGetColorSpace(source) == cmsSigCmykData)
     transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, target, TYPE_RGB_8,

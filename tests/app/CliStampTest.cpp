@@ -296,4 +296,39 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_GT(b / n, 90);
 }
 
+// A damaged store never decides where or how the photos are written: the
+// values Load could not read, or must not take as stored, are the defaults,
+// and the warning says so. The store stays as it was.
+TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString config = FDir.filePath("config");
+  qputenv("XDG_CONFIG_HOME", config.toUtf8());
+  QImage probe(16, 16, QImage::Format_RGB32);
+  probe.fill(Qt::gray);
+  const struct {
+    QByteArray stored;
+    int quality;
+    bool warned;  // the store could not be read fully
+  } cases[] = {
+      {"[Output]\nQuality = \"high\"\nStampedDir = \"Mine/\"\n[Log]\nAutoSave = 0\n", 95, true},
+      {"[Output]\nQuality = 300\nStampedDir = \"../escaped/\"\nUnstampedDir = \"..\"\n", 100, false},
+      {"[Output]\nQuality = 256\nStampedDir = \"/tmp/\"\n", 100, false},
+  };
+  const QString store = config + "/Quenderby/Corvalen.conf";
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    QDir(Dst()).removeRecursively();
+    ASSERT_TRUE(WriteFile(store, c.stored));
+    EXPECT_EQ(Stamp({Src(), Dst(), "--text", "Corvalen"}, false), 0);
+    EXPECT_EQ(Err.join('\n').contains("could not be read fully; defaults fill the gaps"), c.warned);
+    EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath("escaped")));
+    EXPECT_EQ(QuantizationTables(ReadFile(Dst() + "Stamped/a.jpg")),
+              QuantizationTables(EncodeJPEG(probe, c.quality)));
+    EXPECT_EQ(ReadFile(store), c.stored);
+  }
+  qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
 }  // namespace

@@ -425,9 +425,9 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
   }
 }
 
-// Step 12: the mark goes into the EXIF description, and through its setter
-// into the XMP packet's copy. A description in any script is kept: text that
-// is not ASCII is written as UTF-8.
+// The mark goes into the EXIF description, and through its setter into the
+// XMP packet's copy. A description in any script is kept: text that is not
+// ASCII is written as UTF-8.
 void TBatchRunner::Mark(const QString& photo) {
   try {
     TExifData& exif = SourceImage->ExifData();

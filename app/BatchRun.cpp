@@ -133,7 +133,7 @@ class TBatchRunner {
   void SetUp();
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo);
-  void CopySkipped(const QString& photo, const TOutputPaths& paths);
+  QString CopySkipped(const QString& photo, const TOutputPaths& paths);
   void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
   void CarryColorProfile(const QString& photo, bool decodedThroughProfile);
@@ -299,7 +299,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   if (!info.exists() || !info.isFile()) return peNext;  // gone since the search
 
   TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
-  if (!ForceFolder(paths.StampedFolder)) {
+  if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
     Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
     return peNext;
   }
@@ -311,20 +311,20 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     KeepUnreadableXMP(*SourceImage);
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
-    CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")"));
+    const QString copied = CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return peNext;
   }
 
   if (!Settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" already stamped"), true, true);
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
     return peNext;
   }
 
   bool throughProfile = false;
   try {
-    SourceImage->DecodeTo(*StampPicture, &throughProfile);
+    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture, &throughProfile);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -341,17 +341,29 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
                    Settings, Log);
   if (Lines->isEmpty()) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped with missing data"), true, true);
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
     return peStatusUpdate;
   }
 
   // A stamp that cannot lie whole inside the photo is not drawn at all: the
-  // photo is passed over like one without the data, unmarked.
-  if (!Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset,
-                             int(SourceImage->ExifData().Orientation()), Settings)) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo"), true, true);
+  // photo is passed over like one without the data, unmarked. A dry run
+  // decides the same from the photo's size alone.
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const bool fits =
+      Job.DryRun ? Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner,
+                                       FOffset, orientation, Settings)
+                 : Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset, orientation, Settings);
+  if (!fits) {
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
+    return peStatusUpdate;
+  }
+
+  if (Job.DryRun) {
+    // Everything after this point writes.
+    Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
+    ++FResult.StampedCount;
     return peStatusUpdate;
   }
 
@@ -446,7 +458,7 @@ void TBatchRunner::Mark(const QString& photo) {
 // now and say so; inks converted without one, like a profile of another
 // space, are written untagged (read as sRGB).
 void TBatchRunner::CarryColorProfile(const QString& photo, bool decodedThroughProfile) {
-  const QByteArray& source = SourceImage->ICCProfile();
+  const QByteArray source = SourceImage->ICCProfile();
   const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
   QByteArray profile;
   if (decodedThroughProfile)
@@ -461,13 +473,17 @@ void TBatchRunner::CarryColorProfile(const QString& photo, bool decodedThroughPr
   }
 }
 
-void TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
-  if (!Settings.Common.CopySkipped) return;
+// Copies a photo that is not stamped when the settings ask for it. A dry run
+// copies nothing and answers what its log line adds instead.
+QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
+  if (!Settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
-  if (SameFile(photo, paths.Unstamped)) return;
+  if (SameFile(photo, paths.Unstamped)) return QString();
+  if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
   TCountingSink counted(Log);
   CreateCopy(photo, paths.Unstamped, counted);
   if (counted.Count > 0) FPhotoFailed = true;
+  return QString();
 }
 
 void TBatchRunner::StatusUpdate() {
@@ -496,6 +512,13 @@ void TBatchRunner::Finish() {
     return;
   }
   FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
+  if (Job.DryRun) {
+    // Nothing to save, to open or to power off for.
+    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
+    Log.AddLine(summary, true, true);
+    Message(bmInformation, summary);
+    return;
+  }
   const QString summary = SummaryText(FResult.StampedCount, FResult.PhotoCount, Tick() - FStartTick);
   Log.AddLine(summary, true, true);
 
@@ -557,6 +580,14 @@ QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
   return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
          QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
          QStringLiteral(" stamped successfully in ") + elapsed + QStringLiteral("!");
+}
+
+QString DryRunSummaryText(int Stamped, int Count) {
+  const QString would = Stamped == 0 ? QStringLiteral("no photos would be stamped")
+                                     : QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
+                                           QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
+                                           QStringLiteral(" would be stamped");
+  return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
 QString MarkedDescription(const QString& Description) {

@@ -301,12 +301,11 @@ bool TStampRenderer::ShrinkToFit(const QStringList& lines, int longest, int corn
   return fitsAt(fits);
 }
 
-bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
-                                 int orientation, const TSettings& settings) {
+bool TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                               const TSettings& settings) {
   FLayout = TStampLayout();
-  if (lines.isEmpty() || stampPicture.isNull())
+  if (lines.isEmpty() || photo.isEmpty())
     return false;
-  const QSize photo = stampPicture.size();
   TStampLayout layout;
 
   // Longest line at the current size; ties keep the first.
@@ -335,8 +334,14 @@ bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
   layout.Drawn = fits;
   FAnchor = layout.Anchor;
   FLayout = layout;
-  if (!fits)
+  return fits;
+}
+
+bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+                                 int orientation, const TSettings& settings) {
+  if (!PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings))
     return false;
+  const TStampLayout& layout = FLayout;
 
   // Drawn on an opaque raster of the block's size, then given the alpha the
   // blend expects; it lands on the photo one pixel for one.

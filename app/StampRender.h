@@ -84,6 +84,10 @@ class TStampRenderer {
   // the block would not fit at that size.
   bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                    int orientation, const TSettings& settings);
+  // Everything RenderStamp decides for a photo of that stored size (the size,
+  // the block, where it goes, whether it fits), without drawing.
+  bool PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                 const TSettings& settings);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }

@@ -249,7 +249,8 @@ struct TDecodeJob {
   TJPEGPerformance performance;
   QImage* raster;
   char message[JMSG_LENGTH_MAX];
-  // Held across libjpeg calls, so freed by RunDecode on both ways out.
+  // Held across libjpeg calls; FreeDecodeJob releases them (RunDecode on an
+  // error, the caller once it has read what the decode did).
   JOCTET* profile = nullptr;            // the embedded ICC profile (malloc'ed by libjpeg)
   TCMYKConverter* converter = nullptr;  // CMYK through that profile to sRGB
 };

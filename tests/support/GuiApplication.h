@@ -6,5 +6,5 @@
 
 #include "tests/support/QtApplication.h"
 
-inline ::testing::Environment* const kGuiApplication =
-    ::testing::AddGlobalTestEnvironment(new testsupport::TQtApplication<QGuiApplication>);
+inline const bool kGuiApplication = testsupport::TQtApplication::Instance().Want(
+    [](int& argc, char** argv) -> QCoreApplication* { return new QGuiApplication(argc, argv); }, 1);

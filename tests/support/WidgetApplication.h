@@ -12,8 +12,8 @@
 
 #include "tests/support/QtApplication.h"
 
-inline ::testing::Environment* const kWidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new testsupport::TQtApplication<QApplication>);
+inline const bool kWidgetApplication = testsupport::TQtApplication::Instance().Want(
+    [](int& argc, char** argv) -> QCoreApplication* { return new QApplication(argc, argv); }, 2);
 
 namespace guitest {
 

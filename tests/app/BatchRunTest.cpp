@@ -106,7 +106,9 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
       {Src(), root, true, {"x"}, "warning Please select destination folder first!"},
       // No photos is told before the empty text is looked at.
       {Src(), Dst(), false, {}, "information No photos found!"},
-      {FDir.path() + "/does-not-exist/", Dst(), true, {"x"}, "information No photos found!"},
+      // A source that is not there is named, before any search.
+      {FDir.path() + "/does-not-exist/", Dst(), true, {"x"},
+       "warning Source folder " + FDir.path() + "/does-not-exist/ does not exist!"},
       {Src(), Dst(), true, {}, "warning Please enter some text to stamp!"},
       {Src(), Dst(), true, {"", ""}, "warning Please enter some text to stamp!"},
       {Src(), Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
@@ -187,7 +189,7 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
   const size_t end = 3 + calls.size();
   ASSERT_EQ(Log.Calls.size(), end + 2);
   EXPECT_EQ(Log.Calls[end].Text, kRule);
-  EXPECT_EQ(Log.Calls[end + 1].Text, "2 of 7 photos stamped successfully in 00:00:01!");
+  EXPECT_EQ(Log.Calls[end + 1].Text, "2 of 7 photos stamped successfully in 00:00:01! 2 skipped, 3 failed.");
   EXPECT_EQ(Log.Lines().at(1), kPrefix + Log.Calls[1].Text);
   EXPECT_EQ(Log.Lines().at(0), kRule);
 
@@ -208,7 +210,8 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
                             Window.EventsStartingWith("hide") + Window.EventsStartingWith("information") +
                             Window.EventsStartingWith("open");
   EXPECT_EQ(order, (QStringList{"controls 0", "controls 1", "show", "hide",
-                                "information 2 of 7 photos stamped successfully in 00:00:01!", "open " + Dst()}));
+                                "information 2 of 7 photos stamped successfully in 00:00:01! 2 skipped, 3 failed.",
+                                "open " + Dst()}));
   EXPECT_LT(Window.Events.indexOf("controls 0"), Window.Events.indexOf("show"));
   EXPECT_LT(Window.Events.indexOf("hide"), Window.Events.indexOf("controls 1"));
   EXPECT_LT(Window.Events.indexOf("controls 1"), Window.Events.indexOf("open " + Dst()));
@@ -232,7 +235,7 @@ TEST_F(BatchRun, CopyRuleAndFailuresOnly) {
   EXPECT_EQ(texts.size(), 6);
   EXPECT_FALSE(texts.join("\n").contains("successfully stamped"));
   EXPECT_TRUE(texts.at(3).startsWith("b.jpg loading failed ("));
-  EXPECT_EQ(texts.at(5), "1 of 2 photo stamped successfully in 00:00:00!");
+  EXPECT_EQ(texts.at(5), "1 of 2 photo stamped successfully in 00:00:00! 0 skipped, 1 failed.");
 
   // A copy that cannot be made is the copy's own line, and it turns a skip
   // (here: missing data) into a failure.
@@ -303,7 +306,7 @@ TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
   EXPECT_EQ(r.StampedCount, 0);
   EXPECT_EQ(Window.EventsStartingWith("status1"), QStringList{"status1 000000 / 000002"});
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0"}));
-  EXPECT_EQ(Log.Calls.back().Text, "No photos stamped!");
+  EXPECT_EQ(Log.Calls.back().Text, "No photos stamped! 2 skipped, 0 failed.");
 
   Settings.Common.ForceStamp = true;
   Log.Calls.clear();
@@ -321,8 +324,11 @@ TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
   EXPECT_EQ(r.Outcome, boStopped);
   EXPECT_EQ(r.StampedCount, 2);  // b is finished first
   EXPECT_EQ(FilesBelow(Dst() + "Stamped"), (QStringList{"a.jpg", "b.jpg"}));
-  EXPECT_EQ(Log.Calls.back().Text, "2 of 4 photos stamped successfully in 00:00:00!");
-  EXPECT_TRUE(Window.Events.contains("information 2 of 4 photos stamped successfully in 00:00:00!"));
+  // The summary says where the run stopped.
+  const QString stopped = "Stopped after 2 of 4 photos in 00:00:00: 2 stamped, 0 skipped, 0 failed.";
+  EXPECT_EQ(Log.Calls.back().Text, stopped);
+  EXPECT_TRUE(Window.Events.contains("information " + stopped));
+  EXPECT_EQ(r.VisitedCount, 2);
   EXPECT_FALSE(Window.Processing);
 
   // Cancel answered No: the run goes on to the end.

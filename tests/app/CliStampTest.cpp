@@ -89,6 +89,7 @@ void CopyTree(const QString& from, const QString& to) {
 
 TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(QDir().mkpath(FDir.filePath("empty")));
   struct Case {
     QStringList args;
     const char* message;  // a piece of the first error line
@@ -110,6 +111,7 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
       // Refused checks of the run.
       {{FDir.filePath("empty"), Dst()}, "No photos found!"},
+      {{FDir.filePath("missing"), Dst()}, "does not exist!"},
       {{Src(), Src() + "."}, "Destination folder is the same as the source folder!"},
       {{Src(), Dst(), "--text", ""}, "Please enter some text to stamp!"},
       {{"", Dst()}, "Please select source folder first!"},
@@ -196,7 +198,8 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   int already = 0;
   for (const QString& line : Out) already += line.endsWith(" already stamped");
   EXPECT_EQ(already, stamped);
-  EXPECT_TRUE(Out.last().endsWith("No photos stamped!"));
+  EXPECT_TRUE(Out.last().endsWith(QStringLiteral("No photos stamped! %1 skipped, 0 failed.").arg(stamped)))
+      << Out.last().toStdString();
   EXPECT_TRUE(FilesBelow(FDir.filePath("dst2") + "/Stamped").isEmpty());
 }
 
@@ -230,7 +233,10 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   };
   EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
-  EXPECT_TRUE(Out.last().contains("] 1 of 3 photo stamped successfully in ")) << Out.last().toStdString();
+  EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos in \\d\\d:\\d\\d:\\d\\d: 1 stamped, 0 skipped, 0 failed\\.$")
+                  .match(Out.last())
+                  .hasMatch())
+      << Out.last().toStdString();
   EXPECT_TRUE(Err.join('\n').contains("interrupted"));
 
   // The handler is gone afterwards and a new run starts without the request.

@@ -81,7 +81,10 @@ class MainWindowTest : public ::testing::Test {
     c.Shutdown = false;
     w->Settings().Common = c;
     w->PickFolder = [this](const QString&, const QString&, bool) { return FPicked; };
-    w->OpenFolder = [this](const QString& f) { FOpened << f; };
+    w->OpenFolder = [this](const QString& f) {
+      FOpened << f;
+      return FOpenWorks;
+    };
     w->PowerOff = [this] { ++FPowerOffs; };
     return w;
   }
@@ -99,6 +102,7 @@ class MainWindowTest : public ::testing::Test {
   QString FStore;
   QString FPicked;
   QStringList FOpened;
+  bool FOpenWorks = true;
   int FPowerOffs = 0;
 };
 
@@ -364,7 +368,7 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     ASSERT_GE(answers.Texts.size(), 2);
     EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
     if (confirm)
-      EXPECT_TRUE(answers.Texts.last().startsWith("1 of 3 photo stamped")) << answers.Texts.last().toStdString();
+      EXPECT_TRUE(answers.Texts.last().startsWith("Stopped after 1 of 3 photos in ")) << answers.Texts.last().toStdString();
     else
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
   }

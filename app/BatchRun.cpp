@@ -515,18 +515,25 @@ QString RunSummary(const TBatchResult& Result) {
   const int failed = Result.FailedCount;
   const int skipped = Result.SkippedCount;
   const int stamped = Result.VisitedCount - skipped - failed;
-  const QString counts = QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
-  if (Result.Outcome == boStopped) {
-    return QStringLiteral("Stopped after %1 of %2 photos in %3: %4 stamped, %5.")
+  const QString time = ElapsedText(Result.ElapsedMs);
+  if (Result.Outcome == boStopped)
+    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4 skipped, %5 failed) in %6.")
         .arg(Result.VisitedCount)
         .arg(Result.PhotoCount)
-        .arg(ElapsedText(Result.ElapsedMs))
         .arg(stamped)
-        .arg(counts);
-  }
-  const QString summary = SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
-  if (skipped == 0 && failed == 0) return summary;
-  return summary + QStringLiteral(" ") + counts + QStringLiteral(".");
+        .arg(skipped)
+        .arg(failed)
+        .arg(time);
+  if (skipped == 0 && failed == 0) return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+  const QString counts = QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
+  if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
+  // The counts go before the time, which matters least where the room is short.
+  return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
+      .arg(stamped)
+      .arg(Result.PhotoCount)
+      .arg(stamped > 1 ? QStringLiteral("s") : QString())
+      .arg(counts)
+      .arg(time);
 }
 
 QString MarkedDescription(const QString& Description) {

@@ -121,8 +121,11 @@ QString CounterText(int Stamped, int Count);
 // Only the part of the time beyond whole days shows; ":" is the current time separator.
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
 // The summary of a finished run, for the log, the message box and the status
-// bar alike: SummaryText when every photo was stamped; otherwise it also says
-// how many were skipped and failed, and a stopped run says where it stopped.
+// bar alike: SummaryText when every visited photo was stamped; otherwise it also
+// says how many were skipped and failed, and a stopped run where it stopped:
+//   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
+//   "No photos stamped! 3 skipped, 0 failed."
+//   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
 QString RunSummary(const TBatchResult& Result);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.

@@ -103,7 +103,10 @@ void TFPR::showEvent(QShowEvent* e) {
     FPhoto->setToolTip(QString());
     ShowTimes();
     FClock->start();
+    // Placed again once the window manager has framed it and its frame is known.
     PlaceBesideOwner();
+    QTimer::singleShot(0, this, &TFPR::PlaceBesideOwner);
+    QTimer::singleShot(150, this, &TFPR::PlaceBesideOwner);
   }
   QWidget::showEvent(e);
 }
@@ -123,11 +126,13 @@ void TFPR::PlaceBesideOwner() {
   // The window manager frames this window only once it is mapped: take the
   // owner's decoration as the measure of ours.
   const QSize decoration = o.size() - owner->size();
-  const QSize frame = size() + (isVisible() ? frameGeometry().size() - size() : decoration);
+  const QSize own = frameGeometry().size() - size();
+  const QSize frame = size() + (isVisible() && !own.isNull() ? own : decoration);
   const QScreen* screen = owner->screen();
   const QRect avail = screen ? screen->availableGeometry() : QRect(o.topLeft(), o.size() * 3);
-  int y = o.top() - frame.height();
-  if (y < avail.top()) y = o.bottom() + 1;
+  constexpr int gap = 2;
+  int y = o.top() - gap - frame.height();
+  if (y < avail.top()) y = o.bottom() + 1 + gap;
   if (y + frame.height() - 1 > avail.bottom()) y = o.center().y() - frame.height() / 2;
   int x = o.center().x() - frame.width() / 2;
   x = qBound(avail.left(), x, qMax(avail.left(), avail.right() + 1 - frame.width()));

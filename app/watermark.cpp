@@ -379,7 +379,9 @@ void TFBW::OpenDestination(const QString& Folder) {
 // After a run the status bar says how it ended, as the summary does, until
 // the next run or folder choice.
 void TFBW::ShowRunSummary(const QString& Summary) {
-  statusBar()->showMessage(Summary);
+  // Cut at the end when the bar is too short for it; the hint holds it whole.
+  const int room = statusBar()->width() - 12;
+  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Summary, Qt::ElideRight, room));
   statusBar()->setToolTip(Summary);
 }
 

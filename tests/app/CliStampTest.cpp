@@ -233,7 +233,7 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   };
   EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
-  EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos in \\d\\d:\\d\\d:\\d\\d: 1 stamped, 0 skipped, 0 failed\\.$")
+  EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
                   .match(Out.last())
                   .hasMatch())
       << Out.last().toStdString();

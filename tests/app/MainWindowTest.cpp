@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     ASSERT_GE(answers.Texts.size(), 2);
     EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
     if (confirm)
-      EXPECT_TRUE(answers.Texts.last().startsWith("Stopped after 1 of 3 photos in ")) << answers.Texts.last().toStdString();
+      EXPECT_TRUE(answers.Texts.last().startsWith("Stopped after 1 of 3 photos (1 stamped, 0 skipped, 0 failed) in ")) << answers.Texts.last().toStdString();
     else
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
   }

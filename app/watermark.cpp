@@ -334,13 +334,15 @@ void TFBW::SetTagHint(int Index) {
   ComboBoxTag->setToolTip(QString("Adds ") + kTagItems[Index].Description);
 }
 
+// A folder text without its trailing delimiters, as the pickers take it.
+static QString WithoutDelimiter(QString folder) {
+  while (folder.size() > 1 && folder.endsWith(PathDelimiter())) folder.chop(1);
+  return folder;
+}
+
 QString TFBW::PickerStart(const QLineEdit* Edit) const {
   const QString text = Edit->text();
-  if (!text.isEmpty() && !text.startsWith(QChar('<')) && QFileInfo(text).isDir()) {
-    QString folder = text;
-    while (folder.size() > 1 && folder.endsWith(PathDelimiter())) folder.chop(1);
-    return folder;
-  }
+  if (!text.isEmpty() && !text.startsWith(QChar('<')) && QFileInfo(text).isDir()) return WithoutDelimiter(text);
   if (!FLastPicked.isEmpty() && QFileInfo(FLastPicked).isDir()) return FLastPicked;
   return GetPicturesFolderPath();
 }
@@ -348,7 +350,7 @@ QString TFBW::PickerStart(const QLineEdit* Edit) const {
 void TFBW::ButtonSrcClick() {
   const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
-  FLastPicked = folder;
+  FLastPicked = WithoutDelimiter(folder);
   EditSrc->setText(folder);
   EditDst->setText(folder + FSettings->Output.RootDir);
   StatusPanel1->clear();
@@ -360,7 +362,7 @@ void TFBW::ButtonDstClick() {
   const QString start = QFileInfo(EditDst->text()).isDir() ? PickerStart(EditDst) : PickerStart(EditSrc);
   const QString folder = PickFolder("Select destination folder", start, true);
   if (folder.isEmpty()) return;
-  FLastPicked = folder;
+  FLastPicked = WithoutDelimiter(folder);
   EditDst->setText(folder == EditSrc->text() ? folder + FSettings->Output.RootDir : folder);
   StatusPanel1->clear();
   ClearRunSummary();
@@ -380,7 +382,7 @@ void TFBW::OpenDestination(const QString& Folder) {
 // the next run or folder choice.
 void TFBW::ShowRunSummary(const QString& Summary) {
   // Cut at the end when the bar is too short for it; the hint holds it whole.
-  const int room = statusBar()->width() - 12;
+  const int room = width() - 12;  // the bar spans the window, shown or not
   statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Summary, Qt::ElideRight, room));
   statusBar()->setToolTip(Summary);
 }

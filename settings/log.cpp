@@ -29,6 +29,8 @@ constexpr int kDesignHeight = 245;
 
 QString DefaultAskSaveFileName(QWidget* parent, const QString& folder, const QString& preset) {
   QFileDialog dialog(parent);
+  // Saved during a run, the dialog must not open behind the progress window.
+  if (AlwaysOnTopWindow()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");
   dialog.setNameFilters({"Text Documents (*.txt)", "All Files (*.*)"});

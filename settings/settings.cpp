@@ -77,19 +77,17 @@ void ShowTrackBarPosition(QSlider* trackBar) {
   });
 }
 
+QWidget* AlwaysOnTopWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QDialog*>(w)) return w;
+  return nullptr;
+}
+
 QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                              QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton, const QString& caption) {
-  QWidget* owner = parent;
-  bool onTop = false;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QMessageBox*>(w)) {
-      owner = w;
-      onTop = true;
-      break;
-    }
-  }
-  QMessageBox box(icon, caption, text, buttons, owner);
+  QWidget* onTop = AlwaysOnTopWindow();
+  QMessageBox box(icon, caption, text, buttons, onTop ? onTop : parent);
   if (onTop) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   return QMessageBox::StandardButton(box.exec());

@@ -23,6 +23,10 @@ class TFD;
 // is dragged, and keeps its hint equal to the position.
 void ShowTrackBarPosition(QSlider* trackBar);
 
+// The program's always-on-top window that is showing (the progress window
+// during a run), or null. Dialogs are not counted.
+QWidget* AlwaysOnTopWindow();
+
 // Runs a message box that no always-on-top window of the program hides: while
 // one is showing (the progress window during a run), the box is owned by it and
 // kept on top as well; otherwise it is owned by parent. Empty caption unless given.

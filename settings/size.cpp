@@ -27,16 +27,16 @@ TFC::TFC(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
 
   FPercentValue = new QLabel;
   FPercentValue->setObjectName("LabelPercent");
-  // As wide as its longest text, so the track bar keeps its length.
-  FPercentValue->setMinimumWidth(FPercentValue->fontMetrics().horizontalAdvance(PercentText(90)) + 4);
+  FPercentValue->setAlignment(Qt::AlignCenter);
   connect(FPercent, &QSlider::valueChanged, FPercentValue,
           [this](int value) { FPercentValue->setText(PercentText(value)); });
   FPercentValue->setText(PercentText(FPercent->value()));
 
   auto* frame = new QGroupBox(" Percent ");
-  auto* row = new QHBoxLayout(frame);
-  row->addWidget(FPercent, 1);
-  row->addWidget(FPercentValue);
+  // The value under the track bar, which keeps the frame's whole width.
+  auto* column = new QVBoxLayout(frame);
+  column->addWidget(FPercent);
+  column->addWidget(FPercentValue);
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);

@@ -103,7 +103,7 @@ class TBatchRunner {
   void SetUp();
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo);
-  void CopySkipped(const QString& photo, const TOutputPaths& paths);
+  QString CopySkipped(const QString& photo, const TOutputPaths& paths);
   void CarryMetadata(const QString& photo);
   void StatusUpdate();
   void CleanUp();
@@ -274,7 +274,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   if (!info.exists() || !info.isFile()) return peNext;  // gone since the search
 
   TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
-  if (!ForceFolder(paths.StampedFolder)) {
+  if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
     Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
     return peNext;
   }
@@ -286,19 +286,19 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     KeepUnreadableXMP(*SourceImage);
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
-    CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")"));
+    const QString copied = CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return peNext;
   }
 
   if (!Settings.Common.ForceStamp && SourceImage->ExifData().ImageDescription().endsWith(kStampedMark)) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" already stamped"), true, true);
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
     return peNext;
   }
 
   try {
-    SourceImage->DecodeTo(*StampPicture);
+    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -315,8 +315,15 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
                    Settings, Log);
   if (Lines->isEmpty()) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped with missing data"), true, true);
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
+    return peStatusUpdate;
+  }
+
+  if (Job.DryRun) {
+    // Everything after this point draws and writes.
+    Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
+    ++FResult.StampedCount;
     return peStatusUpdate;
   }
 
@@ -408,13 +415,17 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
   }
 }
 
-void TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
-  if (!Settings.Common.CopySkipped) return;
+// Copies a photo that is not stamped when the settings ask for it. A dry run
+// copies nothing and answers what its log line adds instead.
+QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
+  if (!Settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
-  if (SameFile(photo, paths.Unstamped)) return;
+  if (SameFile(photo, paths.Unstamped)) return QString();
+  if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
   TCountingSink counted(Log);
   CreateCopy(photo, paths.Unstamped, counted);
   if (counted.Count > 0) FPhotoFailed = true;
+  return QString();
 }
 
 void TBatchRunner::StatusUpdate() {
@@ -443,6 +454,13 @@ void TBatchRunner::Finish() {
     return;
   }
   FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
+  if (Job.DryRun) {
+    // Nothing to save, to open or to power off for.
+    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
+    Log.AddLine(summary, true, true);
+    Message(bmInformation, summary);
+    return;
+  }
   FResult.ElapsedMs = Tick() - FStartTick;
   const QString summary = RunSummary(FResult);
   Log.AddLine(summary, true, true);
@@ -534,6 +552,14 @@ QString RunSummary(const TBatchResult& Result) {
       .arg(stamped > 1 ? QStringLiteral("s") : QString())
       .arg(counts)
       .arg(time);
+}
+
+QString DryRunSummaryText(int Stamped, int Count) {
+  const QString would = Stamped == 0 ? QStringLiteral("no photos would be stamped")
+                                     : QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
+                                           QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
+                                           QStringLiteral(" would be stamped");
+  return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
 QString MarkedDescription(const QString& Description) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPoint>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/FileUtils.h"
 #include "app/StampRender.h"
 #include "metadata/ExifJPEGImageEx.h"
+#include "platform/ColorProfile.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
 #include "settings/LogBase.h"
@@ -63,6 +65,34 @@ QString TrimControls(const QString& s) {
   return s.mid(first, last - first);
 }
 
+// The XMP packet's dc:description (its default language), empty when the
+// packet has none or cannot be read.
+QString XMPDescription(TXMPPacket& packet) {
+  try {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (packet.FindSchema(xsDublinCore, schema) && schema->FindProperty(QStringLiteral("description"), property))
+      return property->ReadValue();
+  } catch (const std::exception&) {
+  }
+  return QString();
+}
+
+// The mark may stand in the EXIF description or, where another program
+// dropped or rewrote the EXIF block, in the XMP packet's copy of it.
+bool CarriesMark(TJPEGImageEx& image) {
+  return image.ExifData().ImageDescription().endsWith(kStampedMark) ||
+         XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
+}
+
+// The photo's description that the mark is added to: the EXIF one, or the
+// XMP one when the EXIF block has none, which the mark would otherwise wipe
+// from the XMP packet that mirrors it.
+QString DescriptionToMark(TJPEGImageEx& image) {
+  const QString exif = image.ExifData().ImageDescription();
+  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
+}
+
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
 // carried over byte for byte instead of failing every step that looks into it
 // (the description mark, the save).
@@ -104,7 +134,9 @@ class TBatchRunner {
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo);
   QString CopySkipped(const QString& photo, const TOutputPaths& paths);
+  void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
+  void CarryColorProfile(const QString& photo, bool decodedThroughProfile);
   void StatusUpdate();
   void CleanUp();
   void Finish();
@@ -192,8 +224,8 @@ bool TBatchRunner::Checks() {
 
   Status(0, QString());
   Status(1, CounterText(0, FResult.PhotoCount));
-  SetProgressMax(0);
-  SetProgressMax(FResult.PhotoCount - 1);
+  // The position counts the photos done, so the range runs to the photo count.
+  SetProgressMax(FResult.PhotoCount);
   SetProgressPosition(0);
 
   if (PhotoList->isEmpty()) {
@@ -204,7 +236,8 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Please enter some text to stamp!"));
     return false;
   }
-  if (Job.Source == Job.Destination) {
+  // Also when one names the other through a link, or in another spelling.
+  if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
     Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
     return false;
   }
@@ -291,14 +324,15 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peNext;
   }
 
-  if (!Settings.Common.ForceStamp && SourceImage->ExifData().ImageDescription().endsWith(kStampedMark)) {
+  if (!Settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
     return peNext;
   }
 
+  bool throughProfile = false;
   try {
-    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture);
+    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture, &throughProfile);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -320,26 +354,28 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peStatusUpdate;
   }
 
+  // A stamp that cannot lie whole inside the photo is not drawn at all: the
+  // photo is passed over like one without the data, unmarked. A dry run
+  // decides the same from the photo's size alone.
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const bool fits =
+      Job.DryRun ? Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner,
+                                       FOffset, orientation, Settings)
+                 : Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset, orientation, Settings);
+  if (!fits) {
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
+    return peStatusUpdate;
+  }
+
   if (Job.DryRun) {
-    // Everything after this point draws and writes.
+    // Everything after this point writes.
     Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
     ++FResult.StampedCount;
     return peStatusUpdate;
   }
 
-  Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset,
-                        int(SourceImage->ExifData().Orientation()), Settings);
-
-  if (Settings.Common.MarkStamped) {
-    try {
-      TExifData& exif = SourceImage->ExifData();
-      const QString description = exif.ImageDescription();
-      const QString marked = MarkedDescription(description);
-      if (marked != description) exif.SetImageDescription(marked);
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" description mark failed"));
-    }
-  }
+  if (Settings.Common.MarkStamped) Mark(photo);
 
   try {
     OutputImage->Assign(*StampPicture);
@@ -347,11 +383,14 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
+  // A gray photo stays gray: one component, the stamp in its luminance.
+  OutputImage->CompressGrayscale = SourceImage->ColorSpace() == jcGrayscale;
 
   CarryMetadata(photo);
+  CarryColorProfile(photo, throughProfile);
 
   KeepUnreadableXMP(*OutputImage);
-  OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
+  OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
   try {
     // Written to a temporary name and renamed once every byte is on the disk.
     OutputImage->SaveToFile(paths.Stamped);
@@ -404,14 +443,41 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
       }
     }
   }
-  // The colour profile says how the pixels are to be read; without it the
-  // stamped photo would show other colours than the photo.
-  if (!source.ICCProfile().isEmpty()) {
-    try {
-      output.SetICCProfile(source.ICCProfile());
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" assigning ICC profile failed"));
-    }
+}
+
+// The mark goes into the EXIF description, and through its setter into the
+// XMP packet's copy. A description in any script is kept: text that is not
+// ASCII is written as UTF-8.
+void TBatchRunner::Mark(const QString& photo) {
+  try {
+    TExifData& exif = SourceImage->ExifData();
+    exif.SetEnforceASCII(false);
+    const QString description = DescriptionToMark(*SourceImage);
+    const QString marked = MarkedDescription(description);
+    if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" description mark failed"));
+  }
+}
+
+// The colour profile says how the written pixels are to be read, so it goes
+// along only when it describes them: a colour profile with colour pixels, a
+// gray one with gray pixels. Inks converted through their profile are sRGB
+// now and say so; inks converted without one, like a profile of another
+// space, are written untagged (read as sRGB).
+void TBatchRunner::CarryColorProfile(const QString& photo, bool decodedThroughProfile) {
+  const QByteArray source = SourceImage->ICCProfile();
+  const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
+  QByteArray profile;
+  if (decodedThroughProfile)
+    profile = SRGBProfile();
+  else if (!source.isEmpty() && ProfileColorSpace(source) == written)
+    profile = source;
+  if (profile.isEmpty()) return;
+  try {
+    OutputImage->SetICCProfile(profile);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" assigning ICC profile failed"));
   }
 }
 

@@ -474,7 +474,8 @@ void TFBW::ButtonProcessClick() {
   };
   cb.PhotoBegun = [this](int index, int count, const QString& photo) { FPR->PhotoBegun(index, count, photo); };
   cb.HideProgress = [this] { FPR->hide(); };
-  cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setMaximum(max); };
+  // From 0 always; an empty range would show as a busy bar.
+  cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };

@@ -96,6 +96,9 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
   };
   const QString placeholder = "<select pictures source folder to process...>";
   const QString root = QString(QDir::separator());
+  // The source named through a link to the destination is the same folder.
+  const QString link = FDir.path() + "/link-to-src";
+  ASSERT_TRUE(QFile::link(QDir::cleanPath(Src()), link));
   const std::vector<Case> cases = {
       {placeholder, Dst(), true, {"x"}, "warning Please select source folder first!"},
       {"", Dst(), true, {"x"}, "warning Please select source folder first!"},
@@ -112,6 +115,8 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
       {Src(), Dst(), true, {}, "warning Please enter some text to stamp!"},
       {Src(), Dst(), true, {"", ""}, "warning Please enter some text to stamp!"},
       {Src(), Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
+      {link + "/", Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
+      {Src(), Src() + "../src/", true, {"x"}, "warning Destination folder is the same as the source folder!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.toStdString() + " / " + c.source.toStdString());
@@ -132,13 +137,14 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
     EXPECT_TRUE(Log.Calls.empty());
     EXPECT_FALSE(QFileInfo::exists(Dst() + "Stamped"));
   }
-  // After the search the counter shows zero of the count and the bar is reset.
+  // After the search the counter shows zero of the count and the bar is reset:
+  // its range runs from 0 to the photo count, never below 0.
   TFakeWindow window;
   Job = TBatchJob{Src(), Dst(), {}, 3, "20", "20"};
   QDir(Src()).removeRecursively();
   QDir().mkpath(Src());
   RunBatch(Job, Settings, Log, window.Callbacks());
-  EXPECT_EQ(window.Events, (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "max -1", "pos 0",
+  EXPECT_EQ(window.Events, (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "pos 0",
                                         "information No photos found!"}));
 }
 
@@ -204,7 +210,7 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
             (QStringList{"status1 000000 / 000007", "status1 000001 / 000007", "status1 000001 / 000007",
                          "status1 000002 / 000007"}));
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0", "pos 1", "pos 2", "pos 3"}));
-  EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 0", "max 6"}));
+  EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 7"}));
   // Set-up, run and finish in their order.
   const QStringList order = Window.EventsStartingWith("controls") + Window.EventsStartingWith("show") +
                             Window.EventsStartingWith("hide") + Window.EventsStartingWith("information") +

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+#include "platform/FileSystem.h"
 #include "settings/LogSink.h"
 
 class TLogBase;
@@ -39,21 +41,32 @@ enum TBatchMessageKind { bmWarning, bmInformation };
 enum TBatchOutcome {
   boRefused,    // an input check failed (or no photos found); nothing was started
   boCompleted,  // every photo visited, finish done
-  boStopped,    // left early after a cancel taken over; finish done
+  boStopped,    // left early after a cancel taken over (finish done), or the
+                // search was stopped (nothing started, no finish)
   boClosed,     // the main window is closing: finish skipped
 };
 
 // The run's own account, for callers that want more than the log (the command
-// line's exit status). The main window may ignore it.
+// line's exit status, the main window's summary). Every photo the loop
+// reaches ends as exactly one of stamped, kept, skipped or not stamped for a
+// failure.
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found
+  int VisitedCount = 0;  // photos the loop reached (all of them unless stopped)
   int StampedCount = 0;  // photos written stamped
+  int KeptCount = 0;     // already stamped in the destination and kept (Common.SkipExisting): done
+  int SkippedCount = 0;  // already stamped by their mark, or missing data
   // Photos that failed in a way that leaves an output missing or incomplete:
   // folder creation, loading, decompression, assigning the bitmap, saving, a
   // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
   // could not be carried over. Skips (already stamped, missing data) are not failures.
   int FailedCount = 0;
+  qint64 ElapsedMs = 0;  // from the first photo to the summary
+  // Why the automatic log save failed; empty when it was not asked for or succeeded.
+  QString LogSaveError;
+  // The identities of the photos found: files the run only ever reads.
+  QSet<TFileIdentity> SourceFiles;
 };
 
 // The outside world of a run. Every member may be left empty (or null): an
@@ -70,6 +83,14 @@ struct TBatchCallbacks {
   std::function<void(int Maximum)> SetProgressMax;
   std::function<void(int Position)> SetProgressPosition;
   std::function<bool()> ProgressStop;
+
+  // The search for photos. SearchBegins and SearchEnds bracket it (the main
+  // window shows the progress window meanwhile); SearchStop is asked while it
+  // runs, messages being pumped every few milliseconds, and true ends the
+  // search and the command. Empty: the search runs to its end.
+  std::function<void()> SearchBegins;
+  std::function<void()> SearchEnds;
+  std::function<bool()> SearchStop;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents).
   std::function<void()> ProcessMessages;
@@ -97,9 +118,13 @@ struct TBatchCallbacks {
 // One batch run. Every line goes to Log (which also pumps messages inside each
 // AddLine); the log auto-save writes Log's whole text as its Save does.
 //
-// A photo is never written over by its own run: a stamped path that names the
-// photo itself (however spelt) gets a free name, and a copy onto the photo is
-// skipped. Outputs are written to a temporary name and renamed when whole.
+// No file the run reads is ever written: a stamped path that names one of the
+// run's photos (however spelt, through a link or a second name) gets a free
+// name, and a copy onto the photo is skipped. Outputs, copies and the log are
+// safe files (platform/SafeFile.h): they appear whole under their name or not
+// at all, take a free name atomically, replace (with overwriting on) only a
+// regular file, and never write through a link. The destination is never
+// searched for photos. The stop request is read before every photo.
 //
 // An error that no per-photo step guards ends the loop: the clean-up runs and the
 // exception is rethrown to the caller (the application's general error display);
@@ -114,6 +139,13 @@ QString CounterText(int Stamped, int Count);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
 // Only the part of the time beyond whole days shows; ":" is the current time separator.
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// The summary of a run as the log and the message box show it. A run that
+// visited every photo without a failure gives SummaryText, counting kept
+// photos as stamped ("2 of 3 photos stamped successfully in 00:00:02!"), then
+// the kept count when there is one; failures add what became of the photos
+// ("... 2 skipped, 1 failed."). A stopped run says so: "Stopped after 30 of
+// 200 photos in 00:01:02: 28 stamped, 1 skipped, 1 failed."
+QString RunSummaryText(const TBatchResult& Result);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);

@@ -11,6 +11,7 @@
 #include "app/Cli.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -41,20 +42,6 @@ int BadArguments(const QString& message) {
   Print(stderr, QStringLiteral("corvalen tags: ") + message + QStringLiteral("\n"));
   std::fputs("Run 'corvalen tags --help' for usage.\n", stderr);
   return 2;
-}
-
-// One value on one line: control characters become escapes.
-QString Visible(const QString& value) {
-  QString out;
-  for (const QChar c : value) {
-    if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
-    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-    else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-      out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    else out += c;
-  }
-  return out;
 }
 
 // Expansion failures go to stderr; the tags command has no log window.
@@ -132,16 +119,16 @@ int RunTagsCommand(const QStringList& args) {
       if (!info.exists()) throw std::runtime_error("no such file");
       image.LoadFromFile(photo);
     } catch (const std::exception& e) {
-      Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + QString::fromUtf8(e.what()) +
+      Print(stderr, QStringLiteral("corvalen tags: ") + VisibleText(photo) + QStringLiteral(": ") + QString::fromUtf8(e.what()) +
                         QStringLiteral("\n"));
       status = 1;
       continue;
     }
-    QString out = photo + QLatin1Char('\n');
+    QString out = VisibleText(photo) + QLatin1Char('\n');
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
       ExpandStampLines(line, dateTimeFormat, image.ExifData(), 0, false, settings, log);
-      out += tag + QLatin1Char('\t') + Visible(line.join(QLatin1Char('\n'))) + QLatin1Char('\n');
+      out += tag + QLatin1Char('\t') + VisibleText(line.join(QLatin1Char('\n'))) + QLatin1Char('\n');
     }
     Print(stdout, out);
   }

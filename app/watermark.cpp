@@ -414,6 +414,13 @@ void TFBW::ButtonProcessClick() {
   cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setMaximum(max); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
+  // A long search (a link to a whole disk, say) can be cancelled too.
+  cb.SearchBegins = [this] {
+    FPR->ProgressBarProgress()->setRange(0, 0);
+    FPR->show();
+  };
+  cb.SearchEnds = [this] { FPR->hide(); };
+  cb.SearchStop = [this] { return FPR->Stop(); };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
   cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) {
     if (kind == bmWarning)

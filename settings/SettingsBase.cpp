@@ -32,6 +32,7 @@ TCommon DefaultCommon() {
   c.KeepMETA = true;
   c.OpenFolder = true;
   c.Shutdown = false;
+  c.SkipExisting = false;
   return c;
 }
 
@@ -47,7 +48,7 @@ void TSettings::SetDefaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Persistence. One table lists the 33 stored values in the order Load and Save
+// Persistence. One table lists the 34 stored values in the order Load and Save
 // handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
 
 namespace {
@@ -114,6 +115,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
+      STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),

@@ -230,7 +230,8 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   };
   EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
-  EXPECT_TRUE(Out.last().contains("] 1 of 3 photo stamped successfully in ")) << Out.last().toStdString();
+  EXPECT_TRUE(Out.last().contains("] Stopped after 1 of 3 photos in ")) << Out.last().toStdString();
+  EXPECT_TRUE(Out.last().endsWith(": 1 stamped.")) << Out.last().toStdString();
   EXPECT_TRUE(Err.join('\n').contains("interrupted"));
 
   // The handler is gone afterwards and a new run starts without the request.

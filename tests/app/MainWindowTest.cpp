@@ -364,7 +364,11 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     ASSERT_GE(answers.Texts.size(), 2);
     EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
     if (confirm)
-      EXPECT_TRUE(answers.Texts.last().startsWith("1 of 3 photo stamped")) << answers.Texts.last().toStdString();
+      // Taken over before the next photo: the summary says the run was stopped.
+      EXPECT_TRUE(QRegularExpression("^Stopped after ([0-2]) of 3 photos in \\S+: \\1 stamped\\.$")
+                      .match(answers.Texts.last())
+                      .hasMatch())
+          << answers.Texts.last().toStdString();
     else
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
   }

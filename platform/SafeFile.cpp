@@ -338,7 +338,7 @@ bool TSafeFile::open(OpenMode Mode) {
 }
 
 qint64 TSafeFile::writeData(const char* Data, qint64 Size) {
-  if (!P->IsOpen()) return -1;
+  if (!P->IsOpen() || !FError.isEmpty()) return -1;
   FBuffer.append(Data, Size);
   if (FBuffer.size() >= kBufferSize && !FlushBuffer()) return -1;
   return Size;
@@ -356,7 +356,8 @@ bool TSafeFile::FlushBuffer() {
 
 bool TSafeFile::Commit() {
   if (!isOpen() || !P->IsOpen()) return Fail(FError.isEmpty() ? QStringLiteral("The file is not open") : FError);
-  if (!FlushBuffer()) return Fail(FError);
+  // A write that failed earlier fails the whole file, even if later ones went through.
+  if (!FError.isEmpty() || !FlushBuffer()) return Fail(FError);
   if (const int e = P->Sync(FOptions.Modified)) return Fail(SystemErrorText(e));
   if (!Publish()) return Fail(FError);
   P->Drop();

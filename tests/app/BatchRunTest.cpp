@@ -7,34 +7,9 @@
 
 #include <stdexcept>
 
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#include <unistd.h>
-#endif
-
 #include "platform/FormatSettings.h"
 
 namespace {
-
-// For as long as it lives, this thread's file access is checked as an
-// unprivileged user's when the tests run as root (on Linux the file-system
-// user id; leaving 0 drops the permission overrides, coming back restores them).
-class TFileAccessAsNobody {
- public:
-  TFileAccessAsNobody() {
-#ifdef Q_OS_LINUX
-    if (geteuid() == 0) FOld = setfsuid(65534);
-#endif
-  }
-  ~TFileAccessAsNobody() {
-#ifdef Q_OS_LINUX
-    if (FOld >= 0) setfsuid(uid_t(FOld));
-#endif
-  }
-
- private:
-  int FOld = -1;
-};
 
 const QString kPrefix = QStringLiteral("[2016.03.02 09:05] ");
 const QString kRule(100, QChar('-'));

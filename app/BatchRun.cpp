@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QPoint>
 
-#include <cerrno>
 #include <exception>
 #include <memory>
 
@@ -355,9 +354,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   }
   const TFileStatus status = FileStatus(photo);
   if (status.Kind != ekFile) {
-    const QString why = status.Kind == ekMissing  ? status.Error
-                        : status.Kind == ekFolder ? SystemErrorText(EISDIR)
-                                                  : QStringLiteral("Not a regular file");
+    const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
     Failed(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
     return peNext;
   }

@@ -414,13 +414,20 @@ void TFBW::ButtonProcessClick() {
   cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setMaximum(max); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
-  // A long search (a link to a whole disk, say) can be cancelled too.
+  // A long search (a link to a whole disk, say) can be cancelled too, and
+  // the inputs rest while it pumps messages.
   cb.SearchBegins = [this] {
+    FSearching = true;
+    SetControlsState(false);
     FPR->ProgressBarProgress()->setRange(0, 0);
     FPR->show();
   };
-  cb.SearchEnds = [this] { FPR->hide(); };
-  cb.SearchStop = [this] { return FPR->Stop(); };
+  cb.SearchEnds = [this] {
+    FSearching = false;
+    FPR->hide();
+    SetControlsState(true);
+  };
+  cb.SearchStop = [this] { return FPR->Stop() || FClosing; };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
   cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) {
     if (kind == bmWarning)
@@ -515,6 +522,8 @@ void TFBW::ShowExifAdvice() {
 }
 
 void TFBW::closeEvent(QCloseEvent* Event) {
+  // Nothing is stamped yet while the photos are searched: the search just ends.
+  if (FSearching) FClosing = true;
   if (FProcessing) {
     const auto answer = QMessageBox::question(this, QString(), "Do you really want to exit while stamping photos?",
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

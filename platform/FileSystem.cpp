@@ -24,6 +24,30 @@ size_t qHash(const TFileIdentity& Identity, size_t Seed) noexcept {
 
 QString SystemErrorText(int Code) { return qt_error_string(Code); }
 
+QString NotAFileText(TEntryKind Kind) {
+  switch (Kind) {
+#ifdef Q_OS_WIN
+    case ekMissing: return SystemErrorText(ERROR_FILE_NOT_FOUND);
+    case ekFolder: return QStringLiteral("Is a folder");
+#else
+    case ekMissing: return SystemErrorText(ENOENT);
+    case ekFolder: return SystemErrorText(EISDIR);
+#endif
+    case ekLink: return QStringLiteral("Is a symbolic link");
+    case ekFile:
+    case ekOther: break;
+  }
+  return QStringLiteral("Not a regular file");
+}
+
+QString NameTakenText() {
+#ifdef Q_OS_WIN
+  return SystemErrorText(ERROR_FILE_EXISTS);
+#else
+  return SystemErrorText(EEXIST);
+#endif
+}
+
 QString ShownFileName(const QByteArray& Raw) {
   QString out;
   const auto* b = reinterpret_cast<const unsigned char*>(Raw.constData());
@@ -91,7 +115,7 @@ bool EntryExists(const QString& Path) {
 bool OpenForReading(QFile& File, const QString& Path, QString* Error) {
   const TFileStatus s = FileStatus(Path);
   if (s.Kind != ekFile) {
-    if (Error) *Error = s.Kind == ekMissing ? s.Error : QStringLiteral("Not a regular file");
+    if (Error) *Error = s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind);
     return false;
   }
   File.setFileName(Path);
@@ -189,7 +213,7 @@ bool OpenForReading(QFile& File, const QString& Path, QString* Error) {
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    if (Error) *Error = S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : QStringLiteral("Not a regular file");
+    if (Error) *Error = NotAFileText(KindOf(st.st_mode));
     ::close(fd);
     return false;
   }

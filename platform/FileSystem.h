@@ -54,6 +54,11 @@ bool OpenForReading(QFile& File, const QString& Path, QString* Error = nullptr);
 
 // The system's text for an error code (errno, or GetLastError on Windows).
 QString SystemErrorText(int Code);
+// Why an entry of this kind is not read or replaced as a file ("Is a
+// directory", "Not a regular file"...); for ekMissing, that nothing is there.
+QString NotAFileText(TEntryKind Kind);
+// The text for a name that is taken ("File exists").
+QString NameTakenText();
 
 struct TFolderEntry {
   QString Name;           // as text; bytes that are no UTF-8 are shown as \xNN

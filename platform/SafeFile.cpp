@@ -380,7 +380,7 @@ bool TSafeFile::Publish() {
           FName = name;
           return true;
         }
-        FError = there.Kind == ekFolder ? SystemErrorText(EISDIR)
+        FError = there.Kind == ekFolder ? NotAFileText(ekFolder)
                  : there.Kind == ekLink ? QStringLiteral("%1 is a symbolic link").arg(name)
                                         : QStringLiteral("%1 is not a regular file").arg(name);
         return false;
@@ -388,7 +388,7 @@ bool TSafeFile::Publish() {
       const QString next = FOptions.NextName ? FOptions.NextName(name) : QString();
       if (next.isEmpty() || next == name) {
         FTaken = true;
-        FError = isProtected ? QStringLiteral("%1 is one of the files being read").arg(name) : SystemErrorText(EEXIST);
+        FError = isProtected ? QStringLiteral("%1 is one of the files being read").arg(name) : NameTakenText();
         return false;
       }
       name = next;
@@ -405,7 +405,7 @@ bool TSafeFile::Publish() {
     }
     // Taken since we looked: look again.
   }
-  FError = SystemErrorText(EEXIST);
+  FError = NameTakenText();
   return false;
 }
 

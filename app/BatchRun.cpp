@@ -11,12 +11,14 @@
 #include <QFileInfo>
 #include <QPoint>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "app/FileUtils.h"
 #include "app/StampRender.h"
 #include "metadata/ExifJPEGImageEx.h"
+#include "platform/ColorProfile.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
@@ -53,6 +55,34 @@ QString TrimControls(const QString& s) {
   while (first < last && s.at(first).unicode() <= 0x20) ++first;
   while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
   return s.mid(first, last - first);
+}
+
+// The XMP packet's dc:description (its default language), empty when the
+// packet has none or cannot be read.
+QString XMPDescription(TXMPPacket& packet) {
+  try {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (packet.FindSchema(xsDublinCore, schema) && schema->FindProperty(QStringLiteral("description"), property))
+      return property->ReadValue();
+  } catch (const std::exception&) {
+  }
+  return QString();
+}
+
+// The mark may stand in the EXIF description or, where another program
+// dropped or rewrote the EXIF block, in the XMP packet's copy of it.
+bool CarriesMark(TJPEGImageEx& image) {
+  return image.ExifData().ImageDescription().endsWith(kStampedMark) ||
+         XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
+}
+
+// The photo's description that the mark is added to: the EXIF one, or the
+// XMP one when the EXIF block has none, which the mark would otherwise wipe
+// from the XMP packet that mirrors it.
+QString DescriptionToMark(TJPEGImageEx& image) {
+  const QString exif = image.ExifData().ImageDescription();
+  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -113,8 +143,10 @@ class TBatchRunner {
   void SetUp();
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo, const QString& problem);
-  void CopySkipped(const QString& photo, const TOutputPaths& paths);
+  QString CopySkipped(const QString& photo, const TOutputPaths& paths);
+  void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
+  void CarryColorProfile(const QString& photo, bool decodedThroughProfile);
   void StatusUpdate();
   void CleanUp();
   void Finish();
@@ -169,7 +201,6 @@ class TBatchRunner {
   QString FDateTimeFormat;
   QPoint FOffset;
   bool FPhotoFailed = false;
-  bool FPhotoSkipped = false;
   bool FLeftEarly = false;
   QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
   QElapsedTimer FPollTimer;
@@ -230,6 +261,10 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Please select destination folder first!"));
     return false;
   }
+  if (!QFileInfo(Job.Source).isDir()) {
+    Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
+    return false;
+  }
   if (!Search()) {
     FResult.Outcome = boStopped;
     return false;
@@ -237,8 +272,8 @@ bool TBatchRunner::Checks() {
 
   Status(0, QString());
   Status(1, CounterText(0, FResult.PhotoCount));
-  SetProgressMax(0);
-  SetProgressMax(FResult.PhotoCount - 1);
+  // The position counts the photos done, so the range runs to the photo count.
+  SetProgressMax(FResult.PhotoCount);
   SetProgressPosition(0);
 
   if (PhotoList->isEmpty()) {
@@ -249,7 +284,8 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Please enter some text to stamp!"));
     return false;
   }
-  if (Job.Source == Job.Destination) {
+  // Also when one names the other through a link, or in another spelling.
+  if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
     Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
     return false;
   }
@@ -301,15 +337,16 @@ void TBatchRunner::Loop() {
       break;
     }
     const QString photo = PhotoList->at(i);
+    if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
     FPhotoFailed = false;
-    FPhotoSkipped = false;
-    ++FResult.VisitedCount;
+    const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
     const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
     // The output holds the photo's raster until cleared; dropped here, the
     // next decode reuses the raster instead of allocating a second one.
     if (!OutputImage->Empty()) OutputImage->Clear();
+    ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
-    if (FPhotoSkipped) ++FResult.SkippedCount;
+    else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
     if (end == peStatusUpdate) StatusUpdate();
   }
 }
@@ -367,7 +404,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     ++FResult.KeptCount;
     return peStatusUpdate;
   }
-  if (!ForceFolder(paths.StampedFolder)) {
+  if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
     Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
     return peNext;
   }
@@ -379,20 +416,20 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     KeepUnreadableXMP(*SourceImage);
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
-    CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")"));
+    const QString copied = CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return peNext;
   }
 
-  if (!Settings.Common.ForceStamp && SourceImage->ExifData().ImageDescription().endsWith(kStampedMark)) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" already stamped"), true, true);
-    FPhotoSkipped = true;
+  if (!Settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
     return peNext;
   }
 
+  bool throughProfile = false;
   try {
-    SourceImage->DecodeTo(*StampPicture);
+    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture, &throughProfile);
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -401,30 +438,45 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
 
   // Whether the stamped path is free, or replaced, is decided when the file
   // is named (StampedFileOptions): another run may take the name meanwhile.
+  // A dry run tells the name the rules would give now.
+  if (Job.DryRun) {
+    const TFileStatus there = FileStatus(paths.Stamped, false);
+    const bool replaced = Settings.Common.OverwriteExisting && !Settings.Common.SkipExisting &&
+                          there.Kind == ekFile && !IsSource(there.Identity);
+    if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
+  }
 
   *Lines = Job.StampText;
   ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
                    Settings, Log);
   if (Lines->isEmpty()) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped with missing data"), true, true);
-    FPhotoSkipped = true;
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
     return peStatusUpdate;
   }
 
-  Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset,
-                        int(SourceImage->ExifData().Orientation()), Settings);
-
-  if (Settings.Common.MarkStamped) {
-    try {
-      TExifData& exif = SourceImage->ExifData();
-      const QString description = exif.ImageDescription();
-      const QString marked = MarkedDescription(description);
-      if (marked != description) exif.SetImageDescription(marked);
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" description mark failed"));
-    }
+  // A stamp that cannot lie whole inside the photo is not drawn at all: the
+  // photo is passed over like one without the data, unmarked. A dry run
+  // decides the same from the photo's size alone.
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const bool fits =
+      Job.DryRun ? Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner,
+                                       FOffset, orientation, Settings)
+                 : Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset, orientation, Settings);
+  if (!fits) {
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
+    return peStatusUpdate;
   }
+
+  if (Job.DryRun) {
+    // Everything after this point writes.
+    Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
+    ++FResult.StampedCount;
+    return peStatusUpdate;
+  }
+
+  if (Settings.Common.MarkStamped) Mark(photo);
 
   try {
     OutputImage->Assign(*StampPicture);
@@ -432,11 +484,14 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
+  // A gray photo stays gray: one component, the stamp in its luminance.
+  OutputImage->CompressGrayscale = SourceImage->ColorSpace() == jcGrayscale;
 
   CarryMetadata(photo);
+  CarryColorProfile(photo, throughProfile);
 
   KeepUnreadableXMP(*OutputImage);
-  OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
+  OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
   QString saved;
   try {
     // Named only once every byte is on the disk.
@@ -495,24 +550,55 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
       }
     }
   }
-  // The colour profile says how the pixels are to be read; without it the
-  // stamped photo would show other colours than the photo.
-  if (!source.ICCProfile().isEmpty()) {
-    try {
-      output.SetICCProfile(source.ICCProfile());
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" assigning ICC profile failed"));
-    }
+}
+
+// The mark goes into the EXIF description, and through its setter into the
+// XMP packet's copy. A description in any script is kept: text that is not
+// ASCII is written as UTF-8.
+void TBatchRunner::Mark(const QString& photo) {
+  try {
+    TExifData& exif = SourceImage->ExifData();
+    exif.SetEnforceASCII(false);
+    const QString description = DescriptionToMark(*SourceImage);
+    const QString marked = MarkedDescription(description);
+    if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" description mark failed"));
   }
 }
 
-void TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
-  if (!Settings.Common.CopySkipped) return;
+// The colour profile says how the written pixels are to be read, so it goes
+// along only when it describes them: a colour profile with colour pixels, a
+// gray one with gray pixels. Inks converted through their profile are sRGB
+// now and say so; inks converted without one, like a profile of another
+// space, are written untagged (read as sRGB).
+void TBatchRunner::CarryColorProfile(const QString& photo, bool decodedThroughProfile) {
+  const QByteArray source = SourceImage->ICCProfile();
+  const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
+  QByteArray profile;
+  if (decodedThroughProfile)
+    profile = SRGBProfile();
+  else if (!source.isEmpty() && ProfileColorSpace(source) == written)
+    profile = source;
+  if (profile.isEmpty()) return;
+  try {
+    OutputImage->SetICCProfile(profile);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" assigning ICC profile failed"));
+  }
+}
+
+// Copies a photo that is not stamped when the settings ask for it. A dry run
+// copies nothing and answers what its log line adds instead.
+QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
+  if (!Settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
-  if (SameFile(photo, paths.Unstamped)) return;
+  if (SameFile(photo, paths.Unstamped)) return QString();
+  if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
   TCountingSink counted(Log);
   CreateCopy(photo, paths.Unstamped, counted, [this](const TFileIdentity& id) { return IsSource(id); });
   if (counted.Count > 0) FPhotoFailed = true;
+  return QString();
 }
 
 void TBatchRunner::StatusUpdate() {
@@ -541,8 +627,15 @@ void TBatchRunner::Finish() {
     return;
   }
   FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
+  if (Job.DryRun) {
+    // Nothing to save, to open or to power off for.
+    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
+    Log.AddLine(summary, true, true);
+    Message(bmInformation, summary);
+    return;
+  }
   FResult.ElapsedMs = Tick() - FStartTick;
-  const QString summary = RunSummaryText(FResult);
+  const QString summary = RunSummary(FResult);
   Log.AddLine(summary, true, true);
 
   if (Settings.Log.AutoSave) {
@@ -604,27 +697,43 @@ QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
          QStringLiteral(" stamped successfully in ") + ElapsedText(ElapsedMs) + QStringLiteral("!");
 }
 
-QString RunSummaryText(const TBatchResult& Result) {
-  const int failed =
-      qMax(0, Result.VisitedCount - Result.StampedCount - Result.KeptCount - Result.SkippedCount);
-  const bool stopped = Result.Outcome == boStopped;
-  QStringList parts;
-  if (stopped) parts << QString::number(Result.StampedCount) + QStringLiteral(" stamped");
-  if (Result.KeptCount > 0)
-    parts << QString::number(Result.KeptCount) + QStringLiteral(" already stamped in the destination");
-  if (Result.SkippedCount > 0 && (stopped || failed > 0))
-    parts << QString::number(Result.SkippedCount) + QStringLiteral(" skipped");
-  if (failed > 0) parts << QString::number(failed) + QStringLiteral(" failed");
-  if (stopped) {
-    return QStringLiteral("Stopped after %1 of %2 photo%3 in %4: ")
-               .arg(Result.VisitedCount)
-               .arg(Result.PhotoCount)
-               .arg(Result.PhotoCount > 1 ? QStringLiteral("s") : QString())
-               .arg(ElapsedText(Result.ElapsedMs)) +
-           parts.join(QStringLiteral(", ")) + QStringLiteral(".");
-  }
-  const QString done = SummaryText(Result.StampedCount + Result.KeptCount, Result.PhotoCount, Result.ElapsedMs);
-  return parts.isEmpty() ? done : done + QStringLiteral(" ") + parts.join(QStringLiteral(", ")) + QStringLiteral(".");
+QString RunSummary(const TBatchResult& Result) {
+  // Each visited photo counts once: a photo written with a failure is a
+  // failure; one kept in the destination counts as stamped.
+  const int failed = Result.FailedCount;
+  const int skipped = Result.SkippedCount;
+  const int stamped = Result.VisitedCount - skipped - failed;
+  const QString time = ElapsedText(Result.ElapsedMs);
+  const QString kept =
+      Result.KeptCount > 0 ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount) : QString();
+  if (Result.Outcome == boStopped)
+    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
+        .arg(Result.VisitedCount)
+        .arg(Result.PhotoCount)
+        .arg(stamped)
+        .arg(kept)
+        .arg(skipped)
+        .arg(failed)
+        .arg(time);
+  if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
+    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+  const QString counts = kept + QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
+  if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
+  // The counts go before the time, which matters least where the room is short.
+  return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
+      .arg(stamped)
+      .arg(Result.PhotoCount)
+      .arg(stamped > 1 ? QStringLiteral("s") : QString())
+      .arg(counts)
+      .arg(time);
+}
+
+QString DryRunSummaryText(int Stamped, int Count) {
+  const QString would = Stamped == 0 ? QStringLiteral("no photos would be stamped")
+                                     : QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
+                                           QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
+                                           QStringLiteral(" would be stamped");
+  return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
 QString MarkedDescription(const QString& Description) {

@@ -32,6 +32,11 @@ struct TBatchJob {
   int Corner = 3;          // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right; other: keep anchor
   QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
   QString OffsetY = QStringLiteral("20");
+  // Decide and report only: the search, the checks, the loading of each
+  // photo's metadata, the already-stamped and missing-data decisions and the
+  // output names are those of a real run, but no picture is decoded and no
+  // file or folder is written; each photo's line says what would happen.
+  bool DryRun = false;
 };
 
 // Icons of the run's message boxes (all with an empty caption).
@@ -48,21 +53,23 @@ enum TBatchOutcome {
 
 // The run's own account, for callers that want more than the log (the command
 // line's exit status, the main window's summary). Every photo the loop
-// reaches ends as exactly one of stamped, kept, skipped or not stamped for a
-// failure.
+// reaches counts once: as failed when any of its steps failed, else as
+// stamped, kept or skipped.
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found
-  int VisitedCount = 0;  // photos the loop reached (all of them unless stopped)
-  int StampedCount = 0;  // photos written stamped
-  int KeptCount = 0;     // already stamped in the destination and kept (Common.SkipExisting): done
-  int SkippedCount = 0;  // already stamped by their mark, or missing data
+  int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
+  // Already stamped in the destination and kept (Common.SkipExisting): done,
+  // as a stamped photo is, for the counter and the summary.
+  int KeptCount = 0;
   // Photos that failed in a way that leaves an output missing or incomplete:
   // folder creation, loading, decompression, assigning the bitmap, saving, a
   // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
   // could not be carried over. Skips (already stamped, missing data) are not failures.
   int FailedCount = 0;
-  qint64 ElapsedMs = 0;  // from the first photo to the summary
+  int VisitedCount = 0;  // photos the loop reached before it ended
+  int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
+  qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
   QString LogSaveError;
   // The identities of the photos found: files the run only ever reads.
@@ -83,6 +90,9 @@ struct TBatchCallbacks {
   std::function<void(int Maximum)> SetProgressMax;
   std::function<void(int Position)> SetProgressPosition;
   std::function<bool()> ProgressStop;
+  // A photo is about to be worked on: its 0-based place in the list, the
+  // count, and its path.
+  std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
 
   // The search for photos. SearchBegins and SearchEnds bracket it (the main
   // window shows the progress window meanwhile); SearchStop is asked while it
@@ -139,13 +149,17 @@ QString CounterText(int Stamped, int Count);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
 // Only the part of the time beyond whole days shows; ":" is the current time separator.
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
-// The summary of a run as the log and the message box show it. A run that
-// visited every photo without a failure gives SummaryText, counting kept
-// photos as stamped ("2 of 3 photos stamped successfully in 00:00:02!"), then
-// the kept count when there is one; failures add what became of the photos
-// ("... 2 skipped, 1 failed."). A stopped run says so: "Stopped after 30 of
-// 200 photos in 00:01:02: 28 stamped, 1 skipped, 1 failed."
-QString RunSummaryText(const TBatchResult& Result);
+// The summary of a finished run, for the log, the message box and the status
+// bar alike: SummaryText when every visited photo was stamped; otherwise it also
+// says how many were skipped and failed (and kept, already stamped in the
+// destination, which count as stamped), and a stopped run where it stopped:
+//   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
+//   "No photos stamped! 3 skipped, 0 failed."
+//   "30 of 30 photos stamped successfully (20 of them already in the destination, 0 skipped, 0 failed) in 00:00:12!"
+//   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
+QString RunSummary(const TBatchResult& Result);
+// The summary line of a dry run in which Stamped of Count photos would be stamped.
+QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);

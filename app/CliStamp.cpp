@@ -53,6 +53,8 @@ const char kUsage[] =
     "  --overwrite          replace existing stamped files instead of choosing a free name\n"
     "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
     "                       finish a run that was stopped)\n"
+    "  --dry-run            write nothing: print for every photo what would be written where,\n"
+    "                       or why not (no picture is decoded)\n"
     "  --log-file FILE      also save the log to FILE\n"
     "  --verbose            show the success lines too, not only failures and skips\n"
     "  --shutdown           power the computer off when the run ends\n"
@@ -158,6 +160,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     s.Common.SkipExisting = true;
     s.Common.OverwriteExisting = false;
   }
+  job.DryRun = p.isSet("dry-run");
   s.Common.Shutdown = p.isSet("shutdown");
   s.Common.OpenFolder = false;  // never a file manager from the command line
   s.Log.FailsOnly = !p.isSet("verbose");
@@ -236,6 +239,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"force", ""},
       {"overwrite", ""},
       {"skip-existing", ""},
+      {"dry-run", ""},
       {"log-file", "", "FILE"},
       {"verbose", ""},
       {"shutdown", ""},
@@ -301,7 +305,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
   };
   cb.ShowProgress = [&] { started = true; };
-  cb.SetProgressMax = [&](int max) { progress.Start(max + 1); };
+  cb.SetProgressMax = [&](int max) { progress.Start(max); };  // the photo count
   cb.HideProgress = [&] { progress.Finish(); };
   cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
   cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };

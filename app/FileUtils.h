@@ -1,6 +1,6 @@
 // FileUtils: finding the photos of a run, where each one's outputs go, free
-// output names, the unchanged copy of a photo that is not stamped, and the
-// folder-name test of the settings.
+// output names and the unchanged copy of a photo that is not stamped. The path
+// delimiter and the folder-name rule are the settings' (settings/FolderNames.h).
 //
 // Folder texts end with the path delimiter; paths are joined as plain strings
 // and never normalised, so what the user typed is what the log shows.
@@ -14,12 +14,10 @@
 #include <functional>
 
 #include "platform/FileSystem.h"
+#include "settings/FolderNames.h"
 
 class ILogSink;
 struct TOutput;
-
-// The platform's path delimiter ("/" here, "\" on Windows).
-QChar PathDelimiter();
 
 // Appends to list every entry of the mask's folder whose name matches the
 // mask's file pattern ("*" any run, "?" any one character, letter case
@@ -92,7 +90,3 @@ QString MakeUniqueFileName(const QString& path);
 // reason + ")"), forced and time-stamped; nothing is thrown.
 void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
                 const std::function<bool(const TFileIdentity&)>& isProtected = {});
-
-// A subfolder name holds one folder level, optionally with one trailing
-// delimiter: not empty and none of  " * / : < > ? \ |  in it.
-bool IsValidFolderName(const QString& name);

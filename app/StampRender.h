@@ -56,12 +56,13 @@ void SetAlphaForColor(QImage& raster, TColor color, int alpha);
 // The measurements of the last rendering (for logs and tests).
 struct TStampLayout {
   int LongestLine = -1;   // index into the lines
-  int FontSize = 0;       // points the lines were drawn at
+  int FontSize = 0;       // points the lines were drawn at (or measured at, when not drawn)
   int LineHeight = 0;     // h
   QSize Block;            // bw x bh
-  QSize StampSize;        // the stamp raster after the photo's limits
+  QSize StampSize;        // the stamp raster before it is turned: the whole block
   QRect Dest;             // destination rectangle in the stored photo
   QPoint Anchor;
+  bool Drawn = false;     // the block lay whole inside the photo and was drawn
 };
 
 class TStampRenderer {
@@ -75,9 +76,18 @@ class TStampRenderer {
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
   // format), turned for the orientation (EXIF value, 0..8), at the corner
-  // (0..3; another value keeps the previous anchor) and offset.
-  void RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+  // (0..3; another value keeps the previous anchor) and offset. The block is
+  // drawn whole, one pixel for one, or not at all: when it would not lie
+  // inside the photo the answer is false and the photo is left as it was.
+  // "Auto" takes its share of the width as the viewer sees the photo, and
+  // comes down to the largest size that fits (not below kMinAutoSize) when
+  // the block would not fit at that size.
+  bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                    int orientation, const TSettings& settings);
+  // Everything RenderStamp decides for a photo of that stored size (the size,
+  // the block, where it goes, whether it fits), without drawing.
+  bool PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                 const TSettings& settings);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }
@@ -90,6 +100,14 @@ class TStampRenderer {
 
  private:
   int ChooseAutoSize(const QString& longest, int photoWidth, int percent);
+  // Measures the block at the canvas's size and places it; true when it lies
+  // whole inside the photo.
+  bool PlaceBlock(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,
+                  TStampLayout& layout);
+  // Under "Auto": the largest size from kMinAutoSize below the chosen one at
+  // which the block fits; false (the chosen size measured) when none does.
+  bool ShrinkToFit(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,
+                   TStampLayout& layout);
 
   QImage FStampImage;
   TCanvas FCanvas;

@@ -19,6 +19,10 @@ struct TStamp {
   QString Position;  // "Top-Left", "Top-Right", "Bottom-Left" or "Bottom-Right"
   int OffsetX = 0;
   int OffsetY = 0;
+  // The main window's folder texts at its last exit (empty: none chosen);
+  // restored at start-up while the folders exist.
+  QString SourceFolder;
+  QString DestinationFolder;
   bool operator==(const TStamp&) const = default;
 };
 
@@ -102,8 +106,11 @@ class TSettings : public QObject {
 
   // Load fills every field from the store (defaults for values it lacks); Save writes
   // every field to it. Both answer false when an error stopped them part-way and never
-  // throw. After a Load that failed part-way, Save leaves the stored values that Load
-  // never read as they are, unless the program has changed their fields since.
+  // throw. After a Load that failed part-way, the fields it never reached hold their
+  // defaults, and Save leaves those stored values as they are unless the program has
+  // changed the fields since. Load keeps Output.Quality within 1..100 and replaces a
+  // folder name that IsValidFolderName refuses by its default; folder names it keeps
+  // end with the path delimiter.
   bool Load();
   bool Save();
 

@@ -6,22 +6,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/FileUtils.h"
+#include "settings/FolderNames.h"
 #include "settings/SettingsBase.h"
-
-namespace {
-
-// The name when it is a valid folder name, else the fallback; then with the
-// delimiter at its end.
-QString SanitizedName(const QString& name, const QString& fallback) {
-  QString result = IsValidFolderName(name) ? name : fallback;
-  if (!result.endsWith(PathDelimiter())) result += PathDelimiter();
-  return result;
-}
-
-}  // namespace
 
 TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FD");
@@ -48,25 +37,36 @@ TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TFD::ButtonOKClick);
+  auto* cancel = new QPushButton("Cancel");
+  cancel->setObjectName("ButtonCancel");
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
-  buttons->addStretch();
+  buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
-  const TOutput output = settings.Output;
+  Load();
+  setFixedSize(QSize(350, 225).expandedTo(sizeHint()));
+}
+
+void TFD::Load() {
+  const TOutput output = FSettings.Output;
   FRoot->setText(output.RootDir);  // also when empty
   FStamped->setText(output.StampedDir.isEmpty() ? DefaultOutput().StampedDir : output.StampedDir);
   FUnstamped->setText(output.UnstampedDir.isEmpty() ? DefaultOutput().UnstampedDir : output.UnstampedDir);
+}
 
-  setFixedSize(QSize(350, 225).expandedTo(sizeHint()));
+void TFD::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) Load();
+  QDialog::showEvent(event);
 }
 
 void TFD::Sanitize() {
   const TOutput defaults = DefaultOutput();
-  if (!FRoot->text().isEmpty()) FRoot->setText(SanitizedName(FRoot->text(), defaults.RootDir));
-  FStamped->setText(SanitizedName(FStamped->text(), defaults.StampedDir));
-  FUnstamped->setText(SanitizedName(FUnstamped->text(), defaults.UnstampedDir));
+  if (!FRoot->text().isEmpty()) FRoot->setText(SanitizedFolderName(FRoot->text(), defaults.RootDir));
+  FStamped->setText(SanitizedFolderName(FStamped->text(), defaults.StampedDir));
+  FUnstamped->setText(SanitizedFolderName(FUnstamped->text(), defaults.UnstampedDir));
 }
 
 bool TFD::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // whole copy of the sample tree stamped and checked with exiftool.
 #include <csignal>
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,6 +96,7 @@ void CopyTree(const QString& from, const QString& to) {
 
 TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(QDir().mkpath(FDir.filePath("empty")));
   struct Case {
     QStringList args;
     const char* message;  // a piece of the first error line
@@ -116,6 +118,7 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
       // Refused checks of the run.
       {{FDir.filePath("empty"), Dst()}, "No photos found!"},
+      {{FDir.filePath("missing"), Dst()}, "does not exist!"},
       {{Src(), Src() + "."}, "Destination folder is the same as the source folder!"},
       {{Src(), Dst(), "--text", ""}, "Please enter some text to stamp!"},
       {{"", Dst()}, "Please select source folder first!"},
@@ -138,8 +141,10 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
 TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   CopyTree(CORVALEN_SAMPLES_DIR, Src());
   const QByteArray settingsBefore = ReadFile(SettingsFile);
-  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model% %date%", "--text",
-                            "Corvalen", "--log-file", FDir.filePath("run.log"), "--quality", "90"});
+  // Small offsets and short lines, so that the stamp fits even the 100-pixel camera photos.
+  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model%", "--text", "%date%",
+                            "--text", "Corvalen", "--offset", "2,2", "--log-file", FDir.filePath("run.log"),
+                            "--quality", "90"});
 
   // Every photo is stamped, or skipped or failed and then copied unchanged.
   const QStringList photos = FilesBelow(Src());
@@ -165,7 +170,9 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   }
   EXPECT_GT(stamped, 30);
   EXPECT_EQ(status, anyFailure ? 1 : 0);
-  EXPECT_TRUE(Out.last().contains(QStringLiteral(" of %1 photos stamped successfully in ").arg(photos.size())));
+  // With skips or failures the summary counts them before the time.
+  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully ").arg(stamped).arg(photos.size())))
+      << Out.last().toStdString();
 
   // What exiftool reads in each stamped photo against its source.
   const QMap<QString, QJsonObject> before = ExifTool(Src());
@@ -205,7 +212,8 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   int already = 0;
   for (const QString& line : Out) already += line.endsWith(" already stamped");
   EXPECT_EQ(already, stamped);
-  EXPECT_TRUE(Out.last().endsWith("No photos stamped!"));
+  EXPECT_TRUE(Out.last().endsWith(QStringLiteral("No photos stamped! %1 skipped, 0 failed.").arg(stamped)))
+      << Out.last().toStdString();
   EXPECT_TRUE(FilesBelow(FDir.filePath("dst2") + "/Stamped").isEmpty());
 }
 
@@ -239,8 +247,10 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   };
   EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
-  EXPECT_TRUE(Out.last().contains("] Stopped after 1 of 3 photos in ")) << Out.last().toStdString();
-  EXPECT_TRUE(Out.last().endsWith(": 1 stamped.")) << Out.last().toStdString();
+  EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
+                  .match(Out.last())
+                  .hasMatch())
+      << Out.last().toStdString();
   EXPECT_TRUE(Err.join('\n').contains("interrupted"));
 
   // The handler is gone afterwards and a new run starts without the request.
@@ -270,6 +280,127 @@ TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {
   EXPECT_EQ(FilesBelow(config), QStringList{"Quenderby/Corvalen.conf"});
 }
 
+// Every file and folder below a folder, folders with a trailing "/".
+QStringList EntriesBelow(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo fi(it.next());
+    out << QDir(folder).relativeFilePath(fi.filePath()) + (fi.isDir() ? "/" : "");
+  }
+  out.sort();
+  return out;
+}
+
+// What the run's line says about a photo, after the photo's path.
+QMap<QString, QString> Outcomes(const QStringList& lines, const QStringList& photos) {
+  QMap<QString, QString> out;
+  for (const QString& photo : photos)
+    for (const QString& line : lines)
+      if (const qsizetype at = line.indexOf(photo + " "); at >= 0) out[photo] = line.mid(at + photo.size() + 1);
+  return out;
+}
+
+TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
+  CopyTree(CORVALEN_SAMPLES_DIR, Src());
+  ASSERT_TRUE(WriteFile(Src() + "marked.jpg", WithDescription("cameras/Nikon_D70.jpg", "Trip (stamped)")));
+  ASSERT_TRUE(WriteFile(Src() + "junk.jpg", "not a photo"));
+  ASSERT_TRUE(WriteFile(Src() + "cut.jpg", UndecodablePicture(ReadFile(Sample("cameras/Canon_40D.jpg")))));
+  // A stamped file left by an earlier run: the new one needs another name.
+  ASSERT_TRUE(WriteFile(Dst() + "Stamped/cameras/Nikon_D70.jpg", "earlier"));
+  // Would save the log into the destination after a real run.
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Log]\nAutoSave = 1\n"));
+  const QStringList photos = [&] {
+    QStringList all;
+    for (const QString& rel : FilesBelow(Src())) all << Src() + rel;
+    return all;
+  }();
+  const QStringList before = EntriesBelow(FDir.path());
+
+  // Without --verbose: a dry run shows every photo's line all the same.
+  const int dryStatus = Stamp({Src(), Dst(), "--recursive", "--dry-run", "--shutdown"});
+  const QStringList dryLines = Out;
+  EXPECT_EQ(EntriesBelow(FDir.path()), before);
+  EXPECT_EQ(PowerOffs, 0);
+
+  const int realStatus = Stamp({Src(), Dst(), "--recursive", "--verbose"});
+  EXPECT_EQ(realStatus, 1);  // junk.jpg and cut.jpg
+  EXPECT_EQ(dryStatus, 1);   // junk.jpg only: a dry run decodes nothing
+  const QMap<QString, QString> dry = Outcomes(dryLines, photos);
+  const QMap<QString, QString> real = Outcomes(Out, photos);
+  ASSERT_EQ(dry.size(), photos.size());
+  ASSERT_EQ(real.size(), photos.size());
+  int stamped = 0;
+  for (const QString& photo : photos) {
+    SCOPED_TRACE(photo.toStdString());
+    const QString d = dry[photo], r = real[photo];
+    const QString unstamped = Dst() + "Unstamped/" + photo.mid(Src().size());
+    if (d.startsWith("would be stamped as ")) {
+      const QString target = d.mid(20);
+      if (photo.endsWith("/cut.jpg")) {
+        EXPECT_TRUE(r.startsWith("decompression failed (")) << r.toStdString();
+        continue;
+      }
+      ++stamped;
+      EXPECT_EQ(r, "successfully stamped");
+      EXPECT_TRUE(QFileInfo(target).isFile());
+      if (photo.endsWith("cameras/Nikon_D70.jpg")) EXPECT_EQ(target, Dst() + "Stamped/cameras/Nikon_D70 (2).jpg");
+      else EXPECT_EQ(target, Dst() + "Stamped/" + photo.mid(Src().size()));
+    } else {
+      // The same decision, and the copy where the line foretold it.
+      EXPECT_EQ(d, r + ", would be copied to " + unstamped);
+      EXPECT_EQ(ReadFile(unstamped), ReadFile(photo));
+    }
+  }
+  EXPECT_EQ(real.value(Src() + "marked.jpg"), "already stamped");
+  EXPECT_TRUE(real.value(Src() + "junk.jpg").startsWith("loading failed ("));
+  EXPECT_TRUE(real.value(Src() + "orientation/portrait_1.jpg").startsWith("skipped with missing data"));
+  // The narrow camera photos leave no room for the stamp; the dry run knows it
+  // from the photo's size.
+  for (const char* narrow : {"cameras/Fujifilm_FinePix_E500.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg",
+                             "cameras/WWL_Polaroid_ION230.jpg"})
+    EXPECT_TRUE(dry.value(Src() + narrow).startsWith("skipped: the stamp does not fit inside the photo")) << narrow;
+  // The same counts, cut.jpg aside.
+  EXPECT_GE(stamped, 15);
+  // The real run's summary also counts what was skipped and what failed.
+  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully (").arg(stamped).arg(photos.size())))
+      << Out.last().toStdString();
+  EXPECT_TRUE(dryLines.last().endsWith(QStringLiteral("] Dry run: %1 of %2 photos would be stamped; nothing was written.")
+                                           .arg(stamped + 1)
+                                           .arg(photos.size())))
+      << dryLines.last().toStdString();
+
+  // Without copies, the lines say no more than the decision.
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Common]\nCopySkipped = 0\n"));
+  Stamp({Src(), FDir.filePath("dst2"), "--dry-run"});
+  EXPECT_TRUE(Out.join('\n').contains(Src() + "marked.jpg already stamped\n"));
+  EXPECT_FALSE(QFileInfo::exists(FDir.filePath("dst2")));
+}
+
+TEST_F(CliStamp, TakesASettingsFileThatTheWindowWrote) {
+  // Written by TSettings::Save, as the window writes the user's store.
+  const QString file = FDir.filePath("from-window.conf");
+  {
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    s.Stamp.Text = "%model%\r\nsecond \"line\"";
+    s.Output.StampedDir = "Done/";
+    s.Common.CopySkipped = false;
+    s.Format.DateSeparator = ".";
+    ASSERT_TRUE(s.Save());
+  }
+  const QByteArray written = ReadFile(file);
+  ASSERT_TRUE(written.contains("[Stamp]"));
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
+  EXPECT_EQ(Stamp({"--settings", file, Src(), Dst()}, false), 1) << Err.join('\n').toStdString();
+  EXPECT_TRUE(Err.isEmpty()) << Err.join('\n').toStdString();  // read whole, no warning
+  // Its folder name and copy switch were used, and it was left as written.
+  EXPECT_EQ(FilesBelow(Dst()), QStringList{"Done/a.jpg"});
+  EXPECT_EQ(ReadFile(file), written);
+}
+
 TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
   ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
@@ -281,7 +412,7 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_TRUE(Progress.join('\n').contains("photo 2 of 2"));
   EXPECT_EQ(Progress.last(), QString());
   EXPECT_EQ(Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0",
-                   "--size", "12", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
+                   "--size", "7", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
                    "--quality", "90"}),
             1);
   EXPECT_EQ(PowerOffs, 1);
@@ -331,7 +462,8 @@ TEST_F(CliStamp, SkipExistingFinishesAnInterruptedRun) {
   int kept = 0;
   for (const QString& line : Out) kept += line.endsWith(" already stamped in the destination");
   EXPECT_EQ(kept, 2);
-  EXPECT_TRUE(Out.last().endsWith("4 of 4 photos stamped successfully in 00:00:00! 2 already stamped in the destination."))
+  EXPECT_TRUE(Out.last().endsWith(
+      "4 of 4 photos stamped successfully (2 of them already in the destination, 0 skipped, 0 failed) in 00:00:00!"))
       << Out.last().toStdString();
 }
 
@@ -441,5 +573,41 @@ TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
   }
 }
 #endif
+
+
+// A damaged store never decides where or how the photos are written: the
+// values Load could not read, or must not take as stored, are the defaults,
+// and the warning says so. The store stays as it was.
+TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString config = FDir.filePath("config");
+  qputenv("XDG_CONFIG_HOME", config.toUtf8());
+  QImage probe(16, 16, QImage::Format_RGB32);
+  probe.fill(Qt::gray);
+  const struct {
+    QByteArray stored;
+    int quality;
+    bool warned;  // the store could not be read fully
+  } cases[] = {
+      {"[Output]\nQuality = \"high\"\nStampedDir = \"Mine/\"\n[Log]\nAutoSave = 0\n", 95, true},
+      {"[Output]\nQuality = 300\nStampedDir = \"../escaped/\"\nUnstampedDir = \"..\"\n", 100, false},
+      {"[Output]\nQuality = 256\nStampedDir = \"/tmp/\"\n", 100, false},
+  };
+  const QString store = config + "/Quenderby/Corvalen.conf";
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    QDir(Dst()).removeRecursively();
+    ASSERT_TRUE(WriteFile(store, c.stored));
+    EXPECT_EQ(Stamp({Src(), Dst(), "--text", "Corvalen"}, false), 0);
+    EXPECT_EQ(Err.join('\n').contains("could not be read fully; defaults fill the gaps"), c.warned);
+    EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath("escaped")));
+    EXPECT_EQ(QuantizationTables(ReadFile(Dst() + "Stamped/a.jpg")),
+              QuantizationTables(EncodeJPEG(probe, c.quality)));
+    EXPECT_EQ(ReadFile(store), c.stored);
+  }
+  qputenv("XDG_CONFIG_HOME", oldConfig);
+}
 
 }  // namespace

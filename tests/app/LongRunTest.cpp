@@ -25,10 +25,11 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
   job.Source = dir.path() + "/src/";
   job.Destination = dir.path() + "/dst/";
   job.StampText = QStringList{"Corvalen"};
+  job.OffsetX = job.OffsetY = "2";  // room for the stamp on a small photo
 
   // Every 25th photo is no photo at all: it fails to load and is copied.
   const int count = 300;
-  QImage img(32, 24, QImage::Format_RGB32);
+  QImage img(96, 32, QImage::Format_RGB32);
   img.fill(QColor(10, 120, 60));
   const QByteArray photo = EncodeJPEG(img, 80);
   QSet<QString> broken;
@@ -59,7 +60,7 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
     EXPECT_TRUE(it.value().first().contains(expected)) << it.value().first().toStdString();
   }
   EXPECT_TRUE(log.Calls.back().Text.startsWith(
-      QString("%1 of %2 photos stamped successfully in ").arg(good).arg(count)))
+      QString("%1 of %2 photos stamped successfully (0 skipped, %3 failed) in ").arg(good).arg(count).arg(broken.size())))
       << log.Calls.back().Text.toStdString();
   EXPECT_EQ(window.EventsStartingWith("status1").last(), "status1 " + CounterText(good, count));
   EXPECT_EQ(window.EventsStartingWith("pos").last(), QString("pos %1").arg(good));

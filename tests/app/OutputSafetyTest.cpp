@@ -164,7 +164,8 @@ TEST_F(OutputSafety, SkipExistingContinuesAStoppedRun) {
   // Kept photos count as done for the counter and the summary.
   EXPECT_EQ(again.EventsStartingWith("status1").last(), "status1 000005 / 000005");
   EXPECT_EQ(Log.Calls.back().Text,
-            "5 of 5 photos stamped successfully in 00:00:00! 3 already stamped in the destination.");
+            "5 of 5 photos stamped successfully (3 of them already in the destination, 0 skipped, 0 failed) in "
+            "00:00:00!");
 
   // Another run stamps a photo while this one is on it: its file is kept.
   QFile::remove(Dst() + "Stamped/e.jpg");

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -478,20 +479,29 @@ void TFBW::ButtonProcessClick() {
   cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
-  // A long search (a link to a whole disk, say) can be cancelled too, and
-  // the inputs rest while it pumps messages.
-  cb.SearchBegins = [this] {
+  // The inputs rest while the search pumps messages. A search that takes a
+  // while (a link to a whole disk, say) shows the progress window, busy, so
+  // that it can be cancelled; a quick one shows nothing.
+  QElapsedTimer searching;
+  bool searchShown = false;
+  cb.SearchBegins = [&] {
     FSearching = true;
     SetControlsState(false);
-    FPR->ProgressBarProgress()->setRange(0, 0);
-    FPR->show();
+    searching.start();
   };
-  cb.SearchEnds = [this] {
+  cb.SearchEnds = [&] {
     FSearching = false;
-    FPR->hide();
+    if (searchShown) FPR->hide();
     SetControlsState(true);
   };
-  cb.SearchStop = [this] { return FPR->Stop() || FClosing; };
+  cb.SearchStop = [&] {
+    if (!searchShown && searching.elapsed() >= 300) {
+      searchShown = true;
+      FPR->ProgressBarProgress()->setRange(0, 0);
+      FPR->show();
+    }
+    return (searchShown && FPR->Stop()) || FClosing;
+  };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
   cb.ShowMessage = [this, &started](TBatchMessageKind kind, const QString& text) {
     // Once the run has started, its one message is the summary.

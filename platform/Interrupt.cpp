@@ -39,6 +39,16 @@ void Request() {
 }
 
 #ifdef Q_OS_WIN
+void (*gOldInt)(int) = SIG_DFL;
+void (*gOldTerm)(int) = SIG_DFL;
+
+// raise() and the C run-time's own signals; the console's events come below,
+// before the run-time's handler sees them, so none counts twice.
+extern "C" void OnSignal(int sig) {
+  std::signal(sig, OnSignal);  // the run-time resets the handler on delivery
+  Request();
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -64,6 +74,8 @@ TInterruptHandler::TInterruptHandler(bool ExitOnSecond, int ExitStatus, const ch
   gMessage = Message ? Message : "";
   gExitOnSecond = ExitOnSecond;
 #ifdef Q_OS_WIN
+  gOldInt = std::signal(SIGINT, OnSignal);
+  gOldTerm = std::signal(SIGTERM, OnSignal);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
   struct sigaction sa;
@@ -79,6 +91,8 @@ TInterruptHandler::TInterruptHandler(bool ExitOnSecond, int ExitStatus, const ch
 TInterruptHandler::~TInterruptHandler() {
 #ifdef Q_OS_WIN
   SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  std::signal(SIGINT, gOldInt == SIG_ERR ? SIG_DFL : gOldInt);
+  std::signal(SIGTERM, gOldTerm == SIG_ERR ? SIG_DFL : gOldTerm);
 #else
   ::sigaction(SIGINT, &gOldInt, nullptr);
   ::sigaction(SIGTERM, &gOldTerm, nullptr);

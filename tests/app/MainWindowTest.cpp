@@ -403,6 +403,38 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
   }
 }
 
+TEST_F(MainWindowTest, CancelDuringALongSearch) {
+  // A link to a large folder keeps the search busy: the progress window comes
+  // up and its Cancel ends the search. Nothing is started, nothing summed up.
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  ASSERT_TRUE(QFile::link("/usr", f.Source + "usr"));
+  TCommon common = w->Settings().Common;
+  common.ScanSubfolders = true;
+  w->Settings().Common = common;
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  QTimer clicker;
+  bool clicked = false, inputsRested = false;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+      clicked = true;
+      inputsRested = !w->ButtonProcess->isEnabled();
+      QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+    }
+  });
+  clicker.start(1);
+  TBoxAnswerer answers({QMessageBox::Yes});
+  w->ButtonProcessClick();
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(inputsRested);
+  EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
+  EXPECT_TRUE(w->Log().Lines().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(f.Destination));
+  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
+}
+
 TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
   for (const bool confirm : {false, true}) {
     auto w = MakeWindow();

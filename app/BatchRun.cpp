@@ -381,7 +381,7 @@ QString TBatchRunner::AlreadyInDestination(const QString& photo, const QString& 
   return photo + QStringLiteral(" already stamped in the destination");
 }
 
-// Steps 2 to 17 for one photo.
+// One photo, from its checks to its stamped file (or the line that says why not).
 TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QString& problem) {
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
@@ -512,8 +512,8 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   return peStatusUpdate;
 }
 
-// Steps 14 and 15, each piece guarded by itself: the photo is written without
-// a piece that cannot be carried.
+// The metadata the stamped photo carries over, each piece guarded by itself:
+// the photo is written without a piece that cannot be carried.
 void TBatchRunner::CarryMetadata(const QString& photo) {
   TJPEGImageEx& source = *SourceImage;
   TJPEGImageEx& output = *OutputImage;

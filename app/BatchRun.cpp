@@ -49,14 +49,6 @@ bool SameFile(const QString& a, const QString& b) {
   return ia.Valid && ia == FileStatus(b).Identity;
 }
 
-// Trims blanks and control characters from both ends.
-QString TrimControls(const QString& s) {
-  qsizetype first = 0, last = s.size();
-  while (first < last && s.at(first).unicode() <= 0x20) ++first;
-  while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
-  return s.mid(first, last - first);
-}
-
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet) {
@@ -82,7 +74,7 @@ bool CarriesMark(TJPEGImageEx& image) {
 // from the XMP packet that mirrors it.
 QString DescriptionToMark(TJPEGImageEx& image) {
   const QString exif = image.ExifData().ImageDescription();
-  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
+  return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -737,7 +729,7 @@ QString DryRunSummaryText(int Stamped, int Count) {
 }
 
 QString MarkedDescription(const QString& Description) {
-  const QString d = TrimControls(Description);
+  const QString d = TrimBlanksAndControls(Description);
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "metadata/Exif.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/DateTimeFormat.h"
@@ -32,15 +33,6 @@ const char* const kTagNames[stCount] = {
     "%copyright%", "%id%", "%maker%", "%model%", "%software%",
     "%fstop%", "%focal%", "%exposure%", "%iso%", "%zoom%", "%width%", "%height%",
     "%altitude%", "%latitude%", "%longitude%", "%speed%"};
-
-bool IsBlankOrControl(QChar c) { return c.unicode() <= ' '; }
-
-QString Trimmed(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && IsBlankOrControl(s[b])) ++b;
-  while (e > b && IsBlankOrControl(s[e - 1])) --e;
-  return s.mid(b, e - b);
-}
 
 bool IsBlank(const QString& s) {
   for (const QChar c : s)
@@ -115,7 +107,7 @@ void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QS
 QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueOptions& o) {
   if (exif.Empty()) return QString();
   const TFormatSettings& fs = o.Format;
-  auto text = [&](const QString& s) { return o.TrimSpaces ? Trimmed(s) : s; };
+  auto text = [&](const QString& s) { return o.TrimSpaces ? TrimBlanksAndControls(s) : s; };
   switch (TStampTag(index)) {
     case stDate: return DateText(exif.DateTimeOriginal(), o.DatePattern, fs);
     case stTime: return DateText(exif.DateTimeOriginal(), o.TimePattern, fs);

@@ -299,13 +299,7 @@ void TBatchRunner::SetUp() {
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
-  // An empty separator setting keeps the one in force.
-  TFormatSettings& format = FormatSettings();
-  if (!Settings.Format.DateSeparator.isEmpty()) format.DateSeparator = Settings.Format.DateSeparator.at(0);
-  if (!Settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = Settings.Format.TimeSeparator.at(0);
-  QString date = Settings.Format.Date, time = Settings.Format.Time;
-  FDateTimeFormat = date.replace(QChar('$'), format.DateSeparator) + QChar(' ') +
-                    time.replace(QChar('$'), format.TimeSeparator);
+  FDateTimeFormat = PrepareDateTimeFormat(Settings);
 
   Renderer->PrepareStampFont(Settings);
 

@@ -14,7 +14,6 @@
 
 #include "app/Cli.h"
 #include "metadata/ExifJPEGImageEx.h"
-#include "platform/FormatSettings.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -55,16 +54,6 @@ int BadArguments(const QString& message) {
 struct TStderrLog : ILogSink {
   void AddLine(const QString& text, bool, bool) override { Print(stderr, text + QStringLiteral("\n")); }
 };
-
-// The run's date-time format and separators, as the batch run sets them up.
-QString DateTimeFormatOf(const TSettings& settings) {
-  TFormatSettings& format = FormatSettings();
-  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
-  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
-  QString date = settings.Format.Date, time = settings.Format.Time;
-  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
-         time.replace(QLatin1Char('$'), format.TimeSeparator);
-}
 
 }  // namespace
 
@@ -118,7 +107,7 @@ int RunTagsCommand(const QStringList& args) {
                stderr);
   }
 
-  const QString dateTimeFormat = DateTimeFormatOf(settings);
+  const QString dateTimeFormat = PrepareDateTimeFormat(settings);
   TStderrLog log;
   int status = 0;
   TJPEGImageEx image;

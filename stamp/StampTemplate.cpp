@@ -98,6 +98,15 @@ const QStringList& StampTagNames() {
   return names;
 }
 
+QString PrepareDateTimeFormat(const TSettings& settings) {
+  TFormatSettings& format = FormatSettings();
+  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
+  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
+  QString date = settings.Format.Date, time = settings.Format.Time;
+  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
+         time.replace(QLatin1Char('$'), format.TimeSeparator);
+}
+
 void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QString& timePattern) {
   const qsizetype blank = dateTimeFormat.indexOf(QLatin1Char(' '));
   datePattern = blank < 0 ? QString() : dateTimeFormat.left(blank);

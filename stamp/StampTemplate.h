@@ -58,6 +58,13 @@ QString ApplyCharacterCase(const QString& text);
 // The whole text converted by a CharacterCase setting, as above.
 QString ApplyCharacterCaseSetting(const QString& text, int characterCase);
 
+// The date-time format of a run, from the Format settings: the date pattern,
+// one blank and the time pattern, each "$" replaced by its separator. Puts the
+// settings' separators in force first (FormatSettings(); an empty setting
+// keeps the one in force), as the formatted values use them too. The stamp
+// command and the tags command both take their format from here.
+QString PrepareDateTimeFormat(const TSettings& settings);
+
 // The date and time patterns of a date-time format, split at its first blank
 // (no blank: the date pattern is empty and the time pattern is everything).
 void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QString& timePattern);

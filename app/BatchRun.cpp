@@ -288,7 +288,7 @@ void TBatchRunner::SetUp() {
   bool okX = false, okY = false;
   const int x = Job.OffsetX.toInt(&okX);
   const int y = Job.OffsetY.toInt(&okY);
-  FOffset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  FOffset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
   SourceImage = std::make_unique<TJPEGImageEx>();
@@ -729,11 +729,7 @@ QString MarkedDescription(const QString& Description) {
   return Description;
 }
 
-int CornerOfPosition(const QString& Position) {
-  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
-  return int(names.indexOf(Position));
-}
+int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

@@ -34,15 +34,22 @@
 
 namespace {
 
-const char kUsage[] =
+// "Top-Left, Top-Right, Bottom-Left or Bottom-Right".
+QString CornerChoices() {
+  const QStringList& names = StampCornerNames();
+  return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+}
+
+QString UsageText() {
+  return QStringLiteral(
     "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
     "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
     "without a window. Settings come from your settings store (or --settings FILE) and are\n"
     "never written; the options below change them for this run only.\n"
     "\n"
     "  --text TEXT          a line of the stamp text; repeat for more lines\n"
-    "  --position CORNER    Top-Left, Top-Right, Bottom-Left or Bottom-Right\n"
-    "  --offset X,Y         distance from the corner in pixels (0..2000 each)\n"
+    "  --position CORNER    %1\n"
+    "  --offset X,Y         distance from the corner in pixels (0..%2 each)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
     "  --recursive          include the photos of sub-folders\n"
     "  --font NAME          font family of the stamp\n"
@@ -63,7 +70,9 @@ const char kUsage[] =
     "\n"
     "Ctrl-C stops after the photo under way; a second Ctrl-C stops at once (a file being\n"
     "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
-    "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n";
+    "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
+      .arg(CornerChoices(), QString::number(kMaxStampOffset));
+}
 
 // Bad arguments: the message and the usage hint.
 class EUsage : public std::exception {
@@ -115,21 +124,18 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   if (p.isSet("position")) {
     const QString v = p.value("position");
     job.Corner = -1;
-    for (int c = 0; c < 4; ++c) {
-      static const char* names[] = {"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"};
-      if (v.compare(QLatin1String(names[c]), Qt::CaseInsensitive) == 0) job.Corner = c;
-    }
-    if (job.Corner < 0)
-      throw EUsage(QStringLiteral("--position needs Top-Left, Top-Right, Bottom-Left or Bottom-Right, not '%1'").arg(v));
+    for (int c = 0; c < StampCornerNames().size(); ++c)
+      if (v.compare(StampCornerNames().at(c), Qt::CaseInsensitive) == 0) job.Corner = c;
+    if (job.Corner < 0) throw EUsage(QStringLiteral("--position needs %1, not '%2'").arg(CornerChoices(), v));
   }
 
-  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, 2000));
-  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, 2000));
+  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, kMaxStampOffset));
+  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, kMaxStampOffset));
   if (p.isSet("offset")) {
     const QStringList xy = p.value("offset").split(QChar(','));
     if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y, not '%1'").arg(p.value("offset")));
-    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, 2000));
-    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, 2000));
+    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, kMaxStampOffset));
+    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, kMaxStampOffset));
   }
 
   if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
@@ -252,7 +258,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     return kStampUsage;
   }
   if (p.isSet("help")) {
-    for (const QString& line : QString::fromUtf8(kUsage).split(QChar('\n'))) out(line);
+    for (const QString& line : UsageText().split(QChar('\n'))) out(line);
     return kStampOk;
   }
 

@@ -83,7 +83,6 @@ const TTagItem kTagItems[] = {
     {"GPS Speed", "%speed%", "the GPS speed."},
 };
 
-constexpr int kMaxOffset = 2000;
 const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
 const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
 
@@ -197,11 +196,11 @@ void TFBW::BuildControls() {
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
   hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
-  ComboBoxPos->addItems({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"});
-  EditOX = new QLineEdit("20", stamp);
+  ComboBoxPos->addItems(StampCornerNames());
+  EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
   hinted(EditOX, "EditOX", "Horizontal offset");
   EditOX->setMaxLength(4);
-  EditOY = new QLineEdit("20", stamp);
+  EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
   hinted(EditOY, "EditOY", "Vertical offset");
   EditOY->setMaxLength(4);
 
@@ -299,8 +298,8 @@ void TFBW::FillFromSettings() {
   const TStamp s = FSettings->Stamp;
   SetStampText(s.Text);
   ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
-  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxOffset)));
-  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxOffset)));
+  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxStampOffset)));
+  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxStampOffset)));
   // The folders of the last session come back while they exist.
   if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
   if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
@@ -404,11 +403,11 @@ void TFBW::EditDstExit() {
 
 bool TFBW::EditOffsetExit(QLineEdit* Edit) {
   const std::optional<int> v = ParseInt(Edit->text());
-  if (v && *v >= 0 && *v <= kMaxOffset) return true;
+  if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
   QMessageBox::warning(this, QString(), QString("Please enter a valid number between 0 and ") +
-                                            QString::number(kMaxOffset) + "!");
+                                            QString::number(kMaxStampOffset) + "!");
   Edit->setFocus();
   FCheckingOffset = false;
   return false;
@@ -528,7 +527,7 @@ void TFBW::ButtonProcessClick() {
 void TFBW::StoreStampSettings() {
   auto offset = [](const QString& text) {
     const std::optional<int> v = ParseInt(text);
-    return v ? qMin(*v, kMaxOffset) : 20;
+    return v ? qMin(*v, kMaxStampOffset) : kDefaultStampOffset;
   };
   TStamp s = FSettings->Stamp;
   s.Text = StampText();

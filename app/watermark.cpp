@@ -40,48 +40,9 @@
 #include "settings/log.h"
 #include "settings/settings.h"
 #include "settings/size.h"
+#include "stamp/StampTemplate.h"
 
 namespace {
-
-struct TTagItem {
-  const char* Item;
-  const char* Tag;
-  const char* Description;
-};
-
-// The tag list: caption, what it inserts, and the hint's description.
-const TTagItem kTagItems[] = {
-    {"Date Time", "%date% %time%", "the date and time when the original image data was generated."},
-    {"Date", "%date%", "the date when the original image data was generated."},
-    {"Date Digitized", "%date-d%", "the date when the image was stored as digital data."},
-    {"Date Updated", "%date-u%", "the date when the file was changed."},
-    {"Time", "%time%", "the time when the original image data was generated."},
-    {"Time Digitized", "%time-d%", "the time when the image was stored as digital data."},
-    {"Time Updated", "%time-u%", "the time when the file was changed."},
-    {"Author", "%author%", "the image author."},
-    {"Subject", "%subject%", "the image subject."},
-    {"Title", "%title%", "the image title."},
-    {"Comments", "%comments%", "the image comments."},
-    {"Description", "%description%", "the image description."},
-    {"Keywords", "%keywords%", "the image keywords."},
-    {"Owner Name", "%owner%", "the owner of the camera used."},
-    {"Copyright", "%copyright%", "the copyright information."},
-    {"Unique ID", "%id%", "the unique identifier assigned to the image."},
-    {"Camera Maker", "%maker%", "the camera maker."},
-    {"Camera Model", "%model%", "the camera model."},
-    {"Software", "%software%", "the software version."},
-    {"F-Stop", "%fstop%", "the F number."},
-    {"Focal Length", "%focal%", "the focal length."},
-    {"Exposure Time", "%exposure%", "the exposure time."},
-    {"ISO Speed", "%iso%", "the ISO speed."},
-    {"Digital Zoom", "%zoom%", "the image digital zoom."},
-    {"Image Width", "%width%", "the image width in pixels."},
-    {"Image Height", "%height%", "the image height in pixels."},
-    {"GPS Altitude", "%altitude%", "the GPS altitude."},
-    {"GPS Latitude", "%latitude%", "the GPS latitude."},
-    {"GPS Longitude", "%longitude%", "the GPS longitude."},
-    {"GPS Speed", "%speed%", "the GPS speed."},
-};
 
 const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
 const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
@@ -191,7 +152,7 @@ void TFBW::BuildControls() {
   hinted(ButtonPreview, "ButtonPreview", QString());
   ComboBoxTag = new QComboBox(stamp);
   hinted(ComboBoxTag, "ComboBoxTag", QString());
-  for (const TTagItem& t : kTagItems) ComboBoxTag->addItem(t.Item);
+  for (const TStampTagMenuItem& t : StampTagMenu()) ComboBoxTag->addItem(t.Caption);
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
@@ -332,8 +293,8 @@ void TFBW::SetStampText(const QString& Text) {
 }
 
 void TFBW::SetTagHint(int Index) {
-  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
-  ComboBoxTag->setToolTip(QString("Adds ") + kTagItems[Index].Description);
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
+  ComboBoxTag->setToolTip(QString("Adds ") + StampTagMenu().at(Index).Hint);
 }
 
 // A folder text without its trailing delimiters, as the pickers take it.
@@ -414,12 +375,12 @@ bool TFBW::EditOffsetExit(QLineEdit* Edit) {
 }
 
 void TFBW::ComboBoxTagChange(int Index) {
-  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
   SetTagHint(Index);
   QTextCursor cursor = Memo->textCursor();
   const int end = cursor.selectionEnd();
   cursor.setPosition(end);
-  cursor.insertText(kTagItems[Index].Tag);
+  cursor.insertText(StampTagMenu().at(Index).Inserts);
   Memo->setTextCursor(cursor);
   Memo->setFocus();
 }

@@ -27,12 +27,45 @@ enum TStampTag {
   stCount
 };
 
-const char* const kTagNames[stCount] = {
-    "%date%", "%time%", "%date-d%", "%time-d%", "%date-u%", "%time-u%",
-    "%author%", "%subject%", "%title%", "%comments%", "%description%", "%keywords%", "%owner%",
-    "%copyright%", "%id%", "%maker%", "%model%", "%software%",
-    "%fstop%", "%focal%", "%exposure%", "%iso%", "%zoom%", "%width%", "%height%",
-    "%altitude%", "%latitude%", "%longitude%", "%speed%"};
+// Each tag: its text, its caption in the main window's menu, and what the
+// menu's hint says it adds.
+struct TTagInfo {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+};
+
+const TTagInfo kTags[stCount] = {
+    {"%date%", "Date", "the date when the original image data was generated."},
+    {"%time%", "Time", "the time when the original image data was generated."},
+    {"%date-d%", "Date Digitized", "the date when the image was stored as digital data."},
+    {"%time-d%", "Time Digitized", "the time when the image was stored as digital data."},
+    {"%date-u%", "Date Updated", "the date when the file was changed."},
+    {"%time-u%", "Time Updated", "the time when the file was changed."},
+    {"%author%", "Author", "the image author."},
+    {"%subject%", "Subject", "the image subject."},
+    {"%title%", "Title", "the image title."},
+    {"%comments%", "Comments", "the image comments."},
+    {"%description%", "Description", "the image description."},
+    {"%keywords%", "Keywords", "the image keywords."},
+    {"%owner%", "Owner Name", "the owner of the camera used."},
+    {"%copyright%", "Copyright", "the copyright information."},
+    {"%id%", "Unique ID", "the unique identifier assigned to the image."},
+    {"%maker%", "Camera Maker", "the camera maker."},
+    {"%model%", "Camera Model", "the camera model."},
+    {"%software%", "Software", "the software version."},
+    {"%fstop%", "F-Stop", "the F number."},
+    {"%focal%", "Focal Length", "the focal length."},
+    {"%exposure%", "Exposure Time", "the exposure time."},
+    {"%iso%", "ISO Speed", "the ISO speed."},
+    {"%zoom%", "Digital Zoom", "the image digital zoom."},
+    {"%width%", "Image Width", "the image width in pixels."},
+    {"%height%", "Image Height", "the image height in pixels."},
+    {"%altitude%", "GPS Altitude", "the GPS altitude."},
+    {"%latitude%", "GPS Latitude", "the GPS latitude."},
+    {"%longitude%", "GPS Longitude", "the GPS longitude."},
+    {"%speed%", "GPS Speed", "the GPS speed."},
+};
 
 bool IsBlank(const QString& s) {
   for (const QChar c : s)
@@ -92,10 +125,25 @@ bool StartsWord(QChar previous) {
 const QStringList& StampTagNames() {
   static const QStringList names = [] {
     QStringList l;
-    for (const char* n : kTagNames) l << QString::fromLatin1(n);
+    for (const TTagInfo& t : kTags) l << QString::fromLatin1(t.Name);
     return l;
   }();
   return names;
+}
+
+const QList<TStampTagMenuItem>& StampTagMenu() {
+  static const QList<TStampTagMenuItem> menu = [] {
+    QList<TStampTagMenuItem> m{{QStringLiteral("Date Time"), QStringLiteral("%date% %time%"),
+                                QStringLiteral("the date and time when the original image data was generated.")}};
+    auto add = [&m](int t) {
+      m.append({QString::fromLatin1(kTags[t].Caption), QString::fromLatin1(kTags[t].Name),
+                QString::fromLatin1(kTags[t].Hint)});
+    };
+    for (const int t : {stDate, stDateDigitized, stDateChanged, stTime, stTimeDigitized, stTimeChanged}) add(t);
+    for (int t = stAuthor; t < stCount; ++t) add(t);
+    return m;
+  }();
+  return menu;
 }
 
 QString PrepareDateTimeFormat(const TSettings& settings) {

@@ -14,8 +14,20 @@ class TCustomExifData;
 class TSettings;
 
 // The template's 29 tags, in the order in which they are replaced (the main window
-// offers them in an order of its own).
+// offers them in an order of its own, StampTagMenu).
 const QStringList& StampTagNames();
+
+// One entry of the main window's tag menu: its caption, the text it inserts,
+// and what it adds, for the hint ("Adds " + Hint).
+struct TStampTagMenuItem {
+  QString Caption;
+  QString Inserts;
+  QString Hint;
+};
+
+// The menu: the date and time together first, then the dates, the times, and
+// every other tag in the order of StampTagNames().
+const QList<TStampTagMenuItem>& StampTagMenu();
 
 // Replaces every tag in every line by the photo's value, or by nothing when
 // the photo lacks it. dateTimeFormat is the date pattern, one blank and the

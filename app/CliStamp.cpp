@@ -23,6 +23,7 @@
 
 #include "app/BatchRun.h"
 #include "app/Cli.h"
+#include "app/CliSettings.h"
 #include "app/FileUtils.h"
 #include "platform/Color.h"
 #include "platform/Interrupt.h"
@@ -231,7 +232,6 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   };
 
   QCommandLineParser p;
-  p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   p.addOptions({
       {"text", "", "TEXT"},
       {"position", "", "CORNER"},
@@ -252,7 +252,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"settings", "", "FILE"},
       {{"h", "help"}, ""},
   });
-  if (!p.parse(QStringList{QStringLiteral("corvalen stamp")} + args)) {
+  if (!ParseCommandLine(p, QStringLiteral("corvalen stamp"), args)) {
     err(QStringLiteral("corvalen stamp: ") + p.errorText());
     err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
@@ -263,21 +263,12 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   }
 
   TSettings settings;
-  settings.SetReadOnly(true);  // this command never writes the store
-  if (p.isSet("settings")) {
-    const QString file = p.value("settings");
-    if (!QFileInfo(file).isFile()) {
-      err(QStringLiteral("corvalen stamp: settings file '%1' not found").arg(VisibleText(file)));
-      return kStampUsage;
-    }
-    settings.SetStoreFile(file);
-    if (!settings.Load()) {
-      err(QStringLiteral("corvalen stamp: settings file '%1' cannot be read").arg(VisibleText(file)));
-      return kStampUsage;
-    }
-  } else if (!settings.Load()) {
-    err(QStringLiteral("corvalen stamp: warning: your settings could not be read fully; defaults fill the gaps"));
+  const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
+  if (!loaded.Refusal.isEmpty()) {
+    err(QStringLiteral("corvalen stamp: ") + loaded.Refusal);
+    return kStampUsage;
   }
+  if (!loaded.Warning.isEmpty()) err(QStringLiteral("corvalen stamp: ") + loaded.Warning);
 
   TBatchJob job;
   try {

@@ -110,26 +110,53 @@ TFBW::~TFBW() {
     QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
 }
 
+// A control's object name and hint; hints stay up for five seconds.
+static void Hinted(QWidget* w, const char* name, const QString& hint) {
+  w->setObjectName(name);
+  if (!hint.isEmpty()) w->setToolTip(hint);
+  w->setToolTipDuration(5000);
+}
+
+// The caption just above a list or an offset field.
+static QLabel* Caption(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setBuddy(buddy);
+  return label;
+}
+
 void TFBW::BuildControls() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
+  QWidget* folders = BuildFolderBox(central);
+  QWidget* stamp = BuildStampBox(central);
+  QWidget* commands = BuildCommandBox(central);
 
-  auto hinted = [](QWidget* w, const char* name, const QString& hint) {
-    w->setObjectName(name);
-    if (!hint.isEmpty()) w->setToolTip(hint);
-    w->setToolTipDuration(5000);
-  };
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(5, 3, 5, 3);
+  outer->setSpacing(3);
+  outer->addWidget(folders);
+  outer->addWidget(stamp, 1);
+  outer->addWidget(commands);
 
-  // Folders.
-  auto* folders = new QGroupBox(" Folders ", central);
+  BuildStatusBar();
+
+  // 460 x 340 client area, not resizable.
+  setFixedSize(460, 340);
+
+  ConnectControls();
+}
+
+QWidget* TFBW::BuildFolderBox(QWidget* Parent) {
+  auto* folders = new QGroupBox(" Folders ", Parent);
   EditSrc = new QLineEdit(kSrcPlaceholder, folders);
-  hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
+  Hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
   ButtonSrc = new QPushButton("Browse", folders);
-  hinted(ButtonSrc, "ButtonSrc", QString());
+  Hinted(ButtonSrc, "ButtonSrc", QString());
   EditDst = new QLineEdit(kDstPlaceholder, folders);
-  hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
+  Hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
   ButtonDst = new QPushButton("Browse", folders);
-  hinted(ButtonDst, "ButtonDst", QString());
+  Hinted(ButtonDst, "ButtonDst", QString());
   auto* fl = new QGridLayout(folders);
   fl->setContentsMargins(8, 6, 8, 8);
   fl->setVerticalSpacing(6);
@@ -137,32 +164,34 @@ void TFBW::BuildControls() {
   fl->addWidget(ButtonSrc, 0, 1);
   fl->addWidget(EditDst, 1, 0);
   fl->addWidget(ButtonDst, 1, 1);
+  return folders;
+}
 
-  // Stamp.
-  auto* stamp = new QGroupBox(" Stamp ", central);
+QWidget* TFBW::BuildStampBox(QWidget* Parent) {
+  auto* stamp = new QGroupBox(" Stamp ", Parent);
   Memo = new QPlainTextEdit("%date% %time%", stamp);
-  hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
+  Hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont memoFont("Arial");
   memoFont.setPixelSize(12);
   Memo->setFont(memoFont);
   ButtonFont = new QPushButton("Font", stamp);
-  hinted(ButtonFont, "ButtonFont", QString());
+  Hinted(ButtonFont, "ButtonFont", QString());
   ButtonPreview = new QPushButton("Preview", stamp);
-  hinted(ButtonPreview, "ButtonPreview", QString());
+  Hinted(ButtonPreview, "ButtonPreview", QString());
   ComboBoxTag = new QComboBox(stamp);
-  hinted(ComboBoxTag, "ComboBoxTag", QString());
+  Hinted(ComboBoxTag, "ComboBoxTag", QString());
   for (const TStampTagMenuItem& t : StampTagMenu()) ComboBoxTag->addItem(t.Caption);
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
-  hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
+  Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
   ComboBoxPos->addItems(StampCornerNames());
   EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
-  hinted(EditOX, "EditOX", "Horizontal offset");
+  Hinted(EditOX, "EditOX", "Horizontal offset");
   EditOX->setMaxLength(4);
   EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
-  hinted(EditOY, "EditOY", "Vertical offset");
+  Hinted(EditOY, "EditOY", "Vertical offset");
   EditOY->setMaxLength(4);
 
   auto* sl = new QGridLayout(stamp);
@@ -176,20 +205,14 @@ void TFBW::BuildControls() {
   auto* placement = new QGridLayout;
   placement->setHorizontalSpacing(6);
   placement->setVerticalSpacing(1);
-  auto caption = [stamp](const char* name, const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, stamp);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    return label;
-  };
-  LabelTag = caption("LabelTag", "Insert tag", ComboBoxTag);
-  LabelPos = caption("LabelPos", "Position", ComboBoxPos);
+  LabelTag = Caption(stamp, "LabelTag", "Insert tag", ComboBoxTag);
+  LabelPos = Caption(stamp, "LabelPos", "Position", ComboBoxPos);
   EditOX->setFixedWidth(52);
   EditOY->setFixedWidth(52);
   placement->addWidget(LabelTag, 0, 0);
   placement->addWidget(LabelPos, 0, 1);
-  placement->addWidget(caption("LabelOX", "X (px)", EditOX), 0, 2);
-  placement->addWidget(caption("LabelOY", "Y (px)", EditOY), 0, 3);
+  placement->addWidget(Caption(stamp, "LabelOX", "X (px)", EditOX), 0, 2);
+  placement->addWidget(Caption(stamp, "LabelOY", "Y (px)", EditOY), 0, 3);
   placement->addWidget(ComboBoxTag, 1, 0);
   placement->addWidget(ComboBoxPos, 1, 1);
   placement->addWidget(EditOX, 1, 2);
@@ -197,17 +220,19 @@ void TFBW::BuildControls() {
   placement->setColumnStretch(0, 3);
   placement->setColumnStretch(1, 2);
   sl->addLayout(placement, 3, 0, 1, 2);
+  return stamp;
+}
 
-  // Commands.
-  auto* commands = new QGroupBox(" ", central);
+QWidget* TFBW::BuildCommandBox(QWidget* Parent) {
+  auto* commands = new QGroupBox(" ", Parent);
   ButtonProcess = new QPushButton("Process", commands);
-  hinted(ButtonProcess, "ButtonProcess", QString());
+  Hinted(ButtonProcess, "ButtonProcess", QString());
   ButtonLog = new QPushButton("Log", commands);
-  hinted(ButtonLog, "ButtonLog", QString());
+  Hinted(ButtonLog, "ButtonLog", QString());
   ButtonSettings = new QPushButton("Settings", commands);
-  hinted(ButtonSettings, "ButtonSettings", QString());
+  Hinted(ButtonSettings, "ButtonSettings", QString());
   ButtonHelp = new QPushButton("Help", commands);
-  hinted(ButtonHelp, "ButtonHelp", QString());
+  Hinted(ButtonHelp, "ButtonHelp", QString());
   auto* cl = new QHBoxLayout(commands);
   cl->setContentsMargins(8, 4, 8, 8);
   for (QPushButton* b : {ButtonProcess, ButtonLog, ButtonSettings, ButtonHelp}) cl->addWidget(b);
@@ -216,14 +241,10 @@ void TFBW::BuildControls() {
   PopupMenuHelp->setObjectName("PopupMenuHelp");
   QAction* about = PopupMenuHelp->addAction("About");
   about->setObjectName("MIAbout");
+  return commands;
+}
 
-  auto* outer = new QVBoxLayout(central);
-  outer->setContentsMargins(5, 3, 5, 3);
-  outer->setSpacing(3);
-  outer->addWidget(folders);
-  outer->addWidget(stamp, 1);
-  outer->addWidget(commands);
-
+void TFBW::BuildStatusBar() {
   StatusPanel0 = new QLabel(this);
   StatusPanel0->setObjectName("StatusPanel0");
   StatusPanel0->setFixedWidth(340);
@@ -235,10 +256,9 @@ void TFBW::BuildControls() {
   statusBar()->setSizeGripEnabled(false);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
+}
 
-  // 460 x 340 client area, not resizable.
-  setFixedSize(460, 340);
-
+void TFBW::ConnectControls() {
   for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
                      static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
@@ -252,7 +272,7 @@ void TFBW::BuildControls() {
   connect(ButtonLog, &QPushButton::clicked, this, &TFBW::ButtonLogClick);
   connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
   connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
-  connect(about, &QAction::triggered, this, &TFBW::MIAboutClick);
+  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TFBW::MIAboutClick);
 }
 
 void TFBW::FillFromSettings() {

@@ -221,17 +221,9 @@ void PrintTo(FILE* f, const QString& line) {
   std::fflush(f);
 }
 
-}  // namespace
+using TLineOut = std::function<void(const QString&)>;
 
-int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
-  auto out = [&](const QString& s) {
-    if (io.Out) io.Out(s);
-  };
-  auto err = [&](const QString& s) {
-    if (io.Err) io.Err(s);
-  };
-
-  QCommandLineParser p;
+void AddStampOptions(QCommandLineParser& p) {
   p.addOptions({
       {"text", "", "TEXT"},
       {"position", "", "CORNER"},
@@ -252,6 +244,67 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"settings", "", "FILE"},
       {{"h", "help"}, ""},
   });
+}
+
+// The run's outside world on a terminal: the progress line follows the
+// photos, Ctrl-C stops, and the input checks go to err. started is raised
+// once the run is under way.
+TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, TProgressLine& progress,
+                                  const std::function<void()>& pump, bool& started) {
+  TBatchCallbacks cb;
+  cb.SetStatusText = [&progress](int panel, const QString& text) {
+    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
+  };
+  cb.ShowProgress = [&started] { started = true; };
+  cb.SetProgressMax = [&progress](int max) { progress.Start(max); };  // the photo count
+  cb.HideProgress = [&progress] { progress.Finish(); };
+  cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
+  cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
+  cb.ProcessMessages = pump;
+  cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
+    // Before the run these are the input checks; afterwards it is the summary,
+    // which the log has already printed.
+    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
+  };
+  cb.PowerOff = [powerOff = io.PowerOff] {
+    if (powerOff) powerOff();
+  };
+  return cb;
+}
+
+// --log-file: never over one of the photos, never through a link.
+bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result, const TLineOut& err) {
+  TSafeFileOptions options;
+  options.Replace = rrRegularFile;
+  options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
+  QString why;
+  if (log.SaveToFile(file, options, &why)) return true;
+  err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
+  return false;
+}
+
+// The exit status of a run that ended with result, the log saves having
+// succeeded or not, after requests interrupts.
+int ExitStatus(const TBatchResult& result, bool logsSaved, int requests) {
+  int status = kStampOk;
+  if (result.Outcome == boRefused) status = kStampUsage;
+  else if (result.FailedCount > 0 || !logsSaved) status = kStampFailed;
+  if (requests > 0 && result.Outcome != boRefused) status = kStampInterrupted;
+  return status;
+}
+
+}  // namespace
+
+int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
+  const TLineOut out = [&](const QString& s) {
+    if (io.Out) io.Out(s);
+  };
+  const TLineOut err = [&](const QString& s) {
+    if (io.Err) io.Err(s);
+  };
+
+  QCommandLineParser p;
+  AddStampOptions(p);
   if (!ParseCommandLine(p, QStringLiteral("corvalen stamp"), args)) {
     err(QStringLiteral("corvalen stamp: ") + p.errorText());
     err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
@@ -297,25 +350,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   });
 
   bool started = false;
-  TBatchCallbacks cb;
-  cb.SetStatusText = [&](int panel, const QString& text) {
-    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
-  };
-  cb.ShowProgress = [&] { started = true; };
-  cb.SetProgressMax = [&](int max) { progress.Start(max); };  // the photo count
-  cb.HideProgress = [&] { progress.Finish(); };
-  cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
-  cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
-  cb.ProcessMessages = pump;
-  cb.ShowMessage = [&](TBatchMessageKind, const QString& text) {
-    // Before the run these are the input checks; afterwards it is the summary,
-    // which the log has already printed.
-    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
-  };
-  cb.PowerOff = [&] {
-    if (io.PowerOff) io.PowerOff();
-  };
-
+  const TBatchCallbacks cb = TerminalCallbacks(io, err, progress, pump, started);
   TBatchResult result;
   int requests = 0;
   {
@@ -333,29 +368,15 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     err(QStringLiteral("corvalen stamp: interrupted during the search; nothing was stamped"));
     return kStampInterrupted;
   }
-  int status = kStampOk;
-  if (result.Outcome == boRefused) status = kStampUsage;
-  else if (result.FailedCount > 0) status = kStampFailed;
-
+  bool logsSaved = true;
   if (!result.LogSaveError.isEmpty()) {
     err(QStringLiteral("corvalen stamp: saving the log file in '%1' failed (%2)")
             .arg(VisibleText(job.Destination), VisibleText(result.LogSaveError)));
-    if (status == kStampOk) status = kStampFailed;
+    logsSaved = false;
   }
-  if (p.isSet("log-file") && result.Outcome != boRefused) {
-    // Never over one of the photos, never through a link.
-    TSafeFileOptions options;
-    options.Replace = rrRegularFile;
-    options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
-    QString why;
-    if (!log.SaveToFile(p.value("log-file"), options, &why)) {
-      err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)")
-              .arg(VisibleText(p.value("log-file")), VisibleText(why)));
-      if (status == kStampOk) status = kStampFailed;
-    }
-  }
-  if (requests > 0 && result.Outcome != boRefused) status = kStampInterrupted;
-  return status;
+  if (p.isSet("log-file") && result.Outcome != boRefused && !SaveLogFile(p.value("log-file"), log, result, err))
+    logsSaved = false;
+  return ExitStatus(result, logsSaved, requests);
 }
 
 int RunStampCommand(const QStringList& args) {

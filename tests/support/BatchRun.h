@@ -47,6 +47,16 @@ class TFileAccessAsNobody {
   int FOld = -1;
 };
 
+// Permissions for the folders a test makes unwritable (under
+// TFileAccessAsNobody): everyone may do everything, or only read and enter.
+inline const QFileDevice::Permissions kEveryoneAll =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
+inline const QFileDevice::Permissions kEveryoneReads = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther;
+
 struct TLogCall {
   QString Text;
   bool Force;

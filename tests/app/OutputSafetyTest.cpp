@@ -13,12 +13,6 @@
 
 namespace {
 
-QByteArray SmallPhoto(QColor colour) {
-  QImage img(64, 48, QImage::Format_RGB32);
-  img.fill(colour);
-  return EncodeJPEG(img, 90);
-}
-
 class OutputSafety : public TBatchRunTest {
  protected:
   void SetUp() override {

@@ -15,12 +15,6 @@
 
 namespace {
 
-QByteArray SmallPhoto() {
-  QImage img(64, 48, QImage::Format_RGB32);
-  img.fill(QColor(40, 90, 160));
-  return EncodeJPEG(img, 90);
-}
-
 class PhotoSearch : public TBatchRunTest {
  protected:
   void SetUp() override {

@@ -49,14 +49,6 @@ bool SameFile(const QString& a, const QString& b) {
   return ia.Valid && ia == FileStatus(b).Identity;
 }
 
-// Trims blanks and control characters from both ends.
-QString TrimControls(const QString& s) {
-  qsizetype first = 0, last = s.size();
-  while (first < last && s.at(first).unicode() <= 0x20) ++first;
-  while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
-  return s.mid(first, last - first);
-}
-
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet) {
@@ -82,7 +74,7 @@ bool CarriesMark(TJPEGImageEx& image) {
 // from the XMP packet that mirrors it.
 QString DescriptionToMark(TJPEGImageEx& image) {
   const QString exif = image.ExifData().ImageDescription();
-  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
+  return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -296,7 +288,7 @@ void TBatchRunner::SetUp() {
   bool okX = false, okY = false;
   const int x = Job.OffsetX.toInt(&okX);
   const int y = Job.OffsetY.toInt(&okY);
-  FOffset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  FOffset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
   SourceImage = std::make_unique<TJPEGImageEx>();
@@ -307,13 +299,7 @@ void TBatchRunner::SetUp() {
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
-  // An empty separator setting keeps the one in force.
-  TFormatSettings& format = FormatSettings();
-  if (!Settings.Format.DateSeparator.isEmpty()) format.DateSeparator = Settings.Format.DateSeparator.at(0);
-  if (!Settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = Settings.Format.TimeSeparator.at(0);
-  QString date = Settings.Format.Date, time = Settings.Format.Time;
-  FDateTimeFormat = date.replace(QChar('$'), format.DateSeparator) + QChar(' ') +
-                    time.replace(QChar('$'), format.TimeSeparator);
+  FDateTimeFormat = PrepareDateTimeFormat(Settings);
 
   Renderer->PrepareStampFont(Settings);
 
@@ -381,7 +367,7 @@ QString TBatchRunner::AlreadyInDestination(const QString& photo, const QString& 
   return photo + QStringLiteral(" already stamped in the destination");
 }
 
-// Steps 2 to 17 for one photo.
+// One photo, from its checks to its stamped file (or the line that says why not).
 TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QString& problem) {
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
@@ -512,8 +498,8 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   return peStatusUpdate;
 }
 
-// Steps 14 and 15, each piece guarded by itself: the photo is written without
-// a piece that cannot be carried.
+// The metadata the stamped photo carries over, each piece guarded by itself:
+// the photo is written without a piece that cannot be carried.
 void TBatchRunner::CarryMetadata(const QString& photo) {
   TJPEGImageEx& source = *SourceImage;
   TJPEGImageEx& output = *OutputImage;
@@ -737,17 +723,13 @@ QString DryRunSummaryText(int Stamped, int Count) {
 }
 
 QString MarkedDescription(const QString& Description) {
-  const QString d = TrimControls(Description);
+  const QString d = TrimBlanksAndControls(Description);
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;
 }
 
-int CornerOfPosition(const QString& Position) {
-  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
-  return int(names.indexOf(Position));
-}
+int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

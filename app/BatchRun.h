@@ -20,18 +20,19 @@
 
 #include "platform/FileSystem.h"
 #include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
 
 class TLogBase;
-class TSettings;
 
 // What the main window holds for a run.
 struct TBatchJob {
   QString Source;          // folder text, ends with the path delimiter; "<..." is the placeholder
   QString Destination;     // same conventions
   QStringList StampText;   // the lines of the stamp text
-  int Corner = 3;          // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right; other: keep anchor
-  QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
-  QString OffsetY = QStringLiteral("20");
+  int Corner = 3;          // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
+  // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
+  QString OffsetX = QString::number(kDefaultStampOffset);
+  QString OffsetY = QString::number(kDefaultStampOffset);
   // Decide and report only: the search, the checks, the loading of each
   // photo's metadata, the already-stamped and missing-data decisions and the
   // output names are those of a real run, but no picture is decoded and no
@@ -163,7 +164,7 @@ QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);
-// The corner index of a stored position name, -1 when it is none of the four.
+// The corner number of a stored position name, -1 when it is none of StampCornerNames().
 int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

@@ -11,7 +11,16 @@
 #include "settings/FolderNames.h"
 #include "settings/SettingsStore.h"
 
-TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20, QString(), QString()}; }
+const QStringList& StampCornerNames() {
+  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
+                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
+  return names;
+}
+
+TStamp DefaultStamp() {
+  return TStamp{"%date% %time%", StampCornerNames().at(3),  // Bottom-Right
+                kDefaultStampOffset, kDefaultStampOffset, QString(), QString()};
+}
 
 TSFont DefaultSFont() { return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack}; }
 

@@ -11,12 +11,23 @@
 
 #include <memory>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Color.h"
 
+// The corners a stamp is placed in, as Stamp.Position stores them and the
+// window and the command line offer them: "Top-Left", "Top-Right",
+// "Bottom-Left", "Bottom-Right". A corner's number is its place in the list.
+const QStringList& StampCornerNames();
+
+// The stamp's offset from its corner, in pixels: at most this much each way,
+// and this much where none is given (or none that is a number).
+constexpr int kMaxStampOffset = 2000;
+constexpr int kDefaultStampOffset = 20;
+
 struct TStamp {
   QString Text;      // template lines separated by CR LF
-  QString Position;  // "Top-Left", "Top-Right", "Bottom-Left" or "Bottom-Right"
+  QString Position;  // one of StampCornerNames()
   int OffsetX = 0;
   int OffsetY = 0;
   // The main window's folder texts at its last exit (empty: none chosen);

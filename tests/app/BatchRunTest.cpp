@@ -486,11 +486,8 @@ TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {
   // system's reason, and the finish goes on. Root ignores permissions, so the
   // run's file access is made to go through them (see TFileAccessAsNobody).
   Window.Now = QDateTime(QDate(2016, 3, 2), QTime(10, 0));
-  const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto open = kEveryoneAll;
+  const auto readOnly = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
   QFile::setPermissions(Src(), readOnly);
   QFile::setPermissions(Dst() + "Stamped", open);
@@ -606,8 +603,7 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   // access is made to go through them (see TFileAccessAsNobody).
   QDir(Dst()).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(Dst()));
-  const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto readable = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readable | QFileDevice::WriteOwner);
   QFile::setPermissions(Dst(), readable);
   {

@@ -495,11 +495,8 @@ TEST_F(CliStamp, FailedAutomaticLogSaveIsReported) {
   ASSERT_TRUE(WriteFile(SettingsFile, "[Log]\nAutoSave = 1\n"));
   // Photos can be written to Stamped/, but nothing to the destination itself.
   ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped"));
-  const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                   QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto all = kEveryoneAll;
+  const auto readOnly = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
   QFile::setPermissions(Dst() + "Stamped", all);
   QFile::setPermissions(Dst(), readOnly);

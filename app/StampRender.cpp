@@ -267,7 +267,30 @@ void TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
                                  int orientation, const TSettings& settings) {
   if (lines.isEmpty() || stampPicture.isNull())
     return;
-  const int W = stampPicture.width(), H = stampPicture.height();
+  PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings).BlendInto(stampPicture);
+}
+
+TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }
+
+void TStampRenderer::Restore(const TCarryOver& state) {
+  FAnchor = state.Anchor;
+  if (FCanvas.Font().Size != state.FontSize)
+    FCanvas.SetFontSize(state.FontSize);
+}
+
+void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
+  if (Empty() || target.isNull())
+    return;
+  AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
+             PerPixelAlpha);
+}
+
+TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset,
+                                     int orientation, const TSettings& settings) {
+  TStampPlan plan;
+  if (lines.isEmpty() || photo.isEmpty())
+    return plan;
+  const int W = photo.width(), H = photo.height();
   const int ox = offset.x(), oy = offset.y();
   TStampLayout layout;
 
@@ -303,8 +326,9 @@ void TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
   layout.Anchor = FAnchor;
   layout.Dest = StampRectFromAnchor(orientation, FAnchor, layout.Block);
   FLayout = layout;
+  plan.Layout = layout;
   if (sw <= 0 || sh <= 0)
-    return;  // offsets leave no room: the photo stays as it is
+    return plan;  // offsets leave no room: the photo stays as it is
 
   // Drawn on an opaque raster, then given the alpha the blend expects.
   if (FStampImage.size() == QSize(sw, sh) && FStampImage.depth() == 32)
@@ -321,6 +345,8 @@ void TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
   ApplyTransform(FStampImage, StampTransformFor(orientation));
   SetAlphaForColor(FStampImage, settings.SFont.ColorText, 255);
 
-  const QRect& d = layout.Dest;
-  AlphaBlend(stampPicture, Bounds(d.x(), d.y(), d.width(), d.height()), FStampImage, !settings.SFont.Background);
+  plan.Stamp = FStampImage;
+  plan.Dest = layout.Dest;
+  plan.PerPixelAlpha = !settings.SFont.Background;
+  return plan;
 }

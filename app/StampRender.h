@@ -64,6 +64,24 @@ struct TStampLayout {
   QPoint Anchor;
 };
 
+// What the stamp does to one photo, known before the photo is decoded: the
+// stamp raster (turned for the orientation, alpha set for the blend) and the
+// rectangle of the stored photo it is blended onto. A plan is a value; its
+// raster is shared with the renderer's until the renderer draws again.
+struct TStampPlan {
+  QImage Stamp;               // Format_ARGB32; null when nothing is drawn
+  QRect Dest;                 // in the stored photo; the raster is scaled to it
+  bool PerPixelAlpha = true;  // false: copied opaque, background box included
+  TStampLayout Layout;
+
+  bool Empty() const { return Stamp.isNull() || Dest.isEmpty(); }
+  // Blends what falls inside target: a part of the stored photo whose
+  // top-left pixel is origin (a strip of rows, a region, or the whole photo).
+  // Blending the parts of a photo one by one gives the same pixels as
+  // blending the whole photo at once.
+  void BlendInto(QImage& target, QPoint origin = QPoint(0, 0)) const;
+};
+
 class TStampRenderer {
  public:
   TStampRenderer();
@@ -78,6 +96,20 @@ class TStampRenderer {
   // (0..3; another value keeps the previous anchor) and offset.
   void RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                    int orientation, const TSettings& settings);
+  // The same stamp for a photo of the stored size, without its pixels:
+  // RenderStamp is PlanStamp followed by the plan's BlendInto.
+  TStampPlan PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                       const TSettings& settings);
+
+  // What one rendering carries over to the next (the anchor point and, under
+  // "Auto", the font size), so that a photo that fails after its plan was
+  // made can leave the run as if it had never been planned.
+  struct TCarryOver {
+    QPoint Anchor;
+    int FontSize = 0;
+  };
+  TCarryOver CarryOver() const;
+  void Restore(const TCarryOver& state);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }

@@ -247,11 +247,27 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
     return;
   }
   // Everything is built in memory first, so a failure writes nothing.
+  WriteRawBytes(Stream, WithMetadata(Data()));  // Data() compresses an assigned raster
+}
+
+QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
+  QByteArray head = CompressedHead.toByteArray();
+  if (!FChangedSinceLastLoad) return head;
+  // The segment readers look at the byte after the SOS segment, where the
+  // entropy-coded data begins: a stand-in byte (never a marker) goes through
+  // the writers with the head and is taken off again.
+  head.append('\0');
+  QByteArray result = WithMetadata(head);
+  if (!result.endsWith('\0')) throw EInvalidJPEGHeader();
+  result.chop(1);
+  return result;
+}
+
+QByteArray TJPEGImageEx::WithMetadata(const QByteArray& Compressed) {
   QByteArray result;
   DisconnectExifChange();
   try {
-    const QByteArray compressed = Data();  // compresses an assigned raster
-    TReadBuffer a(compressed);
+    TReadBuffer a(Compressed);
     TWriteBuffer b;
     FExifData->WriteToJPEGStream(a, b);
     b.seek(0);
@@ -270,7 +286,7 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
     throw;
   }
   ConnectExifChange();
-  WriteRawBytes(Stream, result);
+  return result;
 }
 
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {

@@ -21,6 +21,7 @@
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
+#include "platform/JPEGStrips.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -82,6 +83,23 @@ class TCountingSink : public ILogSink {
 
  private:
   ILogSink& FTarget;
+};
+
+// Holds lines back until it is known whether they belong in the log.
+class TDeferredSink : public ILogSink {
+ public:
+  void AddLine(const QString& text, bool force, bool stamp) override { FLines.push_back({text, force, stamp}); }
+  void ReplayInto(ILogSink& target) {
+    for (const TLine& line : FLines) target.AddLine(line.Text, line.Force, line.Stamp);
+    FLines.clear();
+  }
+
+ private:
+  struct TLine {
+    QString Text;
+    bool Force, Stamp;
+  };
+  std::vector<TLine> FLines;
 };
 
 // One run's state and its steps.
@@ -163,9 +181,9 @@ class TBatchRunner {
 
   // The reusable objects of a run, created in SetUp and freed in CleanUp.
   std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;
-  std::unique_ptr<QImage> StampPicture;
-  std::unique_ptr<TStampRenderer> Renderer;  // holds the stamp raster and its font
+  std::unique_ptr<TJPEGImageEx> OutputImage;  // the output's metadata; its picture is streamed
+  std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TStampRenderer> Renderer;     // holds the stamp raster and its font
   std::unique_ptr<QStringList> Lines;
 };
 
@@ -218,7 +236,7 @@ void TBatchRunner::SetUp() {
   OutputImage = std::make_unique<TJPEGImageEx>();
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
-  StampPicture = std::make_unique<QImage>();
+  Transcoder = std::make_unique<TJPEGTranscoder>();
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
@@ -252,9 +270,6 @@ void TBatchRunner::Loop() {
     const QString photo = PhotoList->at(i);
     FPhotoFailed = false;
     const TPhotoEnd end = StampPhoto(photo);
-    // The output holds the photo's raster until cleared; dropped here, the
-    // next decode reuses the raster instead of allocating a second one.
-    if (!OutputImage->Empty()) OutputImage->Clear();
     if (FPhotoFailed) ++FResult.FailedCount;
     if (end == peStatusUpdate) StatusUpdate();
   }
@@ -289,9 +304,36 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peNext;
   }
 
+  // The picture is decoded, stamped and encoded in one pass, strip by strip,
+  // so the stamp's lines and place are worked out first. The log still reads
+  // as if the photo had been decoded before anything else was done with it:
+  // a picture that fails to decode logs that alone, and the lines the
+  // expansion logs wait until the picture has decoded.
+  TDeferredSink expansionLog;
+  *Lines = Job.StampText;
+  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
+                   Settings, expansionLog);
+  const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
+  TStampPlan plan;
+  if (!Lines->isEmpty())
+    plan = Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner, FOffset,
+                               int(SourceImage->ExifData().Orientation()), Settings);
+  QString encodeError;  // the encoder's failure is the save's, reported in its place
   try {
-    SourceImage->DecodeTo(*StampPicture);
+    if (Lines->isEmpty()) {
+      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else {
+      const int quality = Settings.Output.Quality & 0xFF;
+      const bool optimize = Settings.Output.Optimize;
+      Transcoder->Run(
+          SourceImage->Data(), SourceImage->Performance,
+          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
+          [&](QImage& strip, int firstRow) { plan.BlendInto(strip, QPoint(0, firstRow)); });
+    }
+  } catch (const EJPEGEncodeError& e) {
+    encodeError = ErrorText(e);
   } catch (const std::exception& e) {
+    Renderer->Restore(carryOver);  // as if this photo had never been drawn
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
@@ -303,17 +345,12 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
       (!Settings.Common.OverwriteExisting || SameFile(paths.Stamped, photo)))
     paths.Stamped = MakeUniqueFileName(paths.Stamped);
 
-  *Lines = Job.StampText;
-  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
-                   Settings, Log);
+  expansionLog.ReplayInto(Log);
   if (Lines->isEmpty()) {
     CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped with missing data"), true, true);
     return peStatusUpdate;
   }
-
-  Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset,
-                        int(SourceImage->ExifData().Orientation()), Settings);
 
   if (Settings.Common.MarkStamped) {
     try {
@@ -327,7 +364,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   }
 
   try {
-    OutputImage->Assign(*StampPicture);
+    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
@@ -338,8 +375,10 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
   try {
-    // Written to a temporary name and renamed once every byte is on the disk.
-    OutputImage->SaveToFile(paths.Stamped);
+    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
+    // The metadata and the picture go out in one write to a temporary name,
+    // synced once, and renamed only then.
+    OutputImage->SaveWithPicture(paths.Stamped, Transcoder->Output());
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -419,7 +458,7 @@ void TBatchRunner::StatusUpdate() {
 void TBatchRunner::CleanUp() {
   Lines.reset();
   Renderer.reset();
-  StampPicture.reset();
+  Transcoder.reset();
   OutputImage.reset();
   SourceImage.reset();
   Log.AddLine(Rule(), true, false);

@@ -3,6 +3,9 @@
 // by ExifWriter.cpp and the APP13 segment by the IPTC unit.
 #include "metadata/ExifJPEGImageEx.h"
 
+#include "platform/JPEGStrips.h"
+#include "platform/NewFile.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -261,6 +264,15 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   if (!result.endsWith('\0')) throw EInvalidJPEGHeader();
   result.chop(1);
   return result;
+}
+
+void TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed) {
+  const qsizetype scan = JPEGScanDataOffset(Compressed);
+  if (scan <= 0) throw EInvalidJPEGHeader();
+  const QByteArray head = SaveHead(Compressed.first(scan));
+  QString error;
+  if (!WriteNewFile(FileName, {head, Compressed.sliced(scan)}, &error))
+    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, error));
 }
 
 QByteArray TJPEGImageEx::WithMetadata(const QByteArray& Compressed) {

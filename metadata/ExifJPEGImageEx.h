@@ -61,6 +61,13 @@ public:
   // picture being copied. The image's own picture is not used.
   QByteArray SaveHead(QByteArrayView CompressedHead);
 
+  // Writes the metadata with a picture compressed elsewhere (SOI to EOI) as a
+  // new file, as SaveToFile would write it had the picture been assigned:
+  // the head from SaveHead and the picture's bytes after it go out in one
+  // gathered write, synced once. The target is replaced only once the file
+  // is whole.
+  void SaveWithPicture(const QString& FileName, QByteArrayView Compressed);
+
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
   void Assign(const TJPEGImage& Source) override;
   // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.

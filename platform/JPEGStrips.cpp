@@ -399,38 +399,38 @@ void TJPEGStripEncoder::Start(int width, int height, const TJPEGEncodeOptions& o
   Abort();
   F->done = false;
   if (!F->created)
-    throw EJPEGError(QStringLiteral("Not enough memory for the JPEG encoder"));
+    throw EJPEGEncodeError(QStringLiteral("Not enough memory for the JPEG encoder"));
   if (width <= 0 || height <= 0)
-    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+    throw EJPEGEncodeError(QStringLiteral("JPEG image is empty"));
   if (!StartEncodeBody(F.get(), width, height, &options))
-    throw EJPEGError(QString::fromLocal8Bit(F->message));
+    throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
   F->active = true;
 }
 
 void TJPEGStripEncoder::WriteStrip(const QImage& strip) {
   if (!F->active)
-    throw EJPEGError(QStringLiteral("JPEG encoder not started"));
+    throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
   if (strip.format() != QImage::Format_RGB32 || strip.width() != int(F->cinfo.image_width) ||
       F->cinfo.next_scanline + JDIMENSION(strip.height()) > F->cinfo.image_height) {
     Abort();
-    throw EJPEGError(QStringLiteral("JPEG encoder given rows that do not fit the picture"));
+    throw EJPEGEncodeError(QStringLiteral("JPEG encoder given rows that do not fit the picture"));
   }
   if (!WriteRowsBody(F.get(), strip.constBits(), strip.bytesPerLine(), strip.height())) {
     F->active = false;
-    throw EJPEGError(QString::fromLocal8Bit(F->message));
+    throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
   }
 }
 
 void TJPEGStripEncoder::Finish() {
   if (!F->active)
-    throw EJPEGError(QStringLiteral("JPEG encoder not started"));
+    throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
   if (F->cinfo.next_scanline < F->cinfo.image_height) {
     Abort();
-    throw EJPEGError(QStringLiteral("JPEG encoder given too few rows"));
+    throw EJPEGEncodeError(QStringLiteral("JPEG encoder given too few rows"));
   }
   F->active = false;
   if (!FinishEncodeBody(F.get()))
-    throw EJPEGError(QString::fromLocal8Bit(F->message));
+    throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
   F->done = true;
 }
 
@@ -450,6 +450,18 @@ QByteArray TJPEGStripEncoder::TakeOutput() {
 }
 
 // --- Transcoder -------------------------------------------------------------
+
+void TJPEGTranscoder::Check(QByteArrayView source, TJPEGPerformance performance) {
+  FDecoder.Start(source, performance);
+  try {
+    while (!FDecoder.ReadStrip().isNull()) {
+    }
+    FDecoder.Finish();
+  } catch (...) {
+    FDecoder.Abort();
+    throw;
+  }
+}
 
 void TJPEGTranscoder::Run(QByteArrayView source, TJPEGPerformance performance,
                           const std::function<TJPEGEncodeOptions(const TJPEGFrameInfo&)>& choose,

@@ -20,6 +20,13 @@
 #include <functional>
 #include <memory>
 
+// An error of the encoder (the decoder's are plain EJPEGError): what fails
+// there fails the save, not the reading of the photo.
+class EJPEGEncodeError : public EJPEGError {
+ public:
+  using EJPEGError::EJPEGError;
+};
+
 // The colour model a JPEG picture is stored in.
 enum TJPEGColorModel { jcGray, jcYCbCr, jcRGB, jcCMYK, jcYCCK, jcOther };
 
@@ -97,7 +104,8 @@ class TJPEGStripDecoder {
   std::unique_ptr<TState> F;
 };
 
-// Encodes Format_RGB32 rows strip by strip into a buffer it keeps.
+// Encodes Format_RGB32 rows strip by strip into a buffer it keeps. Its
+// errors are EJPEGEncodeError.
 class TJPEGStripEncoder {
  public:
   TJPEGStripEncoder();
@@ -134,6 +142,9 @@ class TJPEGTranscoder {
   // options from the source's frame header. Output() then holds the result.
   void Run(QByteArrayView source, TJPEGPerformance performance,
            const std::function<TJPEGEncodeOptions(const TJPEGFrameInfo&)>& choose, const TStripFilter& filter);
+
+  // Decodes the bytes to the end without encoding: does the picture decode?
+  void Check(QByteArrayView source, TJPEGPerformance performance);
 
   const TJPEGFrameInfo& SourceFrame() const { return FDecoder.Frame(); }
   QByteArrayView Output() const { return FEncoder.Output(); }

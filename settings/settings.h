@@ -62,4 +62,5 @@ class TFS : public QDialog {
   QCheckBox* FSave;
   QCheckBox* FOpen;
   QCheckBox* FShutdown;
+  QCheckBox* FSmaller;
 };

@@ -17,6 +17,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -439,10 +441,50 @@ QByteArray EncodeJPEG(const QImage& raster, int quality) {
 
 // --- TJPEGImage -------------------------------------------------------------
 
+namespace {
+
+// Reads the stream from its position to its end into bytes, whose
+// allocation is reused when it is large enough and not shared.
+bool ReadRest(QIODevice& stream, QByteArray& bytes) {
+  if (stream.isSequential()) {
+    bytes = stream.readAll();
+    return true;
+  }
+  const qint64 size = stream.size() - stream.pos();
+  if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2)
+    return false;
+  try {
+    if (bytes.capacity() >= size && bytes.isDetached())
+      bytes.resize(qsizetype(size));
+    else
+      bytes = QByteArray(qsizetype(size), Qt::Uninitialized);  // no copy of the old content
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  qint64 got = 0;
+  while (got < size) {
+    const qint64 n = stream.read(bytes.data() + got, size - got);
+    if (n <= 0)
+      break;
+    got += n;
+  }
+  bytes.truncate(qsizetype(got));  // a file that shrank while read
+  return true;
+}
+
+}  // namespace
+
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
   if (!stream.isReadable())
     throw EJPEGError(QStringLiteral("Stream read error"));
-  const QByteArray bytes = stream.readAll();
+  // The last picture's buffer takes the next one when nothing else holds it,
+  // so a run reads every photo into the same memory.
+  QByteArray bytes = std::move(FData);
+  FData = QByteArray();
+  if (!ReadRest(stream, bytes)) {
+    Clear();
+    throw EJPEGError(QStringLiteral("Stream read error"));
+  }
   // Only the frame header is read: enough to refuse what is no JPEG picture
   // at all, while damage further in shows when the picture is decoded.
   int w = 0, h = 0;

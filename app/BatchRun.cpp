@@ -121,7 +121,7 @@ class TBatchRunner {
   void SetUp();
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo);
-  void CopySkipped(const QString& photo, const TOutputPaths& paths);
+  QString CopySkipped(const QString& photo, const TOutputPaths& paths);
   void CarryMetadata(const QString& photo);
   void StatusUpdate();
   void CleanUp();
@@ -281,7 +281,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   if (!info.exists() || !info.isFile()) return peNext;  // gone since the search
 
   TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
-  if (!ForceFolder(paths.StampedFolder)) {
+  if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
     Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
     return peNext;
   }
@@ -293,14 +293,14 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     KeepUnreadableXMP(*SourceImage);
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
-    CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")"));
+    const QString copied = CopySkipped(photo, paths);
+    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return peNext;
   }
 
   if (!Settings.Common.ForceStamp && SourceImage->ExifData().ImageDescription().endsWith(kStampedMark)) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" already stamped"), true, true);
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
     return peNext;
   }
 
@@ -315,12 +315,14 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
                    Settings, expansionLog);
   const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
   TStampPlan plan;
-  if (!Lines->isEmpty())
+  if (!Lines->isEmpty() && !Job.DryRun)
     plan = Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner, FOffset,
                                int(SourceImage->ExifData().Orientation()), Settings);
   QString encodeError;  // the encoder's failure is the save's, reported in its place
   try {
-    if (Lines->isEmpty()) {
+    if (Job.DryRun) {
+      // Nothing is decoded or written.
+    } else if (Lines->isEmpty()) {
       Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
     } else {
       const int quality = Settings.Output.Quality & 0xFF;
@@ -347,8 +349,15 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
 
   expansionLog.ReplayInto(Log);
   if (Lines->isEmpty()) {
-    CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped with missing data"), true, true);
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
+    return peStatusUpdate;
+  }
+
+  if (Job.DryRun) {
+    // Everything after this point draws and writes.
+    Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
+    ++FResult.StampedCount;
     return peStatusUpdate;
   }
 
@@ -439,13 +448,17 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
   }
 }
 
-void TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
-  if (!Settings.Common.CopySkipped) return;
+// Copies a photo that is not stamped when the settings ask for it. A dry run
+// copies nothing and answers what its log line adds instead.
+QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
+  if (!Settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
-  if (SameFile(photo, paths.Unstamped)) return;
+  if (SameFile(photo, paths.Unstamped)) return QString();
+  if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
   TCountingSink counted(Log);
   CreateCopy(photo, paths.Unstamped, counted);
   if (counted.Count > 0) FPhotoFailed = true;
+  return QString();
 }
 
 void TBatchRunner::StatusUpdate() {
@@ -474,6 +487,13 @@ void TBatchRunner::Finish() {
     return;
   }
   FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
+  if (Job.DryRun) {
+    // Nothing to save, to open or to power off for.
+    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
+    Log.AddLine(summary, true, true);
+    Message(bmInformation, summary);
+    return;
+  }
   const QString summary = SummaryText(FResult.StampedCount, FResult.PhotoCount, Tick() - FStartTick);
   Log.AddLine(summary, true, true);
 
@@ -535,6 +555,14 @@ QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
   return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
          QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
          QStringLiteral(" stamped successfully in ") + elapsed + QStringLiteral("!");
+}
+
+QString DryRunSummaryText(int Stamped, int Count) {
+  const QString would = Stamped == 0 ? QStringLiteral("no photos would be stamped")
+                                     : QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
+                                           QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
+                                           QStringLiteral(" would be stamped");
+  return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
 QString MarkedDescription(const QString& Description) {

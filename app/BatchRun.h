@@ -30,6 +30,11 @@ struct TBatchJob {
   int Corner = 3;          // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right; other: keep anchor
   QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
   QString OffsetY = QStringLiteral("20");
+  // Decide and report only: the search, the checks, the loading of each
+  // photo's metadata, the already-stamped and missing-data decisions and the
+  // output names are those of a real run, but no picture is decoded and no
+  // file or folder is written; each photo's line says what would happen.
+  bool DryRun = false;
 };
 
 // Icons of the run's message boxes (all with an empty caption).
@@ -48,7 +53,7 @@ enum TBatchOutcome {
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found
-  int StampedCount = 0;  // photos written stamped
+  int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
   // Photos that failed in a way that leaves an output missing or incomplete:
   // folder creation, loading, decompression, assigning the bitmap, saving, a
   // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
@@ -114,6 +119,8 @@ QString CounterText(int Stamped, int Count);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
 // Only the part of the time beyond whole days shows; ":" is the current time separator.
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// The summary line of a dry run in which Stamped of Count photos would be stamped.
+QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);

@@ -73,6 +73,8 @@ const char kUsage[] =
     "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
     "  --force              stamp photos that are already marked as stamped\n"
     "  --overwrite          replace existing stamped files instead of choosing a free name\n"
+    "  --dry-run            write nothing: print for every photo what would be written where,\n"
+    "                       or why not (no picture is decoded)\n"
     "  --log-file FILE      also save the log to FILE\n"
     "  --verbose            show the success lines too, not only failures and skips\n"
     "  --shutdown           power the computer off when the run ends\n"
@@ -169,6 +171,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   }
   if (p.isSet("force")) s.Common.ForceStamp = true;
   if (p.isSet("overwrite")) s.Common.OverwriteExisting = true;
+  job.DryRun = p.isSet("dry-run");
   s.Common.Shutdown = p.isSet("shutdown");
   s.Common.OpenFolder = false;  // never a file manager from the command line
   s.Log.FailsOnly = !p.isSet("verbose");
@@ -247,6 +250,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"background", "", "RRGGBB"},
       {"force", ""},
       {"overwrite", ""},
+      {"dry-run", ""},
       {"log-file", "", "FILE"},
       {"verbose", ""},
       {"shutdown", ""},

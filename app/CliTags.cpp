@@ -1,7 +1,11 @@
 // corvalen tags PHOTO... : what every template tag gives for each photo with
 // the current settings, one "tag<TAB>value" line per tag after the photo's
-// path. Reads the settings, never writes them; needs no display.
+// path, or with --json one array of objects for scripts. Reads the settings,
+// never writes them; needs no display.
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +22,16 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: corvalen tags [--settings FILE] PHOTO...\n"
+    "Usage: corvalen tags [--json] [--settings FILE] PHOTO...\n"
     "For each photo, print its path and then one line per stamp template tag:\n"
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
     "letter case setting). Control characters in values are shown as \\r, \\n,\n"
     "\\t or \\xNN.\n"
     "\n"
     "Options:\n"
+    "  --json           print one JSON array instead: an object per photo with\n"
+    "                   \"SourceFile\" and every tag as members, or \"SourceFile\"\n"
+    "                   and \"Error\" for a photo that cannot be read\n"
     "  --settings FILE  read the settings from FILE instead of the user's settings\n"
     "                   (the file is never written)\n"
     "  --help           show this help and exit\n"
@@ -77,6 +84,7 @@ QString DateTimeFormatOf(const TSettings& settings) {
 int RunTagsCommand(const QStringList& args) {
   QString settingsFile;
   bool haveSettingsFile = false;
+  bool json = false;
   QStringList photos;
   bool optionsDone = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -88,6 +96,8 @@ int RunTagsCommand(const QStringList& args) {
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == QLatin1String("--json")) {
+      json = true;
     } else if (a == QLatin1String("--version")) {
       std::printf("corvalen %s\n", CORVALEN_VERSION);
       return 0;
@@ -125,6 +135,7 @@ int RunTagsCommand(const QStringList& args) {
   TStderrLog log;
   int status = 0;
   TJPEGImageEx image;
+  QJsonArray objects;
   for (const QString& photo : photos) {
     try {
       const QFileInfo info(photo);
@@ -132,18 +143,24 @@ int RunTagsCommand(const QStringList& args) {
       if (!info.exists()) throw std::runtime_error("no such file");
       image.LoadFromFile(photo);
     } catch (const std::exception& e) {
-      Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + QString::fromUtf8(e.what()) +
-                        QStringLiteral("\n"));
+      const QString why = QString::fromUtf8(e.what());
+      Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + why + QStringLiteral("\n"));
+      if (json) objects.append(QJsonObject{{QStringLiteral("SourceFile"), photo}, {QStringLiteral("Error"), why}});
       status = 1;
       continue;
     }
     QString out = photo + QLatin1Char('\n');
+    QJsonObject object{{QStringLiteral("SourceFile"), photo}};
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
       ExpandStampLines(line, dateTimeFormat, image.ExifData(), 0, false, settings, log);
-      out += tag + QLatin1Char('\t') + Visible(line.join(QLatin1Char('\n'))) + QLatin1Char('\n');
+      const QString value = line.join(QLatin1Char('\n'));
+      out += tag + QLatin1Char('\t') + Visible(value) + QLatin1Char('\n');
+      object.insert(tag, value);
     }
-    Print(stdout, out);
+    if (json) objects.append(object);
+    else Print(stdout, out);
   }
+  if (json) std::fputs(QJsonDocument(objects).toJson(QJsonDocument::Indented).constData(), stdout);
   return status;
 }

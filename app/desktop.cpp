@@ -1,6 +1,7 @@
 // Start-up of the desktop program: the main window first (it loads the
 // settings), then the secondary windows in their fixed order.
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include "app/Cli.h"
@@ -9,6 +10,10 @@
 int RunDesktop(int& argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Corvalen");
+  // Ties the windows to the installed menu entry and its icon (no icon when
+  // run from the build folder).
+  QGuiApplication::setDesktopFileName("com.quenderby.corvalen");
+  QApplication::setWindowIcon(QIcon::fromTheme("corvalen"));
   auto* main = new TFBW;
   main->CreateSecondaryWindows();
   // The main window opens in the centre of the screen.

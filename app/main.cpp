@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/Cli.h"
+#include "settings/SettingsStore.h"
 
 static void PrintUsage() {
   std::printf(
@@ -14,7 +15,10 @@ static void PrintUsage() {
       "                                         stamp a folder of photos without a window\n"
       "       corvalen tags PHOTO...            show what each template tag gives for photos\n"
       "       corvalen --help | --version\n"
-      "Run 'corvalen stamp --help' or 'corvalen tags --help' for their options.\n");
+      "Run 'corvalen stamp --help' or 'corvalen tags --help' for their options.\n"
+      "\n"
+      "Settings: %s\n",
+      UserSettingsStore().toLocal8Bit().constData());
 }
 
 int main(int argc, char** argv) {

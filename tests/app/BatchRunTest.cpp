@@ -408,6 +408,9 @@ TEST_F(BatchRun, SummaryWording) {
     FormatSettings().TimeSeparator = c.sep;
     EXPECT_EQ(SummaryText(c.stamped, c.count, c.ms).toStdString(), c.text);
   }
+  EXPECT_EQ(DryRunSummaryText(0, 3), "Dry run: no photos would be stamped; nothing was written.");
+  EXPECT_EQ(DryRunSummaryText(1, 3), "Dry run: 1 of 3 photo would be stamped; nothing was written.");
+  EXPECT_EQ(DryRunSummaryText(2, 3), "Dry run: 2 of 3 photos would be stamped; nothing was written.");
   EXPECT_EQ(CounterText(12, 345), "000012 / 000345");
   EXPECT_EQ(CounterText(1234567, 7654321), "1234567 / 7654321");
 

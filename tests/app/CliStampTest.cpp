@@ -2,6 +2,7 @@
 // whole copy of the sample tree stamped and checked with exiftool.
 #include <csignal>
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -258,6 +259,120 @@ TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {
   EXPECT_FALSE(QFileInfo::exists(Dst() + "Unstamped"));  // the stored switch was used
   EXPECT_EQ(ReadFile(store), stored);                      // and nothing was written back
   EXPECT_EQ(FilesBelow(config), QStringList{"Quenderby/Corvalen.conf"});
+}
+
+// Every file and folder below a folder, folders with a trailing "/".
+QStringList EntriesBelow(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo fi(it.next());
+    out << QDir(folder).relativeFilePath(fi.filePath()) + (fi.isDir() ? "/" : "");
+  }
+  out.sort();
+  return out;
+}
+
+// What the run's line says about a photo, after the photo's path.
+QMap<QString, QString> Outcomes(const QStringList& lines, const QStringList& photos) {
+  QMap<QString, QString> out;
+  for (const QString& photo : photos)
+    for (const QString& line : lines)
+      if (const qsizetype at = line.indexOf(photo + " "); at >= 0) out[photo] = line.mid(at + photo.size() + 1);
+  return out;
+}
+
+TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
+  CopyTree(CORVALEN_SAMPLES_DIR, Src());
+  ASSERT_TRUE(WriteFile(Src() + "marked.jpg", WithDescription("cameras/Nikon_D70.jpg", "Trip (stamped)")));
+  ASSERT_TRUE(WriteFile(Src() + "junk.jpg", "not a photo"));
+  ASSERT_TRUE(WriteFile(Src() + "cut.jpg", UndecodablePicture(ReadFile(Sample("cameras/Canon_40D.jpg")))));
+  // A stamped file left by an earlier run: the new one needs another name.
+  ASSERT_TRUE(WriteFile(Dst() + "Stamped/cameras/Nikon_D70.jpg", "earlier"));
+  // Would save the log into the destination after a real run.
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Log]\nAutoSave = 1\n"));
+  const QStringList photos = [&] {
+    QStringList all;
+    for (const QString& rel : FilesBelow(Src())) all << Src() + rel;
+    return all;
+  }();
+  const QStringList before = EntriesBelow(FDir.path());
+
+  // Without --verbose: a dry run shows every photo's line all the same.
+  const int dryStatus = Stamp({Src(), Dst(), "--recursive", "--dry-run", "--shutdown"});
+  const QStringList dryLines = Out;
+  EXPECT_EQ(EntriesBelow(FDir.path()), before);
+  EXPECT_EQ(PowerOffs, 0);
+
+  const int realStatus = Stamp({Src(), Dst(), "--recursive", "--verbose"});
+  EXPECT_EQ(realStatus, 1);  // junk.jpg and cut.jpg
+  EXPECT_EQ(dryStatus, 1);   // junk.jpg only: a dry run decodes nothing
+  const QMap<QString, QString> dry = Outcomes(dryLines, photos);
+  const QMap<QString, QString> real = Outcomes(Out, photos);
+  ASSERT_EQ(dry.size(), photos.size());
+  ASSERT_EQ(real.size(), photos.size());
+  int stamped = 0;
+  for (const QString& photo : photos) {
+    SCOPED_TRACE(photo.toStdString());
+    const QString d = dry[photo], r = real[photo];
+    const QString unstamped = Dst() + "Unstamped/" + photo.mid(Src().size());
+    if (d.startsWith("would be stamped as ")) {
+      const QString target = d.mid(20);
+      if (photo.endsWith("/cut.jpg")) {
+        EXPECT_TRUE(r.startsWith("decompression failed (")) << r.toStdString();
+        continue;
+      }
+      ++stamped;
+      EXPECT_EQ(r, "successfully stamped");
+      EXPECT_TRUE(QFileInfo(target).isFile());
+      if (photo.endsWith("cameras/Nikon_D70.jpg")) EXPECT_EQ(target, Dst() + "Stamped/cameras/Nikon_D70 (2).jpg");
+      else EXPECT_EQ(target, Dst() + "Stamped/" + photo.mid(Src().size()));
+    } else {
+      // The same decision, and the copy where the line foretold it.
+      EXPECT_EQ(d, r + ", would be copied to " + unstamped);
+      EXPECT_EQ(ReadFile(unstamped), ReadFile(photo));
+    }
+  }
+  EXPECT_EQ(real.value(Src() + "marked.jpg"), "already stamped");
+  EXPECT_TRUE(real.value(Src() + "junk.jpg").startsWith("loading failed ("));
+  EXPECT_TRUE(real.value(Src() + "orientation/portrait_1.jpg").startsWith("skipped with missing data"));
+  // The same counts, cut.jpg aside.
+  EXPECT_GT(stamped, 15);
+  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully in ").arg(stamped).arg(photos.size())));
+  EXPECT_TRUE(dryLines.last().endsWith(QStringLiteral("] Dry run: %1 of %2 photos would be stamped; nothing was written.")
+                                           .arg(stamped + 1)
+                                           .arg(photos.size())))
+      << dryLines.last().toStdString();
+
+  // Without copies, the lines say no more than the decision.
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Common]\nCopySkipped = 0\n"));
+  Stamp({Src(), FDir.filePath("dst2"), "--dry-run"});
+  EXPECT_TRUE(Out.join('\n').contains(Src() + "marked.jpg already stamped\n"));
+  EXPECT_FALSE(QFileInfo::exists(FDir.filePath("dst2")));
+}
+
+TEST_F(CliStamp, TakesASettingsFileThatTheWindowWrote) {
+  // Written by TSettings::Save, as the window writes the user's store.
+  const QString file = FDir.filePath("from-window.conf");
+  {
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    s.Stamp.Text = "%model%\r\nsecond \"line\"";
+    s.Output.StampedDir = "Done/";
+    s.Common.CopySkipped = false;
+    s.Format.DateSeparator = ".";
+    ASSERT_TRUE(s.Save());
+  }
+  const QByteArray written = ReadFile(file);
+  ASSERT_TRUE(written.contains("[Stamp]"));
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", "junk"));
+  EXPECT_EQ(Stamp({"--settings", file, Src(), Dst()}, false), 1) << Err.join('\n').toStdString();
+  EXPECT_TRUE(Err.isEmpty()) << Err.join('\n').toStdString();  // read whole, no warning
+  // Its folder name and copy switch were used, and it was left as written.
+  EXPECT_EQ(FilesBelow(Dst()), QStringList{"Done/a.jpg"});
+  EXPECT_EQ(ReadFile(file), written);
 }
 
 TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {

@@ -22,17 +22,17 @@ constexpr uchar kSOI = 0xD8, kSOS = 0xDA;
 TJPEGColorModel ColorModelOf(J_COLOR_SPACE space) {
   switch (space) {
     case JCS_GRAYSCALE:
-      return jcGray;
+      return cmGray;
     case JCS_YCbCr:
-      return jcYCbCr;
+      return cmYCbCr;
     case JCS_RGB:
-      return jcRGB;
+      return cmRGB;
     case JCS_CMYK:
-      return jcCMYK;
+      return cmCMYK;
     case JCS_YCCK:
-      return jcYCCK;
+      return cmYCCK;
     default:
-      return jcOther;
+      return cmOther;
   }
 }
 
@@ -123,11 +123,11 @@ TJPEGEncodeOptions EncodeOptionsKeeping(const TJPEGFrameInfo& source, int qualit
   TJPEGEncodeOptions options;
   options.Quality = std::clamp(quality, 1, 100);
   options.Optimize = optimize;
-  if (source.Color == jcGray && source.Components == 1) {
+  if (source.Color == cmGray && source.Components == 1) {
     options.Grayscale = true;
     return options;
   }
-  if (source.Color != jcYCbCr || source.Components != 3)
+  if (source.Color != cmYCbCr || source.Components != 3)
     return options;
   const int* h = source.HSampling;
   const int* v = source.VSampling;

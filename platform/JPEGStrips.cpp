@@ -22,17 +22,17 @@ constexpr uchar kSOI = 0xD8, kSOS = 0xDA;
 TJPEGColorModel ColorModelOf(J_COLOR_SPACE space) {
   switch (space) {
     case JCS_GRAYSCALE:
-      return cmGray;
+      return ccGray;
     case JCS_YCbCr:
-      return cmYCbCr;
+      return ccYCbCr;
     case JCS_RGB:
-      return cmRGB;
+      return ccRGB;
     case JCS_CMYK:
-      return cmCMYK;
+      return ccCMYK;
     case JCS_YCCK:
-      return cmYCCK;
+      return ccYCCK;
     default:
-      return cmOther;
+      return ccOther;
   }
 }
 
@@ -123,11 +123,11 @@ TJPEGEncodeOptions EncodeOptionsKeeping(const TJPEGFrameInfo& source, int qualit
   TJPEGEncodeOptions options;
   options.Quality = std::clamp(quality, 1, 100);
   options.Optimize = optimize;
-  if (source.Color == cmGray && source.Components == 1) {
+  if (source.Color == ccGray && source.Components == 1) {
     options.Grayscale = true;
     return options;
   }
-  if (source.Color != cmYCbCr || source.Components != 3)
+  if (source.Color != ccYCbCr || source.Components != 3)
     return options;
   const int* h = source.HSampling;
   const int* v = source.VSampling;

@@ -28,13 +28,13 @@ class EJPEGEncodeError : public EJPEGError {
 };
 
 // The colour model a JPEG picture is stored in.
-enum TJPEGColorModel { cmGray, cmYCbCr, cmRGB, cmCMYK, cmYCCK, cmOther };
+enum TJPEGColorModel { ccGray, ccYCbCr, ccRGB, ccCMYK, ccYCCK, ccOther };
 
 // What the frame header tells of a compressed picture.
 struct TJPEGFrameInfo {
   int Width = 0;
   int Height = 0;
-  TJPEGColorModel Color = cmOther;
+  TJPEGColorModel Color = ccOther;
   int Components = 0;
   // Sampling factors per component (1..4), as the frame header gives them.
   int HSampling[4] = {};

@@ -694,7 +694,7 @@ TEST_F(BatchRun, PhotosKeepTheirSamplingAndGrayStaysGray) {
     for (const auto& e : expected) {
       SCOPED_TRACE(e.name);
       const TJPEGFrameInfo frame = ReadJPEGFrame(ReadFile(Stamped(e.name)));
-      EXPECT_EQ(frame.Color, e.components == 1 ? cmGray : cmYCbCr);
+      EXPECT_EQ(frame.Color, e.components == 1 ? ccGray : ccYCbCr);
       ASSERT_EQ(frame.Components, e.components);
       EXPECT_EQ(frame.HSampling[0], e.h);
       EXPECT_EQ(frame.VSampling[0], e.v);

@@ -117,11 +117,11 @@ TEST(JPEGStripsTest, SamplingAndComponentsAreKept) {
     const TJPEGFrameInfo out = ReadJPEGFrame(transcoder.Output());
     EXPECT_FALSE(out.Progressive);
     if (c.gray) {
-      EXPECT_EQ(out.Color, cmGray);
+      EXPECT_EQ(out.Color, ccGray);
       EXPECT_EQ(out.Components, 1);
       continue;
     }
-    EXPECT_EQ(out.Color, cmYCbCr);
+    EXPECT_EQ(out.Color, ccYCbCr);
     ASSERT_EQ(out.Components, 3);
     EXPECT_EQ(out.HSampling[0], c.h);
     EXPECT_EQ(out.VSampling[0], c.v);
@@ -149,15 +149,15 @@ TEST(JPEGStripsTest, EncodeOptionsFollowTheSourceModel) {
     bool gray;
     int h, v;
   } const cases[] = {
-      {"4:2:2", frame(cmYCbCr, 3, {{2, 1}, {1, 1}, {1, 1}}), false, 2, 1},
-      {"4:4:4 written as 2x2 everywhere", frame(cmYCbCr, 3, {{2, 2}, {2, 2}, {2, 2}}), false, 1, 1},
-      {"4:4:0", frame(cmYCbCr, 3, {{1, 2}, {1, 1}, {1, 1}}), false, 1, 2},
-      {"4:1:1 is not kept", frame(cmYCbCr, 3, {{4, 1}, {1, 1}, {1, 1}}), false, 2, 2},
-      {"unequal chroma is not kept", frame(cmYCbCr, 3, {{2, 2}, {1, 1}, {2, 1}}), false, 2, 2},
-      {"gray", frame(cmGray, 1, {{2, 2}}), true, 2, 2},
-      {"CMYK", frame(cmCMYK, 4, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}), false, 2, 2},
-      {"YCCK", frame(cmYCCK, 4, {{2, 2}, {1, 1}, {1, 1}, {2, 2}}), false, 2, 2},
-      {"RGB", frame(cmRGB, 3, {{1, 1}, {1, 1}, {1, 1}}), false, 2, 2},
+      {"4:2:2", frame(ccYCbCr, 3, {{2, 1}, {1, 1}, {1, 1}}), false, 2, 1},
+      {"4:4:4 written as 2x2 everywhere", frame(ccYCbCr, 3, {{2, 2}, {2, 2}, {2, 2}}), false, 1, 1},
+      {"4:4:0", frame(ccYCbCr, 3, {{1, 2}, {1, 1}, {1, 1}}), false, 1, 2},
+      {"4:1:1 is not kept", frame(ccYCbCr, 3, {{4, 1}, {1, 1}, {1, 1}}), false, 2, 2},
+      {"unequal chroma is not kept", frame(ccYCbCr, 3, {{2, 2}, {1, 1}, {2, 1}}), false, 2, 2},
+      {"gray", frame(ccGray, 1, {{2, 2}}), true, 2, 2},
+      {"CMYK", frame(ccCMYK, 4, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}), false, 2, 2},
+      {"YCCK", frame(ccYCCK, 4, {{2, 2}, {1, 1}, {1, 1}, {2, 2}}), false, 2, 2},
+      {"RGB", frame(ccRGB, 3, {{1, 1}, {1, 1}, {1, 1}}), false, 2, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPoint>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/FileUtils.h"
 #include "app/StampRender.h"
 #include "metadata/ExifJPEGImageEx.h"
+#include "platform/ColorProfile.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
 #include "platform/JPEGStrips.h"
@@ -62,6 +64,34 @@ QString TrimControls(const QString& s) {
   while (first < last && s.at(first).unicode() <= 0x20) ++first;
   while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
   return s.mid(first, last - first);
+}
+
+// The XMP packet's dc:description (its default language), empty when the
+// packet has none or cannot be read.
+QString XMPDescription(TXMPPacket& packet) {
+  try {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (packet.FindSchema(xsDublinCore, schema) && schema->FindProperty(QStringLiteral("description"), property))
+      return property->ReadValue();
+  } catch (const std::exception&) {
+  }
+  return QString();
+}
+
+// The mark may stand in the EXIF description or, where another program
+// dropped or rewrote the EXIF block, in the XMP packet's copy of it.
+bool CarriesMark(TJPEGImageEx& image) {
+  return image.ExifData().ImageDescription().endsWith(kStampedMark) ||
+         XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
+}
+
+// The photo's description that the mark is added to: the EXIF one, or the
+// XMP one when the EXIF block has none, which the mark would otherwise wipe
+// from the XMP packet that mirrors it.
+QString DescriptionToMark(TJPEGImageEx& image) {
+  const QString exif = image.ExifData().ImageDescription();
+  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -122,7 +152,9 @@ class TBatchRunner {
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo);
   QString CopySkipped(const QString& photo, const TOutputPaths& paths);
+  void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
+  void CarryColorProfile(const QString& photo, bool decodedThroughProfile);
   void StatusUpdate();
   void CleanUp();
   void Finish();
@@ -206,8 +238,8 @@ bool TBatchRunner::Checks() {
 
   Status(0, QString());
   Status(1, CounterText(0, FResult.PhotoCount));
-  SetProgressMax(0);
-  SetProgressMax(FResult.PhotoCount - 1);
+  // The position counts the photos done, so the range runs to the photo count.
+  SetProgressMax(FResult.PhotoCount);
   SetProgressPosition(0);
 
   if (PhotoList->isEmpty()) {
@@ -218,7 +250,8 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Please enter some text to stamp!"));
     return false;
   }
-  if (Job.Source == Job.Destination) {
+  // Also when one names the other through a link, or in another spelling.
+  if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
     Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
     return false;
   }
@@ -298,7 +331,7 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peNext;
   }
 
-  if (!Settings.Common.ForceStamp && SourceImage->ExifData().ImageDescription().endsWith(kStampedMark)) {
+  if (!Settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
     return peNext;
@@ -314,18 +347,28 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
                    Settings, expansionLog);
   const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const QSize stored(SourceImage->Width(), SourceImage->Height());
+  // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
+  // run decides the same from the photo's size alone.
   TStampPlan plan;
-  if (!Lines->isEmpty() && !Job.DryRun)
-    plan = Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner, FOffset,
-                               int(SourceImage->ExifData().Orientation()), Settings);
+  bool fits = false;
+  if (!Lines->isEmpty()) {
+    if (Job.DryRun) {
+      fits = Renderer->PlaceStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+    } else {
+      plan = Renderer->PlanStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+      fits = !plan.Empty();
+    }
+  }
   QString encodeError;  // the encoder's failure is the save's, reported in its place
   try {
     if (Job.DryRun) {
       // Nothing is decoded or written.
-    } else if (Lines->isEmpty()) {
+    } else if (!fits) {
       Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
     } else {
-      const int quality = Settings.Output.Quality & 0xFF;
+      const int quality = std::clamp(Settings.Output.Quality, 1, 100);
       const bool optimize = Settings.Output.Optimize;
       Transcoder->Run(
           SourceImage->Data(), SourceImage->Performance,
@@ -354,23 +397,21 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peStatusUpdate;
   }
 
+  // The photo is passed over like one without the data, unmarked.
+  if (!fits) {
+    const QString copied = CopySkipped(photo, paths);
+    Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
+    return peStatusUpdate;
+  }
+
   if (Job.DryRun) {
-    // Everything after this point draws and writes.
+    // Everything after this point writes.
     Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
     ++FResult.StampedCount;
     return peStatusUpdate;
   }
 
-  if (Settings.Common.MarkStamped) {
-    try {
-      TExifData& exif = SourceImage->ExifData();
-      const QString description = exif.ImageDescription();
-      const QString marked = MarkedDescription(description);
-      if (marked != description) exif.SetImageDescription(marked);
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" description mark failed"));
-    }
-  }
+  if (Settings.Common.MarkStamped) Mark(photo);
 
   try {
     OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
@@ -378,11 +419,15 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
+  // What the picture was written as decides which colour profile goes along:
+  // a gray photo stays gray, one component with the stamp in its luminance.
+  OutputImage->CompressGrayscale = Transcoder->Options().Grayscale;
 
   CarryMetadata(photo);
+  CarryColorProfile(photo, Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
-  OutputImage->CompressionQuality = Settings.Output.Quality & 0xFF;
+  OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
   try {
     if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
     // The metadata and the picture go out in one write to a temporary name,
@@ -437,14 +482,41 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
       }
     }
   }
-  // The colour profile says how the pixels are to be read; without it the
-  // stamped photo would show other colours than the photo.
-  if (!source.ICCProfile().isEmpty()) {
-    try {
-      output.SetICCProfile(source.ICCProfile());
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" assigning ICC profile failed"));
-    }
+}
+
+// The mark goes into the EXIF description, and through its setter into the
+// XMP packet's copy. A description in any script is kept: text that is not
+// ASCII is written as UTF-8.
+void TBatchRunner::Mark(const QString& photo) {
+  try {
+    TExifData& exif = SourceImage->ExifData();
+    exif.SetEnforceASCII(false);
+    const QString description = DescriptionToMark(*SourceImage);
+    const QString marked = MarkedDescription(description);
+    if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" description mark failed"));
+  }
+}
+
+// The colour profile says how the written pixels are to be read, so it goes
+// along only when it describes them: a colour profile with colour pixels, a
+// gray one with gray pixels. Inks converted through their profile are sRGB
+// now and say so; inks converted without one, like a profile of another
+// space, are written untagged (read as sRGB).
+void TBatchRunner::CarryColorProfile(const QString& photo, bool decodedThroughProfile) {
+  const QByteArray source = SourceImage->ICCProfile();
+  const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
+  QByteArray profile;
+  if (decodedThroughProfile)
+    profile = SRGBProfile();
+  else if (!source.isEmpty() && ProfileColorSpace(source) == written)
+    profile = source;
+  if (profile.isEmpty()) return;
+  try {
+    OutputImage->SetICCProfile(profile);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" assigning ICC profile failed"));
   }
 }
 

@@ -315,7 +315,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
   };
   cb.ShowProgress = [&] { started = true; };
-  cb.SetProgressMax = [&](int max) { progress.Start(max + 1); };
+  cb.SetProgressMax = [&](int max) { progress.Start(max); };  // the photo count
   cb.HideProgress = [&] { progress.Finish(); };
   cb.ProgressStop = [&] { return gInterrupted != 0; };
   cb.ProcessMessages = pump;

@@ -16,17 +16,9 @@
 
 namespace {
 
-bool IsDelimiter(QChar c) {
-#ifdef Q_OS_WIN
-  return c == QLatin1Char('\\') || c == QLatin1Char('/');
-#else
-  return c == QLatin1Char('/');
-#endif
-}
-
 int LastDelimiter(const QString& path) {
   for (int i = int(path.size()) - 1; i >= 0; --i)
-    if (IsDelimiter(path[i])) return i;
+    if (IsPathDelimiter(path[i])) return i;
   return -1;
 }
 
@@ -102,8 +94,6 @@ bool CopyWhole(const QString& from, const QString& to) {
 }
 
 }  // namespace
-
-QChar PathDelimiter() { return QDir::separator(); }
 
 // Wildcards with backtracking to the last "*" only, so any pattern takes
 // time in proportion to name length times pattern length.
@@ -190,14 +180,4 @@ void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& l
   }
   if (!CopyWhole(photoPath, targetPath))
     log.AddLine(ExtractFileName(photoPath) + QStringLiteral(" copy failed"), true, true);
-}
-
-bool IsValidFolderName(const QString& name) {
-  QString n = name;
-  if (n.endsWith(PathDelimiter())) n.chop(1);
-  if (n.isEmpty()) return false;
-  static const QString forbidden = QStringLiteral("\"*/:<>?\\|");
-  for (const QChar c : n)
-    if (c.unicode() <= 255 && forbidden.contains(c)) return false;
-  return true;
 }

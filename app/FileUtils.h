@@ -1,6 +1,6 @@
 // FileUtils: finding the photos of a run, where each one's outputs go, free
-// output names, the unchanged copy of a photo that is not stamped, and the
-// folder-name test of the settings.
+// output names and the unchanged copy of a photo that is not stamped. The path
+// delimiter and the folder-name rule are the settings' (settings/FolderNames.h).
 //
 // Folder texts end with the path delimiter; paths are joined as plain strings
 // and never normalised, so what the user typed is what the log shows.
@@ -10,11 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "settings/FolderNames.h"
+
 class ILogSink;
 struct TOutput;
-
-// The platform's path delimiter ("/" here, "\" on Windows).
-QChar PathDelimiter();
 
 // Appends to list every entry of the mask's folder whose name matches the
 // mask's file pattern ("*" any run, "?" any one character, letter case
@@ -60,7 +59,3 @@ QString MakeUniqueFileName(const QString& path);
 // logged ("Failed to create folder " + folder, or the photo's file name +
 // " copy failed"), forced and time-stamped; nothing is thrown.
 void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log);
-
-// A subfolder name holds one folder level, optionally with one trailing
-// delimiter: not empty and none of  " * / : < > ? \ |  in it.
-bool IsValidFolderName(const QString& name);

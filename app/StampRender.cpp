@@ -263,35 +263,49 @@ int TStampRenderer::ChooseAutoSize(const QString& longest, int photoWidth, int p
   return size;
 }
 
-void TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
-                                 int orientation, const TSettings& settings) {
-  if (lines.isEmpty() || stampPicture.isNull())
-    return;
-  PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings).BlendInto(stampPicture);
+bool TStampRenderer::PlaceBlock(const QStringList& lines, int longest, int corner, QPoint offset, int orientation,
+                                QSize photo, TStampLayout& layout) {
+  layout.FontSize = FCanvas.Font().Size;
+  const int h = FCanvas.TextHeight(lines[0]);
+  const int bw = FCanvas.TextWidth(lines[longest]) + 2;
+  const int bh = int(lines.size()) * h;
+  layout.LineHeight = h;
+  layout.Block = QSize(bw, bh);
+  layout.StampSize = layout.Block;
+  layout.Anchor = StampAnchor(orientation, corner, photo, offset, layout.Block, FAnchor);
+  layout.Dest = StampRectFromAnchor(orientation, layout.Anchor, layout.Block);
+  return bw > 0 && bh > 0 && QRect(QPoint(0, 0), photo).contains(layout.Dest);
 }
 
-TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }
-
-void TStampRenderer::Restore(const TCarryOver& state) {
-  FAnchor = state.Anchor;
-  if (FCanvas.Font().Size != state.FontSize)
-    FCanvas.SetFontSize(state.FontSize);
+bool TStampRenderer::ShrinkToFit(const QStringList& lines, int longest, int corner, QPoint offset, int orientation,
+                                 QSize photo, TStampLayout& layout) {
+  auto fitsAt = [&](int size) {
+    FCanvas.SetFontSize(size);
+    return PlaceBlock(lines, longest, corner, offset, orientation, photo, layout);
+  };
+  const int chosen = FCanvas.Font().Size;
+  if (chosen <= kMinAutoSize || !fitsAt(kMinAutoSize)) {
+    fitsAt(chosen);  // the measurements of what did not fit
+    return false;
+  }
+  // The block grows with the size: the largest size below the chosen one that
+  // still fits, by halving the range.
+  int fits = kMinAutoSize, fails = chosen;
+  while (fails - fits > 1) {
+    const int mid = fits + (fails - fits) / 2;
+    if (fitsAt(mid))
+      fits = mid;
+    else
+      fails = mid;
+  }
+  return fitsAt(fits);
 }
 
-void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
-  if (Empty() || target.isNull())
-    return;
-  AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
-             PerPixelAlpha);
-}
-
-TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset,
-                                     int orientation, const TSettings& settings) {
-  TStampPlan plan;
+bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                                const TSettings& settings) {
+  FLayout = TStampLayout();
   if (lines.isEmpty() || photo.isEmpty())
-    return plan;
-  const int W = photo.width(), H = photo.height();
-  const int ox = offset.x(), oy = offset.y();
+    return false;
   TStampLayout layout;
 
   // Longest line at the current size; ties keep the first.
@@ -306,35 +320,39 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   }
   layout.LongestLine = longest;
 
+  // The share of the width as the viewer sees it: a turned photo's seen width
+  // is its stored height.
+  const bool turned = NormalizeOrientation(orientation) >= 5;
   if (FAutoSize)
-    ChooseAutoSize(lines[longest], W, settings.SFont.AutoSize);
-  layout.FontSize = FCanvas.Font().Size;
+    ChooseAutoSize(lines[longest], turned ? photo.height() : photo.width(), settings.SFont.AutoSize);
 
-  const int h = FCanvas.TextHeight(lines[0]);
-  const int bw = FCanvas.TextWidth(lines[longest]) + 2;
-  const int bh = int(lines.size()) * h;
-  layout.LineHeight = h;
-  layout.Block = QSize(bw, bh);
-
-  // The raster never exceeds the photo less the offsets, nor half the photo;
-  // text beyond that is cut off.
-  const int sw = std::min(std::min(bw, W - 2 * ox), W / 2);
-  const int sh = std::min(std::min(bh, H - 2 * oy), H / 2);
-  layout.StampSize = QSize(sw, sh);
-
-  FAnchor = StampAnchor(orientation, corner, QSize(W, H), offset, layout.Block, FAnchor);
-  layout.Anchor = FAnchor;
-  layout.Dest = StampRectFromAnchor(orientation, FAnchor, layout.Block);
+  // The whole block lies inside the photo or nothing is drawn; under "Auto"
+  // the size comes down as far as needed (never below the smallest size).
+  bool fits = PlaceBlock(lines, longest, corner, offset, orientation, photo, layout);
+  if (!fits && FAutoSize)
+    fits = ShrinkToFit(lines, longest, corner, offset, orientation, photo, layout);
+  layout.Drawn = fits;
+  FAnchor = layout.Anchor;
   FLayout = layout;
-  plan.Layout = layout;
-  if (sw <= 0 || sh <= 0)
-    return plan;  // offsets leave no room: the photo stays as it is
+  return fits;
+}
 
-  // Drawn on an opaque raster, then given the alpha the blend expects.
-  if (FStampImage.size() == QSize(sw, sh) && FStampImage.depth() == 32)
+TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset,
+                                     int orientation, const TSettings& settings) {
+  TStampPlan plan;
+  const bool fits = PlaceStamp(photo, lines, corner, offset, orientation, settings);
+  plan.Layout = FLayout;
+  if (!fits)
+    return plan;
+  const TStampLayout& layout = FLayout;
+
+  // Drawn on an opaque raster of the block's size, then given the alpha the
+  // blend expects; it lands on the photo one pixel for one.
+  const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
+  if (FStampImage.size() == layout.Block && FStampImage.depth() == 32)
     FStampImage.reinterpretAsFormat(QImage::Format_RGB32);  // reused; the fill covers it all
   else
-    FStampImage = QImage(sw, sh, QImage::Format_RGB32);
+    FStampImage = QImage(bw, bh, QImage::Format_RGB32);
   FCanvas.SetRaster(&FStampImage);
   FCanvas.FillRect(Bounds(0, 0, bw, bh), settings.SFont.ColorBackground);
   for (int j = 0; j < lines.size(); ++j)
@@ -349,4 +367,28 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   plan.Dest = layout.Dest;
   plan.PerPixelAlpha = !settings.SFont.Background;
   return plan;
+}
+
+bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+                                 int orientation, const TSettings& settings) {
+  const TStampPlan plan = PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings);
+  if (plan.Empty())
+    return false;
+  plan.BlendInto(stampPicture);
+  return true;
+}
+
+void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
+  if (Empty() || target.isNull())
+    return;
+  AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
+             PerPixelAlpha);
+}
+
+TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }
+
+void TStampRenderer::Restore(const TCarryOver& state) {
+  FAnchor = state.Anchor;
+  if (FCanvas.Font().Size != state.FontSize)
+    FCanvas.SetFontSize(state.FontSize);
 }

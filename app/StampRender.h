@@ -56,24 +56,27 @@ void SetAlphaForColor(QImage& raster, TColor color, int alpha);
 // The measurements of the last rendering (for logs and tests).
 struct TStampLayout {
   int LongestLine = -1;   // index into the lines
-  int FontSize = 0;       // points the lines were drawn at
+  int FontSize = 0;       // points the lines were drawn at (or measured at, when not drawn)
   int LineHeight = 0;     // h
   QSize Block;            // bw x bh
-  QSize StampSize;        // the stamp raster after the photo's limits
+  QSize StampSize;        // the stamp raster before it is turned: the whole block
   QRect Dest;             // destination rectangle in the stored photo
   QPoint Anchor;
+  bool Drawn = false;     // the block lay whole inside the photo and was drawn
 };
 
 // What the stamp does to one photo, known before the photo is decoded: the
 // stamp raster (turned for the orientation, alpha set for the blend) and the
-// rectangle of the stored photo it is blended onto. A plan is a value; its
-// raster is shared with the renderer's until the renderer draws again.
+// rectangle of the stored photo it is blended onto, one pixel for one. A plan
+// is a value; its raster is shared with the renderer's until the renderer
+// draws again.
 struct TStampPlan {
   QImage Stamp;               // Format_ARGB32; null when nothing is drawn
-  QRect Dest;                 // in the stored photo; the raster is scaled to it
+  QRect Dest;                 // in the stored photo
   bool PerPixelAlpha = true;  // false: copied opaque, background box included
   TStampLayout Layout;
 
+  // Nothing to draw: the block does not lie whole inside the photo.
   bool Empty() const { return Stamp.isNull() || Dest.isEmpty(); }
   // Blends what falls inside target: a part of the stored photo whose
   // top-left pixel is origin (a strip of rows, a region, or the whole photo).
@@ -93,13 +96,24 @@ class TStampRenderer {
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
   // format), turned for the orientation (EXIF value, 0..8), at the corner
-  // (0..3; another value keeps the previous anchor) and offset.
-  void RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+  // (0..3; another value keeps the previous anchor) and offset. The block is
+  // drawn whole, one pixel for one, or not at all: when it would not lie
+  // inside the photo the answer is false and the photo is left as it was.
+  // "Auto" takes its share of the width as the viewer sees the photo, and
+  // comes down to the largest size that fits (not below kMinAutoSize) when
+  // the block would not fit at that size.
+  bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                    int orientation, const TSettings& settings);
-  // The same stamp for a photo of the stored size, without its pixels:
-  // RenderStamp is PlanStamp followed by the plan's BlendInto.
+  // The stamp RenderStamp would draw on a photo of that stored size, drawn
+  // but not yet blended, for a photo that is not decoded yet: RenderStamp is
+  // PlanStamp followed by the plan's BlendInto. An empty plan when the block
+  // does not fit (LastLayout() then says why).
   TStampPlan PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
                        const TSettings& settings);
+  // Everything RenderStamp decides for a photo of that stored size (the size,
+  // the block, where it goes, whether it fits), without drawing.
+  bool PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                  const TSettings& settings);
 
   // What one rendering carries over to the next (the anchor point and, under
   // "Auto", the font size), so that a photo that fails after its plan was
@@ -122,6 +136,14 @@ class TStampRenderer {
 
  private:
   int ChooseAutoSize(const QString& longest, int photoWidth, int percent);
+  // Measures the block at the canvas's size and places it; true when it lies
+  // whole inside the photo.
+  bool PlaceBlock(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,
+                  TStampLayout& layout);
+  // Under "Auto": the largest size from kMinAutoSize below the chosen one at
+  // which the block fits; false (the chosen size measured) when none does.
+  bool ShrinkToFit(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,
+                   TStampLayout& layout);
 
   QImage FStampImage;
   TCanvas FCanvas;

@@ -411,7 +411,8 @@ void TFBW::ButtonProcessClick() {
   cb.SetControlsState = [this](bool enabled) { SetControlsState(enabled); };
   cb.ShowProgress = [this] { FPR->show(); };
   cb.HideProgress = [this] { FPR->hide(); };
-  cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setMaximum(max); };
+  // From 0 always; an empty range would show as a busy bar.
+  cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };

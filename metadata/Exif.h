@@ -523,6 +523,8 @@ class TCustomExifData {
 
   TXMPPacket& XMPPacket() const { return *FXMPPacket; }
   TIPTCData& EmbeddedIPTC() const { return *FEmbeddedIPTC; }
+  // On (the default), setting a dtAscii text with a character code of 128 or
+  // above raises ENotOnlyASCIIError; off, such a text is stored as UTF-8.
   bool EnforceASCII() const { return FEnforceASCII; }
   void SetEnforceASCII(bool value) { FEnforceASCII = value; }
   bool EnsureEnumsInRange() const { return FEnsureEnumsInRange; }
@@ -696,8 +698,13 @@ T ReadRawValue(const QByteArray& bytes, qsizetype offset) {
   return v;
 }
 
-// Text of a tag's bytes in the code page used for dtAscii tags (Windows-1252).
+// Text of bytes in the Windows-1252 code page.
 QString AnsiBytesToString(const char* data, int size);
 QByteArray StringToAnsiBytes(const QString& text);
+// The text of a dtAscii tag: UTF-8 when the bytes are valid UTF-8, else
+// Windows-1252 (as older Windows programs wrote it). The writers store UTF-8,
+// which reads back the same here and is what other readers expect.
+QString ExifTextToString(const char* data, int size);
+QByteArray StringToExifText(const QString& text);
 // The EXIF date text "YYYY:MM:DD HH:MM:SS"; false unless it is a valid date.
 bool TryExifDateTextToDateTime(const QString& text, double& value);

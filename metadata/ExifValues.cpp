@@ -55,6 +55,16 @@ QByteArray StringToAnsiBytes(const QString& text) {
   return bytes;
 }
 
+QString ExifTextToString(const char* data, int size) {
+  const QByteArrayView bytes(data, std::max(size, 0));
+  // Pure ASCII reads the same either way; anything else is UTF-8 when it is
+  // valid UTF-8 (what we and most other programs write), else the code page.
+  if (bytes.isValidUtf8()) return QString::fromUtf8(bytes);
+  return AnsiBytesToString(data, size);
+}
+
+QByteArray StringToExifText(const QString& text) { return text.toUtf8(); }
+
 namespace {
 
 QString Utf16LEToString(const char* data, int charCount) {
@@ -139,7 +149,7 @@ QString TExifTag::AsString() const {
   QString text;
   if (FElementCount > 0) {
     if (FDataType == dtAscii) {
-      text = AnsiBytesToString(FData.constData(), FElementCount - 1);
+      text = ExifTextToString(FData.constData(), FElementCount - 1);
     } else if (FDataType == dtUndefined) {
       text = QString::fromLatin1(FData.toHex().toUpper());
     } else if (HasWindowsStringData()) {
@@ -166,7 +176,7 @@ namespace {
 void TExifTag::SetAsString(const QString& text) {
   TExifUpdateScope scope(FSection ? FSection->Owner() : nullptr);
   if (FDataType == dtAscii) {
-    QByteArray bytes = StringToAnsiBytes(text);
+    QByteArray bytes = StringToExifText(text);
     bytes.append('\0');
     UpdateData(dtAscii, int(bytes.size()), bytes.constData());
     return;
@@ -257,7 +267,7 @@ bool TExifSection::TryGetStringValue(TTiffTagID id, QString& value) const {
   const qsizetype nul = tag->Bytes().indexOf('\0');
   int size = nul >= 0 ? int(nul) : tag->DataSize();
   if (nul < 0 && size > 0 && quint8(tag->Bytes()[size - 1]) < 33) --size;
-  value = AnsiBytesToString(tag->Bytes().constData(), size);
+  value = ExifTextToString(tag->Bytes().constData(), size);
   return true;
 }
 
@@ -437,7 +447,7 @@ void TExifSection::SetStringValue(TTiffTagID id, const QString& value) {
   if (!FOwner || FOwner->EnforceASCII())
     for (QChar c : value)
       if (c.unicode() >= 128) throw ENotOnlyASCIIError();
-  QByteArray bytes = StringToAnsiBytes(value);
+  QByteArray bytes = StringToExifText(value);
   bytes.append('\0');
   TExifTag* tag = Find(id);
   if (tag) {

@@ -9,6 +9,7 @@
 // cleaning up.
 
 #include "platform/JPEGImage.h"
+#include "platform/ColorProfile.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <new>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // jpeglib.h first: jerror.h depends on the configuration it pulls in.
@@ -210,7 +212,18 @@ void TermDestination(j_compress_ptr cinfo) {
 
 // --- Header -----------------------------------------------------------------
 
-bool RunReadHeader(const QByteArray* bytes, int* width, int* height, char* message) {
+TJPEGColorSpace ColorSpaceOf(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return jcGrayscale;
+    case JCS_RGB:
+    case JCS_YCbCr: return jcRGB;
+    case JCS_CMYK:
+    case JCS_YCCK: return jcCMYK;
+    default: return jcUnknown;
+  }
+}
+
+bool RunReadHeader(const QByteArray* bytes, int* width, int* height, TJPEGColorSpace* space, char* message) {
   jpeg_decompress_struct cinfo;
   TErrorManager err;
   TMemorySource src;
@@ -226,6 +239,7 @@ bool RunReadHeader(const QByteArray* bytes, int* width, int* height, char* messa
   jpeg_read_header(&cinfo, TRUE);
   *width = int(cinfo.image_width);
   *height = int(cinfo.image_height);
+  *space = ColorSpaceOf(cinfo.jpeg_color_space);
   jpeg_destroy_decompress(&cinfo);
   return true;
 }
@@ -237,6 +251,10 @@ struct TDecodeJob {
   TJPEGPerformance performance;
   QImage* raster;
   char message[JMSG_LENGTH_MAX];
+  // Held across libjpeg calls; FreeDecodeJob releases them (RunDecode on an
+  // error, the caller once it has read what the decode did).
+  JOCTET* profile = nullptr;            // the embedded ICC profile (malloc'ed by libjpeg)
+  TCMYKConverter* converter = nullptr;  // CMYK through that profile to sRGB
 };
 
 // CMYK or YCCK rows arrive as C, M, Y, K bytes, one 4-byte pixel per raster
@@ -262,10 +280,16 @@ void ConvertCMYKRow(uchar* row, int width, bool inverted) {
 // The body of a decode, below the setjmp of RunDecode. It holds no C++ object
 // across a libjpeg call.
 void DecodeBody(j_decompress_ptr cinfo, TDecodeJob* job) {
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile's chunks
   jpeg_read_header(cinfo, TRUE);
 
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   const bool inverted = cinfo->saw_Adobe_marker;
+  // Ink amounts only mean a colour through the profile the photo was made
+  // for; without a usable one the plain formula below has to do.
+  unsigned int profileSize = 0;
+  if (cmyk && jpeg_read_icc_profile(cinfo, &job->profile, &profileSize))
+    job->converter = CreateCMYKConverter(job->profile, profileSize, inverted, int(cinfo->image_width));
   cinfo->out_color_space = cmyk ? JCS_CMYK : kRGB32Space;
   cinfo->dct_method = job->performance == jpBestSpeed ? JDCT_IFAST : JDCT_ISLOW;
   cinfo->do_fancy_upsampling = job->performance == jpBestSpeed ? FALSE : TRUE;
@@ -302,11 +326,21 @@ void DecodeBody(j_decompress_ptr cinfo, TDecodeJob* job) {
     for (int i = 0; i < count; ++i)
       rows[i] = bits + (first + i) * stride;
     const int got = int(jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)));
-    if (cmyk)
+    if (job->converter)
+      for (int i = 0; i < got; ++i)
+        ConvertCMYKRowToSRGB(job->converter, rows[i], width);
+    else if (cmyk)
       for (int i = 0; i < got; ++i)
         ConvertCMYKRow(rows[i], width, inverted);
   }
   jpeg_finish_decompress(cinfo);
+}
+
+void FreeDecodeJob(TDecodeJob* job) {
+  FreeCMYKConverter(job->converter);
+  job->converter = nullptr;
+  std::free(job->profile);
+  job->profile = nullptr;
 }
 
 bool RunDecode(TDecodeJob* job) {
@@ -320,6 +354,7 @@ bool RunDecode(TDecodeJob* job) {
     if (job->message[0] == '\0')
       std::memcpy(job->message, err.message, sizeof job->message);
     jpeg_destroy_decompress(&cinfo);
+    FreeDecodeJob(job);
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -336,6 +371,7 @@ struct TEncodeJob {
   J_COLOR_SPACE space;
   int components;
   int quality;
+  bool grayscale;  // one component: the rows' luminance
   QByteArray* out;
   char message[JMSG_LENGTH_MAX];
 };
@@ -382,8 +418,11 @@ void EncodeBody(j_compress_ptr cinfo, TEncodeJob* job, TByteArrayDestination* de
   cinfo->image_height = JDIMENSION(height);
   cinfo->in_color_space = job->space;
   cinfo->input_components = job->components;
-  // YCbCr of 3 components, 2x2 chroma subsampling, JFIF APP0, accurate DCT.
+  // YCbCr of 3 components, 2x2 chroma subsampling, JFIF APP0, accurate DCT;
+  // or one luminance component, which libjpeg computes from the rows itself.
   jpeg_set_defaults(cinfo);
+  if (job->grayscale)
+    jpeg_set_colorspace(cinfo, JCS_GRAYSCALE);
   jpeg_set_quality(cinfo, job->quality, TRUE);
   jpeg_start_compress(cinfo, TRUE);
 
@@ -420,7 +459,7 @@ bool RunEncode(TEncodeJob* job) {
 
 }  // namespace
 
-QByteArray EncodeJPEG(const QImage& raster, int quality) {
+QByteArray EncodeJPEG(const QImage& raster, int quality, bool grayscale) {
   if (raster.isNull())
     throw EJPEGError(QStringLiteral("JPEG image is empty"));
   int components = 0;
@@ -433,7 +472,7 @@ QByteArray EncodeJPEG(const QImage& raster, int quality) {
     rows = &converted;
   }
   QByteArray out;
-  TEncodeJob job{rows, space, components, std::clamp(quality, 1, 100), &out, {}};
+  TEncodeJob job{rows, space, components, std::clamp(quality, 1, 100), grayscale, &out, {}};
   if (!RunEncode(&job))
     throw EJPEGError(QString::fromLocal8Bit(job.message));
   return out;
@@ -489,7 +528,8 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
   // at all, while damage further in shows when the picture is decoded.
   int w = 0, h = 0;
   char message[JMSG_LENGTH_MAX] = {};
-  if (bytes.isEmpty() || !RunReadHeader(&bytes, &w, &h, message)) {
+  TJPEGColorSpace space = jcUnknown;
+  if (bytes.isEmpty() || !RunReadHeader(&bytes, &w, &h, &space, message)) {
     Clear();
     throw EJPEGError(bytes.isEmpty() ? QStringLiteral("JPEG image is empty") : QString::fromLocal8Bit(message));
   }
@@ -497,6 +537,7 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
   FHeaderRead = FHeaderValid = true;
   FWidth = w;
   FHeight = h;
+  FColorSpace = space;
 }
 
 void TJPEGImage::LoadFromFile(const QString& fileName) {
@@ -534,7 +575,10 @@ void TJPEGImage::Assign(const TJPEGImage& source) {
   FHeaderValid = source.FHeaderValid;
   FWidth = source.FWidth;
   FHeight = source.FHeight;
+  FColorSpace = source.FColorSpace;
+  FDataGrayscale = source.FDataGrayscale;
   CompressionQuality = source.CompressionQuality;
+  CompressGrayscale = source.CompressGrayscale;
   Performance = source.Performance;
   Changed();
 }
@@ -568,15 +612,17 @@ bool TJPEGImage::Empty() const {
 }
 
 const QByteArray& TJPEGImage::Data() const {
-  if (!FRaster.isNull() && (FData.isEmpty() || FDataQuality != std::clamp(CompressionQuality, 1, 100)))
+  if (!FRaster.isNull() && (FData.isEmpty() || FDataQuality != std::clamp(CompressionQuality, 1, 100) ||
+                            FDataGrayscale != CompressGrayscale))
     Compress();
   return FData;
 }
 
 void TJPEGImage::Compress() const {
   const int quality = std::clamp(CompressionQuality, 1, 100);
-  FData = EncodeJPEG(FRaster, quality);
+  FData = EncodeJPEG(FRaster, quality, CompressGrayscale);
   FDataQuality = quality;
+  FDataGrayscale = CompressGrayscale;
 }
 
 void TJPEGImage::ReadHeader() const {
@@ -584,7 +630,21 @@ void TJPEGImage::ReadHeader() const {
     return;
   FHeaderRead = true;
   FWidth = FHeight = 0;
-  FHeaderValid = ReadSize(FData, FWidth, FHeight);
+  FColorSpace = jcUnknown;
+  int w = 0, h = 0;
+  char message[JMSG_LENGTH_MAX];
+  FHeaderValid = !FData.isEmpty() && RunReadHeader(&FData, &w, &h, &FColorSpace, message);
+  if (FHeaderValid) {
+    FWidth = w;
+    FHeight = h;
+  }
+}
+
+TJPEGColorSpace TJPEGImage::ColorSpace() const {
+  if (!FRaster.isNull())
+    return CompressGrayscale ? jcGrayscale : jcRGB;
+  ReadHeader();
+  return FColorSpace;
 }
 
 bool TJPEGImage::HeaderValid() const {
@@ -613,15 +673,18 @@ bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
   if (bytes.isEmpty())
     return false;
   int w = 0, h = 0;
+  TJPEGColorSpace space = jcUnknown;
   char message[JMSG_LENGTH_MAX];
-  if (!RunReadHeader(&bytes, &w, &h, message))
+  if (!RunReadHeader(&bytes, &w, &h, &space, message))
     return false;
   width = w;
   height = h;
   return true;
 }
 
-void TJPEGImage::DecodeTo(QImage& raster) const {
+void TJPEGImage::DecodeTo(QImage& raster, bool* throughProfile) const {
+  if (throughProfile)
+    *throughProfile = false;
   if (!FRaster.isNull()) {
     raster = FRaster.convertToFormat(QImage::Format_RGB32);
     return;
@@ -631,6 +694,9 @@ void TJPEGImage::DecodeTo(QImage& raster) const {
   TDecodeJob job{&FData, Performance, &raster, {}};
   if (!RunDecode(&job))
     throw EJPEGError(QString::fromLocal8Bit(job.message));
+  if (throughProfile)
+    *throughProfile = job.converter != nullptr;
+  FreeDecodeJob(&job);
 }
 
 QImage TJPEGImage::ToImage() const {

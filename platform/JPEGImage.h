@@ -29,6 +29,10 @@ class EJPEGError : public std::runtime_error {
 // upsampling; jpBestSpeed trades both for speed.
 enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
 
+// The colour space of a compressed picture: one gray component, colour
+// (YCbCr or RGB), or inks (CMYK or YCCK).
+enum TJPEGColorSpace { jcUnknown, jcGrayscale, jcRGB, jcCMYK };
+
 class TJPEGImage {
  public:
   TJPEGImage() = default;
@@ -59,9 +63,12 @@ class TJPEGImage {
   virtual void Assign(const QImage& raster);
 
   // Decodes into the raster as Format_RGB32 (grayscale, CMYK and YCCK
-  // pictures converted to RGB). The raster's buffer is reused when it has
-  // the right size and is not shared.
-  void DecodeTo(QImage& raster) const;
+  // pictures converted to RGB). A CMYK or YCCK picture with a usable CMYK
+  // colour profile of its own is converted through it to sRGB, and then
+  // *throughProfile is set; otherwise the inks are turned into RGB by the
+  // plain formula. The raster's buffer is reused when it has the right size
+  // and is not shared.
+  void DecodeTo(QImage& raster, bool* throughProfile = nullptr) const;
   QImage ToImage() const;
 
   bool Empty() const;
@@ -73,6 +80,9 @@ class TJPEGImage {
   int Height() const;
   // True when the frame header can be read.
   bool HeaderValid() const;
+  // The colour space of the compressed picture (an assigned raster is jcRGB,
+  // or jcGrayscale when it is to be compressed so); jcUnknown without a header.
+  TJPEGColorSpace ColorSpace() const;
 
   // The compressed picture, SOI to EOI. An assigned raster is compressed
   // first (which can throw EJPEGError).
@@ -83,6 +93,9 @@ class TJPEGImage {
 
   // Quality for compressing an assigned raster, 1..100 (clamped).
   int CompressionQuality = 90;
+  // Compress an assigned raster as one grayscale component (its luminance)
+  // instead of three colour components.
+  bool CompressGrayscale = false;
   TJPEGPerformance Performance = jpBestQuality;
 
   // Reads width and height from the frame header of compressed bytes.
@@ -105,8 +118,11 @@ class TJPEGImage {
   mutable bool FHeaderValid = false;
   mutable int FWidth = 0;
   mutable int FHeight = 0;
+  mutable TJPEGColorSpace FColorSpace = jcUnknown;
+  mutable bool FDataGrayscale = false;  // whether FData was compressed as grayscale
 };
 
 // Compresses rows as a baseline JFIF JPEG at the given quality (1..100)
-// through jpeg_set_defaults and jpeg_set_quality.
-QByteArray EncodeJPEG(const QImage& raster, int quality);
+// through jpeg_set_defaults and jpeg_set_quality; grayscale: one component,
+// the luminance of the rows.
+QByteArray EncodeJPEG(const QImage& raster, int quality, bool grayscale = false);

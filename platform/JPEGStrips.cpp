@@ -8,9 +8,11 @@
 
 #include "platform/JPEGStrips.h"
 
+#include "platform/ColorProfile.h"
 #include "platform/JPEGLib.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace JPEGLib;
@@ -152,12 +154,24 @@ struct TJPEGStripDecoder::TState {
   bool active = false;  // a picture between Start and Finish/Abort
   bool cmyk = false;
   bool inverted = false;
+  // Held across libjpeg calls, so plain pointers freed by ReleaseProfile.
+  JOCTET* profile = nullptr;            // the embedded ICC profile (malloc'ed by libjpeg)
+  TCMYKConverter* converter = nullptr;  // CMYK through that profile to sRGB
+  bool throughProfile = false;          // the last picture's inks went through its profile
   TJPEGFrameInfo frame;
   QImage strip;  // kStripRows rows of the picture's width, reused
   char message[JMSG_LENGTH_MAX];
 };
 
 namespace {
+
+template <typename State>
+void ReleaseProfile(State* s) {
+  FreeCMYKConverter(s->converter);
+  s->converter = nullptr;
+  std::free(s->profile);
+  s->profile = nullptr;
+}
 
 bool CreateDecompressBody(jpeg_decompress_struct* cinfo, TErrorManager* err) {
   InitErrorManager(*err);
@@ -179,11 +193,18 @@ bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance
     return false;
   }
   InitMemorySource(s->src, cinfo, bytes, size);
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile's chunks
   jpeg_read_header(cinfo, TRUE);
   FillFrame(*cinfo, s->frame);
 
   s->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   s->inverted = cinfo->saw_Adobe_marker;
+  // Ink amounts only mean a colour through the profile the photo was made
+  // for; without a usable one the plain formula has to do.
+  unsigned int profileSize = 0;
+  if (s->cmyk && jpeg_read_icc_profile(cinfo, &s->profile, &profileSize))
+    s->converter = CreateCMYKConverter(s->profile, profileSize, s->inverted, int(cinfo->image_width));
+  s->throughProfile = s->converter != nullptr;
   cinfo->out_color_space = s->cmyk ? JCS_CMYK : kRGB32Space;
   cinfo->dct_method = performance == jpBestSpeed ? JDCT_IFAST : JDCT_ISLOW;
   cinfo->do_fancy_upsampling = performance == jpBestSpeed ? FALSE : TRUE;
@@ -216,7 +237,10 @@ bool ReadRowsBody(State* s, uchar* bits, qsizetype stride, int maxRows, int* got
     for (int i = 0; i < count; ++i)
       rows[i] = bits + (n + i) * stride;
     const int read = int(jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)));
-    if (s->cmyk)
+    if (s->converter)
+      for (int i = 0; i < read; ++i)
+        ConvertCMYKRowToSRGB(s->converter, rows[i], width);
+    else if (s->cmyk)
       for (int i = 0; i < read; ++i)
         ConvertCMYKRow(rows[i], width, s->inverted);
     n += read;
@@ -244,6 +268,7 @@ TJPEGStripDecoder::TJPEGStripDecoder() : F(std::make_unique<TState>()) {
 }
 
 TJPEGStripDecoder::~TJPEGStripDecoder() {
+  ReleaseProfile(F.get());
   if (F->created)
     jpeg_destroy_decompress(&F->cinfo);
 }
@@ -254,8 +279,12 @@ void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance
     throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
   if (bytes.isEmpty())
     throw EJPEGError(QStringLiteral("JPEG image is empty"));
-  if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance))
+  F->throughProfile = false;
+  if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance)) {
+    ReleaseProfile(F.get());
+    F->throughProfile = false;
     throw EJPEGError(QString::fromLocal8Bit(F->message));
+  }
   F->active = true;
   const int width = F->frame.Width;
   if (F->strip.width() != width) {
@@ -270,6 +299,8 @@ void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance
 
 const TJPEGFrameInfo& TJPEGStripDecoder::Frame() const { return F->frame; }
 
+bool TJPEGStripDecoder::ThroughProfile() const { return F->throughProfile; }
+
 int TJPEGStripDecoder::NextRow() const { return F->active ? int(F->cinfo.output_scanline) : 0; }
 
 QImage TJPEGStripDecoder::ReadStrip() {
@@ -278,6 +309,7 @@ QImage TJPEGStripDecoder::ReadStrip() {
   int got = 0;
   if (!ReadRowsBody(F.get(), F->strip.bits(), F->strip.bytesPerLine(), kStripRows, &got)) {
     F->active = false;
+    ReleaseProfile(F.get());
     throw EJPEGError(QString::fromLocal8Bit(F->message));
   }
   if (got <= 0)
@@ -289,7 +321,9 @@ void TJPEGStripDecoder::Finish() {
   if (!F->active)
     return;
   F->active = false;
-  if (!FinishDecodeBody(F.get()))
+  const bool finished = FinishDecodeBody(F.get());
+  ReleaseProfile(F.get());
+  if (!finished)
     throw EJPEGError(QString::fromLocal8Bit(F->message));
 }
 
@@ -297,6 +331,7 @@ void TJPEGStripDecoder::Abort() {
   if (F->active)
     jpeg_abort_decompress(&F->cinfo);
   F->active = false;
+  ReleaseProfile(F.get());
 }
 
 // --- Encoder ----------------------------------------------------------------
@@ -469,7 +504,8 @@ void TJPEGTranscoder::Run(QByteArrayView source, TJPEGPerformance performance,
   FDecoder.Start(source, performance);
   try {
     const TJPEGFrameInfo& frame = FDecoder.Frame();
-    FEncoder.Start(frame.Width, frame.Height, choose ? choose(frame) : TJPEGEncodeOptions{});
+    FOptions = choose ? choose(frame) : TJPEGEncodeOptions{};
+    FEncoder.Start(frame.Width, frame.Height, FOptions);
     for (;;) {
       const int first = FDecoder.NextRow();
       QImage strip = FDecoder.ReadStrip();

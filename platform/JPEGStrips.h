@@ -74,7 +74,9 @@ TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes);
 qsizetype JPEGScanDataOffset(QByteArrayView bytes);
 
 // Decodes compressed bytes strip by strip into Format_RGB32 rows (gray
-// pictures as equal channels, CMYK and YCCK converted to RGB).
+// pictures as equal channels, CMYK and YCCK converted to RGB: through the
+// photo's own CMYK profile to sRGB when it has a usable one, otherwise by the
+// plain formula).
 class TJPEGStripDecoder {
  public:
   TJPEGStripDecoder();
@@ -86,6 +88,9 @@ class TJPEGStripDecoder {
   // must stay unchanged until Finish or the next Start.
   void Start(QByteArrayView bytes, TJPEGPerformance performance = jpBestQuality);
   const TJPEGFrameInfo& Frame() const;
+  // The picture's inks are converted through its own profile (so the rows
+  // are sRGB); kept after Finish until the next Start.
+  bool ThroughProfile() const;
   // Rows decoded so far.
   int NextRow() const;
   // Decodes the next strip (at most kStripRows rows, fewer at the end) and
@@ -147,9 +152,13 @@ class TJPEGTranscoder {
   void Check(QByteArrayView source, TJPEGPerformance performance);
 
   const TJPEGFrameInfo& SourceFrame() const { return FDecoder.Frame(); }
+  bool DecodedThroughProfile() const { return FDecoder.ThroughProfile(); }
+  // What the last Run encoded with.
+  const TJPEGEncodeOptions& Options() const { return FOptions; }
   QByteArrayView Output() const { return FEncoder.Output(); }
 
  private:
+  TJPEGEncodeOptions FOptions;
   TJPEGStripDecoder FDecoder;
   TJPEGStripEncoder FEncoder;
 };

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
+#include "settings/FolderNames.h"
 #include "settings/SettingsStore.h"
 
 TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20}; }
@@ -157,6 +159,17 @@ QVariant StoredForm(const TStoredValue& v, const TSettings& s) {
 
 QString gDefaultStoreFile;
 
+// What a damaged or hand-edited store holds never decides where or how photos
+// are written: the quality is kept to what the encoder takes, and a folder name
+// that would leave the destination (or name it) falls back to its default.
+void SanitizeOutput(TOutput& output) {
+  const TOutput defaults = DefaultOutput();
+  output.Quality = std::clamp(output.Quality, 1, 100);
+  if (!output.RootDir.isEmpty()) output.RootDir = SanitizedFolderName(output.RootDir, defaults.RootDir);
+  output.StampedDir = SanitizedFolderName(output.StampedDir, defaults.StampedDir);
+  output.UnstampedDir = SanitizedFolderName(output.UnstampedDir, defaults.UnstampedDir);
+}
+
 }  // namespace
 
 struct TSettings::TLoadState {
@@ -180,7 +193,7 @@ bool TSettings::Load() {
   try {
     TSettingsStore store(FStoreFile);
     for (const char* key : KeyOrder) {
-      if (!store.OpenKey(key)) continue;  // the record keeps what it holds
+      if (!store.OpenKey(key)) continue;  // its values take their defaults below
       for (size_t i = 0; i < values.size(); ++i) {
         const TStoredValue& v = values[i];
         if (qstrcmp(v.Key, key) != 0) continue;
@@ -199,6 +212,11 @@ bool TSettings::Load() {
   } catch (const std::exception&) {
     ok = false;
   }
+  // Values Load never reached hold their defaults in memory; the store keeps
+  // them as they are (Save below leaves them alone until they are changed).
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!state->Known[i]) values[i].Set(*this, values[i].Default());
+  SanitizeOutput(Output);
   state->Loaded.Stamp = Stamp;
   state->Loaded.SFont = SFont;
   state->Loaded.Output = Output;

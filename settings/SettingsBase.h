@@ -99,8 +99,11 @@ class TSettings : public QObject {
 
   // Load fills every field from the store (defaults for values it lacks); Save writes
   // every field to it. Both answer false when an error stopped them part-way and never
-  // throw. After a Load that failed part-way, Save leaves the stored values that Load
-  // never read as they are, unless the program has changed their fields since.
+  // throw. After a Load that failed part-way, the fields it never reached hold their
+  // defaults, and Save leaves those stored values as they are unless the program has
+  // changed the fields since. Load keeps Output.Quality within 1..100 and replaces a
+  // folder name that IsValidFolderName refuses by its default; folder names it keeps
+  // end with the path delimiter.
   bool Load();
   bool Save();
 

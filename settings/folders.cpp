@@ -8,20 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/FileUtils.h"
+#include "settings/FolderNames.h"
 #include "settings/SettingsBase.h"
-
-namespace {
-
-// The name when it is a valid folder name, else the fallback; then with the
-// delimiter at its end.
-QString SanitizedName(const QString& name, const QString& fallback) {
-  QString result = IsValidFolderName(name) ? name : fallback;
-  if (!result.endsWith(PathDelimiter())) result += PathDelimiter();
-  return result;
-}
-
-}  // namespace
 
 TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FD");
@@ -64,9 +52,9 @@ TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
 
 void TFD::Sanitize() {
   const TOutput defaults = DefaultOutput();
-  if (!FRoot->text().isEmpty()) FRoot->setText(SanitizedName(FRoot->text(), defaults.RootDir));
-  FStamped->setText(SanitizedName(FStamped->text(), defaults.StampedDir));
-  FUnstamped->setText(SanitizedName(FUnstamped->text(), defaults.UnstampedDir));
+  if (!FRoot->text().isEmpty()) FRoot->setText(SanitizedFolderName(FRoot->text(), defaults.RootDir));
+  FStamped->setText(SanitizedFolderName(FStamped->text(), defaults.StampedDir));
+  FUnstamped->setText(SanitizedFolderName(FUnstamped->text(), defaults.UnstampedDir));
 }
 
 bool TFD::eventFilter(QObject* watched, QEvent* event) {

@@ -106,7 +106,7 @@ void TFL::ButtonSaveClick() {
 void TFL::ButtonCopyClick() {
   if (FLog.IsEmpty()) return;
   FMemo->selectAll();
-  QApplication::clipboard()->setText(FLog.Lines().join('\n'));
+  QApplication::clipboard()->setText(FLog.Text());  // CR LF after each line, as Save writes it
   QMessageBox::information(this, QString(), "Log successfully copied to clipboard!");
 }
 

@@ -65,6 +65,23 @@ QString ExposureText(const TTiffLongWordFraction& f, const TFormatSettings& fs) 
   return QStringLiteral("1/") + FormatFloat(QStringLiteral("###"), double(1.0L / q), fs);
 }
 
+// The description as the photo has it: the marks that earlier runs appended
+// ("(stamped)", with or without the blank before it) are not part of it.
+QString DescriptionWithoutMark(const QString& description) {
+  static const QString mark = QStringLiteral("(stamped)");
+  qsizetype end = description.size();
+  auto trimEnd = [&] {
+    while (end > 0 && IsBlankOrControl(description[end - 1])) --end;
+  };
+  trimEnd();
+  if (!QStringView(description).left(end).endsWith(mark)) return description;
+  while (QStringView(description).left(end).endsWith(mark)) {
+    end -= mark.size();
+    trimEnd();
+  }
+  return description.left(end);
+}
+
 // The letters that start a word for the capitalised case.
 bool StartsWord(QChar previous) {
   const char16_t c = previous.unicode();
@@ -111,7 +128,7 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
     case stTitle: return text(exif.Title());
     case stComments: return text(exif.Comments());
     case stDescription:
-      return text(exif.ImageDescription() + (o.MarkStamped ? QStringLiteral("(stamped)") : QString()));
+      return text(DescriptionWithoutMark(exif.ImageDescription()));
     case stKeywords: return text(exif.Keywords());
     case stOwner: return text(exif.CameraOwnerName());
     case stCopyright: return text(exif.Copyright());
@@ -163,7 +180,6 @@ void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const T
   TStampValueOptions options;
   SplitDateTimeFormat(dateTimeFormat, options.DatePattern, options.TimePattern);
   options.TrimSpaces = settings.Common.TrimSpaces;
-  options.MarkStamped = settings.Common.MarkStamped;
   options.Format = format;
   ExpandStampLinesWith(
       lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines,

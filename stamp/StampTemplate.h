@@ -25,7 +25,8 @@ const QStringList& StampTagNames();
 // the photo has none of the data the text needs.
 // A line whose expansion fails is kept as far as it was replaced, and
 // " parsing line N failed" is logged (forced, time-stamped).
-// Reads Common.TrimSpaces and Common.MarkStamped from settings.
+// Reads Common.TrimSpaces from settings. "%description%" is the photo's
+// description without the "(stamped)" marks of earlier runs.
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat,
                       const TCustomExifData& exifData, int characterCase, bool dropBlankLines,
                       const TSettings& settings, ILogSink& log,
@@ -36,7 +37,6 @@ struct TStampValueOptions {
   QString DatePattern;
   QString TimePattern;
   bool TrimSpaces = true;   // Common.TrimSpaces: text values lose outer blanks and control characters
-  bool MarkStamped = true;  // Common.MarkStamped: the description value ends with "(stamped)"
   TFormatSettings Format = FormatSettings();
 };
 

@@ -100,6 +100,9 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
   };
   const QString placeholder = "<select pictures source folder to process...>";
   const QString root = QString(QDir::separator());
+  // The source named through a link to the destination is the same folder.
+  const QString link = FDir.path() + "/link-to-src";
+  ASSERT_TRUE(QFile::link(QDir::cleanPath(Src()), link));
   const std::vector<Case> cases = {
       {placeholder, Dst(), true, {"x"}, "warning Please select source folder first!"},
       {"", Dst(), true, {"x"}, "warning Please select source folder first!"},
@@ -114,6 +117,8 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
       {Src(), Dst(), true, {}, "warning Please enter some text to stamp!"},
       {Src(), Dst(), true, {"", ""}, "warning Please enter some text to stamp!"},
       {Src(), Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
+      {link + "/", Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
+      {Src(), Src() + "../src/", true, {"x"}, "warning Destination folder is the same as the source folder!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.toStdString() + " / " + c.source.toStdString());
@@ -134,13 +139,14 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
     EXPECT_TRUE(Log.Calls.empty());
     EXPECT_FALSE(QFileInfo::exists(Dst() + "Stamped"));
   }
-  // After the search the counter shows zero of the count and the bar is reset.
+  // After the search the counter shows zero of the count and the bar is reset:
+  // its range runs from 0 to the photo count, never below 0.
   TFakeWindow window;
   Job = TBatchJob{Src(), Dst(), {}, 3, "20", "20"};
   QDir(Src()).removeRecursively();
   QDir().mkpath(Src());
   RunBatch(Job, Settings, Log, window.Callbacks());
-  EXPECT_EQ(window.Events, (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "max -1", "pos 0",
+  EXPECT_EQ(window.Events, (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "pos 0",
                                         "information No photos found!"}));
 }
 
@@ -206,7 +212,7 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
             (QStringList{"status1 000000 / 000007", "status1 000001 / 000007", "status1 000001 / 000007",
                          "status1 000002 / 000007"}));
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0", "pos 1", "pos 2", "pos 3"}));
-  EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 0", "max 6"}));
+  EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 7"}));
   // Set-up, run and finish in their order.
   const QStringList order = Window.EventsStartingWith("controls") + Window.EventsStartingWith("show") +
                             Window.EventsStartingWith("hide") + Window.EventsStartingWith("information") +
@@ -637,7 +643,7 @@ TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
       QDir(Dst()).removeRecursively();
       PutSample("a.jpg", sample);
       Settings.SFont.Background = box;
-      Settings.SFont.Size = box ? QStringLiteral("12") : QStringLiteral("Auto");
+      Settings.SFont.Size = QStringLiteral("Auto");  // fits the small samples too
       ASSERT_EQ(Run().StampedCount, 1);
 
       TJPEGImageEx source;
@@ -648,8 +654,8 @@ TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
       QImage picture = source.ToImage();
       TStampRenderer renderer;
       renderer.PrepareStampFont(Settings);
-      renderer.RenderStamp(picture, Job.StampText, Job.Corner, QPoint(20, 20), int(source.ExifData().Orientation()),
-                           Settings);
+      ASSERT_TRUE(renderer.RenderStamp(picture, Job.StampText, Job.Corner, QPoint(20, 20),
+                                       int(source.ExifData().Orientation()), Settings));
       TJPEGImageEx whole;
       whole.Assign(picture);
       whole.SetExifData(source.ExifData());

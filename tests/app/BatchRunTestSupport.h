@@ -135,6 +135,15 @@ inline std::vector<TSegment> HeaderSegments(const QByteArray& b) {
   return out;
 }
 
+// The quantisation table segments of a JPEG, which its quality decides:
+// equal for two files compressed at the same quality.
+inline QByteArray QuantizationTables(const QByteArray& jpeg) {
+  QByteArray tables;
+  for (const TSegment& s : HeaderSegments(jpeg))
+    if (s.Marker == 0xDB) tables += jpeg.mid(s.Start, s.End - s.Start);
+  return tables;
+}
+
 // The photo with its EXIF segment cut down to a TIFF header without the
 // first directory's offset: recognised as EXIF, but unreadable.
 inline QByteArray DamagedExif(const QByteArray& jpeg) {

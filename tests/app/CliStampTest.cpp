@@ -130,8 +130,10 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
 TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   CopyTree(CORVALEN_SAMPLES_DIR, Src());
   const QByteArray settingsBefore = ReadFile(SettingsFile);
-  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model% %date%", "--text",
-                            "Corvalen", "--log-file", FDir.filePath("run.log"), "--quality", "90"});
+  // Small offsets and short lines, so that the stamp fits even the 100-pixel camera photos.
+  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model%", "--text", "%date%",
+                            "--text", "Corvalen", "--offset", "2,2", "--log-file", FDir.filePath("run.log"),
+                            "--quality", "90"});
 
   // Every photo is stamped, or skipped or failed and then copied unchanged.
   const QStringList photos = FilesBelow(Src());
@@ -336,8 +338,13 @@ TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
   EXPECT_EQ(real.value(Src() + "marked.jpg"), "already stamped");
   EXPECT_TRUE(real.value(Src() + "junk.jpg").startsWith("loading failed ("));
   EXPECT_TRUE(real.value(Src() + "orientation/portrait_1.jpg").startsWith("skipped with missing data"));
+  // The narrow camera photos leave no room for the stamp; the dry run knows it
+  // from the photo's size.
+  for (const char* narrow : {"cameras/Fujifilm_FinePix_E500.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg",
+                             "cameras/WWL_Polaroid_ION230.jpg"})
+    EXPECT_TRUE(dry.value(Src() + narrow).startsWith("skipped: the stamp does not fit inside the photo")) << narrow;
   // The same counts, cut.jpg aside.
-  EXPECT_GT(stamped, 15);
+  EXPECT_GE(stamped, 15);
   EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully in ").arg(stamped).arg(photos.size())));
   EXPECT_TRUE(dryLines.last().endsWith(QStringLiteral("] Dry run: %1 of %2 photos would be stamped; nothing was written.")
                                            .arg(stamped + 1)
@@ -386,7 +393,7 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_TRUE(Progress.join('\n').contains("photo 2 of 2"));
   EXPECT_EQ(Progress.last(), QString());
   EXPECT_EQ(Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0",
-                   "--size", "12", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
+                   "--size", "7", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
                    "--quality", "90"}),
             1);
   EXPECT_EQ(PowerOffs, 1);
@@ -407,6 +414,41 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_LT(r / n, 40);
   EXPECT_LT(g / n, 40);
   EXPECT_GT(b / n, 90);
+}
+
+// A damaged store never decides where or how the photos are written: the
+// values Load could not read, or must not take as stored, are the defaults,
+// and the warning says so. The store stays as it was.
+TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString config = FDir.filePath("config");
+  qputenv("XDG_CONFIG_HOME", config.toUtf8());
+  QImage probe(16, 16, QImage::Format_RGB32);
+  probe.fill(Qt::gray);
+  const struct {
+    QByteArray stored;
+    int quality;
+    bool warned;  // the store could not be read fully
+  } cases[] = {
+      {"[Output]\nQuality = \"high\"\nStampedDir = \"Mine/\"\n[Log]\nAutoSave = 0\n", 95, true},
+      {"[Output]\nQuality = 300\nStampedDir = \"../escaped/\"\nUnstampedDir = \"..\"\n", 100, false},
+      {"[Output]\nQuality = 256\nStampedDir = \"/tmp/\"\n", 100, false},
+  };
+  const QString store = config + "/Quenderby/Corvalen.conf";
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    QDir(Dst()).removeRecursively();
+    ASSERT_TRUE(WriteFile(store, c.stored));
+    EXPECT_EQ(Stamp({Src(), Dst(), "--text", "Corvalen"}, false), 0);
+    EXPECT_EQ(Err.join('\n').contains("could not be read fully; defaults fill the gaps"), c.warned);
+    EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath("escaped")));
+    EXPECT_EQ(QuantizationTables(ReadFile(Dst() + "Stamped/a.jpg")),
+              QuantizationTables(EncodeJPEG(probe, c.quality)));
+    EXPECT_EQ(ReadFile(store), c.stored);
+  }
+  qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(CliTagsTest, KnownPhotos) {
       {"cameras/Canon_40D.jpg",
        {{"%maker%", "Canon"}, {"%model%", "Canon EOS 40D"}, {"%date%", "2008/05/30"}, {"%time%", "15:56:01"},
         {"%fstop%", "7.1"}, {"%exposure%", "1/160"}, {"%iso%", "100"}, {"%focal%", "135"},
-        {"%width%", "100"}, {"%height%", "68"}, {"%latitude%", ""}, {"%description%", "(stamped)"}}},
+        {"%width%", "100"}, {"%height%", "68"}, {"%latitude%", ""}, {"%description%", ""}}},
       {"cameras/Nikon_COOLPIX_P1.jpg", {{"%exposure%", "1/219"}, {"%iso%", "50"}, {"%fstop%", "6"}}},
       // Its date is in the maker note only: the EXIF date is missing.
       {"cameras/Reconyx_HC500_Hyperfire.jpg", {{"%maker%", ""}, {"%date%", ""}, {"%fstop%", ""}, {"%iso%", "100"}}},

@@ -197,6 +197,9 @@ TEST(IsValidFolderName, OneLevelWithOptionalDelimiter) {
       {"a/b", false}, {"a\\b", false}, {"a:b", false}, {"a*b", false}, {"a?b", false}, {"a<b", false},
       {"a>b", false}, {"a|b", false}, {"a\"b", false}, {"Fotos (2019)", true},
       {QString::fromUtf8("Überschrift"), true}, {QString::fromUtf8("写真"), true},
+      // The destination itself or its parent, also as Windows reads trailing dots and blanks.
+      {".", false}, {"..", false}, {".." + d, false}, {"...", false}, {". .", false}, {" ", false},
+      {"..a", true}, {"a.b", true}, {QString("a") + QChar(1) + "b", false}, {QString("a") + QChar(0) + "b", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidFolderName(c.name), c.valid) << c.name.toStdString();
 }

@@ -25,10 +25,11 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
   job.Source = dir.path() + "/src/";
   job.Destination = dir.path() + "/dst/";
   job.StampText = QStringList{"Corvalen"};
+  job.OffsetX = job.OffsetY = "2";  // room for the stamp on a small photo
 
   // Every 25th photo is no photo at all: it fails to load and is copied.
   const int count = 300;
-  QImage img(32, 24, QImage::Format_RGB32);
+  QImage img(96, 32, QImage::Format_RGB32);
   img.fill(QColor(10, 120, 60));
   const QByteArray photo = EncodeJPEG(img, 80);
   QSet<QString> broken;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include "app/BatchRun.h"
+#include "app/BatchRunTestSupport.h"
 #include "app/progress.h"
 #include "app/watermark.h"
 #include "platform/FormatSettings.h"
@@ -268,6 +270,7 @@ TEST_F(MainWindowTest, LogWindowSaveCopyClear) {
     TBoxAnswerer answers({QMessageBox::Ok});
     log->ButtonCopyClick();
     EXPECT_EQ(answers.Texts, QStringList{"Log successfully copied to clipboard!"});
+    EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), bytes);  // one line end, CR LF, as saved
   }
   {
     TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes});
@@ -332,6 +335,11 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   EXPECT_EQ(FOpened, QStringList{f.Destination});
   EXPECT_EQ(FPowerOffs, 0);
   EXPECT_TRUE(QFile::exists(f.Destination + "Stamped/p0.jpg"));
+  // The bar ran from 0 to the photo count and ended full.
+  const QProgressBar* bar = w->FPR->ProgressBarProgress();
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 2);
+  EXPECT_EQ(bar->value(), 2);
 
   // Failures only: separators, header and summary; the summary's time uses "." now.
   const QStringList lines = w->Log().Lines();
@@ -403,6 +411,43 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped"));
     }
   }
+}
+
+// The window reads a damaged store as the command line does: it says so, and
+// the photos still go to the Stamped folder at the default quality.
+TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
+  const QByteArray stored = "[Output]\nQuality = \"high\"\nStampedDir = \"../escaped/\"\n";
+  QFile file(FStore);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(stored);
+  file.close();
+  std::unique_ptr<TFBW> w;
+  {
+    TBoxAnswerer answers({QMessageBox::Ok});
+    w = MakeWindow();
+    EXPECT_EQ(answers.Texts, QStringList{"Failed to load settings!"});
+  }
+  EXPECT_EQ(w->Settings().Output, DefaultOutput());
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  w->SetStampText("Corvalen");
+  {
+    TBoxAnswerer answers({QMessageBox::Ok});
+    w->ButtonProcessClick();
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped")) << answers.Texts[0].toStdString();
+  }
+  EXPECT_EQ(w->FPR->ProgressBarProgress()->maximum(), 1);  // one photo: a range, not a busy bar
+  QImage probe(8, 8, QImage::Format_RGB32);
+  probe.fill(Qt::gray);
+  EXPECT_EQ(QuantizationTables(ReadFile(f.Destination + "Stamped/p0.jpg")), QuantizationTables(EncodeJPEG(probe, 95)));
+  EXPECT_FALSE(QFileInfo::exists(FDir.filePath("escaped")));
+  w.reset();  // the window saves on the way out: values Load never read stay as stored
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray after = file.readAll();
+  EXPECT_TRUE(after.contains("Quality = \"high\"")) << after.toStdString();
+  EXPECT_TRUE(after.contains("StampedDir = \"../escaped/\"")) << after.toStdString();
 }
 
 }  // namespace

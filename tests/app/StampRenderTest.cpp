@@ -273,7 +273,8 @@ TEST(StampRenderTest, AutomaticSizeEqualsTheOnePointWalk) {
         canvas.SetFontSize(walked);
         while (canvas.TextWidth(text) < target && walked < TStampRenderer::kMaxAutoSize) canvas.SetFontSize(++walked);
         settings.SFont.AutoSize = percent;
-        QImage photo(width, 40, QImage::Format_RGB32);
+        // Tall enough for the largest size: the block always fits, nothing shrinks.
+        QImage photo(width, 3200, QImage::Format_RGB32);
         renderer.RenderStamp(photo, {text}, scTopLeft, QPoint(0, 0), 1, settings);
         EXPECT_EQ(renderer.LastLayout().FontSize, walked) << text.toStdString() << " " << width << " " << percent;
       }
@@ -295,24 +296,34 @@ TEST(StampRenderTest, LongestLineAndTheRastersLimits) {
   renderer.RenderStamp(photo, {QStringLiteral("ab"), QStringLiteral("abc")}, 0, {}, 1, settings);
   EXPECT_EQ(renderer.LastLayout().LongestLine, 1);
 
-  // Wider than half the photo: the raster is cut to W div 2 and scaled back
-  // over the whole block rectangle (the box shows where it lands).
+  // Wider than half the photo: drawn whole at its size, one pixel for one,
+  // never cut and stretched back (the opaque box is the stamp raster itself).
   TSettings boxed;
   StampSettings(boxed, QStringLiteral("20"), true);
   TStampRenderer boxRenderer;
   boxRenderer.PrepareStampFont(boxed);
-  boxRenderer.RenderStamp(photo, {QStringLiteral("Wider than half of it")}, scTopLeft, QPoint(5, 5), 1, boxed);
-  const TStampLayout& cut = boxRenderer.LastLayout();
-  ASSERT_GT(cut.Block.width(), 160);
-  ASSERT_LT(cut.Block.width(), 290);
-  EXPECT_EQ(cut.StampSize.width(), 150);
-  EXPECT_EQ(cut.Dest, QRect(QPoint(5, 5), cut.Block));
-  EXPECT_EQ(photo.pixel(5 + cut.Block.width() - 1, 5), qRgb(0, 0, 160));
-  EXPECT_EQ(photo.pixel(5 + cut.Block.width(), 5), Gradient(300, 200).pixel(5 + cut.Block.width(), 5));
+  QImage wide = Gradient(300, 200);
+  ASSERT_TRUE(boxRenderer.RenderStamp(wide, {QStringLiteral("Wider than half of it")}, scTopLeft, QPoint(5, 5), 1,
+                                      boxed));
+  const TStampLayout& whole = boxRenderer.LastLayout();
+  ASSERT_GT(whole.Block.width(), 160);
+  ASSERT_LT(whole.Block.width(), 290);
+  EXPECT_EQ(whole.StampSize, whole.Block);
+  EXPECT_EQ(whole.Dest, QRect(QPoint(5, 5), whole.Block));
+  EXPECT_EQ(boxRenderer.StampImage().size(), whole.Block);
+  for (int y = 0; y < whole.Block.height(); ++y)
+    for (int x = 0; x < whole.Block.width(); ++x)
+      ASSERT_EQ(wide.pixel(5 + x, 5 + y), boxRenderer.StampImage().pixel(x, y) | 0xFF000000u) << x << "," << y;
+  EXPECT_EQ(wide.pixel(5 + whole.Block.width(), 5), Gradient(300, 200).pixel(5 + whole.Block.width(), 5));
 
-  // Offsets beyond half the photo leave no room: the photo is unchanged.
+  // Offsets beyond half the photo still leave room for a small stamp; past
+  // the room the photo is left as it was and the answer says so.
+  QImage placed = Gradient(300, 200);
+  EXPECT_TRUE(renderer.RenderStamp(placed, {QStringLiteral("x")}, scTopLeft, QPoint(160, 10), 1, settings));
+  EXPECT_FALSE(placed == Gradient(300, 200));
   QImage untouched = Gradient(300, 200);
-  renderer.RenderStamp(untouched, {QStringLiteral("x")}, scTopLeft, QPoint(160, 10), 1, settings);
+  EXPECT_FALSE(renderer.RenderStamp(untouched, {QStringLiteral("x")}, scTopLeft, QPoint(295, 10), 1, settings));
+  EXPECT_FALSE(renderer.LastLayout().Drawn);
   EXPECT_TRUE(untouched == Gradient(300, 200));
 }
 
@@ -388,13 +399,18 @@ TEST(StampRenderTest, StreamedStampEqualsTheWholeRasterStamp) {
     QStringList lines;
     QPoint offset;
     QString size;
+    bool fits;
   } const cases[] = {
       // Rows not a multiple of the strip height; offsets that put the
       // stamp's edges inside strips.
-      {"fixed size", {300, 211}, {QStringLiteral("Fg7 2026"), QStringLiteral("L2")}, {13, 7}, QStringLiteral("16")},
-      {"cut to half the photo and scaled back", {150, 90}, {QStringLiteral("Wider than half of it")}, {3, 5},
-       QStringLiteral("14")},
-      {"automatic size", {360, 250}, {QStringLiteral("12:00"), QStringLiteral("Auto")}, {9, 11}, QStringLiteral("Auto")},
+      {"fixed size", {300, 211}, {QStringLiteral("Fg7 2026"), QStringLiteral("L2")}, {13, 7}, QStringLiteral("16"),
+       true},
+      {"wider than half the photo", {260, 90}, {QStringLiteral("Wider than half of it")}, {3, 5},
+       QStringLiteral("14"), true},
+      {"automatic size", {360, 250}, {QStringLiteral("12:00"), QStringLiteral("Auto")}, {9, 11}, QStringLiteral("Auto"),
+       true},
+      {"too large to fit", {120, 60}, {QStringLiteral("Far too wide for this photo")}, {3, 5}, QStringLiteral("20"),
+       false},
   };
   TJPEGStripDecoder decoder;
   for (const TCase& c : cases)
@@ -415,10 +431,17 @@ TEST(StampRenderTest, StreamedStampEqualsTheWholeRasterStamp) {
           TJPEGImage source;
           source.SetData(photo);
           source.DecodeTo(expected);
-          whole.RenderStamp(expected, c.lines, corner, c.offset, orientation, settings);
+          const QImage decoded = expected;
+          ASSERT_EQ(whole.RenderStamp(expected, c.lines, corner, c.offset, orientation, settings), c.fits);
 
           const TStampPlan plan = streamed.PlanStamp(stored, c.lines, corner, c.offset, orientation, settings);
-          ASSERT_FALSE(plan.Empty());
+          ASSERT_EQ(plan.Empty(), !c.fits);
+          if (!c.fits) {
+            ASSERT_TRUE(expected == decoded);
+            continue;
+          }
+          if (c.size == QStringLiteral("14") && orientation == 1)
+            ASSERT_GT(plan.Dest.width() * 2, stored.width()) << "the block is wider than half the photo";
           EXPECT_EQ(plan.Layout.Dest, whole.LastLayout().Dest);
           QImage assembled(stored, QImage::Format_RGB32);
           decoder.Start(photo);

@@ -572,7 +572,7 @@ TEST(ExifEdit, SectionSetters) {
   EXPECT_FALSE(s.Find(ttArtist));
   exif.SetEnforceASCII(false);
   s.SetStringValue(ttArtist, QString::fromUtf8("Jos\u00e9 \u20ac"));
-  EXPECT_EQ(s.Find(ttArtist)->Bytes(), QByteArray("Jos\xE9 \x80\0", 7));
+  EXPECT_EQ(s.Find(ttArtist)->Bytes(), QByteArray("Jos\xC3\xA9 \xE2\x82\xAC\0", 10));  // UTF-8
   EXPECT_EQ(exif.Author(), QString::fromUtf8("Jos\u00e9 \u20ac"));
   s.SetStringValue(ttArtist, "");
   EXPECT_FALSE(s.Find(ttArtist));
@@ -593,6 +593,35 @@ TEST(ExifEdit, SectionSetters) {
   s.SetFractionValue(601, 0, TTiffLongWordFraction::Create(1, 2));
   s.SetFractionValue(601, 0, {});
   EXPECT_FALSE(s.Find(601));
+}
+
+// Text tags are written as UTF-8; older photos hold Windows-1252, which reads
+// as before wherever its bytes are not valid UTF-8.
+TEST(ExifEdit, AsciiTagTextIsUtf8OrTheCodePage) {
+  const struct {
+    QByteArray stored;
+    QString text;
+  } cases[] = {
+      {"Party", "Party"},
+      {"Caf\xC3\xA9 in Z\xC3\xBCrich", QString::fromUtf8("Caf\u00e9 in Z\u00fcrich")},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC (stamped)", QString::fromUtf8("\u6771\u4eac (stamped)")},
+      {"Caf\xE9 in Z\xFCrich", QString::fromUtf8("Caf\u00e9 in Z\u00fcrich")},  // Windows-1252
+      {"\x80 5", QString::fromUtf8("\u20ac 5")},
+  };
+  for (const auto& c : cases) {
+    TExifData exif;
+    TExtendableExifSection& s = exif.Sections(esGeneral);
+    QByteArray bytes = c.stored;
+    bytes.append('\0');
+    s.AddOrUpdate(ttImageDescription, dtAscii, int(bytes.size()), bytes.constData());
+    EXPECT_EQ(exif.ImageDescription(), c.text) << c.stored.toStdString();
+    EXPECT_EQ(s.Find(ttImageDescription)->AsString(), c.text) << c.stored.toStdString();
+    // Written back through the setter, the text reads the same.
+    exif.SetEnforceASCII(false);
+    exif.SetImageDescription(c.text + "!");
+    EXPECT_EQ(exif.ImageDescription(), c.text + "!");
+    EXPECT_EQ(s.Find(ttImageDescription)->Bytes(), (c.text + "!").toUtf8() + QByteArray(1, '\0'));
+  }
 }
 
 TEST(ExifEdit, TextFormsAndBack) {

@@ -2,6 +2,7 @@
 // use, encoding as libjpeg's own tools do, and errors as exceptions.
 
 #include "platform/JPEGImage.h"
+#include "platform/ColorProfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,7 +33,8 @@ QImage TestPicture(int w, int h) {
 // Writes a JPEG straight through libjpeg, for colour models our own encoder
 // never produces. `rows` holds components bytes per pixel.
 QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace, J_COLOR_SPACE fileSpace,
-                            bool adobeMarker, const std::vector<uchar>& pixels, bool progressive = false) {
+                            bool adobeMarker, const std::vector<uchar>& pixels, bool progressive = false,
+                            const QByteArray& profile = {}) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -51,6 +53,8 @@ QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace,
   if (progressive)
     jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
+  if (!profile.isEmpty())
+    jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(cinfo.next_scanline) * w * components);
     jpeg_write_scanlines(&cinfo, &row, 1);
@@ -277,11 +281,47 @@ TEST(JPEGImageTest, CMYKAndYCCKDecodeToRGB) {
         for (int i = 0; i < 4; ++i)
           px[i] = tc.adobe ? uchar(255 - ink[i]) : ink[i];
       }
-    const QImage img = FromBytes(WriteWithLibjpeg(w, h, 4, JCS_CMYK, tc.fileSpace, tc.adobe, pixels)).ToImage();
-    ASSERT_EQ(img.size(), QSize(w, h));
-    for (int i = 0; i < 4; ++i)
-      EXPECT_LE(MaxChannelDifference(img.pixel(i * 16 + 8, 8), patches[i].rgb), 4) << "patch " << i;
+    // Without a profile, or with one that is no CMYK profile, the plain
+    // formula turns the inks into RGB.
+    QByteArray damaged(300, 'x');
+    damaged.replace(16, 4, "CMYK");
+    for (const QByteArray& profile : {QByteArray(), SRGBProfile(), damaged}) {
+      const TJPEGImage jpeg = FromBytes(WriteWithLibjpeg(w, h, 4, JCS_CMYK, tc.fileSpace, tc.adobe, pixels, false,
+                                                          profile));
+      EXPECT_EQ(jpeg.ColorSpace(), jcCMYK);
+      QImage img;
+      bool throughProfile = true;
+      jpeg.DecodeTo(img, &throughProfile);
+      EXPECT_FALSE(throughProfile);
+      ASSERT_EQ(img.size(), QSize(w, h));
+      for (int i = 0; i < 4; ++i)
+        EXPECT_LE(MaxChannelDifference(img.pixel(i * 16 + 8, 8), patches[i].rgb), 4) << "patch " << i;
+    }
   }
+}
+
+TEST(JPEGImageTest, GrayscaleCompressionKeepsTheLuminance) {
+  // Patches of pure colours and their luminance (0.299 R + 0.587 G + 0.114 B).
+  const struct {
+    QRgb rgb;
+    int gray;
+  } patches[] = {{qRgb(255, 0, 0), 76}, {qRgb(0, 255, 0), 150}, {qRgb(0, 0, 255), 29}, {qRgb(128, 128, 128), 128}};
+  QImage raster(64, 16, QImage::Format_RGB32);
+  for (int x = 0; x < 64; ++x)
+    for (int y = 0; y < 16; ++y) raster.setPixel(x, y, patches[x / 16].rgb);
+  TJPEGImage jpeg;
+  jpeg.Assign(raster);
+  jpeg.CompressionQuality = 100;
+  jpeg.CompressGrayscale = true;
+  EXPECT_EQ(jpeg.ColorSpace(), jcGrayscale);
+  const TJPEGImage gray = FromBytes(jpeg.Data());
+  EXPECT_EQ(gray.ColorSpace(), jcGrayscale);
+  const QImage img = gray.ToImage();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(qRed(img.pixel(i * 16 + 8, 8)), patches[i].gray, 2) << "patch " << i;
+  // Switched back, the raster is compressed in colour again.
+  jpeg.CompressGrayscale = false;
+  EXPECT_EQ(FromBytes(jpeg.Data()).ColorSpace(), jcRGB);
 }
 
 TEST(JPEGImageTest, GrayscaleDecodesToEqualChannels) {
@@ -290,7 +330,9 @@ TEST(JPEGImageTest, GrayscaleDecodesToEqualChannels) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       pixels[size_t(y) * w + x] = x < 16 ? 40 : 200;
-  const QImage img = FromBytes(WriteWithLibjpeg(w, h, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, pixels)).ToImage();
+  const TJPEGImage jpeg = FromBytes(WriteWithLibjpeg(w, h, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, pixels));
+  EXPECT_EQ(jpeg.ColorSpace(), jcGrayscale);
+  const QImage img = jpeg.ToImage();
   ASSERT_EQ(img.format(), QImage::Format_RGB32);
   for (QPoint p : {QPoint(4, 8), QPoint(28, 8)}) {
     const QRgb c = img.pixel(p);

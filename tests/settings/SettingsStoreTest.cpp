@@ -118,17 +118,20 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsT
 }
 
 TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {
-  // "Quality" stored as text: nothing after it is read.
-  WriteStore("[Output]\nQuality = \"95\"\nRootDir = \"Mine/\"\n[Log]\nAutoScroll = 1\n");
+  // "Quality" stored as text: nothing after it is read, and every field Load
+  // did not reach holds its default (not the stored "Mine/", not emptiness).
+  WriteStore("[Output]\nQuality = \"95\"\nRootDir = \"Mine/\"\n[Log]\nAutoScroll = 0\n");
   TSettings s;
   s.SetStoreFile(file);
   EXPECT_FALSE(s.Load());
-  EXPECT_EQ(s.Output, TOutput{});
-  EXPECT_EQ(s.Format, TFormat{});
-  EXPECT_EQ(s.Common, TCommon{});
-  EXPECT_EQ(s.Stamp, TStamp{});
-  EXPECT_EQ(s.SFont, TSFont{});
-  EXPECT_EQ(s.Log, TLog{});
+  TSettings defaults;
+  defaults.SetDefaults();
+  EXPECT_EQ(s.Output, defaults.Output);
+  EXPECT_EQ(s.Format, defaults.Format);
+  EXPECT_EQ(s.Common, defaults.Common);
+  EXPECT_EQ(s.Stamp, defaults.Stamp);
+  EXPECT_EQ(s.SFont, defaults.SFont);
+  EXPECT_EQ(s.Log, defaults.Log);
 
   // A number where text belongs fails the same way; what came before is kept.
   WriteStore("[Output]\nQuality = 70\nRootDir = 5\n");
@@ -136,7 +139,46 @@ TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {
   t.SetStoreFile(file);
   EXPECT_FALSE(t.Load());
   EXPECT_EQ(t.Output.Quality, 70);
-  EXPECT_TRUE(t.Output.RootDir.isEmpty());
+  EXPECT_EQ(t.Output.RootDir, DefaultOutput().RootDir);
+  EXPECT_EQ(t.Output.StampedDir, DefaultOutput().StampedDir);
+}
+
+// What a damaged or hand-edited store holds never decides where or how the
+// photos go: the quality is clamped, folder names that leave the destination
+// (or are no single folder) fall back to their defaults. The store itself is
+// left as it is.
+TEST_F(SettingsStoreTest, OutputValuesAreKeptSafe) {
+  const QString d = QDir::separator();
+  const TOutput defaults = DefaultOutput();
+  const struct {
+    QByteArray stored;
+    bool loads;
+    TOutput expected;
+  } cases[] = {
+      {"Quality = \"high\"\nStampedDir = \"Mine/\"\n", false, defaults},
+      {"Quality = 256\n", true, {100, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir}},
+      {"Quality = 300\n", true, {100, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir}},
+      {"Quality = 0\n", true, {1, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir}},
+      {"Quality = -7\n", true, {1, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir}},
+      {"StampedDir = \"../escaped/\"\nUnstampedDir = \"..\"\n", true, defaults},
+      {"StampedDir = \"a/b/\"\nUnstampedDir = \"/abs/\"\nRootDir = \"./\"\n", true, defaults},
+      {"StampedDir = \"\"\nUnstampedDir = \"C:x\"\nRootDir = \" . \"\n", true, defaults},
+      {"StampedDir = \"Done\"\nUnstampedDir = \"Left over/\"\nRootDir = \"\"\n", true,
+       {95, "", "Done" + d, QString("Left over/").replace("/", d)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    const QByteArray text = "[Output]\n" + c.stored;
+    WriteStore(text);
+    TSettings s;
+    s.SetStoreFile(file);
+    EXPECT_EQ(s.Load(), c.loads);
+    EXPECT_EQ(s.Output.Quality, c.expected.Quality);
+    EXPECT_EQ(s.Output.RootDir, c.expected.RootDir);
+    EXPECT_EQ(s.Output.StampedDir, c.expected.StampedDir);
+    EXPECT_EQ(s.Output.UnstampedDir, c.expected.UnstampedDir);
+    EXPECT_EQ(StoreText(), text);
+  }
 }
 
 TEST_F(SettingsStoreTest, PatternsAreStoredWithDollarForTheSeparator) {
@@ -204,7 +246,7 @@ TEST_F(SettingsStoreTest, NumbersAndSwitchesReadAsStored) {
   TSettings s;
   s.SetStoreFile(file);
   ASSERT_TRUE(s.Load());
-  EXPECT_EQ(s.Output.Quality, 0);  // nothing is validated
+  EXPECT_EQ(s.Output.Quality, 1);  // the quality is kept to 1..100, nothing else is validated
   EXPECT_TRUE(s.Common.Shutdown);  // any non-zero number is true
   EXPECT_FALSE(s.Common.KeepMETA);
   EXPECT_EQ(s.SFont.ColorText, 0xFFFFFFu);
@@ -239,13 +281,20 @@ TEST_F(SettingsStoreTest, SaveAfterFailedLoadKeepsValuesLoadNeverRead) {
   EXPECT_EQ(store.ReadInteger("Shutdown"), 1);
   EXPECT_FALSE(store.ValueExists("KeepMETA"));
 
+  // Meanwhile the unread fields hold their defaults in memory.
+  EXPECT_EQ(s.Output, DefaultOutput());
+  EXPECT_EQ(s.SFont.Name, DefaultSFont().Name);
+
   // Once the user sets a value Load could not read, it is written and loads again.
-  s.Output = DefaultOutput();
+  auto output = s.Output;
+  output.Quality = 80;
+  s.Output = output;
   ASSERT_TRUE(s.Save());
   TSettings back;
   back.SetStoreFile(file);
   ASSERT_TRUE(back.Load());
-  EXPECT_EQ(back.Output, DefaultOutput());
+  EXPECT_EQ(back.Output.Quality, 80);
+  EXPECT_EQ(back.Output.StampedDir, "Mine/");  // never changed, so never overwritten
   EXPECT_EQ(back.SFont.Name, "Verdana");
   EXPECT_TRUE(back.Common.Shutdown);
 }
@@ -301,7 +350,7 @@ TEST_F(SettingsStoreTest, MalformedFilesFailTheLoadAndAreLeftAsTheyAre) {
     TSettings s;
     s.SetStoreFile(file);
     EXPECT_FALSE(s.Load());
-    EXPECT_EQ(s.Output, TOutput{});
+    EXPECT_EQ(s.Output, DefaultOutput());
     s.SetDefaults();
     EXPECT_FALSE(s.Save());
     EXPECT_EQ(StoreText(), text);
@@ -312,7 +361,7 @@ TEST_F(SettingsStoreTest, MalformedFilesFailTheLoadAndAreLeftAsTheyAre) {
   s.SetStoreFile(file);
   ASSERT_TRUE(s.Load());
   EXPECT_EQ(s.Output.Quality, 42);
-  EXPECT_EQ(s.Output.RootDir, "a = b");
+  EXPECT_EQ(s.Output.RootDir, "a = b" + QString(QDir::separator()));  // a folder name ends with the delimiter
 }
 
 TEST_F(SettingsStoreTest, SaveCreatesMissingFoldersAndReplacesTheFileWhole) {

@@ -30,6 +30,7 @@ using TExifSetup = std::function<void(TExifData&)>;
 
 void Date(TExifData& e) { e.Sections(esDetails).SetStringValue(ttDateTimeOriginal, "2016:03:02 10:05:00"); }
 void Model(TExifData& e, const QString& m) { e.Sections(esGeneral).SetStringValue(ttModel, m); }
+void Description(TExifData& e, const QString& d) { e.Sections(esGeneral).SetStringValue(ttImageDescription, d); }
 void Fraction(TExifData& e, TExifSectionKind k, TTiffTagID id, uint32_t n, uint32_t d, int index = 0) {
   e.Sections(k).SetFractionValue(id, index, TTiffLongWordFraction{n, d});
 }
@@ -76,10 +77,19 @@ TEST(ExpandStampLines, Cases) {
          e.Sections(esDetails).SetWordValue(ttISOSpeedRatings, 0, 100);
        },
        {"Exp %exposure% ISO %iso%", "%exposure%"}, {"Exp  ISO 100"}},
-      {"description marked", [](TExifData& e) { e.Sections(esGeneral).SetStringValue(ttImageDescription, "Holiday"); },
-       {"%description%"}, {"Holiday(stamped)"}},
-      {"description unmarked", [](TExifData& e) { e.Sections(esGeneral).SetStringValue(ttImageDescription, "Holiday"); },
+      {"description as the photo has it", [](TExifData& e) { Description(e, "Holiday"); },
+       {"%description%"}, {"Holiday"}},
+      {"description with the switch off", [](TExifData& e) { Description(e, "Holiday"); },
        {"%description%"}, {"Holiday"}, 0, true, false},
+      {"an earlier run's mark is not drawn", [](TExifData& e) { Description(e, "Holiday (stamped)"); },
+       {"[%description%]"}, {"[Holiday]"}},
+      {"nor several, with or without blank", [](TExifData& e) { Description(e, "Holiday(stamped) (stamped) "); },
+       {"[%description%]"}, {"[Holiday]"}},
+      {"a mark alone leaves nothing to draw", [](TExifData& e) { Description(e, "(stamped)"); },
+       {"%description%"}, {}},
+      {"no description draws nothing", [](TExifData& e) { Model(e, "EOS"); }, {"%description%"}, {}},
+      {"untrimmed description keeps its blanks", [](TExifData& e) { Description(e, " Holiday "); },
+       {"[%description%]"}, {"[ Holiday ]"}, 0, false},
       {"trimmed", [](TExifData& e) { Model(e, "  EOS  "); }, {"[%model%]"}, {"[EOS]"}},
       {"untrimmed", [](TExifData& e) { Model(e, "  EOS  "); }, {"[%model%]"}, {"[  EOS  ]"}, 0, false},
       {"tags ignore letter case", Date, {"%Date%|%DATE%|%dates%"}, {"2016.03.02|2016.03.02|%dates%"}},
@@ -97,7 +107,7 @@ TEST(ExpandStampLines, Cases) {
          e.Sections(esGeneral).SetStringValue(ttImageDescription, "%model% %date%");
          Model(e, "EOS");
        },
-       {"%description%"}, {"EOS %date%(stamped)"}},
+       {"%description%"}, {"EOS %date%"}},
       {"blanks and control characters only: dropped", [](TExifData& e) { Model(e, "EOS"); },
        {"EOS", " \t%fstop% %iso% "}, {"EOS"}},
       {"no EXIF: every tag empty", nullptr, {"%date%%time%%maker%%model%%fstop%%width%%latitude%"}, {}},
@@ -149,7 +159,7 @@ TEST(ExpandStampLines, EveryTagOfAFullPhoto) {
 
   const QStringList expected = {
       "2016.03.02", "10:05:00", "2016.03.03", "11:06:01", "2017.04.05", "12:07:02", "Ann", "Birds", "Heron",
-      "Early", "Lake(stamped)", "heron;lake", "Bo", "(c) Ann", "0123abcd", "Canon", "EOS 40D", "Fw 1.0", "5.6",
+      "Early", "Lake", "heron;lake", "Bo", "(c) Ann", "0123abcd", "Canon", "EOS 40D", "Fw 1.0", "5.6",
       "135", "1/160", "100,200", "1.5", "3888", "2592", "1234/10", "51,30,1234/100N", "0,30.5W", "57"};
   const QStringList& tags = StampTagNames();
   ASSERT_EQ(tags.size(), expected.size());

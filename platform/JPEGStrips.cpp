@@ -303,15 +303,20 @@ bool TJPEGStripDecoder::ThroughProfile() const { return F->throughProfile; }
 
 int TJPEGStripDecoder::NextRow() const { return F->active ? int(F->cinfo.output_scanline) : 0; }
 
-QImage TJPEGStripDecoder::ReadStrip() {
+int TJPEGStripDecoder::ReadRows(uchar* bits, qsizetype stride, int maxRows) {
   if (!F->active || F->cinfo.output_scanline >= F->cinfo.output_height)
-    return QImage();
+    return 0;
   int got = 0;
-  if (!ReadRowsBody(F.get(), F->strip.bits(), F->strip.bytesPerLine(), kStripRows, &got)) {
+  if (!ReadRowsBody(F.get(), bits, stride, maxRows, &got)) {
     F->active = false;
     ReleaseProfile(F.get());
     throw EJPEGError(QString::fromLocal8Bit(F->message));
   }
+  return got;
+}
+
+QImage TJPEGStripDecoder::ReadStrip() {
+  const int got = ReadRows(F->strip.bits(), F->strip.bytesPerLine(), kStripRows);
   if (got <= 0)
     return QImage();
   return QImage(F->strip.bits(), F->strip.width(), got, F->strip.bytesPerLine(), QImage::Format_RGB32);
@@ -445,7 +450,8 @@ void TJPEGStripEncoder::Start(int width, int height, const TJPEGEncodeOptions& o
 void TJPEGStripEncoder::WriteStrip(const QImage& strip) {
   if (!F->active)
     throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
-  if (strip.format() != QImage::Format_RGB32 || strip.width() != int(F->cinfo.image_width) ||
+  const bool words = strip.format() == QImage::Format_RGB32 || strip.format() == QImage::Format_ARGB32;
+  if (!words || strip.width() != int(F->cinfo.image_width) ||
       F->cinfo.next_scanline + JDIMENSION(strip.height()) > F->cinfo.image_height) {
     Abort();
     throw EJPEGEncodeError(QStringLiteral("JPEG encoder given rows that do not fit the picture"));

@@ -97,6 +97,9 @@ class TJPEGStripDecoder {
   // answers it: an image over the decoder's own buffer, valid until the next
   // call. A null image once every row is decoded.
   QImage ReadStrip();
+  // Decodes the next rows (at most maxRows) into rows of the caller's, each
+  // the picture's width of 32-bit pixels; answers how many.
+  int ReadRows(uchar* bits, qsizetype stride, int maxRows);
   // Checks the end of the picture; a picture cut short throws here.
   void Finish();
   // Drops the picture under way (after an error, or to stop early).
@@ -119,7 +122,8 @@ class TJPEGStripEncoder {
   TJPEGStripEncoder& operator=(const TJPEGStripEncoder&) = delete;
 
   void Start(int width, int height, const TJPEGEncodeOptions& options);
-  // Rows of the picture in order; the strip's width is the picture's.
+  // Rows of the picture in order, Format_RGB32 (or ARGB32, whose alpha is
+  // skipped); the strip's width is the picture's.
   void WriteStrip(const QImage& strip);
   // Completes the picture; Output() then holds it, SOI to EOI.
   void Finish();

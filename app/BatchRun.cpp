@@ -228,6 +228,10 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Please select destination folder first!"));
     return false;
   }
+  if (!QFileInfo(Job.Source).isDir()) {
+    Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
+    return false;
+  }
   PhotoList->clear();
   const bool recurse = Settings.Common.ScanSubfolders;
   FindPhotos(Job.Source + QStringLiteral("*.jpg"), *PhotoList, recurse);
@@ -301,9 +305,13 @@ void TBatchRunner::Loop() {
       break;
     }
     const QString photo = PhotoList->at(i);
+    if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
     FPhotoFailed = false;
+    const int stampedBefore = FResult.StampedCount;
     const TPhotoEnd end = StampPhoto(photo);
+    ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
+    else if (FResult.StampedCount == stampedBefore) ++FResult.SkippedCount;
     if (end == peStatusUpdate) StatusUpdate();
   }
 }
@@ -566,7 +574,8 @@ void TBatchRunner::Finish() {
     Message(bmInformation, summary);
     return;
   }
-  const QString summary = SummaryText(FResult.StampedCount, FResult.PhotoCount, Tick() - FStartTick);
+  FResult.ElapsedMs = Tick() - FStartTick;
+  const QString summary = RunSummary(FResult);
   Log.AddLine(summary, true, true);
 
   if (Settings.Log.AutoSave) {
@@ -612,21 +621,50 @@ QString CounterText(int Stamped, int Count) {
   return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count);
 }
 
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
-  if (Stamped == 0) return QStringLiteral("No photos stamped!");
-  // A time of day: whole days drop out.
+// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
+static QString ElapsedText(qint64 ElapsedMs) {
   const qint64 ms = ((ElapsedMs % 86400000) + 86400000) % 86400000;
   const qint64 s = ms / 1000;
   const QChar sep = FormatSettings().TimeSeparator;
-  const QString elapsed = QStringLiteral("%1%2%3%4%5")
-                              .arg(s / 3600, 2, 10, QChar('0'))
-                              .arg(sep)
-                              .arg((s / 60) % 60, 2, 10, QChar('0'))
-                              .arg(sep)
-                              .arg(s % 60, 2, 10, QChar('0'));
+  return QStringLiteral("%1%2%3%4%5")
+      .arg(s / 3600, 2, 10, QChar('0'))
+      .arg(sep)
+      .arg((s / 60) % 60, 2, 10, QChar('0'))
+      .arg(sep)
+      .arg(s % 60, 2, 10, QChar('0'));
+}
+
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
+  if (Stamped == 0) return QStringLiteral("No photos stamped!");
   return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
          QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
-         QStringLiteral(" stamped successfully in ") + elapsed + QStringLiteral("!");
+         QStringLiteral(" stamped successfully in ") + ElapsedText(ElapsedMs) + QStringLiteral("!");
+}
+
+QString RunSummary(const TBatchResult& Result) {
+  // Each visited photo counts once: a photo written with a failure is a failure.
+  const int failed = Result.FailedCount;
+  const int skipped = Result.SkippedCount;
+  const int stamped = Result.VisitedCount - skipped - failed;
+  const QString time = ElapsedText(Result.ElapsedMs);
+  if (Result.Outcome == boStopped)
+    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4 skipped, %5 failed) in %6.")
+        .arg(Result.VisitedCount)
+        .arg(Result.PhotoCount)
+        .arg(stamped)
+        .arg(skipped)
+        .arg(failed)
+        .arg(time);
+  if (skipped == 0 && failed == 0) return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+  const QString counts = QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
+  if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
+  // The counts go before the time, which matters least where the room is short.
+  return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
+      .arg(stamped)
+      .arg(Result.PhotoCount)
+      .arg(stamped > 1 ? QStringLiteral("s") : QString())
+      .arg(counts)
+      .arg(time);
 }
 
 QString DryRunSummaryText(int Stamped, int Count) {

@@ -59,6 +59,9 @@ struct TBatchResult {
   // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
   // could not be carried over. Skips (already stamped, missing data) are not failures.
   int FailedCount = 0;
+  int VisitedCount = 0;  // photos the loop reached before it ended
+  int SkippedCount = 0;  // visited, not written, and no failure logged
+  qint64 ElapsedMs = 0;  // from showing the progress window to the finish
 };
 
 // The outside world of a run. Every member may be left empty (or null): an
@@ -75,6 +78,9 @@ struct TBatchCallbacks {
   std::function<void(int Maximum)> SetProgressMax;
   std::function<void(int Position)> SetProgressPosition;
   std::function<bool()> ProgressStop;
+  // A photo is about to be worked on: its 0-based place in the list, the
+  // count, and its path.
+  std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents).
   std::function<void()> ProcessMessages;
@@ -119,6 +125,13 @@ QString CounterText(int Stamped, int Count);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
 // Only the part of the time beyond whole days shows; ":" is the current time separator.
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// The summary of a finished run, for the log, the message box and the status
+// bar alike: SummaryText when every visited photo was stamped; otherwise it also
+// says how many were skipped and failed, and a stopped run where it stopped:
+//   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
+//   "No photos stamped! 3 skipped, 0 failed."
+//   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
+QString RunSummary(const TBatchResult& Result);
 // The summary line of a dry run in which Stamped of Count photos would be stamped.
 QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"

@@ -8,6 +8,17 @@
 #include "app/Cli.h"
 #include "settings/SettingsStore.h"
 
+static QtMessageHandler gQtHandler = nullptr;
+
+// Without XDG_RUNTIME_DIR (containers, cron, CI) Qt notes where it puts its
+// runtime files instead; that is no concern of the user's, so that one note is
+// dropped and every other message goes on as before.
+static void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  if (gQtHandler) gQtHandler(type, context, message);
+}
+
 static void PrintUsage() {
   std::printf(
       "Usage: corvalen                          start the desktop program\n"
@@ -22,6 +33,7 @@ static void PrintUsage() {
 }
 
 int main(int argc, char** argv) {
+  gQtHandler = qInstallMessageHandler(QuietMessages);
   if (argc >= 2) {
     const char* cmd = argv[1];
     if (!std::strcmp(cmd, "--help") || !std::strcmp(cmd, "-h")) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -70,17 +71,40 @@ void TFP::ShowPreview(const QString& stampText, const TSFont& font) {
   setFixedSize(client);
   FGroupBox->setGeometry(5, 5, client.width() - 10, client.height() - 10);
   show();
+  KeepOnScreen();  // a longer text may have made it wider than the room left
   raise();
   if (FMainWindow) FMainWindow->activateWindow();
 }
 
 void TFP::showEvent(QShowEvent* event) {
-  // First showing: top level with the main window, left edge on its right edge.
-  // Later showings keep wherever the user put it.
+  // First showing: top level with the main window, left edge on its right
+  // edge, or left of it when the screen ends there. Later showings keep
+  // wherever the user put it, within the screen.
   if (!FPlaced && FMainWindow) {
     const QRect main = FMainWindow->frameGeometry();
-    move(main.right() + 1, main.top());
+    const int frameWidth = width() + main.width() - FMainWindow->width();
+    const QScreen* screen = FMainWindow->screen();
+    int x = main.right() + 1;
+    if (screen && x + frameWidth - 1 > screen->availableGeometry().right() &&
+        main.left() - frameWidth >= screen->availableGeometry().left())
+      x = main.left() - frameWidth;
+    move(x, main.top());
     FPlaced = true;
   }
+  KeepOnScreen();
   QWidget::showEvent(event);
+}
+
+void TFP::KeepOnScreen() {
+  const QScreen* screen = FMainWindow ? FMainWindow->screen() : this->screen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  // Before the window manager has framed it, the main window's decoration is the measure.
+  const QSize frame = isVisible() && frameGeometry().size() != size()
+                          ? frameGeometry().size()
+                          : size() + (FMainWindow ? FMainWindow->frameGeometry().size() - FMainWindow->size() : QSize());
+  const QPoint at = pos();
+  const int x = qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() + 1 - frame.width()));
+  const int y = qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() + 1 - frame.height()));
+  if (QPoint(x, y) != at) move(x, y);
 }

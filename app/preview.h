@@ -34,6 +34,9 @@ class TFP : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Moves the window inside the available area of the main window's screen.
+  void KeepOnScreen();
+
   QWidget* FMainWindow;
   QGroupBox* FGroupBox;
   QLabel* FImage;

@@ -127,7 +127,7 @@ TFBW::TFBW() : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::Windo
   PickFolder = [this](const QString& title, const QString& start, bool newFolder) {
     return BrowseForFolder(this, title, start, newFolder);
   };
-  OpenFolder = [](const QString& folder) { OpenFolderInFileManager(folder); };
+  OpenFolder = [](const QString& folder) { return OpenFolderInFileManager(folder); };
   PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
 
   BuildControls();
@@ -209,21 +209,30 @@ void TFBW::BuildControls() {
   sl->addWidget(ButtonFont, 0, 1);
   sl->addWidget(ButtonPreview, 1, 1);
   sl->setRowStretch(2, 1);
-  auto* placement = new QHBoxLayout;
-  placement->addWidget(ComboBoxTag, 3);
-  placement->addSpacing(6);
-  placement->addWidget(ComboBoxPos, 2);
-  placement->addSpacing(6);
-  auto* ox = new QLabel("X:", stamp);
-  auto* oy = new QLabel("Y:", stamp);
-  ox->setBuddy(EditOX);
-  oy->setBuddy(EditOY);
-  EditOX->setFixedWidth(44);
-  EditOY->setFixedWidth(44);
-  placement->addWidget(ox);
-  placement->addWidget(EditOX);
-  placement->addWidget(oy);
-  placement->addWidget(EditOY);
+  // Each list and offset field has its caption just above it.
+  auto* placement = new QGridLayout;
+  placement->setHorizontalSpacing(6);
+  placement->setVerticalSpacing(1);
+  auto caption = [stamp](const char* name, const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, stamp);
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    return label;
+  };
+  LabelTag = caption("LabelTag", "Insert tag", ComboBoxTag);
+  LabelPos = caption("LabelPos", "Position", ComboBoxPos);
+  EditOX->setFixedWidth(52);
+  EditOY->setFixedWidth(52);
+  placement->addWidget(LabelTag, 0, 0);
+  placement->addWidget(LabelPos, 0, 1);
+  placement->addWidget(caption("LabelOX", "X (px)", EditOX), 0, 2);
+  placement->addWidget(caption("LabelOY", "Y (px)", EditOY), 0, 3);
+  placement->addWidget(ComboBoxTag, 1, 0);
+  placement->addWidget(ComboBoxPos, 1, 1);
+  placement->addWidget(EditOX, 1, 2);
+  placement->addWidget(EditOY, 1, 3);
+  placement->setColumnStretch(0, 3);
+  placement->setColumnStretch(1, 2);
   sl->addLayout(placement, 3, 0, 1, 2);
 
   // Commands.
@@ -289,6 +298,10 @@ void TFBW::FillFromSettings() {
   ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
   EditOX->setText(QString::number(qMin(s.OffsetX, kMaxOffset)));
   EditOY->setText(QString::number(qMin(s.OffsetY, kMaxOffset)));
+  // The folders of the last session come back while they exist.
+  if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
+  if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
+    EditDst->setText(WithDelimiter(s.DestinationFolder));
   SetTagHint(ComboBoxTag->currentIndex());
 }
 
@@ -303,6 +316,7 @@ void TFBW::CreateSecondaryWindows() {
   FA = new TFA(this);
   FC = FF->SizeDialog();
   FPR = new TFPR(this);
+  FL->DefaultSaveFolder = [this] { return EditDst->text(); };
 }
 
 QString TFBW::StampText() const {
@@ -320,19 +334,62 @@ void TFBW::SetTagHint(int Index) {
   ComboBoxTag->setToolTip(QString("Adds ") + kTagItems[Index].Description);
 }
 
+// A folder text without its trailing delimiters, as the pickers take it.
+static QString WithoutDelimiter(QString folder) {
+  while (folder.size() > 1 && folder.endsWith(PathDelimiter())) folder.chop(1);
+  return folder;
+}
+
+QString TFBW::PickerStart(const QLineEdit* Edit) const {
+  const QString text = Edit->text();
+  if (!text.isEmpty() && !text.startsWith(QChar('<')) && QFileInfo(text).isDir()) return WithoutDelimiter(text);
+  if (!FLastPicked.isEmpty() && QFileInfo(FLastPicked).isDir()) return FLastPicked;
+  return GetPicturesFolderPath();
+}
+
 void TFBW::ButtonSrcClick() {
-  const QString folder = PickFolder("Select source folder", GetPicturesFolderPath(), false);
+  const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
+  FLastPicked = WithoutDelimiter(folder);
   EditSrc->setText(folder);
   EditDst->setText(folder + FSettings->Output.RootDir);
   StatusPanel1->clear();
+  ClearRunSummary();
 }
 
 void TFBW::ButtonDstClick() {
-  const QString folder = PickFolder("Select destination folder", GetPicturesFolderPath(), true);
+  // A destination not made yet starts the picker in the source folder.
+  const QString start = QFileInfo(EditDst->text()).isDir() ? PickerStart(EditDst) : PickerStart(EditSrc);
+  const QString folder = PickFolder("Select destination folder", start, true);
   if (folder.isEmpty()) return;
+  FLastPicked = WithoutDelimiter(folder);
   EditDst->setText(folder == EditSrc->text() ? folder + FSettings->Output.RootDir : folder);
   StatusPanel1->clear();
+  ClearRunSummary();
+}
+
+void TFBW::OpenDestination(const QString& Folder) {
+  if (!OpenFolder || OpenFolder(Folder) || FOpenFailureTold) return;
+  FOpenFailureTold = true;
+  ShowMessageAbove(this, QMessageBox::Warning,
+                   QString("The destination folder %1 could not be opened: no file manager was found.\n\n"
+                           "Turn off \"Automatically open destination folder after finishing\" in the "
+                           "settings to stop trying.")
+                       .arg(QDir::toNativeSeparators(Folder)));
+}
+
+// After a run the status bar says how it ended, as the summary does, until
+// the next run or folder choice.
+void TFBW::ShowRunSummary(const QString& Summary) {
+  // Cut at the end when the bar is too short for it; the hint holds it whole.
+  const int room = width() - 12;  // the bar spans the window, shown or not
+  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Summary, Qt::ElideRight, room));
+  statusBar()->setToolTip(Summary);
+}
+
+void TFBW::ClearRunSummary() {
+  statusBar()->clearMessage();
+  statusBar()->setToolTip(QString());
 }
 
 void TFBW::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
@@ -404,34 +461,40 @@ void TFBW::ButtonProcessClick() {
   job.OffsetX = EditOX->text();
   job.OffsetY = EditOY->text();
 
+  ClearRunSummary();
+  bool started = false;
   TBatchCallbacks cb;
   cb.SetStatusText = [this](int panel, const QString& text) {
     (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
   };
   cb.SetControlsState = [this](bool enabled) { SetControlsState(enabled); };
-  cb.ShowProgress = [this] { FPR->show(); };
+  cb.ShowProgress = [this, &started] {
+    started = true;
+    FPR->show();
+  };
+  cb.PhotoBegun = [this](int index, int count, const QString& photo) { FPR->PhotoBegun(index, count, photo); };
   cb.HideProgress = [this] { FPR->hide(); };
   // From 0 always; an empty range would show as a busy bar.
   cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
-  cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) {
-    if (kind == bmWarning)
-      QMessageBox::warning(this, QString(), text);
-    else
-      QMessageBox::information(this, QString(), text);
+  cb.ShowMessage = [this, &started](TBatchMessageKind kind, const QString& text) {
+    // Once the run has started, its one message is the summary.
+    if (started && kind == bmInformation) ShowRunSummary(text);
+    ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
   };
-  cb.OpenFolder = [this](const QString& folder) { OpenFolder(folder); };
+  cb.OpenFolder = [this](const QString& folder) { OpenDestination(folder); };
   cb.PowerOff = [this] { PowerOff(); };
   cb.PhotoList = &FPhotoList;
   cb.Processing = &FProcessing;
   cb.Closing = &FClosing;
 
   try {
-    RunBatch(job, *FSettings, *FLog, cb);
+    const TBatchResult result = RunBatch(job, *FSettings, *FLog, cb);
+    if (result.Outcome == boCompleted || result.Outcome == boStopped) ShowRunSummary(RunSummary(result));
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+    ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
   }
 }
 
@@ -445,6 +508,12 @@ void TFBW::StoreStampSettings() {
   s.Position = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentText() : QString();
   s.OffsetX = offset(EditOX->text());
   s.OffsetY = offset(EditOY->text());
+  auto folder = [](const QLineEdit* edit) {
+    const QString text = edit->text();
+    return text.startsWith(QChar('<')) || text == QString(PathDelimiter()) ? QString() : text;
+  };
+  s.SourceFolder = folder(EditSrc);
+  s.DestinationFolder = folder(EditDst);
   FSettings->Stamp = s;
 }
 
@@ -510,8 +579,10 @@ void TFBW::ShowExifAdvice() {
 
 void TFBW::closeEvent(QCloseEvent* Event) {
   if (FProcessing) {
-    const auto answer = QMessageBox::question(this, QString(), "Do you really want to exit while stamping photos?",
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // Asked over the progress window, which would hide a box owned by this one.
+    const auto answer = ShowMessageAbove(this, QMessageBox::Question,
+                                         "Do you really want to exit while stamping photos?",
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
       Event->ignore();
       return;

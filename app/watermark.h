@@ -67,6 +67,8 @@ class TFBW : public QMainWindow {
   QPushButton* ButtonHelp;
   QLabel* StatusPanel0;
   QLabel* StatusPanel1;
+  QLabel* LabelTag;
+  QLabel* LabelPos;
   QMenu* PopupMenuHelp;
 
   TFS* FS = nullptr;
@@ -81,8 +83,14 @@ class TFBW : public QMainWindow {
   // System actions, replaceable so that tests never open a picker, a file
   // manager or power the machine off.
   std::function<QString(const QString& Title, const QString& Start, bool NewFolder)> PickFolder;
-  std::function<void(const QString& Folder)> OpenFolder;
+  // Answers false when the folder could not be shown (no file manager); the
+  // user is told so once per session.
+  std::function<bool(const QString& Folder)> OpenFolder;
   std::function<void()> PowerOff;
+
+  // Where a folder picker starts: the existing folder the field names, else
+  // the last folder picked, else the pictures folder.
+  QString PickerStart(const QLineEdit* Edit) const;
 
   // Event handlers.
   void ButtonSrcClick();
@@ -115,6 +123,9 @@ class TFBW : public QMainWindow {
   void StoreStampSettings();
   void ShowExifAdvice();
   void SetTagHint(int Index);
+  void OpenDestination(const QString& Folder);
+  void ShowRunSummary(const QString& Summary);
+  void ClearRunSummary();
 
   TSettings* FSettings;
   TLogBase* FLog;
@@ -123,4 +134,6 @@ class TFBW : public QMainWindow {
   bool FClosing = false;
   bool FActivated = false;
   bool FCheckingOffset = false;
+  bool FOpenFailureTold = false;
+  QString FLastPicked;  // the last folder a picker gave
 };

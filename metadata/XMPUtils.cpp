@@ -1232,7 +1232,8 @@ QByteArray TXMPPacket::Generate() const {
     TPacketWriter Writer;
     Writer.Text = QStringLiteral(
         "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" MirnExifVersion=\"1.5.1\">\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" MirnExifVersion=\"") + QLatin1String(MetadataLibraryVersion) +
+        QStringLiteral("\">\n"
         "\t<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n");
     for (const auto &Schema : FSchemas)
         Writer.Schema(*Schema, FAboutAttributeValue);

@@ -56,6 +56,10 @@ enum TXMPPropertyKind { xpSimple, xpStructure, xpAltArray, xpBagArray, xpSeqArra
 
 enum TXMPWritePolicy { xwAlwaysUpdate, xwUpdateIfExists, xwRemove };
 
+// The metadata library's own version, as every packet it writes records it
+// (the MirnExifVersion attribute); it is not the program's version.
+inline constexpr char MetadataLibraryVersion[] = "1.5.1";
+
 // The preferred prefix and the namespace URI of a known kind (empty for xsUnknown).
 QString XMPNamespacePreferredPrefix(TXMPNamespace Kind);
 QString XMPNamespaceURI(TXMPNamespace Kind);

@@ -11,7 +11,7 @@
 #include "settings/FolderNames.h"
 #include "settings/SettingsStore.h"
 
-TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20}; }
+TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20, QString(), QString()}; }
 
 TSFont DefaultSFont() { return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack}; }
 
@@ -49,7 +49,7 @@ void TSettings::SetDefaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Persistence. One table lists the 33 stored values in the order Load and Save
+// Persistence. One table lists the 35 stored values in the order Load and Save
 // handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
 
 namespace {
@@ -121,6 +121,8 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),
       STORED_NUMBER("Stamp", Stamp, OffsetY, DefaultStamp),
+      STORED_TEXT("Stamp", Stamp, SourceFolder, DefaultStamp),
+      STORED_TEXT("Stamp", Stamp, DestinationFolder, DefaultStamp),
       STORED_TEXT("Font", SFont, Name, DefaultSFont),
       STORED_TEXT("Font", SFont, Style, DefaultSFont),
       STORED_TEXT("Font", SFont, Size, DefaultSFont),

@@ -19,6 +19,10 @@ struct TStamp {
   QString Position;  // "Top-Left", "Top-Right", "Bottom-Left" or "Bottom-Right"
   int OffsetX = 0;
   int OffsetY = 0;
+  // The main window's folder texts at its last exit (empty: none chosen);
+  // restored at start-up while the folders exist.
+  QString SourceFolder;
+  QString DestinationFolder;
   bool operator==(const TStamp&) const = default;
 };
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "metadata/XMPUtils.h"
+
 namespace {
 
 QLabel* LinkLabel(const QString& name, const QString& text) {
@@ -82,10 +84,13 @@ const QUrl TFA::SiteUrl("https://www.quenderby.example/");
 const QUrl TFA::SocialUrl("https://social.quenderby.example/corvalen");
 
 QString TFA::CreditsText() {
-  return "EXIF, IPTC and XMP: Corvalen Metadata Library 1.5.1\n\n"
-         "Thanks to everyone who tried the early versions, reported problems and "
-         "sent sample photos from their cameras.";
+  return QString("EXIF, IPTC and XMP are read and written by the Corvalen Metadata Library, library version %1.\n\n"
+                 "Thanks to everyone who tried the early versions, reported problems and "
+                 "sent sample photos from their cameras.")
+      .arg(MetadataLibraryVersion);
 }
+
+QString TFA::VersionText() { return QStringLiteral("version " CORVALEN_VERSION); }
 
 TFA::TFA(QWidget* parent) : QDialog(parent) {
   setObjectName("FA");
@@ -107,7 +112,7 @@ TFA::TFA(QWidget* parent) : QDialog(parent) {
   name->setObjectName("Label1");
   name->setFont(Tahoma(21));
   name->setAlignment(Qt::AlignCenter);
-  auto* version = new QLabel("version 1.5");
+  auto* version = new QLabel(VersionText());
   version->setObjectName("Label2");
   version->setFont(Tahoma(13));
   version->setAlignment(Qt::AlignCenter);

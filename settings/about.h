@@ -16,8 +16,10 @@ class TFA : public QDialog {
 
   static const QUrl SiteUrl;
   static const QUrl SocialUrl;
-  // The text of the "Credits" message.
+  // The text of the "Credits" message; it names the metadata library's own version.
   static QString CreditsText();
+  // "version " and the program's version, the one --version prints.
+  static QString VersionText();
 
   // Opens a link; the desktop's default handler unless replaced (tests).
   std::function<void(const QUrl&)> OpenUrl;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "settings/FolderNames.h"
@@ -36,18 +37,29 @@ TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TFD::ButtonOKClick);
+  auto* cancel = new QPushButton("Cancel");
+  cancel->setObjectName("ButtonCancel");
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
-  buttons->addStretch();
+  buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
-  const TOutput output = settings.Output;
+  Load();
+  setFixedSize(QSize(350, 225).expandedTo(sizeHint()));
+}
+
+void TFD::Load() {
+  const TOutput output = FSettings.Output;
   FRoot->setText(output.RootDir);  // also when empty
   FStamped->setText(output.StampedDir.isEmpty() ? DefaultOutput().StampedDir : output.StampedDir);
   FUnstamped->setText(output.UnstampedDir.isEmpty() ? DefaultOutput().UnstampedDir : output.UnstampedDir);
+}
 
-  setFixedSize(QSize(350, 225).expandedTo(sizeHint()));
+void TFD::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) Load();
+  QDialog::showEvent(event);
 }
 
 void TFD::Sanitize() {

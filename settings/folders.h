@@ -1,6 +1,7 @@
 // folders: the folders dialog (TFD). It edits the destination root proposed
 // under a source folder and the two output subfolders of TSettings::Output.
-// OK changes the settings in memory only; the store is written later.
+// OK changes the settings in memory only; the store is written later. Cancel
+// changes nothing, and every showing starts from the settings in force.
 #pragma once
 
 #include <QDialog>
@@ -19,8 +20,10 @@ class TFD : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void Load();
   void ButtonOKClick();
 
   TSettings& FSettings;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -176,6 +177,8 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel");
+  cancel->setObjectName("ButtonCancel");
 
   auto* fontFrame = new QGroupBox(" Font ");
   auto* fontRow = new QHBoxLayout(fontFrame);
@@ -211,6 +214,7 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
+  buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
   connect(FFont, &QComboBox::currentIndexChanged, this, [this] {
@@ -226,15 +230,26 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(FBackColorButton, &QPushButton::clicked, this, &TFF::ButtonBackColorClick);
   connect(FBack, &QCheckBox::toggled, this, &TFF::CheckBoxBackClick);
   connect(ok, &QPushButton::clicked, this, &TFF::ButtonOKClick);
+  connect(cancel, &QPushButton::clicked, this, &TFF::reject);
 
-  // Fill the controls from the settings.
-  const TSFont font = settings.SFont;
+  {
+    const TFillGuard guard(FFilling);
+    FFont->addItems(ScalableFamilies());
+  }
+  Load();
+  setFixedSize(QSize(400, 280).expandedTo(sizeHint()));
+}
+
+// Fills the controls from the settings.
+void TFF::Load() {
+  const TSFont font = FSettings.SFont;
+  FAutoSizeShown = font.AutoSize;
   FTextColor = ToQColor(font.ColorText);
   FBackColor = ToQColor(font.ColorBackground);
   {
     const TFillGuard guard(FFilling);
-    const QStringList families = ScalableFamilies();
-    FFont->addItems(families);
+    QStringList families;
+    for (int i = 0; i < FFont->count(); ++i) families << FFont->itemText(i);
     QString face = InstalledFamily(font.Name, families);
     if (face.isEmpty()) face = InstalledFamily("Arial", families);
     FFont->setCurrentIndex(FFont->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -245,10 +260,26 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
     FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
     FSize->setCurrentIndex(FSize->findText(font.Size, Qt::MatchExactly | Qt::MatchCaseSensitive));
   }
-  FBack->setChecked(font.Background);
+  {
+    const QSignalBlocker block(FBack);
+    FBack->setChecked(font.Background);
+  }
   CheckBoxBackClick();
+}
 
-  setFixedSize(QSize(400, 280).expandedTo(sizeHint()));
+void TFF::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) Load();
+  QDialog::showEvent(event);
+}
+
+void TFF::reject() {
+  // The size dialog writes its percentage at once; a cancelled font dialog takes it back.
+  if (FSettings.SFont.AutoSize != FAutoSizeShown) {
+    TSFont font = FSettings.SFont;
+    font.AutoSize = FAutoSizeShown;
+    FSettings.SFont = font;
+  }
+  QDialog::reject();
 }
 
 void TFF::FaceChosen() {

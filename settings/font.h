@@ -1,8 +1,9 @@
 // font: the font dialog (TFF). It edits the SFont record: face, style, size,
 // text colour, the background box and its colour, with a live sample. Choosing
-// "Auto" as the size opens the size dialog (TFC), which it owns. The dialog fills
-// its controls once, when it is made; OK copies them into the settings (in
-// memory only), closing it otherwise leaves the settings alone.
+// "Auto" as the size opens the size dialog (TFC), which it owns. Every showing
+// starts from the settings in force; OK copies the controls into the settings
+// (in memory only), Cancel or the close box leaves the settings as they were
+// when the dialog opened, the size dialog's percentage included.
 #pragma once
 
 #include <QColor>
@@ -38,8 +39,14 @@ class TFF : public QDialog {
   QColorDialog* TextColorDialog() const { return FTextPicker; }
   QColorDialog* BackColorDialog() const { return FBackPicker; }
 
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   class TPaintBox;
+  void Load();
   void FaceChosen();
   void ComboBoxSizeChange();
   void ButtonTextColorClick();
@@ -63,4 +70,5 @@ class TFF : public QDialog {
   QPushButton* FBackColorButton;
   QWidget* FPaintBox;
   int FFilling = 0;  // > 0 while the dialog itself changes the lists
+  int FAutoSizeShown = 0;  // SFont.AutoSize when the dialog was shown
 };

@@ -8,45 +8,98 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "settings/settings.h"
 
 namespace {
 
 constexpr int kDesignWidth = 460;
 constexpr int kDesignHeight = 245;
 
-QString DefaultAskSaveFileName(QWidget* parent, const QString& preset) {
+QString DefaultAskSaveFileName(QWidget* parent, const QString& folder, const QString& preset) {
   QFileDialog dialog(parent);
+  // Saved during a run, the dialog must not open behind the progress window.
+  if (AlwaysOnTopWindow()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");
   dialog.setNameFilters({"Text Documents (*.txt)", "All Files (*.*)"});
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.selectFile(preset);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().first();
 }
 
+// A rule block holds one "-" (never wrapped) and is marked with this state.
+constexpr int kRuleState = 1;
+
+// The log's text box: lines wrap at the window's width, so there is no
+// horizontal scrolling; separator lines are drawn as rules across the width.
+class TLogMemo : public QPlainTextEdit {
+ public:
+  explicit TLogMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPlainTextEdit::paintEvent(e);
+    QPainter painter(viewport());
+    const QColor line = palette().color(QPalette::Mid);
+    const int width = viewport()->width();
+    for (QTextBlock b = firstVisibleBlock(); b.isValid(); b = b.next()) {
+      const QRectF r = blockBoundingGeometry(b).translated(contentOffset());
+      if (r.top() > viewport()->height()) break;
+      if (b.userState() != kRuleState) continue;
+      // The "-" the block holds is painted over by the rule.
+      const QRect row(0, int(r.top()), width, int(r.height()));
+      painter.fillRect(row, palette().color(QPalette::Base));
+      painter.setPen(QPen(line, 1));
+      const int y = row.top() + row.height() / 2;
+      painter.drawLine(4, y, width - 4, y);
+    }
+  }
+};
+
 }  // namespace
+
+bool TFL::IsRule(const QString& Line) {
+  if (Line.isEmpty()) return false;
+  for (QChar c : Line)
+    if (c != QChar('-')) return false;
+  return true;
+}
+
+QString TFL::SaveFolder() const {
+  if (!FLastSaveFolder.isEmpty() && QFileInfo(FLastSaveFolder).isDir()) return FLastSaveFolder;
+  const QString folder = DefaultSaveFolder ? DefaultSaveFolder() : QString();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QString();
+}
 
 TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
     : QWidget(owner, Qt::Window), FSettings(Settings), FLog(Log) {
   setObjectName("FL");
   setWindowTitle("Log");
-  AskSaveFileName = DefaultAskSaveFileName;
+  AskSaveFileName = [this](QWidget* parent, const QString& preset) {
+    return DefaultAskSaveFileName(parent, SaveFolder(), preset);
+  };
 
   FFrame = new QGroupBox(this);
-  FMemo = new QPlainTextEdit(FFrame);
+  FMemo = new TLogMemo(FFrame);
   FMemo->setObjectName("MemoLog");
   FMemo->setReadOnly(true);
   FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Lines wrap at the width, so a horizontal scroll bar would never scroll.
+  FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   FSave = new QPushButton("Save", FFrame);
   FSave->setObjectName("ButtonSave");
@@ -58,7 +111,7 @@ TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
   FAutoScroll->setObjectName("CheckBoxAutoScroll");
   FAutoScroll->setChecked(FSettings.Log.AutoScroll);
 
-  for (const QString& line : FLog.Lines()) FMemo->appendPlainText(line);
+  for (const QString& line : FLog.Lines()) AppendLine(line);
 
   connect(&FLog, &TLogBase::LineAdded, this, &TFL::AppendLine);
   connect(&FLog, &TLogBase::Cleared, FMemo, &QPlainTextEdit::clear);
@@ -76,20 +129,26 @@ TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
 }
 
 void TFL::AppendLine(const QString& Line) {
+  const bool rule = IsRule(Line);
+  QTextDocument* doc = FMemo->document();
+  if (rule && doc->lastBlock().userState() == kRuleState) return;
+  const QString shown = rule ? QStringLiteral("-") : Line;
+  auto append = [&] {
+    FMemo->appendPlainText(shown);
+    doc->lastBlock().setUserState(rule ? kRuleState : -1);
+  };
   if (FSettings.Log.AutoScroll) {
-    FMemo->appendPlainText(Line);
+    append();
     QScrollBar* bar = FMemo->verticalScrollBar();
     bar->setValue(bar->maximum());
     return;
   }
   // Without auto-scroll the view stays where the user left it.
   QScrollBar* vbar = FMemo->verticalScrollBar();
-  QScrollBar* hbar = FMemo->horizontalScrollBar();
-  const int v = vbar->value(), h = hbar->value();
+  const int v = vbar->value();
   FMemo->setUpdatesEnabled(false);
-  FMemo->appendPlainText(Line);
+  append();
   vbar->setValue(v);
-  hbar->setValue(h);
   FMemo->setUpdatesEnabled(true);
 }
 
@@ -98,22 +157,24 @@ void TFL::ButtonSaveClick() {
   const QString preset = QDateTime::currentDateTime().toString("yyyyMMddHHmm") + ".txt";
   const QString name = AskSaveFileName(this, preset);
   if (name.isEmpty()) return;
+  FLastSaveFolder = QFileInfo(name).absolutePath();
   QString error;
   if (!FLog.SaveToFile(name, &error))
-    QMessageBox::critical(this, QString(), error.isEmpty() ? QString("Cannot save %1").arg(QDir::toNativeSeparators(name)) : error);
+    ShowMessageAbove(this, QMessageBox::Critical,
+                     error.isEmpty() ? QString("Cannot save %1").arg(QDir::toNativeSeparators(name)) : error);
 }
 
 void TFL::ButtonCopyClick() {
   if (FLog.IsEmpty()) return;
   FMemo->selectAll();
   QApplication::clipboard()->setText(FLog.Text());  // CR LF after each line, as Save writes it
-  QMessageBox::information(this, QString(), "Log successfully copied to clipboard!");
+  ShowMessageAbove(this, QMessageBox::Information, "Log successfully copied to clipboard!");
 }
 
 void TFL::ButtonClearClick() {
   if (!FLog.IsEmpty()) {
-    const auto answer = QMessageBox::question(this, QString(), "Do you really want to clear the log?",
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to clear the log?",
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
   }
   FLog.Clear();

@@ -28,8 +28,20 @@ class TFL : public QWidget {
   void ButtonClearClick();
 
   // The file chosen in the save dialog; replaceable so that tests need no dialog.
-  // Gets the preset name, answers the chosen path or empty on cancel.
+  // Gets the preset name, answers the chosen path or empty on cancel. The
+  // dialog opens in SaveFolder().
   std::function<QString(QWidget* Parent, const QString& PresetName)> AskSaveFileName;
+
+  // Where the save dialog starts: the folder of the last save, else the
+  // existing folder DefaultSaveFolder names (the main window's destination),
+  // else empty (the dialog's own choice).
+  QString SaveFolder() const;
+  std::function<QString()> DefaultSaveFolder;
+
+  // A line made only of "-" (the run's separator) is shown as a rule across the
+  // window, and a rule right after a rule is not shown twice; the log itself
+  // keeps its lines as they are.
+  static bool IsRule(const QString& Line);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -48,4 +60,5 @@ class TFL : public QWidget {
   QPushButton* FClear;
   QCheckBox* FAutoScroll;
   bool FFirstShown = false;
+  QString FLastSaveFolder;
 };

@@ -1,7 +1,9 @@
 // The settings dialog.
 #include "settings/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QShowEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -74,6 +77,22 @@ void ShowTrackBarPosition(QSlider* trackBar) {
   });
 }
 
+QWidget* AlwaysOnTopWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QDialog*>(w)) return w;
+  return nullptr;
+}
+
+QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton, const QString& caption) {
+  QWidget* onTop = AlwaysOnTopWindow();
+  QMessageBox box(icon, caption, text, buttons, onTop ? onTop : parent);
+  if (onTop) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  return QMessageBox::StandardButton(box.exec());
+}
+
 TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FS");
   setWindowTitle("Settings");
@@ -91,6 +110,12 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FQuality->setTickPosition(QSlider::TicksBelow);
   FQuality->setValue(95);
   ShowTrackBarPosition(FQuality);
+  FQualityValue = new QLabel;
+  FQualityValue->setObjectName("LabelQuality");
+  // Room for "100", so the track bar does not move as the number grows.
+  FQualityValue->setMinimumWidth(FQualityValue->fontMetrics().horizontalAdvance("100") + 4);
+  FQualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
 
   FDate = MakeList("ComboBoxDate", "Format");
   FDateSeparator = MakeList("ComboBoxDateSeparator", "Separator", {"/", "-", "."});
@@ -135,7 +160,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  auto* quality = Frame(" Quality ", {FQuality, FSmaller});
+  auto* quality = Frame(" Quality ", {FQuality, FQualityValue, FSmaller});
   quality->setObjectName("GroupBoxQuality");
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
@@ -157,6 +182,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
 
   FFolders = new TFD(settings, this);
   Load();
+  FOutputShown = settings.Output;
 
   // The design size, grown only where this platform's fonts need more room.
   setFixedSize(QSize(350, 410).expandedTo(sizeHint()));
@@ -192,6 +218,25 @@ void TFS::Load() {
   FOpen->setChecked(common.OpenFolder);
   FShutdown->setChecked(common.Shutdown);
   FQuality->setToolTip(QString::number(FQuality->value()));
+  FQualityValue->setNum(FQuality->value());
+}
+
+void TFS::showEvent(QShowEvent* event) {
+  // What a cancelled showing left in the controls is not what is in force.
+  if (!event->spontaneous()) {
+    Load();
+    FOutputShown = FSettings.Output;
+  }
+  QDialog::showEvent(event);
+}
+
+void TFS::reject() {
+  TOutput output = FSettings.Output;
+  output.RootDir = FOutputShown.RootDir;
+  output.StampedDir = FOutputShown.StampedDir;
+  output.UnstampedDir = FOutputShown.UnstampedDir;
+  FSettings.Output = output;
+  QDialog::reject();
 }
 
 // The items are rebuilt from the patterns with the new separator, keeping the

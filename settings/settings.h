@@ -7,18 +7,33 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 
 #include <functional>
 
+#include "settings/SettingsBase.h"
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QSlider;
 class TFD;
-class TSettings;
 
 // Makes the track bar show its position in a tool tip above the thumb while it
 // is dragged, and keeps its hint equal to the position.
 void ShowTrackBarPosition(QSlider* trackBar);
+
+// The program's always-on-top window that is showing (the progress window
+// during a run), or null. Dialogs are not counted.
+QWidget* AlwaysOnTopWindow();
+
+// Runs a message box that no always-on-top window of the program hides: while
+// one is showing (the progress window during a run), the box is owned by it and
+// kept on top as well; otherwise it is owned by parent. Empty caption unless given.
+QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                             const QString& caption = QString());
 
 class TFS : public QDialog {
   Q_OBJECT
@@ -35,8 +50,16 @@ class TFS : public QDialog {
 
   TFD* FoldersDialog() const { return FFolders; }
 
+  // Cancel (and the close box) also takes back what the folders dialog's OK
+  // changed while this dialog was open.
+  void reject() override;
+
   // Shows "Failed to save settings!"; a message box unless replaced (tests).
   std::function<void(QWidget* parent, const QString& text)> ShowSaveError;
+
+ protected:
+  // Every showing starts from the settings in force.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ComboBoxDateSeparatorChange();
@@ -47,6 +70,8 @@ class TFS : public QDialog {
   TSettings& FSettings;
   TFD* FFolders;
   QSlider* FQuality;
+  QLabel* FQualityValue;
+  TOutput FOutputShown;  // Output as it was when the dialog was shown
   QComboBox* FDate;
   QComboBox* FDateSeparator;
   QComboBox* FTime;

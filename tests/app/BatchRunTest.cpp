@@ -113,7 +113,9 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
       {Src(), root, true, {"x"}, "warning Please select destination folder first!"},
       // No photos is told before the empty text is looked at.
       {Src(), Dst(), false, {}, "information No photos found!"},
-      {FDir.path() + "/does-not-exist/", Dst(), true, {"x"}, "information No photos found!"},
+      // A source that is not there is named, before any search.
+      {FDir.path() + "/does-not-exist/", Dst(), true, {"x"},
+       "warning Source folder " + FDir.path() + "/does-not-exist/ does not exist!"},
       {Src(), Dst(), true, {}, "warning Please enter some text to stamp!"},
       {Src(), Dst(), true, {"", ""}, "warning Please enter some text to stamp!"},
       {Src(), Src(), true, {"x"}, "warning Destination folder is the same as the source folder!"},
@@ -197,7 +199,7 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
   const size_t end = 3 + calls.size();
   ASSERT_EQ(Log.Calls.size(), end + 2);
   EXPECT_EQ(Log.Calls[end].Text, kRule);
-  EXPECT_EQ(Log.Calls[end + 1].Text, "2 of 7 photos stamped successfully in 00:00:01!");
+  EXPECT_EQ(Log.Calls[end + 1].Text, "2 of 7 photos stamped successfully (2 skipped, 3 failed) in 00:00:01!");
   EXPECT_EQ(Log.Lines().at(1), kPrefix + Log.Calls[1].Text);
   EXPECT_EQ(Log.Lines().at(0), kRule);
 
@@ -218,7 +220,8 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
                             Window.EventsStartingWith("hide") + Window.EventsStartingWith("information") +
                             Window.EventsStartingWith("open");
   EXPECT_EQ(order, (QStringList{"controls 0", "controls 1", "show", "hide",
-                                "information 2 of 7 photos stamped successfully in 00:00:01!", "open " + Dst()}));
+                                "information 2 of 7 photos stamped successfully (2 skipped, 3 failed) in 00:00:01!",
+                                "open " + Dst()}));
   EXPECT_LT(Window.Events.indexOf("controls 0"), Window.Events.indexOf("show"));
   EXPECT_LT(Window.Events.indexOf("hide"), Window.Events.indexOf("controls 1"));
   EXPECT_LT(Window.Events.indexOf("controls 1"), Window.Events.indexOf("open " + Dst()));
@@ -242,7 +245,7 @@ TEST_F(BatchRun, CopyRuleAndFailuresOnly) {
   EXPECT_EQ(texts.size(), 6);
   EXPECT_FALSE(texts.join("\n").contains("successfully stamped"));
   EXPECT_TRUE(texts.at(3).startsWith("b.jpg loading failed ("));
-  EXPECT_EQ(texts.at(5), "1 of 2 photo stamped successfully in 00:00:00!");
+  EXPECT_EQ(texts.at(5), "1 of 2 photo stamped successfully (0 skipped, 1 failed) in 00:00:00!");
 
   // A copy that cannot be made is the copy's own line, and it turns a skip
   // (here: missing data) into a failure.
@@ -313,7 +316,7 @@ TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
   EXPECT_EQ(r.StampedCount, 0);
   EXPECT_EQ(Window.EventsStartingWith("status1"), QStringList{"status1 000000 / 000002"});
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0"}));
-  EXPECT_EQ(Log.Calls.back().Text, "No photos stamped!");
+  EXPECT_EQ(Log.Calls.back().Text, "No photos stamped! 2 skipped, 0 failed.");
 
   Settings.Common.ForceStamp = true;
   Log.Calls.clear();
@@ -331,8 +334,11 @@ TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
   EXPECT_EQ(r.Outcome, boStopped);
   EXPECT_EQ(r.StampedCount, 2);  // b is finished first
   EXPECT_EQ(FilesBelow(Dst() + "Stamped"), (QStringList{"a.jpg", "b.jpg"}));
-  EXPECT_EQ(Log.Calls.back().Text, "2 of 4 photos stamped successfully in 00:00:00!");
-  EXPECT_TRUE(Window.Events.contains("information 2 of 4 photos stamped successfully in 00:00:00!"));
+  // The summary says where the run stopped.
+  const QString stopped = "Stopped after 2 of 4 photos (2 stamped, 0 skipped, 0 failed) in 00:00:00.";
+  EXPECT_EQ(Log.Calls.back().Text, stopped);
+  EXPECT_TRUE(Window.Events.contains("information " + stopped));
+  EXPECT_EQ(r.VisitedCount, 2);
   EXPECT_FALSE(Window.Processing);
 
   // Cancel answered No: the run goes on to the end.
@@ -428,6 +434,65 @@ TEST_F(BatchRun, SummaryWording) {
   EXPECT_EQ(Log.Calls.back().Text, "1 of 1 photo stamped successfully in 00.00.02!");
   EXPECT_EQ(Log.Lines().back(), "[2016.03.02 09.05] 1 of 1 photo stamped successfully in 00.00.02!");
   EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));  // stays after the run
+}
+
+TEST(RunSummary, SaysWhatBecameOfEveryVisitedPhoto) {
+  const TFormatSettings old = FormatSettings();
+  FormatSettings().TimeSeparator = ':';
+  struct Case {
+    TBatchOutcome outcome;
+    int count, visited, stamped, skipped, failed;
+    const char* text;
+  } cases[] = {
+      // Every photo stamped: the plain summary.
+      {boCompleted, 3, 3, 3, 0, 0, "3 of 3 photos stamped successfully in 00:00:12!"},
+      {boCompleted, 30, 30, 28, 1, 1, "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"},
+      {boCompleted, 3, 3, 1, 2, 0, "1 of 3 photo stamped successfully (2 skipped, 0 failed) in 00:00:12!"},
+      {boCompleted, 3, 3, 0, 3, 0, "No photos stamped! 3 skipped, 0 failed."},
+      // Written, but with a piece of metadata missing: a failure, not a success.
+      {boCompleted, 3, 3, 3, 0, 1, "2 of 3 photos stamped successfully (0 skipped, 1 failed) in 00:00:12!"},
+      {boStopped, 200, 30, 28, 1, 1, "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."},
+      {boStopped, 200, 0, 0, 0, 0, "Stopped after 0 of 200 photos (0 stamped, 0 skipped, 0 failed) in 00:00:12."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TBatchResult r;
+    r.Outcome = c.outcome;
+    r.PhotoCount = c.count;
+    r.VisitedCount = c.visited;
+    r.StampedCount = c.stamped;
+    r.SkippedCount = c.skipped;
+    r.FailedCount = c.failed;
+    r.ElapsedMs = 12500;
+    EXPECT_EQ(RunSummary(r).toStdString(), c.text);
+  }
+  FormatSettings() = old;
+}
+
+TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  PutSample("b.jpg", "xmp/no_exif.jpg");  // missing data with "%date%"
+  Put("c.jpg", "junk");
+  Put("d.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  Job.StampText = QStringList{"%date%"};  // nothing left for a photo without EXIF
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.Outcome, boCompleted);
+  EXPECT_EQ(r.VisitedCount, 4);
+  EXPECT_EQ(r.StampedCount, 1);
+  EXPECT_EQ(r.SkippedCount, 2);
+  EXPECT_EQ(r.FailedCount, 1);
+  EXPECT_EQ(Log.Calls.back().Text, RunSummary(r));
+  EXPECT_EQ(Log.Calls.back().Text.toStdString(), "1 of 4 photo stamped successfully (2 skipped, 1 failed) in 00:00:00!");
+  // The window hears of each photo before it is worked on, in list order.
+  QStringList begun;
+  TFakeWindow window;
+  TBatchCallbacks cb = window.Callbacks();
+  cb.PhotoBegun = [&](int index, int count, const QString& photo) {
+    begun << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(QFileInfo(photo).fileName());
+  };
+  Settings.Common.OverwriteExisting = true;
+  RunBatch(Job, Settings, Log, cb);
+  EXPECT_EQ(begun, (QStringList{"0/4 a.jpg", "1/4 b.jpg", "2/4 c.jpg", "3/4 d.jpg"}));
 }
 
 TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {

@@ -90,6 +90,7 @@ void CopyTree(const QString& from, const QString& to) {
 
 TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(QDir().mkpath(FDir.filePath("empty")));
   struct Case {
     QStringList args;
     const char* message;  // a piece of the first error line
@@ -111,6 +112,7 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
       // Refused checks of the run.
       {{FDir.filePath("empty"), Dst()}, "No photos found!"},
+      {{FDir.filePath("missing"), Dst()}, "does not exist!"},
       {{Src(), Src() + "."}, "Destination folder is the same as the source folder!"},
       {{Src(), Dst(), "--text", ""}, "Please enter some text to stamp!"},
       {{"", Dst()}, "Please select source folder first!"},
@@ -159,7 +161,9 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   }
   EXPECT_GT(stamped, 30);
   EXPECT_EQ(status, anyFailure ? 1 : 0);
-  EXPECT_TRUE(Out.last().contains(QStringLiteral(" of %1 photos stamped successfully in ").arg(photos.size())));
+  // With skips or failures the summary counts them before the time.
+  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully ").arg(stamped).arg(photos.size())))
+      << Out.last().toStdString();
 
   // What exiftool reads in each stamped photo against its source.
   const QMap<QString, QJsonObject> before = ExifTool(Src());
@@ -199,7 +203,8 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   int already = 0;
   for (const QString& line : Out) already += line.endsWith(" already stamped");
   EXPECT_EQ(already, stamped);
-  EXPECT_TRUE(Out.last().endsWith("No photos stamped!"));
+  EXPECT_TRUE(Out.last().endsWith(QStringLiteral("No photos stamped! %1 skipped, 0 failed.").arg(stamped)))
+      << Out.last().toStdString();
   EXPECT_TRUE(FilesBelow(FDir.filePath("dst2") + "/Stamped").isEmpty());
 }
 
@@ -233,7 +238,10 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   };
   EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
-  EXPECT_TRUE(Out.last().contains("] 1 of 3 photo stamped successfully in ")) << Out.last().toStdString();
+  EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
+                  .match(Out.last())
+                  .hasMatch())
+      << Out.last().toStdString();
   EXPECT_TRUE(Err.join('\n').contains("interrupted"));
 
   // The handler is gone afterwards and a new run starts without the request.
@@ -345,7 +353,9 @@ TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
     EXPECT_TRUE(dry.value(Src() + narrow).startsWith("skipped: the stamp does not fit inside the photo")) << narrow;
   // The same counts, cut.jpg aside.
   EXPECT_GE(stamped, 15);
-  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully in ").arg(stamped).arg(photos.size())));
+  // The real run's summary also counts what was skipped and what failed.
+  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully (").arg(stamped).arg(photos.size())))
+      << Out.last().toStdString();
   EXPECT_TRUE(dryLines.last().endsWith(QStringLiteral("] Dry run: %1 of %2 photos would be stamped; nothing was written.")
                                            .arg(stamped + 1)
                                            .arg(photos.size())))

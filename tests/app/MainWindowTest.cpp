@@ -13,7 +13,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +50,8 @@ class TBoxAnswerer : public QObject {
       if (!box || box->property("answered").toBool()) return;
       box->setProperty("answered", true);
       Texts << box->text();
+      Owners << box->parentWidget();
+      OnTop << bool(box->windowFlags() & Qt::WindowStaysOnTopHint);
       const QMessageBox::StandardButton b = FScript.isEmpty() ? QMessageBox::Yes : FScript.takeFirst();
       QAbstractButton* button = box->button(b);
       if (!button) button = box->buttons().value(0);
@@ -54,6 +60,8 @@ class TBoxAnswerer : public QObject {
     FTimer.start();
   }
   QStringList Texts;
+  QList<QWidget*> Owners;
+  QList<bool> OnTop;
 
  private:
   QList<QMessageBox::StandardButton> FScript;
@@ -83,7 +91,10 @@ class MainWindowTest : public ::testing::Test {
     c.Shutdown = false;
     w->Settings().Common = c;
     w->PickFolder = [this](const QString&, const QString&, bool) { return FPicked; };
-    w->OpenFolder = [this](const QString& f) { FOpened << f; };
+    w->OpenFolder = [this](const QString& f) {
+      FOpened << f;
+      return FOpenWorks;
+    };
     w->PowerOff = [this] { ++FPowerOffs; };
     return w;
   }
@@ -101,6 +112,7 @@ class MainWindowTest : public ::testing::Test {
   QString FStore;
   QString FPicked;
   QStringList FOpened;
+  bool FOpenWorks = true;
   int FPowerOffs = 0;
 };
 
@@ -335,6 +347,12 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   EXPECT_EQ(FOpened, QStringList{f.Destination});
   EXPECT_EQ(FPowerOffs, 0);
   EXPECT_TRUE(QFile::exists(f.Destination + "Stamped/p0.jpg"));
+  // The status bar says how the run ended, as the box did, until the next folder choice.
+  EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts[0]);
+  EXPECT_EQ(w->statusBar()->currentMessage(), answers.Texts[0]);
+  FPicked = f.Source;
+  w->ButtonSrcClick();
+  EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
   // The bar ran from 0 to the photo count and ended full.
   const QProgressBar* bar = w->FPR->ProgressBarProgress();
   EXPECT_EQ(bar->minimum(), 0);
@@ -372,9 +390,12 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     ASSERT_GE(answers.Texts.size(), 2);
     EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
     if (confirm)
-      EXPECT_TRUE(answers.Texts.last().startsWith("1 of 3 photo stamped")) << answers.Texts.last().toStdString();
+      EXPECT_TRUE(answers.Texts.last().startsWith("Stopped after 1 of 3 photos (1 stamped, 0 skipped, 0 failed) in ")) << answers.Texts.last().toStdString();
     else
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
+    // The status bar no longer shows the counter as if the run were under way.
+    EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts.last());
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(confirm ? "Stopped after 1 of 3 photos" : "3 of 3 photos"));
   }
 }
 
@@ -411,6 +432,277 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped"));
     }
   }
+}
+
+
+TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
+  auto w = MakeWindow();
+  w->show();
+  const TRunFolders f = MakeRunFolders(FDir, 8);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  // The user closes the main window (and answers No), then presses Cancel (Yes).
+  int step = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!w->FPR->isVisible() || QApplication::activeModalWidget()) return;
+    if (step == 0) QMetaObject::invokeMethod(w.get(), "close", Qt::QueuedConnection);
+    if (step == 1) QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+    ++step;
+  });
+  user.start(1);
+  TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
+  w->ButtonProcessClick();
+  ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
+  EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
+  EXPECT_EQ(answers.Texts[1], "Do you really want to cancel stamping process?");
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(answers.Texts[i].toStdString());
+    EXPECT_EQ(answers.Owners[i], w->FPR);  // over the always-on-top window, and on top as well
+    EXPECT_TRUE(answers.OnTop[i]);
+  }
+  // The summary comes once the progress window is gone: owned by the main window.
+  EXPECT_TRUE(answers.Texts[2].startsWith("Stopped after ")) << answers.Texts[2].toStdString();
+  EXPECT_EQ(answers.Owners[2], w.get());
+  EXPECT_FALSE(answers.OnTop[2]);
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, ProgressWindowSaysWhereTheRunIs) {
+  QWidget owner;
+  owner.setGeometry(200, 250, 300, 200);
+  owner.show();
+  TFPR progress(&owner);
+  qint64 now = 1000;
+  progress.Tick = [&now] { return now; };
+  // A tool window with a close box only, above the program's other windows.
+  const Qt::WindowFlags flags = progress.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+
+  progress.show();
+  struct {
+    qint64 Step;
+    int Index;
+    const char* Photo;
+    const char* Where;
+    const char* Times;
+  } steps[] = {
+      {0, 0, "/photos/IMG_0001.jpg", "1 of 200: IMG_0001.jpg", "Elapsed 00:00:00"},
+      {5000, 10, "/photos/IMG_0011.jpg", "11 of 200: IMG_0011.jpg", "Elapsed 00:00:05, about 00:01:35 left"},
+      {3595000, 100, "/photos/b/IMG_0101.jpg", "101 of 200: IMG_0101.jpg", "Elapsed 01:00:00, about 01:00:00 left"},
+      {0, 199, "/photos/IMG_0200.jpg", "200 of 200: IMG_0200.jpg", "Elapsed 01:00:00, about 00:00:18 left"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Where);
+    now += s.Step;
+    progress.PhotoBegun(s.Index, 200, s.Photo);
+    EXPECT_EQ(progress.LabelPhoto()->text(), s.Where);
+    EXPECT_EQ(progress.LabelPhoto()->toolTip(), s.Photo);
+    EXPECT_EQ(progress.LabelTime()->text(), s.Times);
+  }
+  // Shown again for the next run, it starts afresh.
+  progress.hide();
+  now += 60000;
+  progress.show();
+  EXPECT_TRUE(progress.LabelPhoto()->text().isEmpty());
+  EXPECT_EQ(progress.LabelTime()->text(), "Elapsed 00:00:00");
+  // A long name is shortened in the middle, never pushing the window wider.
+  const int width = progress.width();
+  progress.PhotoBegun(0, 3, "/p/" + QString(300, 'x') + ".jpg");
+  EXPECT_TRUE(progress.LabelPhoto()->text().startsWith("1 of 3: xx"));
+  EXPECT_TRUE(progress.LabelPhoto()->text().endsWith("x.jpg"));
+  EXPECT_LT(progress.LabelPhoto()->text().size(), 300);
+  EXPECT_EQ(progress.width(), width);
+}
+
+TEST_F(MainWindowTest, ProgressWindowLeavesTheStampTextAndTheLogButtonFree) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  auto w = MakeWindow();
+  struct {
+    const char* Case;
+    int Top;  // of the main window
+    bool Above;
+  } cases[] = {
+      {"room above", screen.top() + 200, true},
+      {"main window at the top of the screen", screen.top(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    w->move(screen.left() + 100, c.Top);
+    w->show();
+    w->FPR->show();
+    const QRect p = w->FPR->frameGeometry();
+    const QRect memo(w->Memo->mapToGlobal(QPoint(0, 0)), w->Memo->size());
+    const QRect log(w->ButtonLog->mapToGlobal(QPoint(0, 0)), w->ButtonLog->size());
+    EXPECT_FALSE(p.intersects(memo));
+    EXPECT_FALSE(p.intersects(log));
+    EXPECT_TRUE(screen.contains(p));
+    EXPECT_EQ(c.Above, p.bottom() < w->frameGeometry().top());
+    w->FPR->hide();
+  }
+  // An owner too tall for either: on it, but on the screen.
+  QWidget tall;
+  tall.setGeometry(screen.left() + 10, screen.top(), 300, screen.height());
+  tall.show();
+  TFPR progress(&tall);
+  progress.show();
+  EXPECT_TRUE(screen.contains(progress.frameGeometry()));
+}
+
+TEST_F(MainWindowTest, ListsAndOffsetsHaveTheirCaptions) {
+  auto w = MakeWindow();
+  struct {
+    const char* Label;
+    const char* Text;
+    QWidget* Buddy;
+  } captions[] = {
+      {"LabelTag", "Insert tag", w->ComboBoxTag},
+      {"LabelPos", "Position", w->ComboBoxPos},
+      {"LabelOX", "X (px)", w->EditOX},
+      {"LabelOY", "Y (px)", w->EditOY},
+  };
+  w->show();
+  for (const auto& c : captions) {
+    SCOPED_TRACE(c.Label);
+    auto* label = w->findChild<QLabel*>(c.Label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), c.Text);
+    EXPECT_EQ(label->buddy(), c.Buddy);
+    EXPECT_TRUE(label->isVisible());
+    // Just above its control, within the control's column.
+    EXPECT_LE(label->geometry().bottom(), c.Buddy->geometry().top());
+    EXPECT_GE(label->x(), c.Buddy->x() - 1);
+  }
+}
+
+TEST_F(MainWindowTest, FoldersComeBackAtTheNextStartWhileTheyExist) {
+  const QString src = FDir.filePath("photos") + "/";
+  const QString dst = FDir.filePath("stamped") + "/";
+  const QString srcHint = "<select pictures source folder to process...>";
+  const QString dstHint = "<select processed pictures destination folder...>";
+  struct {
+    const char* Case;
+    QString Source, Destination;  // as left in the fields at exit
+    bool RemoveSource;
+    QString StoredSource, StoredDestination;
+    QString NextSource, NextDestination;
+  } cases[] = {
+      {"both exist", src, dst, false, src, dst, src, dst},
+      {"source gone", src, dst, true, src, dst, srcHint, dst},
+      {"placeholders", srcHint, dstHint, false, "", "", srcHint, dstHint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    {
+      auto w = MakeWindow();
+      w->EditSrc->setText(c.Source);
+      w->EditDst->setText(c.Destination);
+    }
+    EXPECT_EQ(StoredText("SourceFolder"), "\"" + c.StoredSource + "\"");
+    EXPECT_EQ(StoredText("DestinationFolder"), "\"" + c.StoredDestination + "\"");
+    if (c.RemoveSource) QDir(src).removeRecursively();
+    auto w = MakeWindow();
+    EXPECT_EQ(w->EditSrc->text(), c.NextSource);
+    EXPECT_EQ(w->EditDst->text(), c.NextDestination);
+  }
+}
+
+TEST_F(MainWindowTest, PickersStartInTheFolderTheFieldNames) {
+  auto w = MakeWindow();
+  QStringList starts;
+  w->PickFolder = [&](const QString&, const QString& start, bool) {
+    starts << start;
+    return FPicked;
+  };
+  const QString a = FDir.filePath("a");
+  const QString b = FDir.filePath("b");
+  QDir().mkpath(a);
+  QDir().mkpath(b);
+
+  FPicked.clear();
+  w->ButtonSrcClick();  // placeholder, nothing picked yet: the pictures folder
+  FPicked = a + "/";
+  w->ButtonSrcClick();  // still the placeholder: the pictures folder, then a is chosen
+  w->ButtonSrcClick();  // the field names a
+  w->ButtonDstClick();  // a/Output/ is not made yet: the source folder
+  FPicked = b + "/";
+  w->EditSrc->setText(FDir.filePath("gone") + "/");
+  w->ButtonSrcClick();  // the field names no folder: the last one picked
+  w->EditDst->setText(b + "/");
+  w->ButtonDstClick();  // the destination field names b
+  EXPECT_EQ(starts, (QStringList{GetPicturesFolderPath(), GetPicturesFolderPath(), a, a, a, b}))
+      << starts.join(" | ").toStdString();
+
+  // The log's Save As starts in the destination folder, then where the last log went.
+  TFL* log = w->FL;
+  w->EditDst->setText(a + "/");
+  EXPECT_EQ(QDir(log->SaveFolder()), QDir(a));
+  w->EditDst->setText(FDir.filePath("not-made") + "/");
+  EXPECT_TRUE(log->SaveFolder().isEmpty());
+  log->AskSaveFileName = [&](QWidget*, const QString& name) { return b + "/" + name; };
+  w->Log().AddLine("x", true, false);
+  log->ButtonSaveClick();
+  EXPECT_EQ(QDir(log->SaveFolder()), QDir(b));
+}
+
+TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
+  auto w = MakeWindow();
+  FOpenWorks = false;
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  TCommon c = w->Settings().Common;
+  c.OpenFolder = true;
+  w->Settings().Common = c;
+  TBoxAnswerer answers({});
+  w->ButtonProcessClick();
+  TCommon force = w->Settings().Common;
+  force.OverwriteExisting = true;
+  w->Settings().Common = force;
+  w->ButtonProcessClick();
+  EXPECT_EQ(FOpened, (QStringList{f.Destination, f.Destination}));
+  ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
+  EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped"));
+  EXPECT_EQ(answers.Texts[1], "The destination folder " + QDir::toNativeSeparators(f.Destination) +
+                                  " could not be opened: no file manager was found.\n\nTurn off \"Automatically open "
+                                  "destination folder after finishing\" in the settings to stop trying.");
+  EXPECT_TRUE(answers.Texts[2].startsWith("1 of 1 photo stamped"));  // the second time, only the summary
+}
+
+TEST_F(MainWindowTest, LogShowsSeparatorsAsOneRuleAndWrapsLongLines) {
+  auto w = MakeWindow();
+  TFL* log = w->FL;
+  log->show();
+  QPlainTextEdit* memo = log->MemoLog();
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+  const QString rule(100, '-');
+  const QString longLine = "Source: " + QString(40, 'a') + "/" + QString(40, 'b') + "/ " + QString(60, 'c');
+  for (const QString& line : {rule, longLine, rule, rule, QString("2 of 2 photos stamped")})
+    w->Log().AddLine(line, true, false);
+  QApplication::processEvents();
+  // The log keeps every line as written; the window shows two rules in a row once.
+  EXPECT_EQ(w->Log().Lines(), (QStringList{rule, longLine, rule, rule, "2 of 2 photos stamped"}));
+  QTextDocument* doc = memo->document();
+  ASSERT_EQ(doc->blockCount(), 4);
+  for (int i : {0, 2}) {
+    const QTextBlock b = doc->findBlockByNumber(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.layout()->lineCount(), 1);  // a rule never wraps, whatever the width
+    EXPECT_LT(b.text().size(), 5);
+  }
+  EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);  // long lines wrap instead
+  EXPECT_EQ(doc->findBlockByNumber(3).text(), "2 of 2 photos stamped");
+  // A window opened on a log that already holds lines shows them the same way.
+  TFL again(w->Settings(), w->Log());
+  EXPECT_EQ(again.MemoLog()->document()->blockCount(), 4);
 }
 
 // The window reads a damaged store as the command line does: it says so, and

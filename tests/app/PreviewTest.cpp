@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 
 #include "app/preview.h"
 #include "settings/SettingsBase.h"
@@ -94,4 +95,37 @@ TEST(Preview, SecondPressResizesTheWindowAndKeepsItsPlace) {
 
   preview.ShowPreview("", Font());  // an empty text changes nothing
   EXPECT_EQ(preview.size(), preview.Picture().size() + QSize(20, 25));
+}
+
+TEST(Preview, StaysOnTheMainWindowsScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QString longText = "%date% %time% %model%";
+  struct {
+    const char* Case;
+    int MainLeft;  // left edge of the main window, from the screen's left edge
+    bool LeftOfMain;
+  } cases[] = {
+      {"room to the right", 0, false},
+      {"main window at the right edge", -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    QWidget main;
+    const int left = c.MainLeft >= 0 ? screen.left() + c.MainLeft : screen.right() + 1 - 300;
+    main.setGeometry(left, screen.top() + 50, 300, 200);
+    main.show();
+    TFP preview(&main);
+    preview.ShowPreview(longText, Font());
+    ASSERT_LT(preview.width(), screen.width() - 300) << "the text must fit beside the main window";
+    EXPECT_TRUE(screen.contains(preview.frameGeometry())) << preview.frameGeometry().x();
+    if (c.LeftOfMain)
+      EXPECT_EQ(preview.frameGeometry().right() + 1, main.frameGeometry().left());
+    else
+      EXPECT_EQ(preview.pos().x(), main.frameGeometry().right() + 1);
+
+    // Moved past the edge by the user, a wider text brings it back onto the screen.
+    preview.move(screen.right() - preview.width() / 2, screen.top());
+    preview.ShowPreview(longText + " %iso%", Font());
+    EXPECT_TRUE(screen.contains(preview.frameGeometry()));
+  }
 }

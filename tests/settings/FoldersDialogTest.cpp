@@ -81,10 +81,23 @@ TEST(FoldersDialog, FieldsStartFromTheSettingsAndLosingFocusSanitizes) {
   QApplication::processEvents();
   EXPECT_EQ(root->text(), D("Mine\\"));
 
-  // Closing without OK keeps the fields but leaves the settings alone.
-  stamped->setText("x:y");
-  dialog.close();
-  EXPECT_EQ(settings.Output, output);
-  dialog.show();
-  EXPECT_EQ(root->text(), D("Mine\\"));
+  // Closing without OK, or Cancel, leaves the settings alone, and the next
+  // showing starts from them again.
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "Cancel" : "close box");
+    dialog.show();
+    root->setText("Mine");
+    stamped->setText("x:y");
+    if (cancel)
+      dialog.findChild<QPushButton*>("ButtonCancel")->click();
+    else
+      dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(settings.Output, output);
+    dialog.show();
+    EXPECT_EQ(root->text(), "");
+    EXPECT_EQ(stamped->text(), D("Stamped\\"));
+    EXPECT_EQ(unstamped->text(), D("Rest\\"));
+    dialog.close();
+  }
 }

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -145,20 +146,86 @@ TEST_F(FontDialogTest, ChoosingAutoOpensTheSizeDialogWhoseOKStoresAtOnce) {
   EXPECT_EQ(shown, 35);
   EXPECT_EQ(settings.SFont.AutoSize, 60);
 
-  // Closed without OK: the percentage stays, nothing else changed.
-  dialog.reject();
-  auto expected = font;
-  expected.AutoSize = 60;
-  EXPECT_EQ(settings.SFont, expected);
+  // The font dialog cancelled: the percentage goes back with everything else.
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(settings.SFont, font);
 
-  // Closing the size dialog with its close box changes nothing.
-  size->setCurrentIndex(3);
+  // Closing the size dialog with its close box, or its Cancel, changes nothing.
+  dialog.show();
+  for (const char* how : {"close box", "ButtonCancel"}) {
+    SCOPED_TRACE(how);
+    size->setCurrentIndex(3);
+    guitest::WhenModal([how](QWidget* modal) {
+      modal->findChild<QSlider*>("TrackBarPercent")->setValue(15);
+      if (QString(how) == "close box")
+        modal->close();
+      else
+        modal->findChild<QPushButton*>(how)->click();
+    });
+    size->setCurrentIndex(0);
+    EXPECT_EQ(settings.SFont.AutoSize, 35);
+  }
+
+  // With the font dialog's OK the new percentage stays.
   guitest::WhenModal([](QWidget* modal) {
-    modal->findChild<QSlider*>("TrackBarPercent")->setValue(15);
-    modal->close();
+    modal->findChild<QSlider*>("TrackBarPercent")->setValue(45);
+    modal->findChild<QPushButton*>("ButtonOK")->click();
   });
+  size->setCurrentIndex(3);
   size->setCurrentIndex(0);
-  EXPECT_EQ(settings.SFont.AutoSize, 60);
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.AutoSize, 45);
+  EXPECT_EQ(settings.SFont.Size, "Auto");
+}
+
+TEST_F(FontDialogTest, CancelLeavesNothingAndEveryShowingStartsFromTheSettings) {
+  TFF dialog(settings);
+  dialog.show();
+  auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
+  auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
+  auto* back = Control<QCheckBox>(&dialog, "CheckBoxBack");
+  const TSFont before = settings.SFont;
+  const QString opened = face->currentText();
+  const QString other = OtherFace(opened);
+  ASSERT_FALSE(other.isEmpty());
+  face->setCurrentIndex(face->findText(other));
+  size->setCurrentIndex(size->findText("48"));
+  back->click();
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_EQ(settings.SFont, before);
+
+  // Shown again, the dialog shows what is in force, not what was cancelled.
+  dialog.show();
+  EXPECT_EQ(face->currentText(), opened);
+  EXPECT_EQ(size->currentText(), before.Size);
+  EXPECT_EQ(back->isChecked(), before.Background);
+  EXPECT_EQ(Control<QPushButton>(&dialog, "ButtonBackColor")->isEnabled(), before.Background);
+  dialog.reject();
+
+  // A change made elsewhere shows at the next opening.
+  auto font = settings.SFont;
+  font.Size = "24";
+  font.Background = !before.Background;
+  settings.SFont = font;
+  dialog.show();
+  EXPECT_EQ(size->currentText(), "24");
+  EXPECT_EQ(back->isChecked(), !before.Background);
+}
+
+TEST_F(FontDialogTest, SizeDialogSaysItsPercentBesideTheTrackBar) {
+  auto font = settings.SFont;
+  font.AutoSize = 20;
+  settings.SFont = font;
+  TFC dialog(settings);
+  dialog.show();
+  auto* percent = Control<QSlider>(&dialog, "TrackBarPercent");
+  auto* label = Control<QLabel>(&dialog, "LabelPercent");
+  EXPECT_EQ(label->text(), "20 % of the photo's width");
+  percent->triggerAction(QSlider::SliderPageStepAdd);
+  EXPECT_EQ(label->text(), "25 % of the photo's width");
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_EQ(settings.SFont.AutoSize, 20);
 }
 
 TEST_F(FontDialogTest, SizeDialogHoldsTheStoredPercentWithinItsRange) {

@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -131,30 +134,52 @@ TEST_F(SettingsDialogTest, QualityIsHeldOnTheTrackBarAndOKStoresWhatItShows) {
   EXPECT_EQ(quality->toolTip(), "90");
 }
 
-TEST_F(SettingsDialogTest, CancelLeavesSettingsAloneButTheControlsKeepTheirState) {
+TEST_F(SettingsDialogTest, CancelLeavesNothingAndAReopenedDialogShowsTheSettingsInForce) {
   settings.Common.Shutdown = false;
   auto dialog = MakeDialog();
   auto* shutdown = Control<QCheckBox>(dialog.get(), "CheckBoxShutdown");
   auto* only = Control<QCheckBox>(dialog.get(), "CheckBoxOnly");
+  auto* time = Control<QComboBox>(dialog.get(), "ComboBoxTime");
   const TCommon commonBefore = settings.Common;
   const TLog logBefore = settings.Log;
   EXPECT_FALSE(shutdown->isChecked());
   EXPECT_TRUE(only->isChecked());
 
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+    dialog->show();
+    shutdown->click();
+    only->click();
+    Control<QComboBox>(dialog.get(), "ComboBoxTimeSeparator")->setCurrentIndex(1);
+    if (closeBox)
+      dialog->close();
+    else
+      Click(dialog.get(), "ButtonCancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(settings.Common, commonBefore);
+    EXPECT_EQ(settings.Log, logBefore);
+    EXPECT_EQ(settings.Format, DefaultFormat());
+    EXPECT_FALSE(QFile::exists(file));  // nothing was saved
+
+    dialog->show();  // shown again: the controls show the settings in force
+    EXPECT_FALSE(shutdown->isChecked());
+    EXPECT_TRUE(only->isChecked());
+    EXPECT_EQ(time->currentText(), "HH:MM:SS");
+    dialog->close();
+  }
+
+  // A change made while the dialog was closed shows at its next opening.
+  settings.Common.Shutdown = true;
+  dialog->show();
+  EXPECT_TRUE(shutdown->isChecked());
+  settings.Common.Shutdown = false;
+  dialog->close();
+
+  // Changed and confirmed, the values are saved.
   dialog->show();
   shutdown->click();
   only->click();
   Control<QComboBox>(dialog.get(), "ComboBoxTimeSeparator")->setCurrentIndex(1);
-  Click(dialog.get(), "ButtonCancel");
-  EXPECT_FALSE(dialog->isVisible());
-  EXPECT_EQ(settings.Common, commonBefore);
-  EXPECT_EQ(settings.Log, logBefore);
-  EXPECT_EQ(settings.Format, DefaultFormat());
-  EXPECT_FALSE(QFile::exists(file));  // nothing was saved
-
-  dialog->show();  // shown again: the controls are as the user left them
-  EXPECT_TRUE(shutdown->isChecked());
-  EXPECT_FALSE(only->isChecked());
   Click(dialog.get(), "ButtonOK");
   EXPECT_TRUE(settings.Common.Shutdown);
   EXPECT_FALSE(settings.Log.FailsOnly);
@@ -222,6 +247,51 @@ TEST_F(SettingsDialogTest, UnknownValuesLeaveTheirListsWithoutSelectionAndSaveEm
   EXPECT_EQ(Control<QComboBox>(dialog.get(), "ComboBoxTime")->currentText(), "HHxMM");
   Click(dialog.get(), "ButtonOK");
   EXPECT_EQ(settings.Format, (TFormat{"", "/", "HHxMM", ""}));
+}
+
+TEST_F(SettingsDialogTest, CancelAlsoTakesBackTheFoldersDialogsOK) {
+  auto dialog = MakeDialog();
+  dialog->show();
+  guitest::WhenModal([](QWidget* folders) {
+    folders->findChild<QLineEdit*>("EditStamped")->setText("Done");
+    folders->findChild<QPushButton*>("ButtonOK")->click();
+  });
+  Click(dialog.get(), "ButtonFolders");
+  EXPECT_EQ(settings.Output.StampedDir, "Done" + QString(QDir::separator()));
+  Click(dialog.get(), "ButtonCancel");
+  EXPECT_EQ(settings.Output, DefaultOutput());
+
+  // With OK it stays, and is saved.
+  dialog->show();
+  guitest::WhenModal([](QWidget* folders) {
+    folders->findChild<QLineEdit*>("EditStamped")->setText("Done");
+    folders->findChild<QPushButton*>("ButtonOK")->click();
+  });
+  Click(dialog.get(), "ButtonFolders");
+  Click(dialog.get(), "ButtonOK");
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Output.StampedDir, "Done" + QString(QDir::separator()));
+}
+
+TEST_F(SettingsDialogTest, QualityShowsItsValueBesideTheTrackBar) {
+  auto output = settings.Output;
+  output.Quality = 80;
+  settings.Output = output;
+  auto dialog = MakeDialog();
+  auto* quality = Control<QSlider>(dialog.get(), "TrackBarQuality");
+  auto* value = Control<QLabel>(dialog.get(), "LabelQuality");
+  EXPECT_EQ(value->text(), "80");
+  quality->triggerAction(QSlider::SliderPageStepAdd);
+  EXPECT_EQ(value->text(), "85");
+  quality->setValue(100);
+  EXPECT_EQ(value->text(), "100");
+  // Cancelled and reopened: the value in force again.
+  dialog->show();
+  Click(dialog.get(), "ButtonCancel");
+  dialog->show();
+  EXPECT_EQ(value->text(), "80");
 }
 
 TEST_F(SettingsDialogTest, FoldersButtonOpensTheFoldersDialog) {

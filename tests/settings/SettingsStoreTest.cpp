@@ -66,6 +66,7 @@ const TExpected AllValues[] = {
     {"Common", "OpenFolder", false},     {"Common", "Shutdown", false},
     {"Stamp", "Text", true},             {"Stamp", "Position", true},
     {"Stamp", "OffsetX", false},         {"Stamp", "OffsetY", false},
+    {"Stamp", "SourceFolder", true},     {"Stamp", "DestinationFolder", true},
     {"Font", "Name", true},              {"Font", "Style", true},
     {"Font", "Size", true},              {"Font", "AutoSize", false},
     {"Font", "CharacterCase", false},    {"Font", "Background", false},
@@ -115,6 +116,28 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsT
   expected.Format.Time = "HH$MM$SS";
   EXPECT_EQ(again.Format, expected.Format);
   EXPECT_EQ(again.Common, expected.Common);
+}
+
+TEST_F(SettingsStoreTest, FoldersAreNewValuesThatOlderStoresLackWithoutHarm) {
+  // A store written before the folders were remembered.
+  const QByteArray old = "[Stamp]\nText = \"%model%\"\nPosition = \"Top-Left\"\nOffsetX = 7\nOffsetY = 9\n";
+  WriteStore(old);
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.Stamp, (TStamp{"%model%", "Top-Left", 7, 9, QString(), QString()}));
+
+  // Saved back, the old values stay and the folders join them.
+  s.Stamp.SourceFolder = "/photos/2016 trip/";
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(StoredText("Stamp", "Text"), "%model%");
+  EXPECT_EQ(StoredNumber("Stamp", "OffsetY"), 9);
+  EXPECT_EQ(StoredText("Stamp", "SourceFolder"), "/photos/2016 trip/");
+  EXPECT_EQ(StoredText("Stamp", "DestinationFolder"), "");
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Stamp, s.Stamp);
 }
 
 TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {

@@ -1,3 +1,5 @@
+// watermark: the main window's controls, the folder and offset checks made as
+// the user leaves a field, and the start of a run (see watermark.h).
 #include "app/watermark.h"
 
 #include <QApplication>

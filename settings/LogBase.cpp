@@ -1,3 +1,5 @@
+// LogBase: the log's lines, their time prefix, and the log saved as a whole
+// file (see LogBase.h).
 #include "settings/LogBase.h"
 
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 // The batch run driven through fake callbacks over folders made from the
 // sample photos: the checks, every step's log line, the copy rule, the counter
 // and progress, cancel and exit, the finish and its system actions.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <QFileInfo>
 
@@ -43,26 +43,15 @@ class TFileAccessAsNobody {
 const QString kPrefix = QStringLiteral("[2016.03.02 09:05] ");
 const QString kRule(100, QChar('-'));
 
-class BatchRun : public testing::Test {
+class BatchRun : public TBatchRunTest {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
-
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
+    TBatchRunTest::SetUp();
     FormatSettings().TimeSeparator = ':';
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
-    Job.Source = Src();
-    Job.Destination = Dst();
     Job.StampText = QStringList{"%date%", "Corvalen"};
     Job.Corner = 3;
     QDir().mkpath(Src());
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
-
-  QString Src() const { return FDir.path() + "/src/"; }
-  QString Dst() const { return FDir.path() + "/dst/"; }
   QString Stamped(const QString& rel) const { return Dst() + "Stamped/" + rel; }
   QString Unstamped(const QString& rel) const { return Dst() + "Unstamped/" + rel; }
 
@@ -82,13 +71,6 @@ class BatchRun : public testing::Test {
     }
     return out;
   }
-
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
 };
 
 TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {

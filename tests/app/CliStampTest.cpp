@@ -9,15 +9,13 @@
 #include <QProcess>
 #include <QSet>
 
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 #include "app/CliStamp.h"
 
 namespace {
 
 class CliStamp : public testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
-
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
     // An empty settings file: every value is the default.

@@ -7,9 +7,9 @@
 // it. The fault hits the first photo of the run and is lifted when the run
 // turns to the next one: the first photo's failure is logged, nothing partial
 // is left behind, and every other photo is stamped.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -84,20 +84,13 @@ QByteArray SmallPhoto(QColor colour) {
   return EncodeJPEG(img, 90);
 }
 
-class DiskFault : public testing::Test {
+class DiskFault : public TBatchRunTest {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
+    TBatchRunTest::SetUp();
     Settings.Common.OpenFolder = false;
-    Job.Source = FDir.path() + "/src/";
-    Job.Destination = FDir.path() + "/dst/";
     Job.StampText = QStringList{"Corvalen"};
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
 
   // Runs over three photos with the fault made by Make while the first photo
   // is under way, lifted when the run turns to the second. Returns the first
@@ -165,12 +158,6 @@ class DiskFault : public testing::Test {
     EXPECT_EQ(files, expected);
   }
 
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
   TBatchResult Result;
 };
 

@@ -11,18 +11,10 @@
 #include "app/FileUtils.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
-#include "stamp/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingLogSink.h"
 
 namespace {
-
-struct TRecordingLog : ILogSink {
-  struct Line {
-    QString text;
-    bool force, stamp;
-  };
-  std::vector<Line> lines;
-  void AddLine(const QString& text, bool force, bool stamp) override { lines.push_back({text, force, stamp}); }
-};
 
 class FileUtilsTest : public ::testing::Test {
  protected:
@@ -162,7 +154,7 @@ TEST_F(FileUtilsTest, UniqueNames) {
 TEST_F(FileUtilsTest, CopyCreatesFoldersAndReplacesItsTarget) {
   Make("photo.jpg", "new bytes");
   Make("out/Unstamped/photo.jpg", "old bytes of another length");
-  TRecordingLog log;
+  TRecordingLogSink log;
   const QString fresh = root + "out/Unstamped/Sub/Deeper/photo.jpg";
   CreateCopy(root + "photo.jpg", fresh, log);
   CreateCopy(root + "photo.jpg", root + "out/Unstamped/photo.jpg", log);
@@ -177,7 +169,7 @@ TEST_F(FileUtilsTest, CopyCreatesFoldersAndReplacesItsTarget) {
 TEST_F(FileUtilsTest, CopyFailuresAreLogged) {
   Make("blocker", "a file where a folder should be");
   Make("target/x.jpg", "untouched");
-  TRecordingLog log;
+  TRecordingLogSink log;
   CreateCopy(root + "gone.jpg", root + "target/x.jpg", log);
   CreateCopy(root + "gone.jpg", root + "blocker/sub/x.jpg", log);
   ASSERT_EQ(log.lines.size(), 2u);

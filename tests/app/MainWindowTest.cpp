@@ -25,19 +25,16 @@
 #include <functional>
 
 #include "app/BatchRun.h"
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 #include "app/progress.h"
 #include "app/watermark.h"
 #include "platform/FormatSettings.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "settings/log.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
-
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
 
 // Answers message boxes as they open: each one is recorded and answered with
 // the next button of the script (Yes when the script has run out).
@@ -70,10 +67,6 @@ class TBoxAnswerer : public QObject {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
     FStore = FDir.filePath("Corvalen.conf");

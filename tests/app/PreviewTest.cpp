@@ -8,7 +8,7 @@
 
 #include "app/preview.h"
 #include "settings/SettingsBase.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 

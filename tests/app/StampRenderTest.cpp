@@ -3,8 +3,8 @@
 
 #include "app/StampRender.h"
 
-#include "platform/GuiTestEnvironment.h"
 #include "platform/JPEGStrips.h"
+#include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/folders.h"
 #include "settings/settings.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 

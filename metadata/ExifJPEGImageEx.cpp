@@ -4,7 +4,7 @@
 #include "metadata/ExifJPEGImageEx.h"
 
 #include "platform/JPEGStrips.h"
-#include "platform/NewFile.h"
+#include "platform/SafeFile.h"
 
 #include <QBuffer>
 
@@ -231,13 +231,19 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   return result;
 }
 
-void TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed) {
+QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                      const TSafeFileOptions& Options) {
   const qsizetype scan = JPEGScanDataOffset(Compressed);
   if (scan <= 0) throw EInvalidJPEGHeader();
   const QByteArray head = SaveHead(Compressed.first(scan));
-  QString error;
-  if (!WriteNewFile(FileName, {head, Compressed.sliced(scan)}, &error))
-    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, error));
+  TSafeFile file(FileName, Options);
+  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, Compressed.sliced(scan)}))
+    throw EJPEGError(file.ErrorText());
+  if (!file.Commit()) {
+    if (file.NameTaken()) return QString();
+    throw EJPEGError(file.ErrorText());
+  }
+  return file.FileName();
 }
 
 QByteArray TJPEGImageEx::WithMetadata(const QByteArray& Compressed) {

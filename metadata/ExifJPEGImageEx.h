@@ -62,11 +62,12 @@ public:
   QByteArray SaveHead(QByteArrayView CompressedHead);
 
   // Writes the metadata with a picture compressed elsewhere (SOI to EOI) as a
-  // new file, as SaveToFile would write it had the picture been assigned:
+  // safe file, as SaveToFile would write it had the picture been assigned:
   // the head from SaveHead and the picture's bytes after it go out in one
-  // gathered write, synced once. The target is replaced only once the file
-  // is whole.
-  void SaveWithPicture(const QString& FileName, QByteArrayView Compressed);
+  // gathered write, synced once, and the file is named only then. Answers
+  // the name it took, or an empty text when the name was taken and not to be
+  // replaced (as SaveToFile does).
+  QString SaveWithPicture(const QString& FileName, QByteArrayView Compressed, const TSafeFileOptions& Options);
 
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
   void Assign(const TJPEGImage& Source) override;

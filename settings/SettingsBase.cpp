@@ -34,6 +34,7 @@ TCommon DefaultCommon() {
   c.KeepMETA = true;
   c.OpenFolder = true;
   c.Shutdown = false;
+  c.SkipExisting = false;
   return c;
 }
 
@@ -49,7 +50,7 @@ void TSettings::SetDefaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Persistence. One table lists the 35 stored values in the order Load and Save
+// Persistence. One table lists the 36 stored values in the order Load and Save
 // handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
 
 namespace {
@@ -117,6 +118,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
+      STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),

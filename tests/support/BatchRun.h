@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
+
 #include "app/BatchRun.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
@@ -21,6 +26,26 @@
 #include "settings/SettingsBase.h"
 #include "tests/support/GuiApplication.h"  // text is drawn with Qt's font engine
 #include "tests/support/QtPrinters.h"
+
+// For as long as it lives, this thread's file access is checked as an
+// unprivileged user's when the tests run as root (on Linux the file-system
+// user id; leaving 0 drops the permission overrides, coming back restores them).
+class TFileAccessAsNobody {
+ public:
+  TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (geteuid() == 0) FOld = setfsuid(65534);
+#endif
+  }
+  ~TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (FOld >= 0) setfsuid(uid_t(FOld));
+#endif
+  }
+
+ private:
+  int FOld = -1;
+};
 
 struct TLogCall {
   QString Text;

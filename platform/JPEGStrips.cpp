@@ -286,15 +286,6 @@ void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance
     throw EJPEGError(QString::fromLocal8Bit(F->message));
   }
   F->active = true;
-  const int width = F->frame.Width;
-  if (F->strip.width() != width) {
-    F->strip = QImage();  // the old strip goes before the new one comes
-    F->strip = QImage(width, kStripRows, QImage::Format_RGB32);
-  }
-  if (F->strip.isNull()) {
-    Abort();
-    throw EJPEGError(QStringLiteral("Not enough memory to decode a %1 x %2 image").arg(width).arg(F->frame.Height));
-  }
 }
 
 const TJPEGFrameInfo& TJPEGStripDecoder::Frame() const { return F->frame; }
@@ -316,6 +307,19 @@ int TJPEGStripDecoder::ReadRows(uchar* bits, qsizetype stride, int maxRows) {
 }
 
 QImage TJPEGStripDecoder::ReadStrip() {
+  if (!F->active)
+    return QImage();
+  // Made at the first strip (whole-picture decoding never needs it) and kept
+  // while the pictures keep their width.
+  const int width = F->frame.Width;
+  if (F->strip.width() != width) {
+    F->strip = QImage();  // the old strip goes before the new one comes
+    F->strip = QImage(width, kStripRows, QImage::Format_RGB32);
+  }
+  if (F->strip.isNull()) {
+    Abort();
+    throw EJPEGError(QStringLiteral("Not enough memory to decode a %1 x %2 image").arg(width).arg(F->frame.Height));
+  }
   const int got = ReadRows(F->strip.bits(), F->strip.bytesPerLine(), kStripRows);
   if (got <= 0)
     return QImage();

@@ -22,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
+#include "platform/JPEGStrips.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
 #include "settings/LogBase.h"
@@ -109,6 +110,23 @@ class TCountingSink : public ILogSink {
 
  private:
   ILogSink& FTarget;
+};
+
+// Holds lines back until it is known whether they belong in the log.
+class TDeferredSink : public ILogSink {
+ public:
+  void AddLine(const QString& text, bool force, bool stamp) override { FLines.push_back({text, force, stamp}); }
+  void ReplayInto(ILogSink& target) {
+    for (const TLine& line : FLines) target.AddLine(line.Text, line.Force, line.Stamp);
+    FLines.clear();
+  }
+
+ private:
+  struct TLine {
+    QString Text;
+    bool Force, Stamp;
+  };
+  std::vector<TLine> FLines;
 };
 
 // One run's state and its steps.
@@ -199,9 +217,9 @@ class TBatchRunner {
 
   // The reusable objects of a run, created in SetUp and freed in CleanUp.
   std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;
-  std::unique_ptr<QImage> StampPicture;
-  std::unique_ptr<TStampRenderer> Renderer;  // holds the stamp raster and its font
+  std::unique_ptr<TJPEGImageEx> OutputImage;  // the output's metadata; its picture is streamed
+  std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TStampRenderer> Renderer;     // holds the stamp raster and its font
   std::unique_ptr<QStringList> Lines;
 };
 
@@ -295,7 +313,7 @@ void TBatchRunner::SetUp() {
   OutputImage = std::make_unique<TJPEGImageEx>();
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
-  StampPicture = std::make_unique<QImage>();
+  Transcoder = std::make_unique<TJPEGTranscoder>();
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
@@ -327,9 +345,6 @@ void TBatchRunner::Loop() {
     FPhotoFailed = false;
     const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
     const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
-    // The output holds the photo's raster until cleared; dropped here, the
-    // next decode reuses the raster instead of allocating a second one.
-    if (!OutputImage->Empty()) OutputImage->Clear();
     ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
     else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
@@ -413,10 +428,48 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     return peNext;
   }
 
-  bool throughProfile = false;
+  // The picture is decoded, stamped and encoded in one pass, strip by strip,
+  // so the stamp's lines and place are worked out first. The log still reads
+  // as if the photo had been decoded before anything else was done with it:
+  // a picture that fails to decode logs that alone, and the lines the
+  // expansion logs wait until the picture has decoded.
+  TDeferredSink expansionLog;
+  *Lines = Job.StampText;
+  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
+                   Settings, expansionLog);
+  const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const QSize stored(SourceImage->Width(), SourceImage->Height());
+  // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
+  // run decides the same from the photo's size alone.
+  TStampPlan plan;
+  bool fits = false;
+  if (!Lines->isEmpty()) {
+    if (Job.DryRun) {
+      fits = Renderer->PlaceStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+    } else {
+      plan = Renderer->PlanStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+      fits = !plan.Empty();
+    }
+  }
+  QString encodeError;  // the encoder's failure is the save's, reported in its place
   try {
-    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture, &throughProfile);
+    if (Job.DryRun) {
+      // Nothing is decoded or written.
+    } else if (!fits) {
+      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else {
+      const int quality = std::clamp(Settings.Output.Quality, 1, 100);
+      const bool optimize = Settings.Output.Optimize;
+      Transcoder->Run(
+          SourceImage->Data(), SourceImage->Performance,
+          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
+          [&](QImage& strip, int firstRow) { plan.BlendInto(strip, QPoint(0, firstRow)); });
+    }
+  } catch (const EJPEGEncodeError& e) {
+    encodeError = ErrorText(e);
   } catch (const std::exception& e) {
+    Renderer->Restore(carryOver);  // as if this photo had never been drawn
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
@@ -432,23 +485,14 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
   }
 
-  *Lines = Job.StampText;
-  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
-                   Settings, Log);
+  expansionLog.ReplayInto(Log);
   if (Lines->isEmpty()) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
     return peStatusUpdate;
   }
 
-  // A stamp that cannot lie whole inside the photo is not drawn at all: the
-  // photo is passed over like one without the data, unmarked. A dry run
-  // decides the same from the photo's size alone.
-  const int orientation = int(SourceImage->ExifData().Orientation());
-  const bool fits =
-      Job.DryRun ? Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner,
-                                       FOffset, orientation, Settings)
-                 : Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset, orientation, Settings);
+  // The photo is passed over like one without the data, unmarked.
   if (!fits) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
@@ -465,23 +509,26 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   if (Settings.Common.MarkStamped) Mark(photo);
 
   try {
-    OutputImage->Assign(*StampPicture);
+    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
-  // A gray photo stays gray: one component, the stamp in its luminance.
-  OutputImage->CompressGrayscale = SourceImage->ColorSpace() == jcGrayscale;
+  // What the picture was written as decides which colour profile goes along:
+  // a gray photo stays gray, one component with the stamp in its luminance.
+  OutputImage->CompressGrayscale = Transcoder->Options().Grayscale;
 
   CarryMetadata(photo);
-  CarryColorProfile(photo, throughProfile);
+  CarryColorProfile(photo, Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
   QString saved;
   try {
-    // Named only once every byte is on the disk.
-    saved = OutputImage->SaveToFile(paths.Stamped, StampedFileOptions(status.Permissions));
+    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
+    // The metadata and the picture go out in one gathered write, synced
+    // once, and the file is named only then.
+    saved = OutputImage->SaveWithPicture(paths.Stamped, Transcoder->Output(), StampedFileOptions(status.Permissions));
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -597,7 +644,7 @@ void TBatchRunner::StatusUpdate() {
 void TBatchRunner::CleanUp() {
   Lines.reset();
   Renderer.reset();
-  StampPicture.reset();
+  Transcoder.reset();
   OutputImage.reset();
   SourceImage.reset();
   Log.AddLine(Rule(), true, false);

@@ -52,6 +52,7 @@ QString UsageText() {
     "  --position CORNER    %1\n"
     "  --offset X,Y         distance from the corner in pixels (0..%2 each)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
+    "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
     "  --recursive          include the photos of sub-folders\n"
     "  --font NAME          font family of the stamp\n"
     "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
@@ -140,6 +141,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   }
 
   if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
+  if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
   if (p.isSet("font")) {
     if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
@@ -229,6 +231,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"position", "", "CORNER"},
       {"offset", "", "X,Y"},
       {"quality", "", "N"},
+      {"optimize", ""},
       {"recursive", ""},
       {"font", "", "NAME"},
       {"size", "", "SIZE"},

@@ -297,8 +297,8 @@ bool TStampRenderer::ShrinkToFit(const QStringList& lines, int longest, int corn
   return fitsAt(fits);
 }
 
-bool TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                               const TSettings& settings) {
+bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                                const TSettings& settings) {
   FLayout = TStampLayout();
   if (lines.isEmpty() || photo.isEmpty())
     return false;
@@ -333,10 +333,13 @@ bool TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner
   return fits;
 }
 
-bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
-                                 int orientation, const TSettings& settings) {
-  if (!PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings))
-    return false;
+TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset,
+                                     int orientation, const TSettings& settings) {
+  TStampPlan plan;
+  const bool fits = PlaceStamp(photo, lines, corner, offset, orientation, settings);
+  plan.Layout = FLayout;
+  if (!fits)
+    return plan;
   const TStampLayout& layout = FLayout;
 
   // Drawn on an opaque raster of the block's size, then given the alpha the
@@ -356,7 +359,32 @@ bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
   ApplyTransform(FStampImage, StampTransformFor(orientation));
   SetAlphaForColor(FStampImage, settings.SFont.ColorText, 255);
 
-  const QRect& d = layout.Dest;
-  AlphaBlend(stampPicture, Bounds(d.x(), d.y(), d.width(), d.height()), FStampImage, !settings.SFont.Background);
+  plan.Stamp = FStampImage;
+  plan.Dest = layout.Dest;
+  plan.PerPixelAlpha = !settings.SFont.Background;
+  return plan;
+}
+
+bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+                                 int orientation, const TSettings& settings) {
+  const TStampPlan plan = PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings);
+  if (plan.Empty())
+    return false;
+  plan.BlendInto(stampPicture);
   return true;
+}
+
+void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
+  if (Empty() || target.isNull())
+    return;
+  AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
+             PerPixelAlpha);
+}
+
+TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }
+
+void TStampRenderer::Restore(const TCarryOver& state) {
+  FAnchor = state.Anchor;
+  if (FCanvas.Font().Size != state.FontSize)
+    FCanvas.SetFontSize(state.FontSize);
 }

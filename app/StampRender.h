@@ -65,6 +65,26 @@ struct TStampLayout {
   bool Drawn = false;     // the block lay whole inside the photo and was drawn
 };
 
+// What the stamp does to one photo, known before the photo is decoded: the
+// stamp raster (turned for the orientation, alpha set for the blend) and the
+// rectangle of the stored photo it is blended onto, one pixel for one. A plan
+// is a value; its raster is shared with the renderer's until the renderer
+// draws again.
+struct TStampPlan {
+  QImage Stamp;               // Format_ARGB32; null when nothing is drawn
+  QRect Dest;                 // in the stored photo
+  bool PerPixelAlpha = true;  // false: copied opaque, background box included
+  TStampLayout Layout;
+
+  // Nothing to draw: the block does not lie whole inside the photo.
+  bool Empty() const { return Stamp.isNull() || Dest.isEmpty(); }
+  // Blends what falls inside target: a part of the stored photo whose
+  // top-left pixel is origin (a strip of rows, a region, or the whole photo).
+  // Blending the parts of a photo one by one gives the same pixels as
+  // blending the whole photo at once.
+  void BlendInto(QImage& target, QPoint origin = QPoint(0, 0)) const;
+};
+
 class TStampRenderer {
  public:
   TStampRenderer();
@@ -84,10 +104,26 @@ class TStampRenderer {
   // the block would not fit at that size.
   bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                    int orientation, const TSettings& settings);
+  // The stamp RenderStamp would draw on a photo of that stored size, drawn
+  // but not yet blended, for a photo that is not decoded yet: RenderStamp is
+  // PlanStamp followed by the plan's BlendInto. An empty plan when the block
+  // does not fit (LastLayout() then says why).
+  TStampPlan PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                       const TSettings& settings);
   // Everything RenderStamp decides for a photo of that stored size (the size,
   // the block, where it goes, whether it fits), without drawing.
-  bool PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                 const TSettings& settings);
+  bool PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                  const TSettings& settings);
+
+  // What one rendering carries over to the next (the anchor point and, under
+  // "Auto", the font size), so that a photo that fails after its plan was
+  // made can leave the run as if it had never been planned.
+  struct TCarryOver {
+    QPoint Anchor;
+    int FontSize = 0;
+  };
+  TCarryOver CarryOver() const;
+  void Restore(const TCarryOver& state);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }

@@ -54,6 +54,8 @@ struct TOutput {
   QString RootDir;
   QString StampedDir;
   QString UnstampedDir;
+  // "Smaller files": Huffman tables fitted to each photo (same pixels).
+  bool Optimize = false;
   bool operator==(const TOutput&) const = default;
 };
 

@@ -606,3 +606,20 @@ TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
 }
 
 }  // namespace
+
+TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
+  ASSERT_TRUE(QDir().mkpath(Src()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  const QString optimized = FDir.path() + "/optimized/";
+  ASSERT_EQ(Stamp({Src(), Dst()}), 0);
+  ASSERT_EQ(Stamp({Src(), optimized, "--optimize"}), 0);
+  const QByteArray standard = ReadFile(Dst() + "Stamped/a.jpg"), smaller = ReadFile(optimized + "Stamped/a.jpg");
+  ASSERT_FALSE(standard.isEmpty());
+  EXPECT_LT(smaller.size(), standard.size());
+  TJPEGImage a, b;
+  a.SetData(standard);
+  b.SetData(smaller);
+  EXPECT_TRUE(a.ToImage() == b.ToImage());
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}

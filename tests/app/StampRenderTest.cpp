@@ -3,9 +3,12 @@
 
 #include "app/StampRender.h"
 
+#include "platform/JPEGStrips.h"
 #include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -384,4 +387,81 @@ TEST(StampRenderTest, TurningAndAlphaHelpers) {
   SetAlphaForColor(opaque, clRed, 0);
   EXPECT_EQ(opaque.format(), QImage::Format_RGB888);
   EXPECT_EQ(opaque.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+// The run blends the stamp into each decoded strip on its way to the
+// encoder; the photo must come out as if the stamp had been drawn on the
+// whole decoded photo.
+TEST(StampRenderTest, StreamedStampEqualsTheWholeRasterStamp) {
+  struct TCase {
+    const char* name;
+    QSize stored;
+    QStringList lines;
+    QPoint offset;
+    QString size;
+    bool fits;
+  } const cases[] = {
+      // Rows not a multiple of the strip height; offsets that put the
+      // stamp's edges inside strips.
+      {"fixed size", {300, 211}, {QStringLiteral("Fg7 2026"), QStringLiteral("L2")}, {13, 7}, QStringLiteral("16"),
+       true},
+      {"wider than half the photo", {260, 90}, {QStringLiteral("Wider than half of it")}, {3, 5},
+       QStringLiteral("14"), true},
+      {"automatic size", {360, 250}, {QStringLiteral("12:00"), QStringLiteral("Auto")}, {9, 11}, QStringLiteral("Auto"),
+       true},
+      {"too large to fit", {120, 60}, {QStringLiteral("Far too wide for this photo")}, {3, 5}, QStringLiteral("20"),
+       false},
+  };
+  TJPEGStripDecoder decoder;
+  for (const TCase& c : cases)
+    for (bool background : {false, true}) {
+      TSettings settings;
+      StampSettings(settings, c.size, background);
+      for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QSize stored = orientation >= 5 ? c.stored.transposed() : c.stored;
+        const QByteArray photo = EncodeJPEG(Gradient(stored.width(), stored.height()), 90);
+        for (int corner = 0; corner < 4; ++corner) {
+          SCOPED_TRACE(testing::Message() << c.name << ", orientation " << orientation << ", corner " << corner
+                                          << (background ? ", box" : ""));
+          TStampRenderer whole, streamed;
+          whole.PrepareStampFont(settings);
+          streamed.PrepareStampFont(settings);
+
+          QImage expected;
+          TJPEGImage source;
+          source.SetData(photo);
+          source.DecodeTo(expected);
+          const QImage decoded = expected;
+          ASSERT_EQ(whole.RenderStamp(expected, c.lines, corner, c.offset, orientation, settings), c.fits);
+
+          const TStampPlan plan = streamed.PlanStamp(stored, c.lines, corner, c.offset, orientation, settings);
+          ASSERT_EQ(plan.Empty(), !c.fits);
+          if (!c.fits) {
+            ASSERT_TRUE(expected == decoded);
+            continue;
+          }
+          if (c.size == QStringLiteral("14") && orientation == 1)
+            ASSERT_GT(plan.Dest.width() * 2, stored.width()) << "the block is wider than half the photo";
+          EXPECT_EQ(plan.Layout.Dest, whole.LastLayout().Dest);
+          QImage assembled(stored, QImage::Format_RGB32);
+          decoder.Start(photo);
+          for (;;) {
+            const int first = decoder.NextRow();
+            QImage strip = decoder.ReadStrip();
+            if (strip.isNull()) break;
+            plan.BlendInto(strip, QPoint(0, first));
+            for (int y = 0; y < strip.height(); ++y)
+              std::memcpy(assembled.scanLine(first + y), strip.constScanLine(y), size_t(strip.bytesPerLine()));
+          }
+          decoder.Finish();
+          ASSERT_TRUE(assembled == expected);
+
+          // Any other part of the photo, blended on its own, agrees too.
+          const QRect part(stored.width() / 5, stored.height() / 4, stored.width() * 3 / 4, stored.height() / 2);
+          QImage region = source.ToImage().copy(part);
+          plan.BlendInto(region, part.topLeft());
+          ASSERT_TRUE(region == expected.copy(part));
+        }
+      }
+    }
 }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QComboBox;
@@ -135,9 +136,12 @@ class TFBW : public QMainWindow {
   TSettings* FSettings;
   TLogBase* FLog;
   QStringList FPhotoList;
-  bool FProcessing = false;
-  bool FClosing = false;
-  bool FSearching = false;  // the run is searching for photos (messages are pumped meanwhile)
+  // Read and written by the run's thread too.
+  std::atomic<bool> FProcessing{false};
+  std::atomic<bool> FClosing{false};
+  std::atomic<bool> FAskingClose{false};  // the exit question is open
+  bool FSearching = false;  // the run is searching for photos
+  bool FRunning = false;    // a run's thread is under way
   bool FActivated = false;
   bool FCheckingOffset = false;
   bool FOpenFailureTold = false;

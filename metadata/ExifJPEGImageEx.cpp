@@ -231,19 +231,25 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   return result;
 }
 
-QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
-                                      const TSafeFileOptions& Options) {
+std::unique_ptr<TSafeFile> TJPEGImageEx::WriteWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                                          const TSafeFileOptions& Options) {
   const qsizetype scan = JPEGScanDataOffset(Compressed);
   if (scan <= 0) throw EInvalidJPEGHeader();
   const QByteArray head = SaveHead(Compressed.first(scan));
-  TSafeFile file(FileName, Options);
-  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, Compressed.sliced(scan)}))
-    throw EJPEGError(file.ErrorText());
-  if (!file.Commit()) {
-    if (file.NameTaken()) return QString();
-    throw EJPEGError(file.ErrorText());
+  auto file = std::make_unique<TSafeFile>(FileName, Options);
+  if (!file->open(QIODevice::WriteOnly) || !file->WriteParts({head, Compressed.sliced(scan)}) || !file->Sync())
+    throw EJPEGError(file->ErrorText());
+  return file;
+}
+
+QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                      const TSafeFileOptions& Options) {
+  const std::unique_ptr<TSafeFile> file = WriteWithPicture(FileName, Compressed, Options);
+  if (!file->Commit()) {
+    if (file->NameTaken()) return QString();
+    throw EJPEGError(file->ErrorText());
   }
-  return file.FileName();
+  return file->FileName();
 }
 
 QByteArray TJPEGImageEx::WithMetadata(const QByteArray& Compressed) {

@@ -26,7 +26,7 @@ TSFont DefaultSFont() { return TSFont{"Arial", "Regular", "Auto", 20, 0, false, 
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, 0};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -59,7 +59,7 @@ void TSettings::SetDefaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Persistence. One table lists the 36 stored values in the order Load and Save
+// Persistence. One table lists the 37 stored values in the order Load and Save
 // handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
 
 namespace {
@@ -111,6 +111,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Output", Output, StampedDir, DefaultOutput),
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
       STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
+      STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),
@@ -178,6 +179,7 @@ QString gDefaultStoreFile;
 void SanitizeOutput(TOutput& output) {
   const TOutput defaults = DefaultOutput();
   output.Quality = std::clamp(output.Quality, 1, 100);
+  output.Workers = std::clamp(output.Workers, 0, kMaxWorkers);
   if (!output.RootDir.isEmpty()) output.RootDir = SanitizedFolderName(output.RootDir, defaults.RootDir);
   output.StampedDir = SanitizedFolderName(output.StampedDir, defaults.StampedDir);
   output.UnstampedDir = SanitizedFolderName(output.UnstampedDir, defaults.UnstampedDir);

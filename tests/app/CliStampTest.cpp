@@ -239,11 +239,12 @@ TEST_F(CliStamp, CameraMakerNotesReadTheSameAfterStamping) {
 TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg"})
     ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
-  // Ctrl-C arrives while the first photo's success line is written.
+  // Ctrl-C arrives while the first photo's success line is written; one photo
+  // at a time, so that no other is under way then.
   OnOut = [](const QString& line) {
     if (line.endsWith("successfully stamped")) std::raise(SIGINT);
   };
-  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "--jobs", "1"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
   EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
                   .match(Out.last())
@@ -451,7 +452,7 @@ TEST_F(CliStamp, SkipExistingFinishesAnInterruptedRun) {
   OnOut = [](const QString& line) {
     if (line.endsWith("b.jpg successfully stamped")) std::raise(SIGINT);
   };
-  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "-j", "1"}), 130);
   OnOut = nullptr;
   EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/a.jpg", "Stamped/b.jpg"}));
   EXPECT_EQ(Stamp({Src(), Dst(), "--skip-existing", "--overwrite"}), 2);  // one choice only
@@ -540,7 +541,9 @@ TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
   const int count = 8;
   for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i), photo));
   QProcess p;
-  p.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X"});
+  // Two workers: the photos under way then are unnamed files, which go with the process.
+  p.start(CorvalenBinary(),
+          {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X", "--jobs", "2"});
   ASSERT_TRUE(p.waitForStarted());
   QByteArray out;
   while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();

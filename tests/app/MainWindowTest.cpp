@@ -92,6 +92,12 @@ class MainWindowTest : public ::testing::Test {
     return w;
   }
 
+  static void OnePhotoAtATime(TFBW& w) {
+    TOutput o = w.Settings().Output;
+    o.Workers = 1;
+    w.Settings().Output = o;
+  }
+
   QString StoredText(const QString& key) {
     QFile f(FStore);
     if (!f.open(QIODevice::ReadOnly)) return QString();
@@ -365,6 +371,7 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
 TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
   for (const bool confirm : {false, true}) {
     auto w = MakeWindow();
+    OnePhotoAtATime(*w);  // with three small photos, several workers would have them all under way
     const TRunFolders f = MakeRunFolders(FDir, 3);
     w->EditSrc->setText(f.Source);
     w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
@@ -466,6 +473,7 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
 
 TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   auto w = MakeWindow();
+  OnePhotoAtATime(*w);  // the run is still under way when Cancel is confirmed
   w->show();
   const TRunFolders f = MakeRunFolders(FDir, 8);
   w->EditSrc->setText(f.Source);

@@ -332,6 +332,7 @@ void TBatchRunner::LoopOneByOne() {
       break;
     }
     Begin(i);
+    if (Cb.WorkBegins) Cb.WorkBegins(i, PhotoList->at(i));
     TPhotoOutcome o = FLocal->Work(PhotoList->at(i), i < FProblems.size() ? FProblems.at(i) : QString(),
                                    [this, i] { ShowBegun(i); });
     Commit(i, o);
@@ -349,11 +350,13 @@ void TBatchRunner::LoopInParallel() {
   TPool pool(
       count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
       [&](TPhotoWorker& worker, int i) {
+        if (Cb.WorkBegins) Cb.WorkBegins(i, photos.at(i));
         return worker.Work(photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
           FBegun[size_t(i)] = true;
           pool.Wake();
         });
-      });
+      },
+      Held());
   for (int i = 0; i < count; ++i) {
     bool begun = false;
     auto look = [&] {

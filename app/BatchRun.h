@@ -103,6 +103,11 @@ struct TBatchCallbacks {
   // A photo is about to be worked on: its 0-based place in the list, the
   // count, and its path.
   std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
+  // The one callback called on a worker's thread, as the work on a photo
+  // begins (for tests and measurements): it must be safe to call from several
+  // threads at once. What it throws is an error no step guards, raised in
+  // the photo's turn.
+  std::function<void(int Index, const QString& Photo)> WorkBegins;
 
   // The search for photos. SearchBegins and SearchEnds bracket it (the main
   // window shows the progress window meanwhile); SearchStop is asked while it

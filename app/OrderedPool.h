@@ -30,10 +30,11 @@ class TOrderedPool {
   using TMake = std::function<std::unique_ptr<TState>()>;
   using TWork = std::function<TResult(TState& State, int Index)>;
 
-  // Starts Workers threads for the items 0 .. Count - 1.
-  TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work)
+  // Starts Workers threads for the items 0 .. Count - 1 (held from the start
+  // when Held is set).
+  TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work, bool Held = false)
       : FCount(Count), FWindow(std::max(1, Window)), FMake(std::move(Make)), FWork(std::move(Work)),
-        FSlots(size_t(FWindow)) {
+        FSlots(size_t(FWindow)), FHeld(Held) {
     const int n = std::max(1, std::min(Workers, Count));
     FThreads.reserve(size_t(n));
     for (int i = 0; i < n; ++i) FThreads.emplace_back([this] { WorkerLoop(); });
@@ -182,10 +183,10 @@ class TOrderedPool {
   std::condition_variable FWorkCondition;  // workers wait here for an item
   std::condition_variable FDoneCondition;  // the taker waits here for its item
   std::vector<TSlot> FSlots;               // item i in slot i % Window
+  bool FHeld = false;
   int FNext = 0;                           // the next item to start
   int FTaken = 0;                          // items taken back
   bool FStopped = false;
-  bool FHeld = false;
   bool FWoken = false;
   std::exception_ptr FFailure;
   std::vector<std::thread> FThreads;  // last: started once everything else is ready

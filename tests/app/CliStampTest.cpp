@@ -105,6 +105,8 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--no-such-option"}, "no-such-option"},
       {{Src(), Dst(), "--quality", "0"}, "--quality"},
       {{Src(), Dst(), "--quality", "high"}, "--quality"},
+      {{Src(), Dst(), "--jobs", "65"}, "--jobs needs a whole number from 0 to 64"},
+      {{Src(), Dst(), "-j", "-1"}, "--jobs"},
       {{Src(), Dst(), "--offset", "5"}, "--offset"},
       {{Src(), Dst(), "--offset", "5,x"}, "--offset"},
       {{Src(), Dst(), "--offset", "5,2001"}, "--offset"},
@@ -259,6 +261,29 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   // Without --verbose only failures, skips, separators and the summary show.
   EXPECT_FALSE(Out.join('\n').contains("successfully stamped\n"));
   EXPECT_EQ(Out.size(), 5);
+}
+
+// With several workers Ctrl-C starts no new photo: the photos under way are
+// finished and logged, and what is on disk is exactly what the log says.
+TEST_F(CliStamp, InterruptWithSeveralWorkersCommitsThePhotosUnderWay) {
+  const int count = 24;
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i, 2, 10, QChar('0')), ReadFile(Sample("gps/DSCN0010.jpg"))));
+  OnOut = [](const QString& line) {
+    if (line.endsWith("p02.jpg successfully stamped")) std::raise(SIGINT);
+  };
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "--jobs", "3"}), 130);
+  OnOut = nullptr;
+  QStringList logged;
+  for (const QString& line : Out)
+    if (line.endsWith(" successfully stamped")) logged << "Stamped/" + QFileInfo(line.section("] ", 1).section(' ', 0, 0)).fileName();
+  EXPECT_GE(logged.size(), 3);
+  EXPECT_LE(logged.size(), 3 + 2 * 3);  // no more than the workers' window went on
+  EXPECT_EQ(FilesBelow(Dst()), logged);
+  const QRegularExpressionMatch m = QRegularExpression("\\] Stopped after (\\d+) of 24 photos \\((\\d+) stamped").match(Out.last());
+  ASSERT_TRUE(m.hasMatch()) << Out.last().toStdString();
+  EXPECT_EQ(m.captured(1).toInt(), logged.size());
+  EXPECT_EQ(m.captured(2).toInt(), logged.size());
 }
 
 TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {

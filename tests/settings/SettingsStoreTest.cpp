@@ -190,6 +190,11 @@ TEST_F(SettingsStoreTest, OutputValuesAreKeptSafe) {
       {"StampedDir = \"\"\nUnstampedDir = \"C:x\"\nRootDir = \" . \"\n", true, defaults},
       {"StampedDir = \"Done\"\nUnstampedDir = \"Left over/\"\nRootDir = \"\"\n", true,
        {95, "", "Done" + d, QString("Left over/").replace("/", d)}},
+      // Workers: a store without the value chooses for the machine; beyond the
+      // limits, the nearest limit.
+      {"Workers = 6\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, 6}},
+      {"Workers = 1000\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, 64}},
+      {"Workers = -3\n", true, defaults},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.toStdString());
@@ -202,6 +207,7 @@ TEST_F(SettingsStoreTest, OutputValuesAreKeptSafe) {
     EXPECT_EQ(s.Output.RootDir, c.expected.RootDir);
     EXPECT_EQ(s.Output.StampedDir, c.expected.StampedDir);
     EXPECT_EQ(s.Output.UnstampedDir, c.expected.UnstampedDir);
+    EXPECT_EQ(s.Output.Workers, c.expected.Workers);
     EXPECT_EQ(StoreText(), text);
   }
 }

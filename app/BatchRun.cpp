@@ -413,12 +413,10 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
 // block by is the one it would have measured by; otherwise the photo is done
 // again here, from the right state.
 void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
-  if (o.Planned && !(o.CarryIn == FCarried)) {
-    TStampRenderer& judge = FLocal->Renderer();
-    judge.Restore(FCarried);
-    if (o.CarryIn.Anchor != FCarried.Anchor || judge.LongestLine(o.Lines) != o.LongestLine) {
-      o = FLocal->Work(PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
-    }
+  if (o.Planned && !(o.CarryIn == FCarried) &&
+      !FLocal->Renderer().PlanStandsAfter(o.CarryIn, o.LongestLine, FCarried, o.Lines, Job.Corner)) {
+    o = FLocal->Work(PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    ++FResult.Replanned;
   }
   if (o.Planned) FCarried = o.CarryOut;
 }

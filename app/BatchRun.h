@@ -75,6 +75,10 @@ struct TBatchResult {
   int FailedCount = 0;
   int VisitedCount = 0;  // photos the loop reached before it ended
   int Workers = 0;       // photos worked on at once
+  // Photos worked on again in their turn: planned by a worker from another
+  // carried font size than the photos before them left, where that changed
+  // the plan (several lines under "Auto").
+  int Replanned = 0;
   int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.

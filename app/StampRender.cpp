@@ -386,6 +386,14 @@ int TStampRenderer::LongestLine(const QStringList& lines) const {
   return longest;
 }
 
+bool TStampRenderer::PlanStandsAfter(const TCarryOver& made, int longest, const TCarryOver& carried,
+                                     const QStringList& lines, int corner) {
+  Restore(carried);
+  const bool keepsAnchor = corner < scTopLeft || corner > scBottomRight;
+  if (keepsAnchor && made.Anchor != carried.Anchor) return false;
+  return made.FontSize == carried.FontSize || lines.size() <= 1 || LongestLine(lines) == longest;
+}
+
 TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }
 
 void TStampRenderer::Restore(const TCarryOver& state) {

@@ -130,6 +130,13 @@ class TStampRenderer {
   // The line a rendering would measure the block by, at the current font
   // size: the first of the widest.
   int LongestLine(const QStringList& lines) const;
+  // Whether the plan made for these lines and corner after a rendering that
+  // left `made` (and measured the block by line `longest`) is the plan made
+  // after one that left `carried`: what is carried decides only the line the
+  // block is measured by and, for a corner outside 0..3, the anchor. Leaves
+  // the renderer in the state `carried`.
+  bool PlanStandsAfter(const TCarryOver& made, int longest, const TCarryOver& carried, const QStringList& lines,
+                       int corner);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }

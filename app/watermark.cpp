@@ -528,6 +528,7 @@ void TFBW::ButtonProcessClick() {
   };
   cb.OpenFolder = [=, this](const QString& folder) { waiting([=, this] { OpenDestination(folder); }); };
   cb.PowerOff = [=, this] { waiting([=, this] { PowerOff(); }); };
+  cb.WorkBegins = PhotoWorkBegins;
   cb.PhotoList = &FPhotoList;
   cb.Processing = &FProcessing;
   cb.Closing = &FClosing;

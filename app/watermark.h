@@ -88,6 +88,9 @@ class TFBW : public QMainWindow {
   // user is told so once per session.
   std::function<bool(const QString& Folder)> OpenFolder;
   std::function<void()> PowerOff;
+  // Called on a worker's thread as the work on each photo begins (tests hold
+  // a photo there while they act in the window).
+  std::function<void(int Index, const QString& Photo)> PhotoWorkBegins;
 
   // Where a folder picker starts: the existing folder the field names, else
   // the last folder picked, else the pictures folder.

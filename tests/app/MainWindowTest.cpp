@@ -20,8 +20,10 @@
 #include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 #include "app/BatchRun.h"
@@ -53,12 +55,14 @@ class TBoxAnswerer : public QObject {
       QAbstractButton* button = box->button(b);
       if (!button) button = box->buttons().value(0);
       button->click();
+      ++Answered;
     });
     FTimer.start();
   }
   QStringList Texts;
   QList<QWidget*> Owners;
   QList<bool> OnTop;
+  std::atomic<int> Answered{0};  // read by a run's worker too
 
  private:
   QList<QMessageBox::StandardButton> FScript;
@@ -92,10 +96,16 @@ class MainWindowTest : public ::testing::Test {
     return w;
   }
 
-  static void OnePhotoAtATime(TFBW& w) {
+  // One photo at a time, the first held until the user has answered
+  // `questions` questions: the run is under way, on that photo, whatever the
+  // machine's speed.
+  static void OnePhotoAtATime(TFBW& w, const TBoxAnswerer& answers, int questions) {
     TOutput o = w.Settings().Output;
     o.Workers = 1;
     w.Settings().Output = o;
+    w.PhotoWorkBegins = [&answers, questions](int index, const QString&) {
+      for (int i = 0; index == 0 && answers.Answered < questions && i < 2000; ++i) QThread::msleep(5);
+    };
   }
 
   QString StoredText(const QString& key) {
@@ -371,7 +381,6 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
 TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
   for (const bool confirm : {false, true}) {
     auto w = MakeWindow();
-    OnePhotoAtATime(*w);  // with three small photos, several workers would have them all under way
     const TRunFolders f = MakeRunFolders(FDir, 3);
     w->EditSrc->setText(f.Source);
     w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
@@ -385,6 +394,7 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     });
     clicker.start(1);
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when Cancel is answered
     w->ButtonProcessClick();
     ASSERT_TRUE(clicked);
     ASSERT_GE(answers.Texts.size(), 2);
@@ -452,6 +462,7 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
     });
     closer.start(1);
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when the exit is answered
     w->ButtonProcessClick();
     ASSERT_TRUE(asked);
     ASSERT_GE(answers.Texts.size(), 1);
@@ -473,7 +484,6 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
 
 TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   auto w = MakeWindow();
-  OnePhotoAtATime(*w);  // the run is still under way when Cancel is confirmed
   w->show();
   const TRunFolders f = MakeRunFolders(FDir, 8);
   w->EditSrc->setText(f.Source);
@@ -489,6 +499,7 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   });
   user.start(1);
   TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
+  OnePhotoAtATime(*w, answers, 2);  // the first photo is under way through both questions
   w->ButtonProcessClick();
   ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
   EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");

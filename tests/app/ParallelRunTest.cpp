@@ -184,9 +184,14 @@ TEST_F(ParallelRun, TheCarriedFontSizeGivesEachPhotoTheStampOfOneWorker) {
   // The carried size matters: the first photo's stamp is not the second's.
   EXPECT_NE(one.Files.value("Stamped/p0.jpg"), one.Files.value("Stamped/p1.jpg"));
   EXPECT_EQ(one.Files.value("Stamped/p1.jpg"), one.Files.value("Stamped/p8.jpg"));
+  EXPECT_EQ(one.Result.Replanned, 0);
   for (const int workers : {2, 3, 9}) {
     SCOPED_TRACE(workers);
-    ExpectSame(one, RunInto(FDir.filePath(QString("many%1/").arg(workers)), workers));
+    const TSeen many = RunInto(FDir.filePath(QString("many%1/").arg(workers)), workers);
+    ExpectSame(one, many);
+    // Each worker's first photo was planned from the fresh size: done again.
+    EXPECT_GE(many.Result.Replanned, 1);
+    EXPECT_LT(many.Result.Replanned, 9);
   }
 }
 

@@ -441,7 +441,17 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
       } catch (const std::exception&) {
         Failed(photo + QStringLiteral(" assigning thumbnail failed"));
       }
+    } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
+      output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
     }
+  }
+  // What else the photo's file holds, as far as the new picture leaves it
+  // right (comments, other APPn segments, Photoshop resources, extended XMP,
+  // the pictures of a multi-picture file); EXIF alone takes only its density.
+  try {
+    output.CarrySegmentsFrom(source, keepMeta);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" assigning other segments failed"));
   }
 }
 

@@ -191,6 +191,7 @@ void TJPEGImageEx::ReloadMetadata() {
 }
 
 void TJPEGImageEx::LoadFromStream(QIODevice& Stream) {
+  FCarried.reset();
   TJPEGImage::LoadFromStream(Stream);
   ReloadMetadata();
 }
@@ -206,40 +207,60 @@ QByteArray TJPEGImageEx::SaveToBytes() {
   return out.data();
 }
 
+void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments) {
+  FCarried = Source.Empty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(Source.Data()));
+  FCarryAll = AllSegments;
+  Changed();
+}
+
+TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize) {
+  TJPEGOutputSources sources;
+  sources.Exif = FExifData.get();
+  sources.XMP = &XMPPacket();
+  sources.IPTC = FIPTCData.get();
+  sources.ICCProfile = FICCProfile;
+  // A new picture takes the other segments from the file its metadata came
+  // from; one loaded from a file keeps its own.
+  sources.NewPicture = HoldsRaster() || FCarried;
+  sources.Source = FCarried ? FCarried.get() : sources.NewPicture ? nullptr : Own;
+  sources.CarryAll = FCarried ? FCarryAll : true;
+  sources.Width = Width();
+  sources.Height = Height();
+  sources.Picture = this;
+  DisconnectExifChange();  // the save's own changes do not mark the image
+  try {
+    TJPEGOutput output = BuildJPEGOutput(sources, PictureSize);
+    ConnectExifChange();
+    return output;
+  } catch (...) {
+    ConnectExifChange();
+    throw;
+  }
+}
+
+TJPEGOutput TJPEGImageEx::OutputSegments(qint64 PictureSize) { return BuildOutput(nullptr, PictureSize); }
+
 void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   if (!FChangedSinceLastLoad || Empty()) {
     TJPEGImage::SaveToStream(Stream);
     return;
   }
-  // Everything is built in memory first, so a failure writes nothing.
-  QByteArray result;
-  DisconnectExifChange();
-  try {
-    const QByteArray compressed = Data();  // compresses an assigned raster
-    TReadBuffer a(compressed);
-    TWriteBuffer b;
-    FExifData->WriteToJPEGStream(a, b);
-    b.seek(0);
-    TWriteBuffer c;
-    try {
-      FIPTCData->SaveToJPEG(b, c);
-    } catch (const EMetadataTooLarge&) {
-      throw;
-    } catch (const EJPEGSegmentTooLarge&) {
-      throw EMetadataTooLarge(QStringLiteral("IPTC data does not fit a JPEG segment"));
-    }
-    result = c.data();
-    if (ReadICCProfile(result) != FICCProfile) result = PutICCProfile(result, FICCProfile);
-  } catch (...) {
-    ConnectExifChange();
-    throw;
-  }
-  ConnectExifChange();
-  WriteRawBytes(Stream, result);
+  // Everything before the picture is made before a byte is written, so a
+  // failure writes nothing.
+  const QByteArray compressed = Data();  // compresses an assigned raster
+  const TJPEGFileParts picture = SplitJPEGFile(compressed);
+  const TJPEGOutput output = BuildOutput(&picture, picture.PictureSize());
+  QByteArray head("\xFF\xD8", 2);
+  head.reserve(output.HeaderSize());
+  for (const QByteArray& segment : output.Segments) head += segment;
+  WriteRawBytes(Stream, head);
+  for (const auto& [from, to] : picture.Picture) WriteBuffer(Stream, compressed.constData() + from, to - from);
+  WriteRawBytes(Stream, output.Trailer);
 }
 
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {
   TJPEGImage::Assign(Source);
+  FCarried.reset();
   ReloadMetadata();
 }
 
@@ -248,6 +269,7 @@ void TJPEGImageEx::Assign(const QImage& Source) {
   FExifData->Clear(true);
   FIPTCData->Clear();
   FICCProfile.clear();
+  FCarried.reset();
   FChangedSinceLastLoad = false;
 }
 
@@ -256,30 +278,14 @@ void TJPEGImageEx::Assign(const QImage& Source, TAssignOptions Options) {
     Assign(Source);
     return;
   }
-  // The APP1..APP15 segments as the image would save them now.
-  std::vector<std::shared_ptr<IFoundJPEGSegment>> kept;
-  const QByteArray current = SaveToBytes();
-  if (!current.isEmpty()) {
-    TReadBuffer in(current);
-    auto parser = JPEGHeader(in, TJPEGMarkers::Range(jmApp1, jmApp15));
-    while (parser->MoveNext()) kept.push_back(parser->Current());
-  }
+  // The image as it would save now gives the segments; the metadata objects
+  // stay and are written with the new picture.
+  const QByteArray current = Empty() ? QByteArray() : SaveToBytes();
   TJPEGImage::Assign(Source);
-  const QByteArray fresh = Data();
-
-  TReadBuffer in(fresh);
-  std::shared_ptr<IFoundJPEGSegment> jfif;
-  {
-    auto parser = JPEGHeader(in, TJPEGMarkers{jmApp0});
-    if (parser->MoveNext()) jfif = parser->Current();
-  }
-  if (!jfif) throw EMirnExifException("No JFIF segment!");
-  const qint64 split = jfif->Offset() + jfif->TotalSize();
-  TWriteBuffer out;
-  WriteRawBytes(out, fresh.left(split));
-  for (const auto& segment : kept) WriteJPEGSegment(out, *segment);
-  WriteRawBytes(out, fresh.mid(split));
-  LoadFromBytes(out.data());
+  FCarried = current.isEmpty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(current));
+  FCarryAll = true;
+  Changed();
+  LoadFromBytes(SaveToBytes());
 }
 
 void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {

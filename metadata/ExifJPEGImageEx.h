@@ -3,9 +3,11 @@
 //
 // Loading fills the metadata objects from the file's segments. Saving writes the
 // compressed picture exactly as held when nothing changed since the last load or
-// assignment; otherwise the EXIF and XMP APP1 segments and the Photoshop APP13
-// segment are rewritten around the compressed picture. The batch run uses two of
-// these: the source photo and the stamped output built from a raster.
+// assignment; otherwise its header segments are written anew around the
+// compressed picture (JPEGOutput): JFIF, EXIF, XMP, Photoshop and ICC from the
+// metadata objects, everything else from the file, in the file's order. The
+// batch run uses two of these: the source photo and the stamped output built
+// from a raster, which carries the source's segments (CarrySegmentsFrom).
 //
 // The writing side of TExifData (the TIFF block layout, WriteToJPEGStream and the
 // typed setters) lives in ExifWriter.cpp.
@@ -14,6 +16,7 @@
 #include "metadata/container/BaseUtils.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
+#include "metadata/JPEGOutput.h"
 #include "metadata/XMPUtils.h"
 #include "platform/JPEGImage.h"
 
@@ -56,8 +59,23 @@ public:
   void Assign(const TJPEGImage& Source) override;
   // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.
   void Assign(const QImage& Source) override;
-  // A raster; with jaPreserveMetadata the APP1..APP15 segments are kept.
+  // A raster; with jaPreserveMetadata the metadata and the header segments
+  // are kept as a save of a new picture keeps them (CarrySegmentsFrom).
   void Assign(const QImage& Source, TAssignOptions Options);
+
+  // For the next save of an assigned raster: takes over from Source, the photo
+  // this image's metadata came from, what its file holds beyond the metadata
+  // objects. With AllSegments, every header segment the new picture leaves
+  // right (comments, APPn segments, Photoshop resources beside the IPTC
+  // block, extended XMP, the MPF index) and what follows its picture (the MPF
+  // pictures); always its JFIF density. A load or an assignment forgets it.
+  void CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments = true);
+  // What a save writes around the assigned raster once compressed: SOI and
+  // the header segments before the picture, the trailer after it.
+  // PictureSize counts the compressed picture without its SOI and header
+  // segments (tables, frame, scans, EOI). Brings the metadata objects up to
+  // date as a save does.
+  TJPEGOutput OutputSegments(qint64 PictureSize);
 
   // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
   void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);
@@ -100,10 +118,14 @@ private:
   void DisconnectExifChange();
   QByteArray SaveToBytes();
   void LoadFromBytes(const QByteArray& Bytes);
+  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize);
 
   std::unique_ptr<TExifData> FExifData;
   std::unique_ptr<TIPTCData> FIPTCData;
   QByteArray FICCProfile;
+  // The file whose segments a new picture carries, and whether all of them.
+  std::shared_ptr<const TJPEGFileParts> FCarried;
+  bool FCarryAll = true;
   bool FChangedSinceLastLoad = false;
 };
 

@@ -296,11 +296,18 @@ TEST(JPEGImageExSamples, DescriptionChangeKeepsEverythingElse) {
     const QStringList oldMessages = Messages(a);
     // The reader already doubts the maker note's offsets: its values are not comparable.
     const bool doubtfulMakerNote = oldMessages.filter("maker notes offsets").size() > 0;
-    // A photo without EXIF gets a minimal IFD0 holding just the description.
-    const bool hadExif = std::any_of(a.begin(), a.end(), [](const auto& t) { return t.first.startsWith("[EXIF:IFD0]"); });
+    // A block without an EXIF sub-directory (a photo without EXIF, which gets
+    // the description) is given the tags every reader requires.
+    const bool hadExifIFD =
+        std::any_of(a.begin(), a.end(), [](const auto& t) { return t.first.startsWith("[EXIF:ExifIFD]"); });
+    const QStringList required{"[EXIF:IFD0] XResolution", "[EXIF:IFD0] YResolution", "[EXIF:IFD0] ResolutionUnit",
+                               "[EXIF:IFD0] YCbCrPositioning", "[EXIF:ExifIFD] ExifVersion",
+                               "[EXIF:ExifIFD] ComponentsConfiguration", "[EXIF:ExifIFD] FlashpixVersion",
+                               "[EXIF:ExifIFD] ColorSpace"};
+    if (!hadExifIFD)
+      for (const QString& key : required) EXPECT_TRUE(b.count(key)) << "missing " << key.toStdString();
     for (const QString& m : Messages(b)) {
       if (oldMessages.contains(m) || KnownDifference(sources[i], m)) continue;
-      if (!hadExif && m.startsWith("Missing required JPEG IFD0 tag")) continue;
       ADD_FAILURE() << "new message: " << m.toStdString();
     }
     for (const auto& [key, values] : a) {
@@ -314,7 +321,9 @@ TEST(JPEGImageExSamples, DescriptionChangeKeepsEverythingElse) {
       EXPECT_EQ(it->second, values) << key.toStdString();
     }
     for (const auto& [key, values] : b)
-      if (Compared(key)) { EXPECT_TRUE(a.count(key)) << "new tag " << key.toStdString(); }
+      if (Compared(key) && (hadExifIFD || !required.contains(key))) {
+        EXPECT_TRUE(a.count(key)) << "new tag " << key.toStdString();
+      }
     ASSERT_TRUE(b.count("[EXIF:IFD0] ImageDescription")) << "description not written";
     EXPECT_EQ(b.at("[EXIF:IFD0] ImageDescription").first(), "Corvalen test (stamped)");
   }
@@ -381,8 +390,9 @@ TEST(JPEGImageExSamples, StampedPicturePath) {
 
     EXPECT_EQ(back.ICCProfile(), source.ICCProfile());
     EXPECT_EQ(back.ExifData().ImageDescription(), "(stamped)");
-    // The copy takes the tags, not the byte order: a fresh object writes little-endian.
-    EXPECT_EQ(back.ExifData().Endianness(), SmallEndian);
+    // The copy takes the byte order with the tags: a maker note kept as it
+    // was reads only in the order it was written in.
+    EXPECT_EQ(back.ExifData().Endianness(), source.ExifData().Endianness());
     if (!source.ExifData().ExifImageWidth().MissingOrInvalid()) {
       EXPECT_EQ(back.ExifData().ExifImageWidth().Value(), quint32(picture.width()));
       EXPECT_EQ(back.ExifData().ExifImageHeight().Value(), quint32(picture.height()));

@@ -105,24 +105,6 @@ QByteArray ReadICCProfile(const QByteArray& JPEG) {
   return JoinICCProfile(chunks);
 }
 
-QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile) {
-  const QList<QByteArray> chunks = SplitICCProfile(Profile);
-  TReadBuffer in(JPEG);
-  std::vector<TJPEGSegmentEdit> edits;
-  qint64 insertAt = -1, lastEnd = 2;
-  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
-    const TJPEGMarker marker = span.Segment->MarkerNum();
-    lastEnd = span.End;
-    if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*span.Segment))) edits.push_back(TJPEGSegmentEdit::Remove(span));
-    else if (insertAt < 0 && marker != jmApp0 && marker != jmApp1 && marker != jmApp13) insertAt = span.Start;
-  }
-  if (insertAt < 0) insertAt = lastEnd;
-  QByteArray segments;
-  for (const QByteArray& chunk : chunks) segments += JPEGSegmentBytes(jmApp2, chunk);
-  edits.push_back(TJPEGSegmentEdit::Insert(insertAt, segments));
-  return RewriteJPEGSegments(JPEG, std::move(edits));
-}
-
 // ---------------------------------------------------------------------------
 
 EMetadataTooLarge::EMetadataTooLarge(const QString& Message) : EJPEGSegmentTooLarge(Message.toStdString()) {}

@@ -103,7 +103,8 @@ public:
 
   // The ICC colour profile (joined from its APP2 "ICC_PROFILE" chunks), empty
   // when the photo has none. Setting it marks the image changed; on save the
-  // profile is written after the JFIF, EXIF, XMP and Photoshop segments.
+  // profile is written where the photo had one, else after the JFIF, EXIF,
+  // XMP and Photoshop segments.
   QByteArray ICCProfile() const { return FICCProfile; }
   void SetICCProfile(const QByteArray& Profile);
 
@@ -142,6 +143,3 @@ QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData);  // "" if incon
 bool IsICCProfileSegment(const QByteArray& SegmentData);
 // Reads the profile of a JPEG held in memory ("" when there is none).
 QByteArray ReadICCProfile(const QByteArray& JPEG);
-// The JPEG with every ICC segment removed and, when Profile is not empty, the
-// profile's chunks written after the leading JFIF/EXIF/XMP/Photoshop segments.
-QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <ostream>
 
+#include "tests/support/MetadataReaders.h"
 #include "tests/support/TiffBuilder.h"
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -163,8 +164,6 @@ const TSeg* Find(const std::vector<TSeg>& h, int marker, const QByteArray& start
   return nullptr;
 }
 
-bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
 // Runs a reader on the photos written to a temporary folder; answers its output.
 QString Read(const QString& program, const QStringList& args, const QList<QByteArray>& photos) {
   QTemporaryDir dir;
@@ -174,10 +173,7 @@ QString Read(const QString& program, const QStringList& args, const QList<QByteA
     QFile f(files.last());
     if (!f.open(QIODevice::WriteOnly) || f.write(photos[i]) != photos[i].size()) return {};
   }
-  QProcess p;
-  p.start(program, args + files);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
+  return readers::Run(program, args + files);
 }
 // exiftool's tags of each photo (-a -G1 -n, JSON), by group:name.
 std::vector<QJsonObject> ExifTool(const QList<QByteArray>& photos, const QStringList& args = {}) {
@@ -328,7 +324,7 @@ TEST(JPEGOutputJFIF, APhotoWithoutExifGetsAValidMinimalBlock) {
     EXPECT_EQ(exif.ExifImageWidth().Value(), 48u);
     EXPECT_EQ(exif.ExifImageHeight().Value(), 32u);
   }
-  if (!HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  if (!readers::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
   for (const QByteArray& out : outputs) EXPECT_EQ(Warnings(out), QStringList());
 }
 
@@ -432,7 +428,7 @@ TEST(JPEGOutputMPF, TheOtherPicturesGoAlongWithAnIndexThatFindsThem) {
     EXPECT_FALSE(ReadMPF(alone).Found);
     EXPECT_EQ(alone.size(), MainPictureEnd(alone));
 
-    if (!HaveTool("exiftool")) continue;
+    if (!readers::HaveTool("exiftool")) continue;
     // The reader finds both pictures through the index, and has nothing to say.
     const QByteArray out = Stamped(source.File);
     // The reader calls the second picture a preview.
@@ -537,7 +533,7 @@ TEST(JPEGOutputXMP, ExtendedXMPGoesWholeOrNotAtAll) {
       EXPECT_FALSE(written.contains("HasExtendedXMP"));
     }
   }
-  if (!HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  if (!readers::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
   const auto tags = ExifTool(outputs, {"-XMP:all"});
   ASSERT_EQ(tags.size(), size_t(outputs.size()));
   for (size_t i = 0; i < tags.size(); ++i) {
@@ -620,7 +616,7 @@ TEST(JPEGOutputExif, AnUncompressedThumbnailIsKeptOrMadeAfresh) {
   EXPECT_EQ(replaced.Sections(esThumbnail).GetWordValue(ttCompression, 0, 0), 6);
   EXPECT_FALSE(replaced.Sections(esThumbnail).Find(ttStripOffsets));
 
-  if (!HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  if (!readers::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
   const auto tags = ExifTool({small, out}, {"-IFD1:all"});
   ASSERT_EQ(tags.size(), 2u);
   for (const char* key : {"IFD1:Compression", "IFD1:ImageWidth", "IFD1:ImageHeight", "IFD1:BitsPerSample",
@@ -664,7 +660,7 @@ TEST(JPEGOutputExif, ABigEndianBlockKeepsItsOrderAndItsMakerNote) {
               before->ExifData().Sections(esMakerNote).Find(id)->Bytes());
   }
 
-  if (!HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  if (!readers::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
   const auto tags = ExifTool({source, out}, {"-MakerNotes:all"});
   ASSERT_EQ(tags.size(), 2u);
   int compared = 0;

@@ -195,7 +195,7 @@ void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegment
   Changed();
 }
 
-TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize) {
+TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize, int Width, int Height) {
   TJPEGOutputSources sources;
   sources.Exif = FExifData.get();
   sources.XMP = &XMPPacket();
@@ -206,9 +206,9 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureS
   sources.NewPicture = HoldsRaster() || FCarried;
   sources.Source = FCarried ? FCarried.get() : sources.NewPicture ? nullptr : Own;
   sources.CarryAll = FCarried ? FCarryAll : true;
-  sources.Width = Width();
-  sources.Height = Height();
-  sources.Picture = this;
+  sources.Width = Width;
+  sources.Height = Height;
+  sources.Picture = Empty() ? nullptr : this;
   DisconnectExifChange();  // the save's own changes do not mark the image
   try {
     TJPEGOutput output = BuildJPEGOutput(sources, PictureSize);
@@ -220,7 +220,9 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureS
   }
 }
 
-TJPEGOutput TJPEGImageEx::OutputSegments(qint64 PictureSize) { return BuildOutput(nullptr, PictureSize); }
+TJPEGOutput TJPEGImageEx::OutputSegments(qint64 PictureSize, int Width, int Height) {
+  return BuildOutput(nullptr, PictureSize, Width, Height);
+}
 
 void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   if (!FChangedSinceLastLoad || Empty()) {
@@ -230,8 +232,9 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   // Everything before the picture is made before a byte is written, so a
   // failure writes nothing.
   const QByteArray compressed = Data();  // compresses an assigned raster
-  const TJPEGFileParts picture = SplitJPEGFile(compressed);
-  const TJPEGOutput output = BuildOutput(&picture, picture.PictureSize());
+  // A fresh compression ends with its picture.
+  const TJPEGFileParts picture = SplitJPEGFile(compressed, !HoldsRaster());
+  const TJPEGOutput output = BuildOutput(&picture, picture.PictureSize(), TJPEGImage::Width(), TJPEGImage::Height());
   QByteArray head("\xFF\xD8", 2);
   head.reserve(output.HeaderSize());
   for (const QByteArray& segment : output.Segments) head += segment;

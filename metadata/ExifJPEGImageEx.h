@@ -70,12 +70,12 @@ public:
   // block, extended XMP, the MPF index) and what follows its picture (the MPF
   // pictures); always its JFIF density. A load or an assignment forgets it.
   void CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments = true);
-  // What a save writes around the assigned raster once compressed: SOI and
-  // the header segments before the picture, the trailer after it.
+  // What a save writes around a new picture of Width x Height pixels once
+  // compressed: SOI and the header segments before it, the trailer after it.
   // PictureSize counts the compressed picture without its SOI and header
-  // segments (tables, frame, scans, EOI). Brings the metadata objects up to
-  // date as a save does.
-  TJPEGOutput OutputSegments(qint64 PictureSize);
+  // segments (tables, frame, scans, EOI: an encoder's output after its own
+  // JFIF header). Brings the metadata objects up to date as a save does.
+  TJPEGOutput OutputSegments(qint64 PictureSize, int Width, int Height);
 
   // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
   void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);
@@ -119,7 +119,7 @@ private:
   void DisconnectExifChange();
   QByteArray SaveToBytes();
   void LoadFromBytes(const QByteArray& Bytes);
-  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize);
+  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize, int Width, int Height);
 
   std::unique_ptr<TExifData> FExifData;
   std::unique_ptr<TIPTCData> FIPTCData;

@@ -314,12 +314,12 @@ qint64 TJPEGFileParts::PictureSize() const {
   return size;
 }
 
-TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG) {
+TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG, bool FindTrailer) {
   TJPEGFileParts parts;
   parts.Bytes = JPEG;
   TUserMemoryStream in(JPEG.constData(), JPEG.size());
   if (!HasJPEGHeader(in)) throw EInvalidJPEGHeader();
-  parts.PictureEnd = GetJPEGDataSize(JPEG);
+  parts.PictureEnd = FindTrailer ? GetJPEGDataSize(JPEG) : JPEG.size();
   qint64 from = 2;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
     const TJPEGMarker marker = span.Segment->MarkerNum();

@@ -40,7 +40,9 @@ struct TJPEGFileParts {
 };
 
 // Raises the segment parser's errors for bytes that are no JPEG stream.
-TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG);
+// Without FindTrailer the picture is taken to end with the bytes (as an
+// encoder's output does), which spares a walk through the scan data.
+TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG, bool FindTrailer = true);
 
 // What goes around the picture: SOI and Segments in this order before it,
 // Trailer after it.

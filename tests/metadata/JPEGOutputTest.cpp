@@ -448,6 +448,27 @@ TEST(JPEGOutputMPF, TheOtherPicturesGoAlongWithAnIndexThatFindsThem) {
   }
 }
 
+// A writer that streams the encoder's output asks for the segments around it
+// once it knows its size, and writes the same file a save writes.
+TEST(JPEGOutputMPF, SegmentsAroundAnEncodersOutputMakeTheSavedFile) {
+  const TMultiPicture source = MultiPicture(true);
+  auto photo = Loaded(source.File);
+  TJPEGImageEx output;
+  output.Assign(Picture(40, 30));
+  output.SetExifData(photo->ExifData());
+  output.CarrySegmentsFrom(*photo);
+  const QByteArray fresh = output.Data();
+  const QByteArray picture = fresh.mid(2 + 2 + ((quint8(fresh[4]) << 8) | quint8(fresh[5])));  // after SOI and JFIF
+  ASSERT_TRUE(picture.startsWith("\xFF\xDB"));
+  const TJPEGOutput around = output.OutputSegments(picture.size(), 40, 30);
+  QByteArray streamed("\xFF\xD8", 2);
+  for (const QByteArray& segment : around.Segments) streamed += segment;
+  EXPECT_EQ(streamed.size(), around.HeaderSize());
+  streamed += picture + around.Trailer;
+  EXPECT_EQ(streamed, Saved(output));
+  EXPECT_EQ(ReadMPF(streamed).Others, source.Others);
+}
+
 TEST(JPEGOutputMPF, AnIndexThatPointsAtNothingGoesWithItsPictures) {
   const TMultiPicture broken = MultiPicture(false, true);
   const QByteArray out = Stamped(broken.File);

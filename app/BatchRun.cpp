@@ -635,11 +635,7 @@ QString MarkedDescription(const QString& Description) {
   return Description;
 }
 
-int CornerOfPosition(const QString& Position) {
-  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
-  return int(names.indexOf(Position));
-}
+int CornerOfPosition(const QString& Position) { return PlacementOfName(Position); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

@@ -27,7 +27,9 @@ struct TBatchJob {
   QString Source;          // folder text, ends with the path delimiter; "<..." is the placeholder
   QString Destination;     // same conventions
   QStringList StampText;   // the lines of the stamp text
-  int Corner = 3;          // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right; other: keep anchor
+  // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right, 4 Top-Center,
+  // 5 Center-Left, 6 Center, 7 Center-Right, 8 Bottom-Center; other: keep anchor
+  int Corner = 3;
   QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
   QString OffsetY = QStringLiteral("20");
   // Decide and report only: the search, the checks, the loading of each
@@ -137,7 +139,7 @@ QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);
-// The corner index of a stored position name, -1 when it is none of the four.
+// The placement of a stored position name (TStampCorner), -1 when it is none of the nine.
 int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

@@ -25,6 +25,7 @@
 #include "app/BatchRun.h"
 #include "app/Cli.h"
 #include "app/FileUtils.h"
+#include "app/StampRender.h"
 #include "platform/Color.h"
 #include "platform/PowerMan.h"
 #include "settings/LogBase.h"
@@ -62,7 +63,8 @@ const char kUsage[] =
     "never written; the options below change them for this run only.\n"
     "\n"
     "  --text TEXT          a line of the stamp text; repeat for more lines\n"
-    "  --position CORNER    Top-Left, Top-Right, Bottom-Left or Bottom-Right\n"
+    "  --position PLACE     Top-Left, Top-Center, Top-Right, Center-Left, Center,\n"
+    "                       Center-Right, Bottom-Left, Bottom-Center or Bottom-Right\n"
     "  --offset X,Y         distance from the corner in pixels (0..2000 each)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
     "  --recursive          include the photos of sub-folders\n"
@@ -133,12 +135,12 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   if (p.isSet("position")) {
     const QString v = p.value("position");
     job.Corner = -1;
-    for (int c = 0; c < 4; ++c) {
-      static const char* names[] = {"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"};
-      if (v.compare(QLatin1String(names[c]), Qt::CaseInsensitive) == 0) job.Corner = c;
-    }
+    const QStringList& names = StampPositionNames();
+    for (int c = 0; c < names.size(); ++c)
+      if (v.compare(names[c], Qt::CaseInsensitive) == 0) job.Corner = c;
     if (job.Corner < 0)
-      throw EUsage(QStringLiteral("--position needs Top-Left, Top-Right, Bottom-Left or Bottom-Right, not '%1'").arg(v));
+      throw EUsage(QStringLiteral("--position needs one of %1, not '%2'")
+                       .arg(PlacementNamesInReadingOrder().join(QStringLiteral(", ")), v));
   }
 
   job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, 2000));
@@ -237,7 +239,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   p.addOptions({
       {"text", "", "TEXT"},
-      {"position", "", "CORNER"},
+      {"position", "", "PLACE"},
       {"offset", "", "X,Y"},
       {"quality", "", "N"},
       {"recursive", ""},

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,8 +18,42 @@
 #include "platform/Color.h"
 #include "settings/SettingsBase.h"
 
-// Corners as the stamp position names them.
-enum TStampCorner { scTopLeft = 0, scTopRight = 1, scBottomLeft = 2, scBottomRight = 3 };
+// Placements as the stamp position names them. The four corners keep the
+// numbers they always had; the centred placements follow.
+enum TStampCorner {
+  scTopLeft = 0,
+  scTopRight = 1,
+  scBottomLeft = 2,
+  scBottomRight = 3,
+  scTopCenter = 4,
+  scCenterLeft = 5,
+  scCenter = 6,
+  scCenterRight = 7,
+  scBottomCenter = 8,
+  scPlacementCount = 9
+};
+
+// The stored position name of each placement, indexed by TStampCorner.
+const QStringList& StampPositionNames();
+// The placements as a person reads them: row by row, top to bottom.
+const QList<int>& StampPlacementsInReadingOrder();
+// Their names in that order.
+QStringList PlacementNamesInReadingOrder();
+// The placement of a position name (exact text), -1 when it is none of them.
+int PlacementOfName(const QString& name);
+
+// How a placement sits along one axis of the photo as it is seen.
+enum TStampAlign { saStart, saCenter, saEnd };
+TStampAlign HorizontalAlign(int corner);
+TStampAlign VerticalAlign(int corner);
+
+// The stamp's rectangle in the photo as a viewer sees it (viewer: the photo
+// turned by its orientation, block bw x bh unturned). Offsets hold the stamp
+// away from the edges it is aligned to; along a centred axis they are ignored.
+QRect ViewerStampRect(int corner, QSize viewer, QPoint offset, QSize block);
+// The stored pixels of a rectangle of the photo as seen: the same pixels in
+// the stored picture (W x H the stored size).
+QRect StoredRectOfViewerRect(int orientation, const QRect& viewerRect, QSize stored);
 
 // What is done to the stamp raster before it is placed, per orientation.
 enum TStampTransform {
@@ -36,9 +71,9 @@ enum TStampTransform {
 int NormalizeOrientation(int orientation);
 TStampTransform StampTransformFor(int orientation);
 
-// The anchor point of a corner: the table's top-left of the destination
-// rectangle turned into the point that the rectangle is computed from. A
-// corner outside 0..3 answers previousAnchor.
+// The anchor point of a placement: the top-left of the destination rectangle
+// turned into the point that the rectangle is computed from. A placement
+// outside 0..8 answers previousAnchor.
 QPoint StampAnchor(int orientation, int corner, QSize photo, QPoint offset, QSize block, QPoint previousAnchor);
 // The destination rectangle in the stored photo for an anchor point: block
 // sized for orientations 1..4, the block turned (bh x bw) for 5..8.

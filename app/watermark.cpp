@@ -25,6 +25,7 @@
 
 #include "app/BatchRun.h"
 #include "app/FileUtils.h"
+#include "app/StampRender.h"
 #include "app/preview.h"
 #include "app/progress.h"
 #include "platform/PowerMan.h"
@@ -194,7 +195,10 @@ void TFBW::BuildControls() {
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
   hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
-  ComboBoxPos->addItems({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"});
+  // Row by row as the photo is seen; each item carries its placement number.
+  for (int placement : StampPlacementsInReadingOrder())
+    ComboBoxPos->addItem(StampPositionNames()[placement], placement);
+  ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
   EditOX = new QLineEdit("20", stamp);
   hinted(EditOX, "EditOX", "Horizontal offset");
   EditOX->setMaxLength(4);
@@ -457,7 +461,7 @@ void TFBW::ButtonProcessClick() {
   job.Destination = EditDst->text();
   job.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) job.StampText.clear();
-  job.Corner = ComboBoxPos->currentIndex();
+  job.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
   job.OffsetX = EditOX->text();
   job.OffsetY = EditOY->text();
 

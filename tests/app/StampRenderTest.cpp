@@ -73,28 +73,48 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
   const QPoint offset(20, 30);
   struct TRow {
     int orientation;
-    QPoint cells[4];  // Top-Left, Top-Right, Bottom-Left, Bottom-Right
+    // Top-Left, Top-Right, Bottom-Left, Bottom-Right, Top-Center,
+    // Center-Left, Center, Center-Right, Bottom-Center
+    QPoint cells[9];
   } const rows[] = {
-      {1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},
-      {2, {{778, 30}, {20, 30}, {778, 710}, {20, 710}}},
-      {3, {{778, 710}, {20, 710}, {778, 30}, {20, 30}}},
-      {4, {{20, 710}, {778, 710}, {20, 30}, {778, 30}}},
-      {5, {{30, 20}, {30, 578}, {910, 20}, {910, 578}}},
-      {6, {{30, 578}, {30, 20}, {910, 578}, {910, 20}}},
-      {7, {{910, 578}, {910, 20}, {30, 578}, {30, 20}}},
-      {8, {{910, 20}, {910, 578}, {30, 20}, {30, 578}}},
-      {0, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},  // undefined counts as 1
-      {9, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},  // so does anything above 8
-      {-1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},
+      {1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
+      {2, {{778, 30}, {20, 30}, {778, 710}, {20, 710}, {399, 30}, {778, 370}, {399, 370}, {20, 370}, {399, 710}}},
+      {3, {{778, 710}, {20, 710}, {778, 30}, {20, 30}, {399, 710}, {778, 370}, {399, 370}, {20, 370}, {399, 30}}},
+      {4, {{20, 710}, {778, 710}, {20, 30}, {778, 30}, {399, 710}, {20, 370}, {399, 370}, {778, 370}, {399, 30}}},
+      {5, {{30, 20}, {30, 578}, {910, 20}, {910, 578}, {30, 299}, {470, 20}, {470, 299}, {470, 578}, {910, 299}}},
+      {6, {{30, 578}, {30, 20}, {910, 578}, {910, 20}, {30, 299}, {470, 578}, {470, 299}, {470, 20}, {910, 299}}},
+      {7, {{910, 578}, {910, 20}, {30, 578}, {30, 20}, {910, 299}, {470, 578}, {470, 299}, {470, 20}, {30, 299}}},
+      {8, {{910, 20}, {910, 578}, {30, 20}, {30, 578}, {910, 299}, {470, 20}, {470, 299}, {470, 578}, {30, 299}}},
+      // undefined counts as 1, so does anything above 8
+      {0, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
+      {9, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
+      {-1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
   };
   for (const TRow& row : rows)
-    for (int corner = 0; corner < 4; ++corner) {
-      SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << " corner " << corner);
+    for (int corner = 0; corner < scPlacementCount; ++corner) {
+      SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << " placement " << corner);
       const QPoint anchor = StampAnchor(row.orientation, corner, photo, offset, block, QPoint(-7, -7));
       const QRect rect = StampRectFromAnchor(row.orientation, anchor, block);
       const bool turned = row.orientation >= 5 && row.orientation <= 8;
       EXPECT_EQ(rect, QRect(row.cells[corner], turned ? block.transposed() : block));
+
+      // Along a centred axis the offset has no say; along the other it still does.
+      const QPoint farther = offset + QPoint(HorizontalAlign(corner) == saCenter ? 55 : 0,
+                                             VerticalAlign(corner) == saCenter ? 77 : 0);
+      EXPECT_EQ(StampRectFromAnchor(row.orientation,
+                                    StampAnchor(row.orientation, corner, photo, farther, block, {}), block),
+                rect);
     }
+
+  // Names and numbers: the four corners keep theirs, the list reads row by row.
+  EXPECT_EQ(StampPositionNames().mid(0, 4),
+            QStringList({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"}));
+  EXPECT_EQ(PlacementNamesInReadingOrder(),
+            QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right",
+                         "Bottom-Left", "Bottom-Center", "Bottom-Right"}));
+  for (int p = 0; p < scPlacementCount; ++p) EXPECT_EQ(PlacementOfName(StampPositionNames()[p]), p);
+  EXPECT_EQ(PlacementOfName("Centre"), -1);
+  EXPECT_EQ(PlacementOfName("center"), -1) << "stored names compare exactly";
 
   // The two worked examples: Top-Right on a landscape photo, and the same
   // photo stored as portrait with orientation 6, Top-Left.
@@ -103,8 +123,8 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
   EXPECT_EQ(StampRectFromAnchor(6, StampAnchor(6, scTopLeft, {800, 1000}, {20, 20}, block, {}), block),
             QRect(20, 778, 60, 202));
 
-  // A corner outside 0..3 keeps the anchor it is given.
-  for (int corner : {-1, 4, 17})
+  // A placement outside 0..8 keeps the anchor it is given.
+  for (int corner : {-1, 9, 17})
     EXPECT_EQ(StampAnchor(3, corner, photo, offset, block, QPoint(5, 6)), QPoint(5, 6));
 }
 
@@ -117,7 +137,7 @@ TEST(StampRenderTest, OutOfRangeCornerKeepsTheRunsAnchor) {
 
   // First photo of a run: anchor (0, 0), so the photo's corner, no offsets.
   QImage photo = Gradient(400, 300);
-  renderer.RenderStamp(photo, lines, 4, QPoint(20, 20), 1, settings);
+  renderer.RenderStamp(photo, lines, scPlacementCount, QPoint(20, 20), 1, settings);
   EXPECT_EQ(renderer.LastLayout().Dest.topLeft(), QPoint(0, 0));
 
   renderer.RenderStamp(photo, lines, scBottomRight, QPoint(20, 20), 1, settings);
@@ -128,7 +148,7 @@ TEST(StampRenderTest, OutOfRangeCornerKeepsTheRunsAnchor) {
 
   // A new run starts again from (0, 0).
   renderer.PrepareStampFont(settings);
-  renderer.RenderStamp(photo, lines, 9, QPoint(20, 20), 1, settings);
+  renderer.RenderStamp(photo, lines, 12, QPoint(20, 20), 1, settings);
   EXPECT_EQ(renderer.LastLayout().Dest.topLeft(), QPoint(0, 0));
 }
 
@@ -137,7 +157,7 @@ TEST(StampRenderTest, StampReadsUprightInTheViewersCorner) {
   const QStringList lines{QStringLiteral("Fg7"), QStringLiteral("L2")};
   const QPoint offset(12, 7);
   for (bool background : {false, true})
-    for (int corner = 0; corner < 4; ++corner) {
+    for (int corner = 0; corner < scPlacementCount; ++corner) {
       TSettings settings;
       StampSettings(settings, QStringLiteral("16"), background);
       TStampRenderer reference;
@@ -145,10 +165,11 @@ TEST(StampRenderTest, StampReadsUprightInTheViewersCorner) {
       QImage expected = shown;
       reference.RenderStamp(expected, lines, corner, offset, 1, settings);
 
-      // The reference sits in the corner at the offsets.
+      // The reference sits at its place at the offsets (centred: halfway).
       const QSize b = reference.LastLayout().Block;
-      const int x = corner == scTopLeft || corner == scBottomLeft ? offset.x() : 300 - offset.x() - b.width();
-      const int y = corner == scTopLeft || corner == scTopRight ? offset.y() : 200 - offset.y() - b.height();
+      const TStampAlign h = HorizontalAlign(corner), v = VerticalAlign(corner);
+      const int x = h == saStart ? offset.x() : h == saEnd ? 300 - offset.x() - b.width() : (300 - b.width()) / 2;
+      const int y = v == saStart ? offset.y() : v == saEnd ? 200 - offset.y() - b.height() : (200 - b.height()) / 2;
       const QRect where(QPoint(x, y), b);
       int changed = 0;
       for (int py = 0; py < 200; ++py)

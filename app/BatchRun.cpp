@@ -187,8 +187,9 @@ class TBatchRunner {
 
   TBatchResult FResult;
   int FPosition = 0;
+  int FPhotoNumber = 0;
   qint64 FStartTick = 0;
-  QString FDateTimeFormat;
+  TStampValueOptions FValueOptions;
   QPoint FOffset;
   bool FPhotoFailed = false;
   bool FLeftEarly = false;
@@ -263,9 +264,8 @@ void TBatchRunner::SetUp() {
   TFormatSettings& format = FormatSettings();
   if (!Settings.Format.DateSeparator.isEmpty()) format.DateSeparator = Settings.Format.DateSeparator.at(0);
   if (!Settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = Settings.Format.TimeSeparator.at(0);
-  QString date = Settings.Format.Date, time = Settings.Format.Time;
-  FDateTimeFormat = date.replace(QChar('$'), format.DateSeparator) + QChar(' ') +
-                    time.replace(QChar('$'), format.TimeSeparator);
+  // The date and time patterns go to the template apart: a date pattern may hold blanks.
+  FValueOptions = StampValueOptionsFor(Settings);
 
   Renderer->PrepareStampFont(Settings);
 
@@ -289,6 +289,7 @@ void TBatchRunner::Loop() {
     const QString photo = PhotoList->at(i);
     if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
     FPhotoFailed = false;
+    FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
     const int stampedBefore = FResult.StampedCount;
     const TPhotoEnd end = StampPhoto(photo);
     // The output holds the photo's raster until cleared; dropped here, the
@@ -346,8 +347,9 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     paths.Stamped = MakeUniqueFileName(paths.Stamped);
 
   *Lines = Job.StampText;
-  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
-                   Settings, Log);
+  FValueOptions.PhotoPath = photo;
+  FValueOptions.Counter = FPhotoNumber;
+  ExpandStampLines(*Lines, FValueOptions, SourceImage->ExifData(), Settings.SFont.CharacterCase, true, Log);
   if (Lines->isEmpty()) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);

@@ -26,7 +26,7 @@ const char kUsage[] =
     "For each photo, print its path and then one line per stamp template tag:\n"
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
     "letter case setting). Control characters in values are shown as \\r, \\n,\n"
-    "\\t or \\xNN.\n"
+    "\\t or \\xNN. %counter% is the photo's place among the photos given.\n"
     "\n"
     "Options:\n"
     "  --json           print one JSON array instead: an object per photo with\n"
@@ -68,16 +68,6 @@ QString Visible(const QString& value) {
 struct TStderrLog : ILogSink {
   void AddLine(const QString& text, bool, bool) override { Print(stderr, text + QStringLiteral("\n")); }
 };
-
-// The run's date-time format and separators, as the batch run sets them up.
-QString DateTimeFormatOf(const TSettings& settings) {
-  TFormatSettings& format = FormatSettings();
-  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
-  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
-  QString date = settings.Format.Date, time = settings.Format.Time;
-  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
-         time.replace(QLatin1Char('$'), format.TimeSeparator);
-}
 
 }  // namespace
 
@@ -131,12 +121,17 @@ int RunTagsCommand(const QStringList& args) {
                stderr);
   }
 
-  const QString dateTimeFormat = DateTimeFormatOf(settings);
+  // The run's patterns and separators, as the batch run sets them up.
+  TStampValueOptions options = StampValueOptionsFor(settings);
+  FormatSettings().DateSeparator = options.Format.DateSeparator;
+  FormatSettings().TimeSeparator = options.Format.TimeSeparator;
   TStderrLog log;
   int status = 0;
   TJPEGImageEx image;
   QJsonArray objects;
+  int number = 0;
   for (const QString& photo : photos) {
+    ++number;  // "%counter%": the photo's place among those given
     try {
       const QFileInfo info(photo);
       if (info.isDir()) throw std::runtime_error("is a folder, not a photo");
@@ -151,9 +146,11 @@ int RunTagsCommand(const QStringList& args) {
     }
     QString out = photo + QLatin1Char('\n');
     QJsonObject object{{QStringLiteral("SourceFile"), photo}};
+    options.PhotoPath = photo;
+    options.Counter = number;
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
-      ExpandStampLines(line, dateTimeFormat, image.ExifData(), 0, false, settings, log);
+      ExpandStampLines(line, options, image.ExifData(), 0, false, log);
       const QString value = line.join(QLatin1Char('\n'));
       out += tag + QLatin1Char('\t') + Visible(value) + QLatin1Char('\n');
       object.insert(tag, value);

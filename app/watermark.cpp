@@ -79,6 +79,11 @@ const TTagItem kTagItems[] = {
     {"GPS Latitude", "%latitude%", "the GPS latitude."},
     {"GPS Longitude", "%longitude%", "the GPS longitude."},
     {"GPS Speed", "%speed%", "the GPS speed."},
+    {"GPS Position", "%gps%", "the GPS latitude and longitude in degrees, minutes and seconds."},
+    {"Lens", "%lens%", "the lens model."},
+    {"File Name", "%filename%", "the photo's file name without folder and extension."},
+    {"Folder", "%folder%", "the name of the photo's folder."},
+    {"Counter", "%counter%", "the photo's number in the run (%counter:4% gives 0001, 0002, ...)."},
 };
 
 constexpr int kMaxOffset = 2000;

@@ -3,6 +3,7 @@
 #include "app/StampRender.h"
 
 #include "platform/Raster.h"
+#include "settings/StampLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,6 +271,8 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
   }
   FCanvas.SetFont(font);
   FAnchor = QPoint(0, 0);
+  FFontSettings = settings.SFont;
+  FEffects = HasStampEffects(settings.SFont);
 }
 
 int TStampRenderer::ChooseAutoSize(const QString& longest, int photoWidth, int percent) {
@@ -300,8 +303,11 @@ bool TStampRenderer::PlaceBlock(const QStringList& lines, int longest, int corne
                                 QSize photo, TStampLayout& layout) {
   layout.FontSize = FCanvas.Font().Size;
   const int h = FCanvas.TextHeight(lines[0]);
-  const int bw = FCanvas.TextWidth(lines[longest]) + 2;
-  const int bh = int(lines.size()) * h;
+  // Outline and shadow reach beyond the glyphs; the block makes room for them.
+  const int m = FEffects ? StampTextEffects(FFontSettings, FontPixelSize(layout.FontSize)).Margin() : 0;
+  const int bw = FCanvas.TextWidth(lines[longest]) + 2 + 2 * m;
+  const int bh = int(lines.size()) * h + 2 * m;
+  layout.Margin = m;
   layout.LineHeight = h;
   layout.Block = QSize(bw, bh);
   layout.StampSize = layout.Block;
@@ -374,11 +380,31 @@ bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
                                  int orientation, const TSettings& settings) {
   if (!PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings))
     return false;
+  DrawPlannedStamp(lines, orientation, settings);
+  BlendPlannedStamp(stampPicture, FLayout.Dest);
+  return true;
+}
+
+void TStampRenderer::DrawPlannedStamp(const QStringList& lines, int orientation, const TSettings& settings) {
   const TStampLayout& layout = FLayout;
+  const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
+  if (FEffects) {
+    // Coverage alpha throughout: the box at its opacity, then text, outline
+    // and shadow as one layer at theirs; blended as premultiplied colour.
+    FStampImage = QImage(bw, bh, QImage::Format_ARGB32_Premultiplied);
+    FStampImage.fill(settings.SFont.Background ? StampBoxColor(settings.SFont) : 0u);
+    FCanvas.SetRaster(&FStampImage);
+    const int m = layout.Margin;
+    FCanvas.TextOutWithEffects(m, m, lines, h,
+                               StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
+    ApplyTransform(FStampImage, StampTransformFor(orientation));
+    FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
+    FPerPixelAlpha = true;
+    return;
+  }
 
   // Drawn on an opaque raster of the block's size, then given the alpha the
   // blend expects; it lands on the photo one pixel for one.
-  const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
   if (FStampImage.size() == layout.Block && FStampImage.depth() == 32)
     FStampImage.reinterpretAsFormat(QImage::Format_RGB32);  // reused; the fill covers it all
   else
@@ -392,8 +418,9 @@ bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines,
 
   ApplyTransform(FStampImage, StampTransformFor(orientation));
   SetAlphaForColor(FStampImage, settings.SFont.ColorText, 255);
+  FPerPixelAlpha = !settings.SFont.Background;
+}
 
-  const QRect& d = layout.Dest;
-  AlphaBlend(stampPicture, Bounds(d.x(), d.y(), d.width(), d.height()), FStampImage, !settings.SFont.Background);
-  return true;
+void TStampRenderer::BlendPlannedStamp(QImage& target, const QRect& where) const {
+  AlphaBlend(target, Bounds(where.x(), where.y(), where.width(), where.height()), FStampImage, FPerPixelAlpha);
 }

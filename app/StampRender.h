@@ -93,7 +93,8 @@ struct TStampLayout {
   int LongestLine = -1;   // index into the lines
   int FontSize = 0;       // points the lines were drawn at (or measured at, when not drawn)
   int LineHeight = 0;     // h
-  QSize Block;            // bw x bh
+  QSize Block;            // bw x bh, the effects' margin on every side included
+  int Margin = 0;         // room for outline and shadow around the text (0 without them)
   QSize StampSize;        // the stamp raster before it is turned: the whole block
   QRect Dest;             // destination rectangle in the stored photo
   QPoint Anchor;
@@ -123,6 +124,12 @@ class TStampRenderer {
   // the block, where it goes, whether it fits), without drawing.
   bool PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
                  const TSettings& settings);
+  // The two halves of RenderStamp after a plan that fits: the stamp raster of
+  // the last plan, drawn and turned for the orientation; then that raster
+  // laid onto a raster at a rectangle of its size (the photo at the plan's
+  // Dest, or a copy of that part of it).
+  void DrawPlannedStamp(const QStringList& lines, int orientation, const TSettings& settings);
+  void BlendPlannedStamp(QImage& target, const QRect& where) const;
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }
@@ -147,6 +154,9 @@ class TStampRenderer {
   QImage FStampImage;
   TCanvas FCanvas;
   bool FAutoSize = false;
+  bool FEffects = false;      // outline, shadow or opacity asked for: the stamp is drawn with coverage alpha
+  TSFont FFontSettings;       // the record the run started with
+  bool FPerPixelAlpha = true; // how the drawn stamp is blended
   QPoint FAnchor;
   TStampLayout FLayout;
 };

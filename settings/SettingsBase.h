@@ -16,7 +16,9 @@
 
 struct TStamp {
   QString Text;      // template lines separated by CR LF
-  QString Position;  // "Top-Left", "Top-Right", "Bottom-Left" or "Bottom-Right"
+  // "Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right", "Top-Center",
+  // "Center-Left", "Center", "Center-Right" or "Bottom-Center"
+  QString Position;
   int OffsetX = 0;
   int OffsetY = 0;
   // The main window's folder texts at its last exit (empty: none chosen);
@@ -35,6 +37,16 @@ struct TSFont {
   bool Background = false;
   TColor ColorText = 0;
   TColor ColorBackground = 0;
+  // Legibility on any background. Off and fully opaque draw exactly as the
+  // stamp always was drawn; the opacities start at 100 even in a record
+  // never loaded, so that such a record never draws an invisible stamp.
+  bool Outline = false;
+  TColor OutlineColor = 0;
+  int OutlineWidth = 0;  // pixels; 0 or less: automatic, a share of the font size
+  bool Shadow = false;
+  TColor ShadowColor = 0;
+  int TextOpacity = 100;        // percent, 0..100
+  int BackgroundOpacity = 100;  // percent, 0..100, of the box behind the text
   bool operator==(const TSFont&) const = default;
 };
 

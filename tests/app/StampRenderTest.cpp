@@ -406,3 +406,119 @@ TEST(StampRenderTest, TurningAndAlphaHelpers) {
   EXPECT_EQ(opaque.format(), QImage::Format_RGB888);
   EXPECT_EQ(opaque.pixel(0, 0), qRgb(255, 0, 0));
 }
+
+// Outline, shadow and opacity left at their defaults draw exactly what the
+// plain stamp always drew: the box and glyphs on an opaque raster, the text
+// colour keyed opaque, the rest added to the photo (or the box copied).
+TEST(StampRenderTest, LegibilityDefaultsDrawThePlainStampByteForByte) {
+  const QStringList lines{QStringLiteral("2016/03/02 10:05:00"), QStringLiteral("Canon EOS 40D")};
+  for (const bool background : {false, true})
+    for (const char* size : {"14", "Auto"}) {
+      SCOPED_TRACE(testing::Message() << "background " << background << " size " << size);
+      TSettings settings;
+      settings.SetDefaults();  // outline and shadow off, both opacities 100
+      StampSettings(settings, QString::fromLatin1(size), background);
+      TStampRenderer renderer;
+      renderer.PrepareStampFont(settings);
+      QImage stamped = Gradient(640, 480);
+      ASSERT_TRUE(renderer.RenderStamp(stamped, lines, scBottomRight, QPoint(20, 20), 1, settings));
+      const TStampLayout& layout = renderer.LastLayout();
+      EXPECT_EQ(layout.Margin, 0);
+
+      // The same stamp from the drawing primitives alone.
+      QImage box(layout.Block, QImage::Format_RGB32);
+      TCanvas canvas(&box);
+      canvas.SetFont(renderer.Canvas().Font());
+      canvas.FillRect(Bounds(0, 0, box.width(), box.height()), settings.SFont.ColorBackground);
+      for (int j = 0; j < lines.size(); ++j) canvas.TextOut(0, j * layout.LineHeight, lines[j]);
+      box.reinterpretAsFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x) box.setPixel(x, y, box.pixel(x, y) & 0x00FFFFFFu);
+      SetAlphaForColor(box, settings.SFont.ColorText, 255);
+      QImage expected = Gradient(640, 480);
+      const QRect d = layout.Dest;
+      AlphaBlend(expected, Bounds(d.x(), d.y(), d.width(), d.height()), box, !background);
+      ASSERT_EQ(d, QRect(QPoint(640 - 20 - box.width(), 480 - 20 - box.height()), box.size()));
+      EXPECT_TRUE(stamped == expected);
+    }
+}
+
+TEST(StampRenderTest, OutlineShadowAndOpacity) {
+  // White text on a mid-grey photo; each case looks at what it changes.
+  QImage grey(400, 200, QImage::Format_RGB32);
+  grey.fill(qRgb(128, 128, 128));
+  const QStringList lines{QStringLiteral("HIH")};
+  auto render = [&](const std::function<void(TSFont&)>& look, QImage& photo, TStampLayout& layout) {
+    TSettings settings;
+    settings.SetDefaults();
+    StampSettings(settings, QStringLiteral("40"));
+    TSFont f = settings.SFont;
+    look(f);
+    settings.SFont = f;
+    TStampRenderer renderer;
+    renderer.PrepareStampFont(settings);
+    photo = grey;
+    EXPECT_TRUE(renderer.RenderStamp(photo, lines, scTopLeft, QPoint(10, 10), 1, settings));
+    layout = renderer.LastLayout();
+  };
+  auto count = [](const QImage& img, const QRect& r, const std::function<bool(QRgb)>& is) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += is(img.pixel(x, y));
+    return n;
+  };
+  QImage plain, outlined, shadowed, faint, boxed, none;
+  TStampLayout plainLayout, outlineLayout, shadowLayout, faintLayout, boxLayout, noneLayout;
+  render([](TSFont&) {}, plain, plainLayout);
+  render(
+      [](TSFont& f) {
+        f.Outline = true;
+        f.OutlineColor = RGBToColor(255, 0, 0);
+        f.OutlineWidth = 3;
+      },
+      outlined, outlineLayout);
+  render(
+      [](TSFont& f) {
+        f.Shadow = true;
+        f.ShadowColor = clBlack;
+      },
+      shadowed, shadowLayout);
+  render([](TSFont& f) { f.TextOpacity = 50; }, faint, faintLayout);
+  render(
+      [](TSFont& f) {
+        f.Background = true;
+        f.ColorBackground = RGBToColor(0, 0, 255);
+        f.BackgroundOpacity = 50;
+      },
+      boxed, boxLayout);
+  render([](TSFont& f) { f.TextOpacity = 0; }, none, noneLayout);
+
+  const auto white = [](QRgb p) { return p == qRgb(255, 255, 255); };
+  const auto red = [](QRgb p) { return qRed(p) > 240 && qGreen(p) < 15 && qBlue(p) < 15; };
+  const int glyphs = count(plain, plainLayout.Dest, white);
+  ASSERT_GT(glyphs, 100);
+
+  // The outline: a ring of its colour, the block grown by it, the stamp
+  // still at the offsets.
+  EXPECT_EQ(outlineLayout.Margin, 3);
+  EXPECT_EQ(outlineLayout.Block, plainLayout.Block + QSize(6, 6));
+  EXPECT_EQ(outlineLayout.Dest.topLeft(), QPoint(10, 10));
+  EXPECT_GT(count(outlined, outlineLayout.Dest, red), glyphs / 2);
+  EXPECT_GT(count(outlined, outlineLayout.Dest, white), glyphs / 2);
+
+  // The shadow darkens the grey beside the glyphs.
+  EXPECT_GT(shadowLayout.Margin, 0);
+  EXPECT_GT(count(shadowed, shadowLayout.Dest, [](QRgb p) { return qRed(p) < 100 && qRed(p) == qBlue(p); }), 50);
+
+  // Half opacity: the glyphs' cores halfway between white and grey.
+  EXPECT_GT(count(faint, faintLayout.Dest, [](QRgb p) { return std::abs(qRed(p) - 191) <= 2; }), glyphs / 2);
+  EXPECT_EQ(count(faint, faintLayout.Dest, white), 0);
+
+  // A half-opaque box: blue mixed into the grey where no glyph is.
+  const QRgb corner = boxed.pixel(boxLayout.Dest.topLeft());
+  EXPECT_NEAR(qBlue(corner), 191, 2);
+  EXPECT_NEAR(qRed(corner), 64, 2);
+
+  // No opacity at all: nothing changes.
+  EXPECT_TRUE(none == grey);
+}

@@ -72,6 +72,11 @@ const char kUsage[] =
     "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
     "  --color RRGGBB       text colour, hex RGB\n"
     "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
+    "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
+    "                       wide (default: a share of the font size)\n"
+    "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
+    "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
+    "  --box-opacity N      opacity of the background box, 0..100 %\n"
     "  --force              stamp photos that are already marked as stamped\n"
     "  --overwrite          replace existing stamped files instead of choosing a free name\n"
     "  --dry-run            write nothing: print for every photo what would be written where,\n"
@@ -169,6 +174,23 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     s.SFont.ColorBackground = ParseColor("background", p.value("background"));
     s.SFont.Background = true;
   }
+  if (p.isSet("outline") || p.isSet("shadow") || p.isSet("opacity") || p.isSet("box-opacity")) {
+    TSFont f = s.SFont;
+    if (p.isSet("outline")) {
+      const QStringList parts = p.value("outline").split(QChar(','));
+      if (parts.size() > 2) throw EUsage(QStringLiteral("--outline needs RRGGBB or RRGGBB,WIDTH, not '%1'").arg(p.value("outline")));
+      f.Outline = true;
+      f.OutlineColor = ParseColor("outline", parts[0]);
+      f.OutlineWidth = parts.size() == 2 ? ParseInt("outline", parts[1], 1, 200) : 0;
+    }
+    if (p.isSet("shadow")) {
+      f.Shadow = true;
+      f.ShadowColor = ParseColor("shadow", p.value("shadow"));
+    }
+    if (p.isSet("opacity")) f.TextOpacity = ParseInt("opacity", p.value("opacity"), 0, 100);
+    if (p.isSet("box-opacity")) f.BackgroundOpacity = ParseInt("box-opacity", p.value("box-opacity"), 0, 100);
+    s.SFont = f;
+  }
   if (p.isSet("force")) s.Common.ForceStamp = true;
   if (p.isSet("overwrite")) s.Common.OverwriteExisting = true;
   job.DryRun = p.isSet("dry-run");
@@ -247,6 +269,10 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"size", "", "SIZE"},
       {"color", "", "RRGGBB"},
       {"background", "", "RRGGBB"},
+      {"outline", "", "RRGGBB[,W]"},
+      {"shadow", "", "RRGGBB"},
+      {"opacity", "", "N"},
+      {"box-opacity", "", "N"},
       {"force", ""},
       {"overwrite", ""},
       {"dry-run", ""},

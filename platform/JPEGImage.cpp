@@ -248,6 +248,7 @@ struct TDecodeJob {
   const QByteArray* bytes;
   TJPEGPerformance performance;
   QImage* raster;
+  int scaleDenominator;  // 1, 2, 4 or 8
   char message[JMSG_LENGTH_MAX];
   // Held across libjpeg calls; FreeDecodeJob releases them (RunDecode on an
   // error, the caller once it has read what the decode did).
@@ -291,9 +292,13 @@ void DecodeBody(j_decompress_ptr cinfo, TDecodeJob* job) {
   cinfo->out_color_space = cmyk ? JCS_CMYK : kRGB32Space;
   cinfo->dct_method = job->performance == jpBestSpeed ? JDCT_IFAST : JDCT_ISLOW;
   cinfo->do_fancy_upsampling = job->performance == jpBestSpeed ? FALSE : TRUE;
+  // A scaled decode runs the smaller inverse DCTs: the full picture is never made.
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = JDIMENSION(job->scaleDenominator);
+  jpeg_calc_output_dimensions(cinfo);
 
-  const int width = int(cinfo->image_width);
-  const int height = int(cinfo->image_height);
+  const int width = int(cinfo->output_width);
+  const int height = int(cinfo->output_height);
   if (qint64(width) * height > MaxDecodePixels()) {
     std::snprintf(job->message, sizeof job->message, "picture too large (%d x %d pixels)", width, height);
     ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);  // message above is kept (see RunDecode)
@@ -649,7 +654,42 @@ void TJPEGImage::DecodeTo(QImage& raster, bool* throughProfile) const {
   }
   if (FData.isEmpty())
     throw EJPEGError(QStringLiteral("JPEG image is empty"));
-  TDecodeJob job{&FData, Performance, &raster, {}};
+  TDecodeJob job{&FData, Performance, &raster, 1, {}};
+  if (!RunDecode(&job))
+    throw EJPEGError(QString::fromLocal8Bit(job.message));
+  if (throughProfile)
+    *throughProfile = job.converter != nullptr;
+  FreeDecodeJob(&job);
+}
+
+int TJPEGImage::ScaledSize(int size, int denominator) {
+  return denominator > 1 ? (size + denominator - 1) / denominator : size;
+}
+
+int TJPEGImage::ScaleDenominatorFor(int width, int height, QSize wanted) {
+  if (width <= 0 || height <= 0 || wanted.isEmpty())
+    return 1;
+  // The scale at which the picture fits `wanted`; a decode no smaller than that serves.
+  const double fit = std::min(double(wanted.width()) / width, double(wanted.height()) / height);
+  for (int d : {8, 4, 2})
+    if (ScaledSize(width, d) >= fit * width && ScaledSize(height, d) >= fit * height)
+      return d;
+  return 1;
+}
+
+void TJPEGImage::DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile) const {
+  const int d = denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
+  if (throughProfile)
+    *throughProfile = false;
+  if (!FRaster.isNull()) {
+    raster = FRaster.convertToFormat(QImage::Format_RGB32)
+                 .scaled(ScaledSize(FRaster.width(), d), ScaledSize(FRaster.height(), d), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+    return;
+  }
+  if (FData.isEmpty())
+    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  TDecodeJob job{&FData, Performance, &raster, d, {}};
   if (!RunDecode(&job))
     throw EJPEGError(QString::fromLocal8Bit(job.message));
   if (throughProfile)

@@ -215,12 +215,7 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
     return false;
   }
-  PhotoList->clear();
-  const bool recurse = Settings.Common.ScanSubfolders;
-  FindPhotos(Job.Source + QStringLiteral("*.jpg"), *PhotoList, recurse);
-  QStringList jpeg;
-  FindPhotos(Job.Source + QStringLiteral("*.jpeg"), jpeg, recurse);
-  PhotoList->append(jpeg);
+  *PhotoList = FindRunPhotos(Job.Source, Settings.Common.ScanSubfolders);
   FResult.PhotoCount = int(PhotoList->size());
 
   Status(0, QString());
@@ -635,6 +630,13 @@ QString MarkedDescription(const QString& Description) {
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;
+}
+
+QStringList FindRunPhotos(const QString& Source, bool Recurse) {
+  QStringList photos, jpeg;
+  FindPhotos(Source + QStringLiteral("*.jpg"), photos, Recurse);
+  FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Recurse);
+  return photos + jpeg;
 }
 
 int CornerOfPosition(const QString& Position) { return PlacementOfName(Position); }

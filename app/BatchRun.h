@@ -139,6 +139,9 @@ QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);
+// The photos a run of that source folder stamps, in the run's order: the
+// "*.jpg" matches, then the "*.jpeg" ones, sub-folders included when asked.
+QStringList FindRunPhotos(const QString& Source, bool Recurse);
 // The placement of a stored position name (TStampCorner), -1 when it is none of the nine.
 int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".

@@ -299,6 +299,12 @@ void TFBW::BuildControls() {
   connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
   connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
   connect(about, &QAction::triggered, this, &TFBW::MIAboutClick);
+
+  // An open photo preview follows the text, the placement and the offsets.
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TFBW::StampChanged);
+  connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFBW::StampChanged);
+  connect(EditOX, &QLineEdit::textChanged, this, &TFBW::StampChanged);
+  connect(EditOY, &QLineEdit::textChanged, this, &TFBW::StampChanged);
 }
 
 void TFBW::FillFromSettings() {
@@ -436,8 +442,30 @@ void TFBW::ButtonFontClick() {
   if (FP->isVisible()) ButtonPreviewClick();
 }
 
+TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
+  TPhotoPreviewRequest request;
+  request.SourceFolder = EditSrc->text();
+  request.StampText = Memo->toPlainText().split('\n');
+  if (Memo->toPlainText().isEmpty()) request.StampText.clear();
+  request.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
+  // The offsets as the run reads them: both 20 unless both are integers.
+  bool okX = false, okY = false;
+  const int x = EditOX->text().toInt(&okX), y = EditOY->text().toInt(&okY);
+  request.Offset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  request.Settings = FSettings;
+  return request;
+}
+
 void TFBW::ButtonPreviewClick() {
+  // On the source folder's photos when there are any; else the text as typed.
+  const QString source = EditSrc->text();
+  if (!source.startsWith(QChar('<')) && QFileInfo(source).isDir() && FP->ShowPhotoPreview(PhotoPreviewRequest()))
+    return;
   FP->ShowPreview(StampText(), FSettings->SFont);
+}
+
+void TFBW::StampChanged() {
+  if (FP && FP->isVisible() && FP->ShowsPhoto()) FP->UpdatePhotoPreview(PhotoPreviewRequest());
 }
 
 void TFBW::ButtonLogClick() {

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "app/preview.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -107,6 +109,11 @@ class TFBW : public QMainWindow {
   void ButtonHelpClick();
   void MIAboutClick();
   void SetControlsState(bool Enabled);
+
+  // What the photo preview draws, from the controls.
+  TPhotoPreviewRequest PhotoPreviewRequest() const;
+  // The text, placement or an offset changed.
+  void StampChanged();
 
   // The stamp text as the settings keep it: lines joined by CR LF.
   QString StampText() const;

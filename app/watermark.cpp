@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -288,6 +292,9 @@ void TFBW::BuildControls() {
   for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
                      static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
+  Memo->installEventFilter(this);
+  Memo->viewport()->installEventFilter(this);
+  setAcceptDrops(true);
 
   connect(ButtonSrc, &QPushButton::clicked, this, &TFBW::ButtonSrcClick);
   connect(ButtonDst, &QPushButton::clicked, this, &TFBW::ButtonDstClick);
@@ -365,11 +372,69 @@ QString TFBW::PickerStart(const QLineEdit* Edit) const {
 void TFBW::ButtonSrcClick() {
   const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
-  FLastPicked = WithoutDelimiter(folder);
-  EditSrc->setText(folder);
-  EditDst->setText(folder + FSettings->Output.RootDir);
+  SetSourceFolder(folder);
+}
+
+void TFBW::SetSourceFolder(const QString& Folder) {
+  FLastPicked = WithoutDelimiter(Folder);
+  EditSrc->setText(Folder);
+  EditDst->setText(Folder + FSettings->Output.RootDir);
   StatusPanel1->clear();
   ClearRunSummary();
+}
+
+QString TFBW::DroppedFolder(const QMimeData* Data) const {
+  if (FProcessing || !Data || !Data->hasUrls()) return QString();
+  // A folder is the source itself; photos name theirs.
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) return WithDelimiter(QDir::toNativeSeparators(info.absoluteFilePath()));
+  }
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    const QString suffix = info.suffix().toLower();
+    if (info.isFile() && (suffix == "jpg" || suffix == "jpeg"))
+      return WithDelimiter(QDir::toNativeSeparators(info.absolutePath()));
+  }
+  return QString();
+}
+
+bool TFBW::HandleDrag(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      if (DroppedFolder(drag->mimeData()).isEmpty()) return false;
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(Event);
+      const QString folder = DroppedFolder(drop->mimeData());
+      if (folder.isEmpty()) return false;
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      SetSourceFolder(folder);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TFBW::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragEnterEvent(Event);
+}
+
+void TFBW::dragMoveEvent(QDragMoveEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragMoveEvent(Event);
+}
+
+void TFBW::dropEvent(QDropEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dropEvent(Event);
 }
 
 void TFBW::ButtonDstClick() {
@@ -555,6 +620,10 @@ void TFBW::StoreStampSettings() {
 }
 
 bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
+  // Folders and photos dropped on a text field choose the source there too;
+  // dropped text stays the field's.
+  if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop)
+    if (HandleDrag(Event)) return true;
   auto* edit = qobject_cast<QLineEdit*>(Watched);
   if (!edit) return QMainWindow::eventFilter(Watched, Event);
   const bool isFolder = edit == EditSrc || edit == EditDst;

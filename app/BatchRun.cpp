@@ -13,16 +13,17 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "app/FileUtils.h"
 #include "app/StampRender.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/ColorProfile.h"
+#include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -41,20 +42,11 @@ bool NoFolder(const QString& folder) {
 // The text of whatever the failing operation threw.
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-std::filesystem::path FsPath(const QString& path) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(path.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // True when both paths name one existing file, however they are spelt
 // (another case, "..", a link).
 bool SameFile(const QString& a, const QString& b) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
-  return !ec && same;
+  const TFileIdentity ia = FileStatus(a).Identity;
+  return ia.Valid && ia == FileStatus(b).Identity;
 }
 
 // Trims blanks and control characters from both ends.
@@ -100,6 +92,19 @@ void KeepUnreadableXMP(TJPEGImageEx& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
 }
 
+// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
+QString ElapsedText(qint64 ms) {
+  ms = ((ms % 86400000) + 86400000) % 86400000;
+  const qint64 s = ms / 1000;
+  const QChar sep = FormatSettings().TimeSeparator;
+  return QStringLiteral("%1%2%3%4%5")
+      .arg(s / 3600, 2, 10, QChar('0'))
+      .arg(sep)
+      .arg((s / 60) % 60, 2, 10, QChar('0'))
+      .arg(sep)
+      .arg(s % 60, 2, 10, QChar('0'));
+}
+
 // Passes lines on and counts them: the copy logs only its failures.
 class TCountingSink : public ILogSink {
  public:
@@ -129,10 +134,15 @@ class TBatchRunner {
  private:
   enum TPhotoEnd { peNext, peStatusUpdate };
 
+  bool Search();
+  bool SearchPoll();
+  bool IsSource(const TFileIdentity& id) const { return FResult.SourceFiles.contains(id); }
+  TSafeFileOptions StampedFileOptions(int permissions) const;
+  QString AlreadyInDestination(const QString& photo, const QString& stamped);
   bool Checks();
   void SetUp();
   void Loop();
-  TPhotoEnd StampPhoto(const QString& photo);
+  TPhotoEnd StampPhoto(const QString& photo, const QString& problem);
   QString CopySkipped(const QString& photo, const TOutputPaths& paths);
   void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
@@ -193,6 +203,8 @@ class TBatchRunner {
   QPoint FOffset;
   bool FPhotoFailed = false;
   bool FLeftEarly = false;
+  QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
+  QElapsedTimer FPollTimer;
 
   // The reusable objects of a run, created in SetUp and freed in CleanUp.
   std::unique_ptr<TJPEGImageEx> SourceImage;
@@ -201,6 +213,36 @@ class TBatchRunner {
   std::unique_ptr<TStampRenderer> Renderer;  // holds the stamp raster and its font
   std::unique_ptr<QStringList> Lines;
 };
+
+// Every file below the source that matches, with the destination left out
+// (outputs of an earlier run are not photos of this one). False when the
+// search was stopped.
+bool TBatchRunner::Search() {
+  PhotoList->clear();
+  FProblems.clear();
+  TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
+  search.Stop = [this] { return SearchPoll(); };
+  if (Cb.SearchBegins) Cb.SearchBegins();
+  FPollTimer.start();
+  const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
+  if (Cb.SearchEnds) Cb.SearchEnds();
+  for (const TFoundPhoto& f : found) {
+    PhotoList->append(f.Path);
+    FProblems.append(f.Problem);
+    if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
+  }
+  FResult.PhotoCount = int(PhotoList->size());
+  return !search.Stopped;
+}
+
+// Keeps the interface alive during a long search and takes a stop request.
+bool TBatchRunner::SearchPoll() {
+  if (FPollTimer.elapsed() >= 20) {
+    Pump();
+    FPollTimer.restart();
+  }
+  return Cb.SearchStop && Cb.SearchStop();
+}
 
 bool TBatchRunner::Checks() {
   if (NoFolder(Job.Source)) {
@@ -215,8 +257,10 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
     return false;
   }
-  *PhotoList = FindRunPhotos(Job.Source, Settings.Common.ScanSubfolders);
-  FResult.PhotoCount = int(PhotoList->size());
+  if (!Search()) {
+    FResult.Outcome = boStopped;
+    return false;
+  }
 
   Status(0, QString());
   Status(1, CounterText(0, FResult.PhotoCount));
@@ -277,6 +321,8 @@ void TBatchRunner::SetUp() {
 
 void TBatchRunner::Loop() {
   for (qsizetype i = 0; i < PhotoList->size(); ++i) {
+    // Read before every photo, whatever became of the last one.
+    if (*Processing && Cb.ProgressStop && Cb.ProgressStop()) *Processing = false;
     if (!*Processing) {
       FLeftEarly = true;
       break;
@@ -285,30 +331,77 @@ void TBatchRunner::Loop() {
     if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
     FPhotoFailed = false;
     FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
-    const int stampedBefore = FResult.StampedCount;
-    const TPhotoEnd end = StampPhoto(photo);
+    const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
+    const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
     // The output holds the photo's raster until cleared; dropped here, the
     // next decode reuses the raster instead of allocating a second one.
     if (!OutputImage->Empty()) OutputImage->Clear();
     ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
-    else if (FResult.StampedCount == stampedBefore) ++FResult.SkippedCount;
+    else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
     if (end == peStatusUpdate) StatusUpdate();
   }
 }
 
+// The rules for a stamped file's name: a free name is taken as it is free;
+// a taken one is replaced only with overwriting on and when it is a regular
+// file that is none of the run's photos; otherwise the next free name, unless
+// the photo is to be skipped when already stamped in the destination.
+TSafeFileOptions TBatchRunner::StampedFileOptions(int permissions) const {
+  TSafeFileOptions options;
+  const bool skip = Settings.Common.SkipExisting;
+  options.Replace = Settings.Common.OverwriteExisting && !skip ? rrRegularFile : rrNever;
+  options.NextName = [this, skip](const QString& taken) {
+    if (skip) {
+      const TFileStatus there = FileStatus(taken, false);
+      if (there.Kind == ekFile && !IsSource(there.Identity)) return QString();
+    }
+    return MakeUniqueFileName(taken);
+  };
+  options.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
+  // No more readable than the photo.
+  options.Permissions = permissions;
+  return options;
+}
+
+// With Common.SkipExisting, the line for a photo whose stamped file is there
+// already (a regular file that is none of the run's photos); else empty.
+QString TBatchRunner::AlreadyInDestination(const QString& photo, const QString& stamped) {
+  if (!Settings.Common.SkipExisting) return QString();
+  const TFileStatus there = FileStatus(stamped, false);
+  if (there.Kind != ekFile || IsSource(there.Identity)) return QString();
+  return photo + QStringLiteral(" already stamped in the destination");
+}
+
 // Steps 2 to 17 for one photo.
-TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
+TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QString& problem) {
+  // What cannot be read under its path, or is gone since the search, still
+  // gets its line.
+  if (!problem.isEmpty()) {
+    Failed(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
+    return peNext;
+  }
+  const TFileStatus status = FileStatus(photo);
+  if (status.Kind != ekFile) {
+    const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
+    Failed(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
+    return peNext;
+  }
   const QFileInfo info(photo);
-  if (!info.exists() || !info.isFile()) return peNext;  // gone since the search
 
   TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
+  const QString kept = AlreadyInDestination(photo, paths.Stamped);
+  if (!kept.isEmpty()) {
+    Log.AddLine(kept, true, true);
+    ++FResult.KeptCount;
+    return peStatusUpdate;
+  }
   if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
     Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
     return peNext;
   }
 
-  Status(0, QStringLiteral("Stamping image \"") + info.fileName() + QStringLiteral("\"..."));
+  Status(0, QStringLiteral("Stamping image \"") + VisibleText(info.fileName()) + QStringLiteral("\"..."));
   Pump();
 
   try {
@@ -335,11 +428,15 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peNext;
   }
 
-  // The photo itself is never written over, whatever the overwrite switch
-  // says, also when the stamped path spells it differently.
-  if (QFileInfo::exists(paths.Stamped) &&
-      (!Settings.Common.OverwriteExisting || SameFile(paths.Stamped, photo)))
-    paths.Stamped = MakeUniqueFileName(paths.Stamped);
+  // Whether the stamped path is free, or replaced, is decided when the file
+  // is named (StampedFileOptions): another run may take the name meanwhile.
+  // A dry run tells the name the rules would give now.
+  if (Job.DryRun) {
+    const TFileStatus there = FileStatus(paths.Stamped, false);
+    const bool replaced = Settings.Common.OverwriteExisting && !Settings.Common.SkipExisting &&
+                          there.Kind == ekFile && !IsSource(there.Identity);
+    if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
+  }
 
   *Lines = Job.StampText;
   FValueOptions.PhotoPath = photo;
@@ -388,13 +485,19 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
 
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
+  QString saved;
   try {
-    // Written to a temporary name and renamed once every byte is on the disk.
-    OutputImage->SaveToFile(paths.Stamped);
+    // Named only once every byte is on the disk.
+    saved = OutputImage->SaveToFile(paths.Stamped, StampedFileOptions(status.Permissions));
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
+  }
+  if (saved.isEmpty()) {  // another run stamped it meanwhile
+    Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
+    ++FResult.KeptCount;
+    return peStatusUpdate;
   }
 
   Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
@@ -486,13 +589,13 @@ QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& path
   if (SameFile(photo, paths.Unstamped)) return QString();
   if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
   TCountingSink counted(Log);
-  CreateCopy(photo, paths.Unstamped, counted);
+  CreateCopy(photo, paths.Unstamped, counted, [this](const TFileIdentity& id) { return IsSource(id); });
   if (counted.Count > 0) FPhotoFailed = true;
   return QString();
 }
 
 void TBatchRunner::StatusUpdate() {
-  Status(1, CounterText(FResult.StampedCount, FResult.PhotoCount));
+  Status(1, CounterText(FResult.StampedCount + FResult.KeptCount, FResult.PhotoCount));
   SetProgressPosition(FPosition + 1);
   *Processing = *Processing && !(Cb.ProgressStop && Cb.ProgressStop());
   Pump();
@@ -529,9 +632,18 @@ void TBatchRunner::Finish() {
   Log.AddLine(summary, true, true);
 
   if (Settings.Log.AutoSave) {
+    // A log of the same minute is kept: this one takes the next free name.
     const QString name = AutoSaveLogName(Job.Destination, Now());
-    if (!Log.SaveToFile(name))
-      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed"), false, true);
+    TSafeFileOptions options;
+    options.Replace = rrNever;
+    options.NextName = [](const QString& taken) { return MakeUniqueFileName(taken); };
+    QString error;
+    if (!Log.SaveToFile(name, options, &error)) {
+      FResult.LogSaveError = error.isEmpty() ? QStringLiteral("unknown reason") : error;
+      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed (") + FResult.LogSaveError +
+                      QStringLiteral(")"),
+                  true, true);
+    }
   }
 
   if (Settings.Common.Shutdown) {
@@ -571,19 +683,6 @@ QString CounterText(int Stamped, int Count) {
   return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count);
 }
 
-// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
-static QString ElapsedText(qint64 ElapsedMs) {
-  const qint64 ms = ((ElapsedMs % 86400000) + 86400000) % 86400000;
-  const qint64 s = ms / 1000;
-  const QChar sep = FormatSettings().TimeSeparator;
-  return QStringLiteral("%1%2%3%4%5")
-      .arg(s / 3600, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg((s / 60) % 60, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg(s % 60, 2, 10, QChar('0'));
-}
-
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
   if (Stamped == 0) return QStringLiteral("No photos stamped!");
   return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
@@ -592,21 +691,26 @@ QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
 }
 
 QString RunSummary(const TBatchResult& Result) {
-  // Each visited photo counts once: a photo written with a failure is a failure.
+  // Each visited photo counts once: a photo written with a failure is a
+  // failure; one kept in the destination counts as stamped.
   const int failed = Result.FailedCount;
   const int skipped = Result.SkippedCount;
   const int stamped = Result.VisitedCount - skipped - failed;
   const QString time = ElapsedText(Result.ElapsedMs);
+  const QString kept =
+      Result.KeptCount > 0 ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount) : QString();
   if (Result.Outcome == boStopped)
-    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4 skipped, %5 failed) in %6.")
+    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
         .arg(Result.VisitedCount)
         .arg(Result.PhotoCount)
         .arg(stamped)
+        .arg(kept)
         .arg(skipped)
         .arg(failed)
         .arg(time);
-  if (skipped == 0 && failed == 0) return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
-  const QString counts = QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
+  if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
+    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+  const QString counts = kept + QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
   if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
   // The counts go before the time, which matters least where the room is short.
   return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
@@ -632,11 +736,22 @@ QString MarkedDescription(const QString& Description) {
   return Description;
 }
 
-QStringList FindRunPhotos(const QString& Source, bool Recurse) {
-  QStringList photos, jpeg;
-  FindPhotos(Source + QStringLiteral("*.jpg"), photos, Recurse);
-  FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Recurse);
-  return photos + jpeg;
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
+  TPhotoSearch search;
+  search.Recurse = Settings.Common.ScanSubfolders;
+  for (const QString& folder : {Destination, Destination + Settings.Output.StampedDir,
+                                Destination + Settings.Output.UnstampedDir}) {
+    const TFileStatus status = FileStatus(folder);
+    if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
+  }
+  return search;
+}
+
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
+  QList<TFoundPhoto> found, jpeg;
+  FindPhotos(Source + QStringLiteral("*.jpg"), found, Search);
+  if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
+  return found + jpeg;
 }
 
 int CornerOfPosition(const QString& Position) { return PlacementOfName(Position); }

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -27,34 +26,14 @@
 #include "app/FileUtils.h"
 #include "app/StampRender.h"
 #include "platform/Color.h"
+#include "platform/Interrupt.h"
 #include "platform/PowerMan.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 
 namespace {
-
-// Raised by Ctrl-C (or a termination request); read between photos.
-volatile std::sig_atomic_t gInterrupted = 0;
-
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
-
-// Installs the interrupt handler for the life of the object.
-class TInterruptGuard {
- public:
-  TInterruptGuard() {
-    gInterrupted = 0;
-    FOldInt = std::signal(SIGINT, OnInterrupt);
-    FOldTerm = std::signal(SIGTERM, OnInterrupt);
-  }
-  ~TInterruptGuard() {
-    std::signal(SIGINT, FOldInt == SIG_ERR ? SIG_DFL : FOldInt);
-    std::signal(SIGTERM, FOldTerm == SIG_ERR ? SIG_DFL : FOldTerm);
-  }
-
- private:
-  void (*FOldInt)(int);
-  void (*FOldTerm)(int);
-};
 
 const char kUsage[] =
     "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
@@ -80,6 +59,8 @@ const char kUsage[] =
     "  --box-opacity N      opacity of the background box, 0..100 %\n"
     "  --force              stamp photos that are already marked as stamped\n"
     "  --overwrite          replace existing stamped files instead of choosing a free name\n"
+    "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
+    "                       finish a run that was stopped)\n"
     "  --dry-run            write nothing: print for every photo what would be written where,\n"
     "                       or why not (no picture is decoded)\n"
     "  --log-file FILE      also save the log to FILE\n"
@@ -88,8 +69,9 @@ const char kUsage[] =
     "  --settings FILE      read the settings from FILE instead of your store\n"
     "  -h, --help           show this text\n"
     "\n"
-    "Ctrl-C stops after the photo under way. Exit status: 0 no photo failed, 1 a photo\n"
-    "failed, 2 bad arguments or a refused check, 130 interrupted.\n";
+    "Ctrl-C stops after the photo under way; a second Ctrl-C stops at once (a file being\n"
+    "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
+    "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n";
 
 // Bad arguments: the message and the usage hint.
 class EUsage : public std::exception {
@@ -193,7 +175,16 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     s.SFont = f;
   }
   if (p.isSet("force")) s.Common.ForceStamp = true;
-  if (p.isSet("overwrite")) s.Common.OverwriteExisting = true;
+  if (p.isSet("overwrite") && p.isSet("skip-existing"))
+    throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
+  if (p.isSet("overwrite")) {
+    s.Common.OverwriteExisting = true;
+    s.Common.SkipExisting = false;
+  }
+  if (p.isSet("skip-existing")) {
+    s.Common.SkipExisting = true;
+    s.Common.OverwriteExisting = false;
+  }
   job.DryRun = p.isSet("dry-run");
   s.Common.Shutdown = p.isSet("shutdown");
   s.Common.OpenFolder = false;  // never a file manager from the command line
@@ -276,6 +267,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"box-opacity", "", "N"},
       {"force", ""},
       {"overwrite", ""},
+      {"skip-existing", ""},
       {"dry-run", ""},
       {"log-file", "", "FILE"},
       {"verbose", ""},
@@ -298,12 +290,12 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   if (p.isSet("settings")) {
     const QString file = p.value("settings");
     if (!QFileInfo(file).isFile()) {
-      err(QStringLiteral("corvalen stamp: settings file '%1' not found").arg(file));
+      err(QStringLiteral("corvalen stamp: settings file '%1' not found").arg(VisibleText(file)));
       return kStampUsage;
     }
     settings.SetStoreFile(file);
     if (!settings.Load()) {
-      err(QStringLiteral("corvalen stamp: settings file '%1' cannot be read").arg(file));
+      err(QStringLiteral("corvalen stamp: settings file '%1' cannot be read").arg(VisibleText(file)));
       return kStampUsage;
     }
   } else if (!settings.Load()) {
@@ -314,7 +306,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   try {
     job = BuildJob(p, settings);
   } catch (const EUsage& e) {
-    err(QStringLiteral("corvalen stamp: ") + e.Message);
+    err(QStringLiteral("corvalen stamp: ") + VisibleText(e.Message));
     err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
@@ -324,9 +316,10 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   bool interruptNoted = false;
   auto pump = [&] {
     QCoreApplication::processEvents();
-    if (gInterrupted && !interruptNoted) {
+    if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
       interruptNoted = true;
-      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photo under way"));
+      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photo under way "
+                         "(Ctrl-C again stops at once)"));
     }
   };
   log.ProcessMessages = pump;
@@ -343,40 +336,57 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   cb.ShowProgress = [&] { started = true; };
   cb.SetProgressMax = [&](int max) { progress.Start(max); };  // the photo count
   cb.HideProgress = [&] { progress.Finish(); };
-  cb.ProgressStop = [&] { return gInterrupted != 0; };
+  cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
+  cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
   cb.ProcessMessages = pump;
   cb.ShowMessage = [&](TBatchMessageKind, const QString& text) {
     // Before the run these are the input checks; afterwards it is the summary,
     // which the log has already printed.
-    if (!started) err(QStringLiteral("corvalen stamp: ") + text);
+    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
   };
   cb.PowerOff = [&] {
     if (io.PowerOff) io.PowerOff();
   };
 
   TBatchResult result;
+  int requests = 0;
   {
-    TInterruptGuard guard;
+    TInterruptHandler interrupts(true, kStampInterrupted, "\ncorvalen stamp: stopped at once\n");
     try {
       result = RunBatch(job, settings, log, cb);
     } catch (const std::exception& e) {
       err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
       return kStampFailed;
     }
+    requests = TInterruptHandler::Requests();
   }
 
+  if (result.Outcome == boStopped && !started) {
+    err(QStringLiteral("corvalen stamp: interrupted during the search; nothing was stamped"));
+    return kStampInterrupted;
+  }
   int status = kStampOk;
   if (result.Outcome == boRefused) status = kStampUsage;
   else if (result.FailedCount > 0) status = kStampFailed;
 
+  if (!result.LogSaveError.isEmpty()) {
+    err(QStringLiteral("corvalen stamp: saving the log file in '%1' failed (%2)")
+            .arg(VisibleText(job.Destination), VisibleText(result.LogSaveError)));
+    if (status == kStampOk) status = kStampFailed;
+  }
   if (p.isSet("log-file") && result.Outcome != boRefused) {
+    // Never over one of the photos, never through a link.
+    TSafeFileOptions options;
+    options.Replace = rrRegularFile;
+    options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
     QString why;
-    if (!log.SaveToFile(p.value("log-file"), &why)) {
-      err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(p.value("log-file"), why));
+    if (!log.SaveToFile(p.value("log-file"), options, &why)) {
+      err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)")
+              .arg(VisibleText(p.value("log-file")), VisibleText(why)));
       if (status == kStampOk) status = kStampFailed;
     }
   }
-  if (gInterrupted && result.Outcome != boRefused) status = kStampInterrupted;
+  if (requests > 0 && result.Outcome != boRefused) status = kStampInterrupted;
   return status;
 }
 

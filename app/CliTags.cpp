@@ -15,6 +15,7 @@
 #include "app/Cli.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -25,9 +26,9 @@ const char kUsage[] =
     "Usage: corvalen tags [--json] [--settings FILE] PHOTO...\n"
     "For each photo, print its path and then one line per stamp template tag:\n"
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
-    "letter case setting). Control characters in values are shown as \\r, \\n,\n"
-    "\\t or \\xNN. %counter% is the photo's place among the photos given.\n"
-    "\n"
+    "letter case setting). Control characters in values (and in the path) are\n"
+    "shown as \\r, \\n, \\t, \\xNN, or \\u2028 and \\u2029 for the line separators.\n"
+    "%counter% is the photo's place among the photos given.\n"    "\n"
     "Options:\n"
     "  --json           print one JSON array instead: an object per photo with\n"
     "                   \"SourceFile\" and every tag as members, or \"SourceFile\"\n"
@@ -48,20 +49,6 @@ int BadArguments(const QString& message) {
   Print(stderr, QStringLiteral("corvalen tags: ") + message + QStringLiteral("\n"));
   std::fputs("Run 'corvalen tags --help' for usage.\n", stderr);
   return 2;
-}
-
-// One value on one line: control characters become escapes.
-QString Visible(const QString& value) {
-  QString out;
-  for (const QChar c : value) {
-    if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
-    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-    else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-      out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    else out += c;
-  }
-  return out;
 }
 
 // Expansion failures go to stderr; the tags command has no log window.
@@ -139,12 +126,12 @@ int RunTagsCommand(const QStringList& args) {
       image.LoadFromFile(photo);
     } catch (const std::exception& e) {
       const QString why = QString::fromUtf8(e.what());
-      Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + why + QStringLiteral("\n"));
+      Print(stderr, QStringLiteral("corvalen tags: ") + VisibleText(photo) + QStringLiteral(": ") + why + QStringLiteral("\n"));
       if (json) objects.append(QJsonObject{{QStringLiteral("SourceFile"), photo}, {QStringLiteral("Error"), why}});
       status = 1;
       continue;
     }
-    QString out = photo + QLatin1Char('\n');
+    QString out = VisibleText(photo) + QLatin1Char('\n');
     QJsonObject object{{QStringLiteral("SourceFile"), photo}};
     options.PhotoPath = photo;
     options.Counter = number;
@@ -152,7 +139,7 @@ int RunTagsCommand(const QStringList& args) {
       QStringList line{tag};
       ExpandStampLines(line, options, image.ExifData(), 0, false, log);
       const QString value = line.join(QLatin1Char('\n'));
-      out += tag + QLatin1Char('\t') + Visible(value) + QLatin1Char('\n');
+      out += tag + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
       object.insert(tag, value);
     }
     if (json) objects.append(object);

@@ -249,13 +249,9 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
   font.Name = settings.SFont.Name;
   font.Color = settings.SFont.ColorText;
   const QString& style = settings.SFont.Style;
-  // Each run starts from a plain font, as a new stamp raster's canvas would.
+  // Each run starts from a plain font ("Regular"), as a new stamp raster's canvas would.
   font.Bold = false;
   font.Italic = false;
-  if (style.contains(QLatin1String("Regular"))) {
-    font.Bold = false;
-    font.Italic = false;
-  }
   if (style.contains(QLatin1String("Bold")))
     font.Bold = true;
   if (style.contains(QLatin1String("Italic")))

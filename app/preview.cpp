@@ -165,7 +165,11 @@ void TFP::SetPhotoMode(bool on) {
 
 bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   if (!request.Settings) return false;
-  const QStringList photos = FindRunPhotos(request.SourceFolder, request.Settings->Common.ScanSubfolders);
+  // The run's own search: the same photos in the same order.
+  TPhotoSearch search = RunPhotoSearch(request.Destination, *request.Settings);
+  QStringList photos;
+  for (const TFoundPhoto& found : FindRunPhotos(request.SourceFolder, search))
+    if (found.Problem.isEmpty()) photos << found.Path;
   if (photos.isEmpty()) return false;
   const QString shown = FIndex >= 0 && FIndex < FPhotos.size() ? FPhotos[FIndex] : QString();
   FRequest = request;

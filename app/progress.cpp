@@ -1,3 +1,5 @@
+// progress: the window shown while a batch runs; Cancel asks before it stops
+// the run (see progress.h).
 #include "app/progress.h"
 
 #include <QCloseEvent>

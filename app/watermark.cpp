@@ -1,3 +1,5 @@
+// watermark: the main window's controls, the folder and offset checks made as
+// the user leaves a field, and the start of a run (see watermark.h).
 #include "app/watermark.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QDropEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -510,6 +513,7 @@ void TFBW::ButtonFontClick() {
 TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
   TPhotoPreviewRequest request;
   request.SourceFolder = EditSrc->text();
+  request.Destination = EditDst->text();
   request.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) request.StampText.clear();
   request.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
@@ -580,6 +584,29 @@ void TFBW::ButtonProcessClick() {
   cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
+  // The inputs rest while the search pumps messages. A search that takes a
+  // while (a link to a whole disk, say) shows the progress window, busy, so
+  // that it can be cancelled; a quick one shows nothing.
+  QElapsedTimer searching;
+  bool searchShown = false;
+  cb.SearchBegins = [&] {
+    FSearching = true;
+    SetControlsState(false);
+    searching.start();
+  };
+  cb.SearchEnds = [&] {
+    FSearching = false;
+    if (searchShown) FPR->hide();
+    SetControlsState(true);
+  };
+  cb.SearchStop = [&] {
+    if (!searchShown && searching.elapsed() >= 300) {
+      searchShown = true;
+      FPR->ProgressBarProgress()->setRange(0, 0);
+      FPR->show();
+    }
+    return (searchShown && FPR->Stop()) || FClosing;
+  };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
   cb.ShowMessage = [this, &started](TBatchMessageKind kind, const QString& text) {
     // Once the run has started, its one message is the summary.
@@ -594,7 +621,8 @@ void TFBW::ButtonProcessClick() {
 
   try {
     const TBatchResult result = RunBatch(job, *FSettings, *FLog, cb);
-    if (result.Outcome == boCompleted || result.Outcome == boStopped) ShowRunSummary(RunSummary(result));
+    // A search that was stopped started nothing: there is nothing to sum up.
+    if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
   } catch (const std::exception& e) {
     ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
   }
@@ -684,6 +712,8 @@ void TFBW::ShowExifAdvice() {
 }
 
 void TFBW::closeEvent(QCloseEvent* Event) {
+  // Nothing is stamped yet while the photos are searched: the search just ends.
+  if (FSearching) FClosing = true;
   if (FProcessing) {
     // Asked over the progress window, which would hide a box owned by this one.
     const auto answer = ShowMessageAbove(this, QMessageBox::Question,

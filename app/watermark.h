@@ -152,6 +152,7 @@ class TFBW : public QMainWindow {
   QStringList FPhotoList;
   bool FProcessing = false;
   bool FClosing = false;
+  bool FSearching = false;  // the run is searching for photos (messages are pumped meanwhile)
   bool FActivated = false;
   bool FCheckingOffset = false;
   bool FOpenFailureTold = false;

@@ -1,40 +1,24 @@
 # Build helpers shared by every folder.
-#
-# Sources are found by globbing so that adding a unit needs no CMake edit.
-# Within settings/ and app/ a file whose name starts with a lower-case letter
-# is a window unit (QtWidgets); one starting with an upper-case letter is
-# widget-free and goes into the folder's core library.
 
-# corvalen_sources(<out-var> <regex on the file name> [EXCLUDE <regex>])
-function(corvalen_sources out include_regex)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  set(picked)
-  foreach(f IN LISTS all)
-    get_filename_component(name "${f}" NAME)
-    if(name MATCHES "${include_regex}")
-      if(ARG_EXCLUDE AND name MATCHES "${ARG_EXCLUDE}")
-        continue()
-      endif()
-      list(APPEND picked "${f}")
-    endif()
+# corvalen_sources(<out-var> [EXCLUDE <file>...])
+# The folder's *.cpp files less those named, so that a new unit needs no CMake
+# edit. settings/ and app/ name their window units (QtWidgets) this way and
+# build them into a library of their own.
+function(corvalen_sources out)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB picked CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(name IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM picked "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
   endforeach()
   set(${out} ${picked} PARENT_SCOPE)
 endfunction()
 
-# corvalen_library(<name> <sources...> LINK <libs...>)
-# A folder without sources yet still yields a target others can link to.
+# corvalen_library(<name> SOURCES <sources...> LINK <libs...>)
 function(corvalen_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC ${ARG_LINK})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${name} INTERFACE ${ARG_LINK})
-  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
 endfunction()
 
 macro(corvalen_enable_fuzzing)

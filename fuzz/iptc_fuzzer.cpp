@@ -3,6 +3,8 @@
 // back and read again without change.
 #include "metadata/IPTC.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -36,15 +38,6 @@ QByteArray FlattenByNumber(const TIPTCData &Data) {
         Out += QByteArray::number(Item.first) + '=' + Item.second;
     return Out;
 }
-
-// Names the failed condition before stopping, so a reproducer explains itself.
-void CheckAt(bool Condition, const char *What, int Line) {
-    if (Condition)
-        return;
-    std::fprintf(stderr, "check failed at line %d: %s\n", Line, What);
-    std::abort();
-}
-#define Check(Condition) CheckAt(Condition, #Condition, __LINE__)
 
 // Saving and loading again gives the same datasets, and saving that gives the same bytes.
 void RoundTrip(TIPTCData &Data) {

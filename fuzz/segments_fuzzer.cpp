@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the JPEG segment enumerator, the resource-block
 // enumerator inside APP13 segments, segment removal and the PSD header reader.
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <cstdint>
 #include <cstdlib>

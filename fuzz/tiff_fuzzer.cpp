@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the TIFF parser: the main chain, every
 // sub-directory candidate, every tag's value and the thumbnail.
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 
 #include <cstdint>
 #include <cstdlib>

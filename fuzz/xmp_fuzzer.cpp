@@ -4,6 +4,8 @@
 // the XMP segment of a JPEG is rewritten so that it reads back the same.
 #include "metadata/XMPUtils.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <QBuffer>
 
 #include <cstdint>
@@ -11,15 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Names the failed condition before stopping, so a reproducer explains itself.
-void CheckAt(bool Condition, const char *What, int Line) {
-    if (Condition)
-        return;
-    std::fprintf(stderr, "check failed at line %d: %s\n", Line, What);
-    std::abort();
-}
-#define Check(Condition) CheckAt(Condition, #Condition, __LINE__)
 
 QByteArray Regenerate(TXMPPacket &Packet) {
     Packet.ResetRawXMLCache();

@@ -4,6 +4,8 @@
 // their parsing in ExifMakerNotes.cpp, the writing side in ExifWriter.cpp.
 #include "metadata/Exif.h"
 
+#include "metadata/MetadataFile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -43,11 +45,14 @@ bool IsPlainIntegerType(TTiffDataType type) {
 // IFD0 tags a TIFF file's main image may share with what a JPEG writes.
 bool KeptInTiffFile(TTiffTagID id, TTiffDataType type) {
   switch (id) {
-    case 270: case 271: case 272: case 274: case 282: case 283: case 296: case 305: case 306:
-    case 315: case 318: case 319: case 529: case 531: case 532: case 33432: case 33723:
-    case 34665: case 34853: case 50341:
+    case ttImageDescription: case ttMake: case ttModel: case ttOrientation: case ttXResolution:
+    case ttYResolution: case ttResolutionUnit: case ttSoftware: case ttDateTime: case ttArtist:
+    case ttWhitePoint: case ttPrimaryChromaticities: case ttYCbCrCoefficients: case ttYCbCrPositioning:
+    case ttReferenceBlackWhite: case ttCopyright: case ttIPTC: case ttExifOffset: case ttGPSOffset:
+    case ttPrintIM:
       return true;
-    case 18246: case 40091: case 40092: case 40093: case 40094: case 40095: case 59932:
+    case ttRating: case ttWindowsTitle: case ttWindowsComments: case ttWindowsAuthor: case ttWindowsKeywords:
+    case ttWindowsSubject: case ttPadding:
       return type == dtByte;
     default:
       return false;
@@ -433,21 +438,15 @@ void TExifSection::CopyTags(const TExifSection& source) {
 
 void TExifSection::Assign(const TExifSection& source) {
   if (&source == this) return;
-  if (FOwner) FOwner->BeginUpdate();
-  try {
-    Clear();
-    // Copies are new tags: no original offset, sized as they are now.
-    for (const auto& src : source.FTagList) {
-      TExifTag* tag = InsertNew(src->ID(), src->DataType(), src->ElementCount());
-      tag->MutableBytes() = src->Bytes();
-      tag->SetOriginalDataSize(src->DataSize());
-      tag->Changed();
-    }
-  } catch (...) {
-    if (FOwner) FOwner->EndUpdate();
-    throw;
+  TExifUpdateScope scope(FOwner);
+  Clear();
+  // Copies are new tags: no original offset, sized as they are now.
+  for (const auto& src : source.FTagList) {
+    TExifTag* tag = InsertNew(src->ID(), src->DataType(), src->ElementCount());
+    tag->MutableBytes() = src->Bytes();
+    tag->SetOriginalDataSize(src->DataSize());
+    tag->Changed();
   }
-  if (FOwner) FOwner->EndUpdate();
 }
 
 void TExifSection::Changed() {
@@ -508,20 +507,22 @@ class TExifThumbnail final : public TJPEGImage {
 
 }  // namespace
 
-TExifUpdateScope::TExifUpdateScope(TCustomExifData* owner) : FOwner(owner) {
+TExifUpdateScope::TExifUpdateScope(TCustomExifData* owner, TKind kind) : FOwner(owner), FKind(kind) {
   if (FOwner) FOwner->BeginUpdate();
 }
 
 TExifUpdateScope::~TExifUpdateScope() {
-  if (FOwner) FOwner->EndUpdate();
+  if (!FOwner) return;
+  FOwner->EndUpdate();
+  if (FKind == Load) FOwner->SetModified(false);
 }
 
 TCustomExifData::TCustomExifData() {
   FEmbeddedIPTC = std::make_unique<TIPTCData>();
-  FGPSLatitude = std::make_unique<TGPSLatitude>(*this, 2, QStringLiteral("GPSLatitude"));
-  FGPSLongitude = std::make_unique<TGPSLongitude>(*this, 4, QStringLiteral("GPSLongitude"));
-  FGPSDestLatitude = std::make_unique<TGPSLatitude>(*this, 20, QStringLiteral("GPSDestLatitude"));
-  FGPSDestLongitude = std::make_unique<TGPSLongitude>(*this, 22, QStringLiteral("GPSDestLongitude"));
+  FGPSLatitude = std::make_unique<TGPSLatitude>(*this, ttGPSLatitude, QStringLiteral("GPSLatitude"));
+  FGPSLongitude = std::make_unique<TGPSLongitude>(*this, ttGPSLongitude, QStringLiteral("GPSLongitude"));
+  FGPSDestLatitude = std::make_unique<TGPSLatitude>(*this, ttGPSDestLatitude, QStringLiteral("GPSDestLatitude"));
+  FGPSDestLongitude = std::make_unique<TGPSLongitude>(*this, ttGPSDestLongitude, QStringLiteral("GPSDestLongitude"));
   FISOSpeedRatings = std::make_unique<TISOSpeedRatings>(*this);
   FResolution = std::make_unique<TResolution>(*this, esGeneral);
   FThumbnailResolution = std::make_unique<TResolution>(*this, esThumbnail);
@@ -648,22 +649,14 @@ TExifMakerNote& TCustomExifData::MakerNote() {
 }
 
 void TCustomExifData::Clear(bool XMPPacketToo) {
-  BeginUpdate();
-  try {
-    SetThumbnailOrNil(nullptr);
-    CreateSections();
-    FMakerNoteValue.reset();
-    FMakerNoteType = TUnrecognizedMakerNote::Class();
-    for (auto& section : FSections) section->Clear();
-    for (auto& section : FSections) section->FLoadErrors = {}, section->FFirstTagHeaderOffset = 0;
-    FMakerNoteValue.reset();
-    FMakerNoteType = TUnrecognizedMakerNote::Class();
-    if (XMPPacketToo) FXMPPacket->Clear();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TExifUpdateScope scope(this);
+  SetThumbnailOrNil(nullptr);
+  CreateSections();
+  FMakerNoteValue.reset();
+  FMakerNoteType = TUnrecognizedMakerNote::Class();
+  for (auto& section : FSections) section->Clear();
+  for (auto& section : FSections) section->FLoadErrors = {}, section->FFirstTagHeaderOffset = 0;
+  if (XMPPacketToo) FXMPPacket->Clear();
 }
 
 bool TCustomExifData::Empty() const {
@@ -696,48 +689,32 @@ void TCustomExifData::ThumbnailChanged() {
 
 void TCustomExifData::Assign(const TCustomExifData* source) {
   if (source == this) return;
-  BeginUpdate();
-  try {
-    if (!source) {
-      Clear(true);
-    } else {
-      CreateSections();
-      for (int k = esGeneral; k <= esMakerNote; ++k) {
-        const TExifSection& from = source->Sections(TExifSectionKind(k));
-        FSections[size_t(k - esGeneral)]->Assign(from);
-      }
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TExifUpdateScope scope(this);
+  if (!source) {
+    Clear(true);
+    return;
   }
-  EndUpdate();
+  CreateSections();
+  for (int k = esGeneral; k <= esMakerNote; ++k) {
+    const TExifSection& from = source->Sections(TExifSectionKind(k));
+    FSections[size_t(k - esGeneral)]->Assign(from);
+  }
 }
 
 // --- Loading ---------------------------------------------------------------
 
 namespace {
 
-// The value bytes of a directory's tag exactly as stored. IPTC and XMP
-// carried in a tag are byte streams whatever the tag's type says: a LONG
-// typed IPTC tag of a big-endian block must not be swapped in 4-byte groups.
+// The value bytes of a directory's tag exactly as stored, as a block.
 std::shared_ptr<IMetadataBlock> RawTagBlock(IFoundTiffDirectory& directory, TTiffTagID id) {
   for (const TTiffTagInfo& info : directory.TagInfo()) {
     if (info.ID > id) break;  // entries are scanned in ID order, like any lookup
     if (info.ID != id) continue;
     if (!info.IsWellFormed() || info.DataSize() <= 0) return nullptr;
-    auto parser = directory.Parser();
-    QIODevice& stream = parser->Stream();
-    const qint64 saved = stream.pos();
-    std::shared_ptr<TMetadataBlock> block;
-    if (stream.seek(parser->BasePosition() + info.DataOffset)) {
-      try {
-        block = std::make_shared<TMetadataBlock>(stream, info.DataSize());
-      } catch (const EMirnExifException&) {
-        block.reset();
-      }
-    }
-    stream.seek(saved);
+    QByteArray bytes;
+    if (!TryReadRawTagData(*directory.Parser(), info, bytes)) return nullptr;
+    auto block = std::make_shared<TMetadataBlock>();
+    block->Data().SetBytes(bytes);
     return block;
   }
   return nullptr;
@@ -746,86 +723,68 @@ std::shared_ptr<IMetadataBlock> RawTagBlock(IFoundTiffDirectory& directory, TTif
 }  // namespace
 
 void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
-  static const char exifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
-  if (MatchStreamBytes(stream, exifHeader, 6, false)) tiffFile = false;
-  BeginUpdate();
-  try {
-    auto parser = ParseTiff(stream);
-    FOffsetBase = parser->BasePosition();
-    FEndianness = parser->Endianness();
-    CreateSections();
-    TExifSection& general = *FSections[size_t(esGeneral - esGeneral)];
-    TTiffParserEnumerator chain = parser->GetEnumerator();
-    for (int index = 0; index < 2 && chain.MoveNext(); ++index) {
-      auto directory = chain.Current();
-      if (index == 0) {
-        general.Load(directory, tiffFile);
-        if (auto iptc = RawTagBlock(*directory, ttIPTC); iptc && iptc->IsIPTCBlock(false))
-          FEmbeddedIPTC->SetDataToLazyLoad(iptc);
-        if (tiffFile || FXMPPacket->Empty())
-          if (auto xmp = RawTagBlock(*directory, ttXMP); xmp && xmp->IsXMPBlock(false))
-            FXMPPacket->SetDataToLazyLoad(xmp);
-        continue;
-      }
-      if (tiffFile && !directory->IsThumbnailDirectory()) break;
-      FSections[size_t(esThumbnail - esGeneral)]->Load(directory, false);
-      QByteArray thumbnailBytes;
-      if (directory->TryLoadThumbnail(thumbnailBytes) && !thumbnailBytes.isEmpty()) {
-        auto image = std::make_unique<TExifThumbnail>(nullptr);  // silent while it loads
-        image->SetData(thumbnailBytes);  // kept compressed; never decoded here
-        image->Attach(this);
-        FThumbnailOrNil = std::move(image);
-      } else {
-        FThumbnailOrNil.reset();
-      }
-      break;
+  if (MatchStreamBytes(stream, ExifSegmentHeader.constData(), ExifSegmentHeader.size(), false)) tiffFile = false;
+  TExifUpdateScope scope(this, TExifUpdateScope::Load);
+  auto parser = ParseTiff(stream);
+  FOffsetBase = parser->BasePosition();
+  FEndianness = parser->Endianness();
+  CreateSections();
+  TExifSection& general = *FSections[size_t(esGeneral - esGeneral)];
+  TTiffParserEnumerator chain = parser->GetEnumerator();
+  for (int index = 0; index < 2 && chain.MoveNext(); ++index) {
+    auto directory = chain.Current();
+    if (index == 0) {
+      general.Load(directory, tiffFile);
+      if (auto iptc = RawTagBlock(*directory, ttIPTC); iptc && iptc->IsIPTCBlock(false))
+        FEmbeddedIPTC->SetDataToLazyLoad(iptc);
+      if (tiffFile || FXMPPacket->Empty())
+        if (auto xmp = RawTagBlock(*directory, ttXMP); xmp && xmp->IsXMPBlock(false))
+          FXMPPacket->SetDataToLazyLoad(xmp);
+      continue;
     }
-    // Pointer tags, each only when the parser trusts the sub-directory.
-    auto follow = [&](TExifSectionKind ownerKind, TTiffTagID id, TExifSectionKind into) {
-      TExifSection& owner = *FSections[size_t(ownerKind - esGeneral)];
-      TExifTag* pointer = owner.Find(id);
-      std::shared_ptr<IFoundTiffDirectory> sub;
-      if (pointer && parser->TryParseSubDirectory(*pointer, sub) && sub)
-        FSections[size_t(into - esGeneral)]->Load(sub, false);
-    };
-    follow(esGeneral, ttExifOffset, esDetails);
-    follow(esGeneral, ttGPSOffset, esGPS);
-    follow(esDetails, ttInteropOffset, esInterop);
-    // Recognise the maker note's kind; it is parsed on first use.
-    // A note of the wrong type (not undefined bytes) cannot be parsed by any
-    // kind, so it stays unrecognised rather than failing on first use.
-    TExifTag* note = FSections[size_t(esDetails - esGeneral)]->Find(ttMakerNote);
-    if (note && THeaderlessMakerNote::Class()->FormatIsOK(*note)) {
-      FMakerNoteType = THeaderlessMakerNote::Class();
-      const auto order = RegisteredMakerNoteTypes();
-      for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if ((*it)->FormatIsOK(*note)) {
-          FMakerNoteType = *it;
-          break;
-        }
+    if (tiffFile && !directory->IsThumbnailDirectory()) break;
+    FSections[size_t(esThumbnail - esGeneral)]->Load(directory, false);
+    QByteArray thumbnailBytes;
+    if (directory->TryLoadThumbnail(thumbnailBytes) && !thumbnailBytes.isEmpty()) {
+      auto image = std::make_unique<TExifThumbnail>(nullptr);  // silent while it loads
+      image->SetData(thumbnailBytes);  // kept compressed; never decoded here
+      image->Attach(this);
+      FThumbnailOrNil = std::move(image);
+    } else {
+      FThumbnailOrNil.reset();
     }
-  } catch (...) {
-    FModified = false;
-    EndUpdate();
-    FModified = false;
-    throw;
+    break;
   }
-  EndUpdate();
-  FModified = false;
+  // Pointer tags, each only when the parser trusts the sub-directory.
+  auto follow = [&](TExifSectionKind ownerKind, TTiffTagID id, TExifSectionKind into) {
+    TExifSection& owner = *FSections[size_t(ownerKind - esGeneral)];
+    TExifTag* pointer = owner.Find(id);
+    std::shared_ptr<IFoundTiffDirectory> sub;
+    if (pointer && parser->TryParseSubDirectory(*pointer, sub) && sub)
+      FSections[size_t(into - esGeneral)]->Load(sub, false);
+  };
+  follow(esGeneral, ttExifOffset, esDetails);
+  follow(esGeneral, ttGPSOffset, esGPS);
+  follow(esDetails, ttInteropOffset, esInterop);
+  // Recognise the maker note's kind; it is parsed on first use.
+  // A note of the wrong type (not undefined bytes) cannot be parsed by any
+  // kind, so it stays unrecognised rather than failing on first use.
+  TExifTag* note = FSections[size_t(esDetails - esGeneral)]->Find(ttMakerNote);
+  if (note && THeaderlessMakerNote::Class()->FormatIsOK(*note)) {
+    FMakerNoteType = THeaderlessMakerNote::Class();
+    const auto order = RegisteredMakerNoteTypes();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if ((*it)->FormatIsOK(*note)) {
+        FMakerNoteType = *it;
+        break;
+      }
+  }
 }
 
 void TCustomExifData::LoadFromStream(QIODevice& stream) {
-  BeginUpdate();
-  try {
-    Clear(false);
-    LoadTiffBlock(stream, false);
-  } catch (...) {
-    EndUpdate();
-    FModified = false;
-    throw;
-  }
-  EndUpdate();
-  FModified = false;
+  TExifUpdateScope scope(this, TExifUpdateScope::Load);
+  Clear(false);
+  LoadTiffBlock(stream, false);
 }
 
 void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
@@ -882,40 +841,19 @@ bool TCustomExifData::LoadFromGraphic(QIODevice& stream) {
   FMetadataInSource = 0;
   FXMPSegmentPosition = 0;
   FXMPPacketSizeInSource = 0;
-  bool result = true;
-  BeginUpdate();
-  try {
-    Clear(true);
-    TEndianness order;
-    if (HasJPEGHeader(stream))
-      LoadFromJPEGStream(stream);
-    else if (HasPSDHeader(stream))
-      LoadFromPSDStream(stream);
-    else if (TryReadTiffHeader(stream, order, false))
-      LoadFromTIFFStream(stream);
-    else
-      result = false;
-  } catch (...) {
-    EndUpdate();
-    FModified = false;
-    throw;
-  }
-  EndUpdate();
-  FModified = false;
-  return result;
+  TExifUpdateScope scope(this, TExifUpdateScope::Load);
+  Clear(true);
+  TEndianness order;
+  if (HasJPEGHeader(stream))
+    LoadFromJPEGStream(stream);
+  else if (HasPSDHeader(stream))
+    LoadFromPSDStream(stream);
+  else if (TryReadTiffHeader(stream, order, false))
+    LoadFromTIFFStream(stream);
+  else
+    return false;
+  return true;
 }
-
-namespace {
-
-// Opens a file for reading; a file that cannot be opened is a read error
-// that names the file, so the caller's log says which one.
-void OpenForReading(QFile& file) {
-  if (!file.open(QIODevice::ReadOnly))
-    throw EReadError("Cannot open file \"" + file.fileName().toStdString() + "\". " +
-                     file.errorString().toStdString());
-}
-
-}  // namespace
 
 bool TCustomExifData::LoadFromGraphic(const QString& fileName) {
   QFile file(fileName);
@@ -924,9 +862,7 @@ bool TCustomExifData::LoadFromGraphic(const QString& fileName) {
 }
 
 bool TCustomExifData::LoadFromGraphic(const TJPEGImage& graphic) {
-  QByteArray bytes = graphic.Data();
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
+  TReadBuffer buffer(graphic.Data());
   return LoadFromGraphic(buffer);
 }
 
@@ -942,9 +878,7 @@ void TCustomExifData::LoadFromJPEG(const QString& fileName) {
 }
 
 void TCustomExifData::LoadFromJPEG(const TJPEGImage& image) {
-  QByteArray bytes = image.Data();
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
+  TReadBuffer buffer(image.Data());
   LoadFromJPEG(buffer);
 }
 

@@ -25,11 +25,11 @@
 #include <memory>
 #include <vector>
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "metadata/IPTC.h"
-#include "metadata/StreamHelper.h"
-#include "metadata/TagIDs.h"
-#include "metadata/TiffUtils.h"
+#include "metadata/container/StreamHelper.h"
+#include "metadata/container/TagIDs.h"
+#include "metadata/container/TiffUtils.h"
 #include "metadata/XMPUtils.h"
 #include "platform/JPEGImage.h"
 
@@ -454,16 +454,19 @@ class TResolution {
 };
 
 // Holds a data object's updates for its lifetime, so a compound edit raises
-// at most one change notification. A null owner is allowed.
+// at most one change notification. A null owner is allowed. A load leaves the
+// data unmodified when it ends, however it ends: what was read is no edit.
 class TExifUpdateScope {
  public:
-  explicit TExifUpdateScope(TCustomExifData* owner);
+  enum TKind { Edit, Load };
+  explicit TExifUpdateScope(TCustomExifData* owner, TKind kind = Edit);
   ~TExifUpdateScope();
   TExifUpdateScope(const TExifUpdateScope&) = delete;
   TExifUpdateScope& operator=(const TExifUpdateScope&) = delete;
 
  private:
   TCustomExifData* FOwner;
+  TKind FKind;
 };
 
 // ---------------------------------------------------------------------------
@@ -687,6 +690,10 @@ class TExifData : public TCustomExifData {
 
   bool FRemovePaddingTagsOnSave = true;
 };
+
+// The APP1 rewrite of WriteToJPEGStream with only an XMP source: the XMP
+// segment is replaced and the EXIF segment kept (ExifWriter.cpp).
+void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);
 
 // A value of type T at a byte offset of a tag's data (machine byte order);
 // zero when it would lie outside the data.

@@ -16,17 +16,6 @@ const QByteArray ICCSignature("ICC_PROFILE\0", 12);
 constexpr int ICCHeaderSize = 14;
 constexpr int MaxICCChunk = 65533 - ICCHeaderSize;
 
-constexpr TJPEGMarker jmApp2 = 0xE2;
-
-// A read-only memory stream over (a shared copy of) the bytes.
-class TReadBuffer : public QBuffer {
-public:
-  explicit TReadBuffer(const QByteArray& bytes) {
-    setData(bytes);
-    open(QIODevice::ReadOnly);
-  }
-};
-
 class TWriteBuffer : public QBuffer {
 public:
   TWriteBuffer() { open(QIODevice::ReadWrite); }
@@ -116,46 +105,22 @@ QByteArray ReadICCProfile(const QByteArray& JPEG) {
   return JoinICCProfile(chunks);
 }
 
-// Copies Bytes without the given ranges (in ascending order), writing Insert
-// at InsertAt.
-static QByteArray CopyWithout(const QByteArray& Bytes, const std::vector<std::pair<qint64, qint64>>& Removed,
-                              qint64 InsertAt = -1, const QByteArray& Insert = {}) {
-  QByteArray out;
-  out.reserve(Bytes.size() + Insert.size());
-  qint64 pos = 0;
-  auto copyTo = [&](qint64 end) {
-    if (InsertAt >= pos && InsertAt <= end) {
-      out.append(Bytes.mid(pos, InsertAt - pos));
-      out.append(Insert);
-      pos = InsertAt;
-      InsertAt = -1;
-    }
-    if (end > pos) out.append(Bytes.mid(pos, end - pos));
-    pos = std::max(pos, end);
-  };
-  for (const auto& [start, end] : Removed) {
-    copyTo(start);
-    pos = std::max(pos, end);
-  }
-  copyTo(Bytes.size());
-  return out;
-}
-
 QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile) {
   const QList<QByteArray> chunks = SplitICCProfile(Profile);
   TReadBuffer in(JPEG);
-  std::vector<std::pair<qint64, qint64>> removed;
+  std::vector<TJPEGSegmentEdit> edits;
   qint64 insertAt = -1, lastEnd = 2;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
     const TJPEGMarker marker = span.Segment->MarkerNum();
     lastEnd = span.End;
-    if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*span.Segment))) removed.emplace_back(span.Start, span.End);
+    if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*span.Segment))) edits.push_back(TJPEGSegmentEdit::Remove(span));
     else if (insertAt < 0 && marker != jmApp0 && marker != jmApp1 && marker != jmApp13) insertAt = span.Start;
   }
   if (insertAt < 0) insertAt = lastEnd;
-  TWriteBuffer segments;
-  for (const QByteArray& chunk : chunks) WriteJPEGSegment(segments, jmApp2, chunk);
-  return CopyWithout(JPEG, removed, insertAt, segments.data());
+  QByteArray segments;
+  for (const QByteArray& chunk : chunks) segments += JPEGSegmentBytes(jmApp2, chunk);
+  edits.push_back(TJPEGSegmentEdit::Insert(insertAt, segments));
+  return RewriteJPEGSegments(JPEG, std::move(edits));
 }
 
 // ---------------------------------------------------------------------------
@@ -323,10 +288,7 @@ void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& MarkersToLookFor) {
-  auto* stream = new QBuffer;
-  stream->setData(SaveToBytes());
-  stream->open(QIODevice::ReadOnly);
-  return JPEGHeader(stream, MarkersToLookFor, soOwned);
+  return JPEGHeader(new TReadBuffer(SaveToBytes()), MarkersToLookFor, soOwned);
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments() { return Segments(TJPEGMarkers::All()); }
@@ -338,13 +300,13 @@ TJPEGMarkers TJPEGImageEx::RemoveSegments(const TJPEGMarkers& Markers) {
   if (wanted.IsEmpty()) return removed;
   const QByteArray bytes = SaveToBytes();
   TReadBuffer in(bytes);
-  std::vector<std::pair<qint64, qint64>> ranges;
+  std::vector<TJPEGSegmentEdit> edits;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
     if (!wanted.Contains(span.Segment->MarkerNum())) continue;
     removed.Include(span.Segment->MarkerNum());
-    ranges.emplace_back(span.Start, span.End);
+    edits.push_back(TJPEGSegmentEdit::Remove(span));
   }
-  if (!removed.IsEmpty()) LoadFromBytes(CopyWithout(bytes, ranges));
+  if (!removed.IsEmpty()) LoadFromBytes(RewriteJPEGSegments(bytes, std::move(edits)));
   return removed;
 }
 
@@ -353,11 +315,7 @@ TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
   if (Kinds == 0) return result;
   const QByteArray bytes = SaveToBytes();
   TReadBuffer in(bytes);
-  TWriteBuffer out;
-  qint64 copied = 0;
-  auto copyTo = [&](qint64 end) {
-    if (end > copied) WriteRawBytes(out, bytes.mid(copied, end - copied));
-  };
+  std::vector<TJPEGSegmentEdit> edits;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
     const auto& segment = span.Segment;
     const TJPEGMarker marker = segment->MarkerNum();
@@ -387,12 +345,10 @@ TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
       }
     }
     if (!drop) continue;
-    copyTo(span.Start);
-    copied = span.End;
     // The other Photoshop resources stay, in a segment of their own.
-    if (!others.empty()) WriteJPEGSegment(out, *CreateAdobeApp13Segment(others));
+    if (others.empty()) edits.push_back(TJPEGSegmentEdit::Remove(span));
+    else edits.push_back(TJPEGSegmentEdit::Replace(span, JPEGSegmentBytes(*CreateAdobeApp13Segment(others))));
   }
-  copyTo(bytes.size());
-  if (result != 0) LoadFromBytes(out.data());
+  if (result != 0) LoadFromBytes(RewriteJPEGSegments(bytes, std::move(edits)));
   return result;
 }

@@ -11,7 +11,7 @@
 // typed setters) lives in ExifWriter.cpp.
 #pragma once
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
 #include "metadata/XMPUtils.h"
@@ -106,19 +106,6 @@ private:
   QByteArray FICCProfile;
   bool FChangedSinceLastLoad = false;
 };
-
-// A segment found in a JPEG stream with the bytes it occupies: Start is where
-// the fill bytes (FF) in front of its marker begin, End is just after it.
-struct TJPEGSegmentSpan {
-  std::shared_ptr<IFoundJPEGSegment> Segment;
-  qint64 Start = 0;
-  qint64 End = 0;
-};
-// Every segment (EOI excepted) from the stream's position up to the scan.
-std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream);
-
-// The APP1 replacement with only an XMP source (the EXIF segment is kept).
-void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);
 
 // --- Helpers shared with tests (no object state) ---------------------------
 

@@ -254,18 +254,29 @@ static QByteArray ThumbnailBytes(TExifData& data) {
   return bytes;
 }
 
-void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
-  if (FRemovePaddingTagsOnSave) RemovePaddingTags();
-  const qint64 base = stream.pos();
+namespace {
 
-  TExifSection& general = Sections(esGeneral);
-  TExifSection& details = Sections(esDetails);
-  TExifSection& interop = Sections(esInterop);
-  TExifSection& gps = Sections(esGPS);
-  TExifSection& thumbSection = Sections(esThumbnail);
+// Where each part of the TIFF block goes, counted from the TIFF base.
+struct TBlockLayout {
+  TSectionLayout General, Details, Interop, GPS, Thumb;
+  QByteArray ThumbBytes;
+  // The maker note kept at the offset it was loaded from, or null.
+  TExifTag* MakerNote = nullptr;
+  qint64 MakerNoteOffset = 0;
+  qint64 MakerNoteSize = 0;
+  qint64 End = 0;  // of the last section
+};
 
-  TSectionLayout lInterop = SizeSection(interop);
-  TSectionLayout lGPS = SizeSection(gps);
+// Plans the block: brings the pointer and thumbnail tags up to date and gives
+// every section its place.
+TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
+  TBlockLayout layout;
+  TExifSection& general = data.Sections(esGeneral);
+  TExifSection& details = data.Sections(esDetails);
+  TExifSection& thumbSection = data.Sections(esThumbnail);
+
+  layout.Interop = SizeSection(data.Sections(esInterop));
+  layout.GPS = SizeSection(data.Sections(esGPS));
 
   // A maker note keeps the offset it was loaded from, so that its internal
   // offsets stay valid; one that grew no longer fits there and is written
@@ -274,7 +285,7 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
   bool keepMakerNote = makerNote && makerNote->OriginalDataOffset() != 0 && makerNote->DataSize() > 4 &&
                        makerNote->DataSize() <= makerNote->OriginalDataSize();
   qint64 makerNoteOffset = keepMakerNote ? makerNote->OriginalDataOffset() : 0;
-  qint64 makerNoteSize = keepMakerNote ? makerNote->OriginalDataSize() : 0;
+  const qint64 makerNoteSize = keepMakerNote ? makerNote->OriginalDataSize() : 0;
   if (keepMakerNote) {
     TExifTag* schema = details.Find(ttOffsetSchema);
     if (schema && schema->DataType() == dtLongInt && schema->ElementCount() == 1) {
@@ -289,34 +300,37 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
     }
     if (makerNoteOffset < 8 || makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) keepMakerNote = false;
   }
-
-  if (lInterop.Written) SetLongWordTag(details, ttInteropOffset, 0);
-  else details.Remove(ttInteropOffset);
-  TSectionLayout lDetails = SizeSection(details);
-  if (keepMakerNote && lDetails.Written) lDetails.DataSize -= makerNote->DataSize();
-
-  QByteArray thumbBytes;
-  TSectionLayout lThumb;
-  if (withThumbnail && HasThumbnail()) thumbBytes = ThumbnailBytes(*this);
-  if (!thumbBytes.isEmpty()) {
-    SetWordTag(thumbSection, ttCompression, 6);
-    SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(thumbBytes.size()));
-    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, 0);
-    lThumb = SizeSection(thumbSection);
-    lThumb.DataSize += thumbBytes.size();
+  if (keepMakerNote) {
+    layout.MakerNote = makerNote;
+    layout.MakerNoteOffset = makerNoteOffset;
+    layout.MakerNoteSize = makerNoteSize;
   }
 
-  if (lDetails.Written) SetLongWordTag(general, ttExifOffset, 0);
+  if (layout.Interop.Written) SetLongWordTag(details, ttInteropOffset, 0);
+  else details.Remove(ttInteropOffset);
+  layout.Details = SizeSection(details);
+  if (keepMakerNote && layout.Details.Written) layout.Details.DataSize -= makerNote->DataSize();
+
+  if (withThumbnail && data.HasThumbnail()) layout.ThumbBytes = ThumbnailBytes(data);
+  if (!layout.ThumbBytes.isEmpty()) {
+    SetWordTag(thumbSection, ttCompression, 6);
+    SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(layout.ThumbBytes.size()));
+    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, 0);
+    layout.Thumb = SizeSection(thumbSection);
+    layout.Thumb.DataSize += layout.ThumbBytes.size();
+  }
+
+  if (layout.Details.Written) SetLongWordTag(general, ttExifOffset, 0);
   else general.Remove(ttExifOffset);
-  if (lGPS.Written) SetLongWordTag(general, ttGPSOffset, 0);
+  if (layout.GPS.Written) SetLongWordTag(general, ttGPSOffset, 0);
   else general.Remove(ttGPSOffset);
-  TSectionLayout lGeneral = SizeSection(general);
-  lGeneral.Written = true;  // IFD0 is always written, even empty
-  if (lGeneral.DirSize == 0) lGeneral.DirSize = 6;
+  layout.General = SizeSection(general);
+  layout.General.Written = true;  // IFD0 is always written, even empty
+  if (layout.General.DirSize == 0) layout.General.DirSize = 6;
 
   // Offsets: each section follows the previous one; one that would overlap a
   // kept maker note moves past it.
-  TSectionLayout* order[] = {&lGeneral, &lDetails, &lInterop, &lGPS, &lThumb};
+  TSectionLayout* order[] = {&layout.General, &layout.Details, &layout.Interop, &layout.GPS, &layout.Thumb};
   qint64 next = 8;
   for (TSectionLayout* l : order) {
     if (!l->Written) continue;
@@ -325,22 +339,26 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
       l->Offset = makerNoteOffset + makerNoteSize;
     next = l->End();
   }
-  if (lDetails.Written) SetLongWordTag(general, ttExifOffset, quint32(lDetails.Offset));
-  if (lInterop.Written) SetLongWordTag(details, ttInteropOffset, quint32(lInterop.Offset));
-  if (lGPS.Written) SetLongWordTag(general, ttGPSOffset, quint32(lGPS.Offset));
-  if (lThumb.Written)
-    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, quint32(lThumb.End() - thumbBytes.size()));
+  layout.End = next;
+  if (layout.Details.Written) SetLongWordTag(general, ttExifOffset, quint32(layout.Details.Offset));
+  if (layout.Interop.Written) SetLongWordTag(details, ttInteropOffset, quint32(layout.Interop.Offset));
+  if (layout.GPS.Written) SetLongWordTag(general, ttGPSOffset, quint32(layout.GPS.Offset));
+  if (layout.Thumb.Written)
+    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, quint32(layout.Thumb.End() - layout.ThumbBytes.size()));
+  return layout;
+}
 
-  // The block in memory; bytes nobody writes (gaps left by the maker-note
-  // rule) stay zero.
+// Writes the planned block in memory; bytes nobody writes (gaps left by the
+// maker-note rule) stay zero.
+QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
   QByteArray block;
-  block.reserve(std::max(next, keepMakerNote ? makerNoteOffset + makerNoteSize : 0));
-  TBlockWriter w(block, Endianness());
-  const TEndianness order0 = Endianness();
-  w.Bytes(0, order0 == BigEndian ? "MM" : "II", 2);
+  block.reserve(std::max(layout.End, layout.MakerNote ? layout.MakerNoteOffset + layout.MakerNoteSize : 0));
+  const TEndianness endianness = data.Endianness();
+  TBlockWriter w(block, endianness);
+  w.Bytes(0, endianness == BigEndian ? "MM" : "II", 2);
   w.Word(2, 42);
   // The first directory's real offset (8 unless a kept maker note sits there).
-  w.LongWord(4, quint32(lGeneral.Offset));
+  w.LongWord(4, quint32(layout.General.Offset));
 
   auto writeSection = [&](TExifSection& section, const TSectionLayout& l, quint32 nextLink) {
     qint64 pos = l.Offset;
@@ -348,12 +366,11 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
     pos += 2;
     qint64 valuePos = l.Offset + l.DirSize;
     for (const auto& tag : section) {
-      const bool kept = keepMakerNote && tag.get() == makerNote;
       w.Word(pos, tag->ID());
       w.Word(pos + 2, quint16(tag->DataType()));
       w.LongWord(pos + 4, quint32(tag->ElementCount()));
-      if (kept) {
-        w.LongWord(pos + 8, quint32(makerNoteOffset));
+      if (tag.get() == layout.MakerNote) {
+        w.LongWord(pos + 8, quint32(layout.MakerNoteOffset));
       } else if (tag->DataSize() <= 4) {
         w.LongWord(pos + 8, 0);
         w.Value(pos + 8, *tag);
@@ -367,18 +384,26 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
     w.LongWord(pos, nextLink);
   };
 
-  writeSection(general, lGeneral, lThumb.Written ? quint32(lThumb.Offset) : 0);
-  if (lDetails.Written) writeSection(details, lDetails, 0);
-  if (lInterop.Written) writeSection(interop, lInterop, 0);
-  if (lGPS.Written) writeSection(gps, lGPS, 0);
-  if (lThumb.Written) {
-    writeSection(thumbSection, lThumb, 0);
-    w.Bytes(lThumb.End() - thumbBytes.size(), thumbBytes.constData(), thumbBytes.size());
+  writeSection(data.Sections(esGeneral), layout.General, layout.Thumb.Written ? quint32(layout.Thumb.Offset) : 0);
+  if (layout.Details.Written) writeSection(data.Sections(esDetails), layout.Details, 0);
+  if (layout.Interop.Written) writeSection(data.Sections(esInterop), layout.Interop, 0);
+  if (layout.GPS.Written) writeSection(data.Sections(esGPS), layout.GPS, 0);
+  if (layout.Thumb.Written) {
+    writeSection(data.Sections(esThumbnail), layout.Thumb, 0);
+    w.Bytes(layout.Thumb.End() - layout.ThumbBytes.size(), layout.ThumbBytes.constData(), layout.ThumbBytes.size());
   }
-  if (keepMakerNote) w.Bytes(makerNoteOffset, makerNote->RawData(), makerNote->DataSize());
+  if (layout.MakerNote) w.Bytes(layout.MakerNoteOffset, layout.MakerNote->RawData(), layout.MakerNote->DataSize());
   // The block ends with the last section (or the kept maker note beyond it).
-  if (block.size() < next) block.resize(next, '\0');
+  if (block.size() < layout.End) block.resize(layout.End, '\0');
+  return block;
+}
 
+}  // namespace
+
+void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
+  if (FRemovePaddingTagsOnSave) RemovePaddingTags();
+  const qint64 base = stream.pos();
+  const QByteArray block = WriteBlock(*this, PlanBlock(*this, withThumbnail));
   stream.seek(base);
   WriteRawBytes(stream, block);
 }
@@ -386,69 +411,51 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
 // ---------------------------------------------------------------------------
 // JPEG segments
 
-std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream) {
-  std::vector<TJPEGSegmentSpan> spans;
-  TJPEGMarkers markers = TJPEGMarkers::All();
-  markers.Exclude(jmEOI);
-  qint64 previousEnd = Stream.pos() + 2;
-  auto parser = JPEGHeader(Stream, markers);
-  while (parser->MoveNext()) {
-    auto segment = parser->Current();
-    const qint64 offset = segment->Offset();
-    // Only fill and stray bytes lie between two segments; the FF run right
-    // before a marker is its fill. (The parser seeks back before its next step.)
-    qint64 start = offset;
-    if (offset > previousEnd) {
-      Stream.seek(previousEnd);
-      const QByteArray between = Stream.read(offset - previousEnd);
-      while (start > previousEnd && quint8(between[start - previousEnd - 1]) == 0xFF) --start;
-    }
-    spans.push_back({segment, start, offset + segment->TotalSize()});
-    previousEnd = offset + segment->TotalSize();
-  }
-  return spans;
-}
+namespace {
 
+// The segment work of writing EXIF and XMP into a JPEG: copies InStream (from
+// its position) to OutStream with the JFIF segment, then the APP1 EXIF and XMP
+// segments that the sources save, at the head of the file (a null source keeps
+// the old segment of its kind, moved to its place in that order).
 void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
                          IStreamPersistEx* XMPSource) {
   if (!HasJPEGHeader(InStream)) throw EInvalidJPEGHeader();
   const qint64 start = InStream.pos();
-  WriteJPEGFileHeader(OutStream);
 
-  // Every segment is looked at, so that a removed segment takes its fill bytes
-  // with it: left behind, they would turn stray bytes after it into a marker.
-  std::vector<TJPEGSegmentSpan> removed;
+  // Every segment is looked at, so that a moved segment takes its fill bytes
+  // with it.
+  std::vector<TJPEGSegmentEdit> edits;
+  QBuffer head;
+  head.open(QIODevice::ReadWrite);
   std::shared_ptr<IFoundJPEGSegment> oldExif, oldXMP;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(InStream)) {
     const auto& segment = span.Segment;
     if (segment->MarkerNum() == jmApp0) {
-      WriteJPEGSegment(OutStream, *segment);
-      removed.push_back(span);
+      WriteJPEGSegment(head, *segment);
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
     } else if (segment->MarkerNum() != jmApp1) {
       continue;
     } else if (!oldExif && segment->IsExifBlock(true)) {
       oldExif = segment;
-      removed.push_back(span);
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
     } else if (!oldXMP && segment->IsXMPBlock(true)) {
       oldXMP = segment;
-      removed.push_back(span);
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
     }
   }
-  // A nil source keeps the old segment (moved to its place in the order).
   if (!ExifSource) ExifSource = oldExif.get();
   if (!XMPSource) XMPSource = oldXMP.get();
-  if (ExifSource && !ExifSource->Empty()) WriteApp1(OutStream, *ExifSource, ExifSegmentHeader, "EXIF data");
-  if (XMPSource && !XMPSource->Empty()) WriteApp1(OutStream, *XMPSource, XMPSegmentHeader, "XMP packet");
+  if (ExifSource && !ExifSource->Empty()) WriteApp1(head, *ExifSource, ExifSegmentHeader, "EXIF data");
+  if (XMPSource && !XMPSource->Empty()) WriteApp1(head, *XMPSource, XMPSegmentHeader, "XMP packet");
+  // Right after SOI, ahead of a removal that starts there too.
+  edits.insert(edits.begin(), TJPEGSegmentEdit::Insert(start + 2, head.data()));
 
-  InStream.seek(start + 2);
-  for (const TJPEGSegmentSpan& span : removed) {
-    const qint64 count = span.Start - InStream.pos();
-    if (count > 0) CopyStreamBytes(OutStream, InStream, count);
-    InStream.seek(span.End);
-  }
-  CopyStreamBytes(OutStream, InStream);
+  InStream.seek(start);
+  RewriteJPEGSegments(InStream, OutStream, std::move(edits));
   TruncateAt(OutStream, OutStream.pos());
 }
+
+}  // namespace
 
 void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet) {
   TXMPSource source(Packet);

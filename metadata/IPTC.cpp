@@ -3,12 +3,10 @@
 // tag 33723) that carries them.
 #include "metadata/IPTC.h"
 
-#include "metadata/TiffUtils.h"
-#include "platform/WholeFile.h"
+#include "metadata/MetadataFile.h"
+#include "metadata/container/TiffUtils.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -19,7 +17,6 @@ namespace {
 
 constexpr uint8_t IPTCTagMarker = 0x1C;
 constexpr TIPTCTagID CodedCharacterSetID = 90;
-constexpr TTiffTagID TiffIPTCTagID = 33723;
 const QByteArray UTF8Mark("\x1B\x25\x47", 3);  // ESC % G
 
 // Text datasets not marked as UTF-8 are in the system's 8-bit code page.
@@ -80,42 +77,6 @@ bool TryReadDataSize(QIODevice &Stream, quint16 Word, quint32 &Size) {
     }
 }
 
-QByteArray ReadAll(const QString &FileName) {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        throw EReadError();
-    return File.readAll();
-}
-
-// Replaces a file only once every byte of the new content is on the disk.
-void WriteWholeFile(const QString &FileName, const QByteArray &Bytes) {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !CommitWholeFile(File))
-        throw EWriteError();
-}
-
-// The raw bytes of a TIFF tag of the first directory, as stored in the file
-// (tag 33723 is often typed LONG, so the parser's machine-order view would
-// scramble it).
-bool TryReadFirstDirectoryTag(QIODevice &Stream, TTiffTagID ID, QByteArray &Bytes) {
-    std::shared_ptr<ITiffParser> Parser = ParseTiff(Stream);
-    TTiffParserEnumerator Directories = Parser->GetEnumerator();
-    if (!Directories.MoveNext())
-        return false;
-    for (const TTiffTagInfo &Info : Directories.Current()->TagInfo()) {
-        if (Info.ID != ID || !Info.IsWellFormed() || Info.ElementCount < 0)
-            continue;
-        const qint64 Start = Parser->BasePosition() + Info.DataOffset;
-        if (Start + Info.DataSize() > Stream.size())
-            return false;
-        Stream.seek(Start);
-        Bytes.resize(Info.DataSize());
-        ReadBuffer(Stream, Bytes.data(), Bytes.size());
-        return true;
-    }
-    return false;
-}
-
 // Writes the stream's bytes from From to To into Out.
 void CopyRange(QIODevice &In, QIODevice &Out, qint64 From, qint64 To) {
     if (To <= From)
@@ -154,7 +115,7 @@ void WriteTiffWithIPTC(QIODevice &InStream, qint64 Start, TEndianness Endianness
         QBuffer E;
         E.open(QIODevice::WriteOnly);
         // Typed LONG as readers expect, the bytes padded to whole longs.
-        WriteWord(E, TiffIPTCTagID, Endianness);
+        WriteWord(E, ttIPTC, Endianness);
         WriteWord(E, dtLongWord, Endianness);
         WriteLongWord(E, uint32_t((IIM.size() + 3) / 4), Endianness);
         WriteLongWord(E, uint32_t(IIMOffset), Endianness);
@@ -167,11 +128,11 @@ void WriteTiffWithIPTC(QIODevice &InStream, qint64 Start, TEndianness Endianness
     std::stable_sort(Infos.begin(), Infos.end(), [](const auto &A, const auto &B) { return A.ID < B.ID; });
     int LastID = -1;
     for (const TTiffTagInfo &Info : Infos) {
-        if (Info.ID == TiffIPTCTagID || Info.ID == LastID || !Info.IsWellFormed() || Info.ElementCount < 0 ||
+        if (Info.ID == ttIPTC || Info.ID == LastID || !Info.IsWellFormed() || Info.ElementCount < 0 ||
             qint64(Info.HeaderOffset) + 12 > Old.size())
             continue;
         LastID = Info.ID;
-        if (!Placed && Info.ID > TiffIPTCTagID) {
+        if (!Placed && Info.ID > ttIPTC) {
             Entries.push_back(NewEntry());
             Placed = true;
         }
@@ -183,9 +144,7 @@ void WriteTiffWithIPTC(QIODevice &InStream, qint64 Start, TEndianness Endianness
         throw EInvalidTiffData();
     // The new directory keeps the old one's link to the next directory
     // (read from the old bytes: seeking the writable copy would grow it).
-    QBuffer OldView;
-    OldView.setData(Old);
-    OldView.open(QIODevice::ReadOnly);
+    TReadBuffer OldView(Old);
     OldView.seek(4);
     const uint32_t FirstIFD = ReadLongWord(OldView, Endianness);
     SeekClamped(OldView, FirstIFD);
@@ -509,9 +468,7 @@ void TIPTCData::ParseLazyData() const {
 }
 
 void TIPTCData::LoadFromBytes(const QByteArray &Bytes) {
-    QBuffer Buffer;
-    Buffer.setData(Bytes);
-    Buffer.open(QIODevice::ReadOnly);
+    TReadBuffer Buffer(Bytes);
     LoadFromStream(Buffer);
 }
 
@@ -701,7 +658,7 @@ bool TIPTCData::LoadFromGraphic(QIODevice &Stream) {
     TEndianness Endianness;
     if (TryReadTiffHeader(Stream, Endianness)) {
         QByteArray Bytes;
-        if (TryReadFirstDirectoryTag(Stream, TiffIPTCTagID, Bytes))
+        if (TryReadFirstDirectoryTag(Stream, ttIPTC, Bytes))
             LoadFromBytes(Bytes);
         else
             Clear();
@@ -712,9 +669,7 @@ bool TIPTCData::LoadFromGraphic(QIODevice &Stream) {
 }
 
 bool TIPTCData::LoadFromGraphic(const QString &FileName) {
-    QBuffer Buffer;
-    Buffer.setData(ReadAll(FileName));
-    Buffer.open(QIODevice::ReadOnly);
+    TReadBuffer Buffer(ReadWholeFile(FileName));
     return LoadFromGraphic(Buffer);
 }
 
@@ -725,31 +680,26 @@ void TIPTCData::LoadFromJPEG(QIODevice &Stream) {
 }
 
 void TIPTCData::LoadFromJPEG(const QString &FileName) {
-    QBuffer Buffer;
-    Buffer.setData(ReadAll(FileName));
-    Buffer.open(QIODevice::ReadOnly);
+    TReadBuffer Buffer(ReadWholeFile(FileName));
     LoadFromJPEG(Buffer);
 }
 
 void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
-    // Built in memory first: a segment that cannot be written (too large)
-    // raises before anything reaches Dest.
-    QBuffer OutStream;
-    OutStream.open(QIODevice::WriteOnly);
+    // Every segment is made before anything is written: one that cannot be
+    // (too large) raises before anything reaches Dest.
     const bool IsEmpty = Empty();
     const qint64 Start = InStream.pos();
-    qint64 CopyPos = Start;
-    bool IPTCWritten = false;
+    std::vector<TJPEGSegmentEdit> Edits;
     std::vector<std::shared_ptr<IFoundJPEGSegment>> Segments;
     {
         auto Parser = JPEGHeader(InStream, TJPEGMarkers{jmApp13});
         while (Parser->MoveNext())
             Segments.push_back(Parser->Current());
     }
+    bool IPTCWritten = false;
     for (const auto &Segment : Segments) {
         if (!Segment->IsAdobeApp13())
             continue;
-        CopyRange(InStream, OutStream, CopyPos, Segment->Offset());
         std::vector<std::shared_ptr<IAdobeResBlock>> Blocks;
         if (!IPTCWritten && !IsEmpty)
             Blocks.push_back(CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes()));
@@ -758,26 +708,25 @@ void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
         while (OldBlocks->MoveNext())
             if (!OldBlocks->Current()->IsIPTCBlock(true))
                 Blocks.push_back(OldBlocks->Current());
-        WriteJPEGSegment(OutStream, *CreateAdobeApp13Segment(Blocks));
-        CopyPos = Segment->Offset() + Segment->TotalSize();
+        Edits.push_back(TJPEGSegmentEdit::ReplaceInPlace(*Segment, JPEGSegmentBytes(*CreateAdobeApp13Segment(Blocks))));
     }
     if (!IPTCWritten && !IsEmpty) {
         // The new segment goes after the JFIF, EXIF and XMP segments.
         InStream.seek(Start);
         auto Parser = JPEGHeader(InStream, TJPEGMarkers::All() - TJPEGMarkers{jmApp0, jmApp1});
         const qint64 InsertPos = Parser->MoveNext() ? Parser->Current()->Offset() : InStream.size();
-        CopyRange(InStream, OutStream, CopyPos, InsertPos);
-        WriteJPEGSegment(OutStream, *CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes())}));
-        CopyPos = InsertPos;
+        Edits.push_back(TJPEGSegmentEdit::Insert(
+            InsertPos, JPEGSegmentBytes(*CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes())}))));
     }
-    CopyRange(InStream, OutStream, CopyPos, InStream.size());
+    QBuffer OutStream;
+    OutStream.open(QIODevice::WriteOnly);
+    InStream.seek(Start);
+    RewriteJPEGSegments(InStream, OutStream, std::move(Edits));
     WriteRawBytes(Dest, OutStream.data());
 }
 
 void TIPTCData::SaveToJPEG(const QString &FileName) {
-    QBuffer In;
-    In.setData(ReadAll(FileName));
-    In.open(QIODevice::ReadOnly);
+    TReadBuffer In(ReadWholeFile(FileName));
     if (!HasJPEGHeader(In))
         throw EInvalidJPEGHeader();
     QBuffer Out;
@@ -823,9 +772,7 @@ void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
 }
 
 void TIPTCData::SaveToGraphic(const QString &FileName) {
-    QBuffer In;
-    In.setData(ReadAll(FileName));
-    In.open(QIODevice::ReadOnly);
+    TReadBuffer In(ReadWholeFile(FileName));
     QBuffer Out;
     Out.open(QIODevice::WriteOnly);
     SaveToGraphic(In, Out);

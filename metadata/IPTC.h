@@ -7,7 +7,7 @@
 // (SaveToJPEG). The container formats come from BaseUtils.
 #pragma once
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <QByteArray>
 #include <QDate>

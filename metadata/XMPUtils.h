@@ -6,9 +6,13 @@
 // its own fixed layout, and offers update operations governed by a write
 // policy. A packet handed over lazily (DataToLazyLoad) is parsed only when its
 // schemas are looked at, and an untouched packet is written back byte for byte.
+//
+// Defined in XMPTree.cpp (namespace table, property tree, updates),
+// XMPScan.cpp (the pre-scan), XMPLoad.cpp (loading) and XMPWrite.cpp (writing);
+// XMPInternal.h holds what they share.
 #pragma once
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// FormatSettings: the process-wide format settings, first taken from the
+// system locale's short date and time formats.
 #include "platform/FormatSettings.h"
 
 #include <QLocale>

@@ -10,11 +10,11 @@
 
 #include "platform/JPEGImage.h"
 #include "platform/ColorProfile.h"
-#include "platform/WholeFile.h"
+#include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -503,10 +503,79 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
   FColorSpace = space;
 }
 
+namespace {
+
+// Bytes a file may hold beyond its compressed picture: metadata segments,
+// thumbnails, profiles.
+constexpr qint64 kMetadataAllowance = qint64(64) << 20;
+
+quint16 BigEndian16(const char* p) { return quint16((quint8(p[0]) << 8) | quint8(p[1])); }
+
+// The frame header's picture size, read segment by segment without reading
+// the file whole. False when no frame header is found before the scan.
+bool PeekFrame(QIODevice& file, qint64& width, qint64& height, int& components) {
+  qint64 pos = 2;
+  for (int segments = 0; segments < 100000; ++segments) {
+    char head[4];
+    if (!file.seek(pos) || file.read(head, 2) != 2 || quint8(head[0]) != 0xFF) return false;
+    int marker = quint8(head[1]);
+    while (marker == 0xFF) {  // fill bytes
+      if (file.read(head + 1, 1) != 1) return false;
+      marker = quint8(head[1]);
+      ++pos;
+    }
+    pos += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || marker == 0x00) return false;
+    if (file.read(head + 2, 2) != 2) return false;
+    const quint16 length = BigEndian16(head + 2);
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      char sof[6];
+      if (length < 8 || file.read(sof, 6) != 6) return false;
+      height = BigEndian16(sof + 1);
+      width = BigEndian16(sof + 3);
+      components = quint8(sof[5]);
+      return width > 0 && height > 0 && components > 0;
+    }
+    pos += length;
+  }
+  return false;
+}
+
+// Refuses, before the file is read whole, what is no JPEG picture or holds far
+// more bytes than its picture could need (a video named .jpg, say).
+void CheckBeforeReading(QIODevice& file) {
+  const qint64 size = file.size();
+  char soi[2];
+  if (size < 2 || file.read(soi, 2) != 2) return;  // too short to matter: the decoder says why
+  if (quint8(soi[0]) != 0xFF || quint8(soi[1]) != 0xD8)
+    throw EJPEGError(QString::asprintf("Not a JPEG file: starts with 0x%02x 0x%02x", quint8(soi[0]), quint8(soi[1])));
+  qint64 width = 0, height = 0;
+  int components = 0;
+  if (PeekFrame(file, width, height, components)) {
+    // No coding spends more than 8 bytes on a sample.
+    const qint64 limit = width * height * components * 8 + kMetadataAllowance;
+    if (size > limit)
+      throw EJPEGError(QStringLiteral("file too large for its picture (%1 bytes for %2 x %3 pixels)")
+                           .arg(size)
+                           .arg(width)
+                           .arg(height));
+  } else if (size > kMetadataAllowance) {
+    throw EJPEGError(QStringLiteral("JPEG header is not valid"));
+  }
+  if (!file.seek(0)) throw EJPEGError(QStringLiteral("Stream read error"));
+}
+
+}  // namespace
+
 void TJPEGImage::LoadFromFile(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EJPEGError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+  QFile file;
+  QString error;
+  if (!OpenForReading(file, fileName, &error))
+    throw EJPEGError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, error));
+  CheckBeforeReading(file);
   LoadFromStream(file);
 }
 
@@ -518,14 +587,23 @@ void TJPEGImage::SaveToStream(QIODevice& stream) {
     throw EJPEGError(QStringLiteral("Stream write error"));
 }
 
-void TJPEGImage::SaveToFile(const QString& fileName) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EJPEGError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  SaveToStream(file);  // on an exception the temporary file is discarded
-  QString error;
-  if (!CommitWholeFile(file, &error))
-    throw EJPEGError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
+void TJPEGImage::SaveToFile(const QString& fileName) { SaveToFile(fileName, TSafeFileOptions()); }
+
+QString TJPEGImage::SaveToFile(const QString& fileName, const TSafeFileOptions& options) {
+  TSafeFile file(fileName, options);
+  if (!file.open(QIODevice::WriteOnly)) throw EJPEGError(file.ErrorText());
+  try {
+    SaveToStream(file);
+  } catch (const std::exception&) {
+    // The system's reason for a failed write says more than the stream's.
+    if (!file.ErrorText().isEmpty()) throw EJPEGError(file.ErrorText());
+    throw;  // the temporary file goes with `file`
+  }
+  if (!file.Commit()) {
+    if (file.NameTaken()) return QString();
+    throw EJPEGError(file.ErrorText());
+  }
+  return file.FileName();
 }
 
 void TJPEGImage::Assign(const TJPEGImage& source) {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 class QIODevice;
+struct TSafeFileOptions;
 
 class EJPEGError : public std::runtime_error {
  public:
@@ -45,13 +46,20 @@ class TJPEGImage {
   // readable one throw EJPEGError (libjpeg's message) and leave the image
   // empty. Damage further in shows when the picture is decoded.
   virtual void LoadFromStream(QIODevice& stream);
-  // Opens the file and hands it to LoadFromStream.
+  // Opens the file and hands it to LoadFromStream. Before the file is read
+  // whole, its first bytes must be a JPEG's and its size one that the frame
+  // header's picture could need (else EJPEGError); a pipe or device is refused.
   void LoadFromFile(const QString& fileName);
   // Writes the compressed picture (compressing an assigned raster first).
   virtual void SaveToStream(QIODevice& stream);
-  // Writes through SaveToStream into a temporary file that replaces the
-  // target only once complete: a failed save leaves no half-written file.
+  // Writes through SaveToStream into a safe file (platform/SafeFile.h) that
+  // replaces a regular file of that name only once complete: a failed save
+  // leaves no half-written file, and a link at the name is refused.
   void SaveToFile(const QString& fileName);
+  // The same under the given naming rules. Answers the name the file was
+  // saved under, or an empty text when the name was taken and not replaced.
+  // EJPEGError carries the system's reason for a failure.
+  QString SaveToFile(const QString& fileName, const TSafeFileOptions& options);
 
   // The same picture as the other image (bytes, pending raster, settings).
   virtual void Assign(const TJPEGImage& source);

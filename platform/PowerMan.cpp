@@ -1,3 +1,5 @@
+// PowerMan: the power-off request, through the Windows API or systemd's
+// systemctl, with fixed arguments only.
 #include "platform/PowerMan.h"
 
 #include <QProcess>

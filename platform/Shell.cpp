@@ -1,3 +1,4 @@
+// Shell: a folder handed to the desktop's file manager.
 #include "platform/Shell.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// WholeFile: flush, sync and only then commit (see WholeFile.h for why).
 #include "platform/WholeFile.h"
 
 #include <QSaveFile>

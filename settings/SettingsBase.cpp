@@ -36,6 +36,7 @@ TCommon DefaultCommon() {
   c.KeepMETA = true;
   c.OpenFolder = true;
   c.Shutdown = false;
+  c.SkipExisting = false;
   return c;
 }
 
@@ -118,6 +119,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
+      STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),

@@ -77,6 +77,11 @@ struct TCommon {
   bool KeepMETA = false;
   bool OpenFolder = false;
   bool Shutdown = false;
+  // A photo whose stamped file is in the destination already is skipped and
+  // the file kept (a third choice beside a new name and OverwriteExisting; it
+  // wins over OverwriteExisting). Off by default: stores without it keep
+  // today's behaviour.
+  bool SkipExisting = false;
   bool operator==(const TCommon&) const = default;
 };
 

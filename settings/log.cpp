@@ -1,3 +1,5 @@
+// log: the log window's controls, its save, copy and clear buttons, and its
+// place below the main window (see log.h).
 #include "settings/log.h"
 
 #include <algorithm>

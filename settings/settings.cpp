@@ -136,6 +136,15 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   };
   FRecursive = check("CheckBoxRecursive", "Stamp photos in source folder subfolders");
   FOverwrite = check("CheckBoxOverwrite", "Overwrite existing files in destination folder");
+  FSkipExisting = check("CheckBoxSkipExisting", "Skip photos already stamped in destination folder",
+                        "Keeps the stamped files there and goes on with the rest, as after a stopped run");
+  // Three choices for a stamped file that exists: a new name (neither), overwrite, or skip.
+  connect(FOverwrite, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) FSkipExisting->setChecked(false);
+  });
+  connect(FSkipExisting, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) FOverwrite->setChecked(false);
+  });
   FCopy = check("CheckBoxCopy", "Copy unstamped photos to a subfolder");
   FClip = check("CheckBoxClip", "Trim tag leading and trailing spaces");
   FNote = check("CheckBoxNote", "Append \"(stamped)\" to photo description tag (Recommended)",
@@ -167,7 +176,8 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
   formats->addWidget(Frame(" Time ", {FTime, FTimeSeparator}), 2);
   layout->addLayout(formats);
-  for (QCheckBox* box : {FRecursive, FOverwrite, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
+  for (QCheckBox* box :
+       {FRecursive, FOverwrite, FSkipExisting, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
     layout->addWidget(box);
   layout->addStretch();
   auto* buttons = new QHBoxLayout;
@@ -206,7 +216,8 @@ void TFS::Load() {
   const TCommon common = FSettings.Common;
   const TLog log = FSettings.Log;
   FRecursive->setChecked(common.ScanSubfolders);
-  FOverwrite->setChecked(common.OverwriteExisting);
+  FOverwrite->setChecked(common.OverwriteExisting && !common.SkipExisting);
+  FSkipExisting->setChecked(common.SkipExisting);
   FCopy->setChecked(common.CopySkipped);
   FClip->setChecked(common.TrimSpaces);
   FNote->setChecked(common.MarkStamped);
@@ -272,6 +283,7 @@ void TFS::Save() {
   TCommon common = FSettings.Common;  // keeps EXIFWarning
   common.ScanSubfolders = FRecursive->isChecked();
   common.OverwriteExisting = FOverwrite->isChecked();
+  common.SkipExisting = FSkipExisting->isChecked();
   common.CopySkipped = FCopy->isChecked();
   common.TrimSpaces = FClip->isChecked();
   common.MarkStamped = FNote->isChecked();

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "metadata/Exif.h"
-#include "metadata/TagIDs.h"
+#include "metadata/container/TagIDs.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/DateTimeFormat.h"

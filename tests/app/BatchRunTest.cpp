@@ -1,64 +1,28 @@
 // The batch run driven through fake callbacks over folders made from the
 // sample photos: the checks, every step's log line, the copy rule, the counter
 // and progress, cancel and exit, the finish and its system actions.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <QFileInfo>
 
 #include <stdexcept>
 
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#include <unistd.h>
-#endif
-
 #include "platform/FormatSettings.h"
 
 namespace {
 
-// For as long as it lives, this thread's file access is checked as an
-// unprivileged user's when the tests run as root (on Linux the file-system
-// user id; leaving 0 drops the permission overrides, coming back restores them).
-class TFileAccessAsNobody {
- public:
-  TFileAccessAsNobody() {
-#ifdef Q_OS_LINUX
-    if (geteuid() == 0) FOld = setfsuid(65534);
-#endif
-  }
-  ~TFileAccessAsNobody() {
-#ifdef Q_OS_LINUX
-    if (FOld >= 0) setfsuid(uid_t(FOld));
-#endif
-  }
-
- private:
-  int FOld = -1;
-};
-
 const QString kPrefix = QStringLiteral("[2016.03.02 09:05] ");
 const QString kRule(100, QChar('-'));
 
-class BatchRun : public testing::Test {
+class BatchRun : public TBatchRunTest {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
-
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
+    TBatchRunTest::SetUp();
     FormatSettings().TimeSeparator = ':';
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
-    Job.Source = Src();
-    Job.Destination = Dst();
     Job.StampText = QStringList{"%date%", "Corvalen"};
     Job.Corner = 3;
     QDir().mkpath(Src());
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
-
-  QString Src() const { return FDir.path() + "/src/"; }
-  QString Dst() const { return FDir.path() + "/dst/"; }
   QString Stamped(const QString& rel) const { return Dst() + "Stamped/" + rel; }
   QString Unstamped(const QString& rel) const { return Dst() + "Unstamped/" + rel; }
 
@@ -78,13 +42,6 @@ class BatchRun : public testing::Test {
     }
     return out;
   }
-
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
 };
 
 TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
@@ -320,7 +277,7 @@ TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
   EXPECT_EQ(r.StampedCount, 2);
 }
 
-TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
+TEST_F(BatchRun, CancelIsTakenOverBeforeTheNextPhoto) {
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
   // The user confirms Cancel while b is under way.
   Window.OnStatus0 = [&](const QString& text) {
@@ -343,20 +300,36 @@ TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
   Settings.Common.OverwriteExisting = true;
   EXPECT_EQ(RunBatch(Job, Settings, Log, no.Callbacks()).StampedCount, 4);
 
-  // Confirmed while only failing photos remain: they never reach a status
-  // update, so the run visits them all.
+  // Confirmed while only photos that fail or are skipped remain: the request is
+  // read before every photo, so the run ends before the next one.
   QDir(Src()).removeRecursively();
   PutSample("a.jpg", "cameras/Canon_40D.jpg");
   Put("b.jpg", "junk");
   Put("c.jpg", "junk");
-  TFakeWindow late;
-  late.OnStatus0 = [&](const QString& text) {
-    if (text.contains("\"b.jpg\"")) late.Stop = true;
+  Put("d.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  Put("e.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  struct Case {
+    const char* at;  // the photo under way when Cancel is confirmed
+    int visited, failed, skipped;
+    const char* summary;
+  } cases[] = {
+      {"b.jpg", 2, 1, 0, "Stopped after 2 of 5 photos (1 stamped, 0 skipped, 1 failed) in 00:00:00."},
+      {"d.jpg", 4, 2, 1, "Stopped after 4 of 5 photos (1 stamped, 1 skipped, 2 failed) in 00:00:00."},
   };
-  Log.Calls.clear();
-  const TBatchResult r2 = RunBatch(Job, Settings, Log, late.Callbacks());
-  EXPECT_EQ(r2.Outcome, boCompleted);
-  EXPECT_EQ(r2.FailedCount, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TFakeWindow late;
+    late.OnStatus0 = [&](const QString& text) {
+      if (text.contains(QStringLiteral("\"%1\"").arg(c.at))) late.Stop = true;
+    };
+    Log.Calls.clear();
+    const TBatchResult r2 = RunBatch(Job, Settings, Log, late.Callbacks());
+    EXPECT_EQ(r2.Outcome, boStopped);
+    EXPECT_EQ(r2.VisitedCount, c.visited);
+    EXPECT_EQ(r2.FailedCount, c.failed);
+    EXPECT_EQ(r2.SkippedCount, c.skipped);
+    EXPECT_EQ(Log.Calls.back().Text, c.summary);
+  }
 }
 
 TEST_F(BatchRun, ConfirmedExitSkipsTheFinish) {
@@ -501,24 +474,43 @@ TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {
   const QByteArray first = ReadFile(name);
   EXPECT_TRUE(first.endsWith("1 of 1 photo stamped successfully in 00:00:00!\r\n"));
   EXPECT_EQ(first, Log.SavedBytes());
-  // A second run in the same minute replaces the file with the longer log.
+  // A second run in the same minute keeps the first log and takes the next free name.
   Window.Now = Window.Now.addSecs(20);
   Run();
-  const QByteArray second = ReadFile(name);
+  EXPECT_EQ(ReadFile(name), first);
+  const QByteArray second = ReadFile(Dst() + "201603020905 (2).txt");
   EXPECT_EQ(second, Log.SavedBytes());
   EXPECT_GT(second.size(), first.size());
 
-  // A name that cannot be written: logged, not forced, and the finish goes on.
+  // A destination where no log can be written: a forced line with the
+  // system's reason, and the finish goes on. Root ignores permissions, so the
+  // run's file access is made to go through them (see TFileAccessAsNobody).
   Window.Now = QDateTime(QDate(2016, 3, 2), QTime(10, 0));
-  ASSERT_TRUE(QDir().mkpath(Dst() + "201603021000.txt"));
+  const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
+  QFile::setPermissions(Src(), readOnly);
+  QFile::setPermissions(Dst() + "Stamped", open);
+  QFile::setPermissions(Dst(), readOnly);
   Log.Calls.clear();
   Window.Events.clear();
-  Run();
+  TBatchResult r;
+  {
+    TFileAccessAsNobody nobody;
+    r = Run();
+  }
+  QFile::setPermissions(Dst(), readOnly | QFileDevice::WriteOwner);
+  EXPECT_EQ(r.StampedCount, 1);
   const TLogCall& last = Log.Calls.back();
-  EXPECT_EQ(last.Text, "Saving log file " + Dst() + "201603021000.txt failed");
-  EXPECT_FALSE(last.Force);
+  EXPECT_EQ(last.Text, "Saving log file " + Dst() + "201603021000.txt failed (Permission denied)");
+  EXPECT_TRUE(last.Force);
   EXPECT_TRUE(last.Stamp);
+  EXPECT_EQ(r.LogSaveError, "Permission denied");
   EXPECT_FALSE(Window.EventsStartingWith("information").isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Dst() + "201603021000.txt"));
 }
 
 TEST_F(BatchRun, ShutdownAndOpenFolderOnlyThroughCallbacks) {

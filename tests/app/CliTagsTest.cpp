@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-#include "stamp/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Colour profiles of stamped photos: a colour-managed viewer shows the stamped
 // photo as it shows the source. ImageMagick renders both through their own
 // profiles to sRGB; outside the stamp they must agree.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <QProcess>
 
@@ -42,7 +42,6 @@ double LeftHalfPSNR(const QImage& a, const QImage& b) {
 }
 
 TEST(ColorProfile, StampedPhotosShowTheirColoursInAColourManagedViewer) {
-  EnsureGuiApplication();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString src = dir.path() + "/src/", dst = dir.path() + "/dst/", work = dir.path() + "/";

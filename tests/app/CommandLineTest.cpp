@@ -9,7 +9,7 @@
 
 #include "metadata/XMPUtils.h"
 #include "settings/about.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 

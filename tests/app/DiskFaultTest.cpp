@@ -7,14 +7,15 @@
 // it. The fault hits the first photo of the run and is lifted when the run
 // turns to the next one: the first photo's failure is logged, nothing partial
 // is left behind, and every other photo is stamped.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QColor>
 #include <QRegularExpression>
 
 #include <functional>
+#include <tuple>
 
 #include "platform/FormatSettings.h"
 
@@ -84,20 +85,13 @@ QByteArray SmallPhoto(QColor colour) {
   return EncodeJPEG(img, 90);
 }
 
-class DiskFault : public testing::Test {
+class DiskFault : public TBatchRunTest {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
+    TBatchRunTest::SetUp();
     Settings.Common.OpenFolder = false;
-    Job.Source = FDir.path() + "/src/";
-    Job.Destination = FDir.path() + "/dst/";
     Job.StampText = QStringList{"Corvalen"};
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
 
   // Runs over three photos with the fault made by Make while the first photo
   // is under way, lifted when the run turns to the second. Returns the first
@@ -165,12 +159,6 @@ class DiskFault : public testing::Test {
     EXPECT_EQ(files, expected);
   }
 
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
   TBatchResult Result;
 };
 
@@ -180,9 +168,11 @@ TEST_F(DiskFault, FullDiskDuringSave) {
                                      [&] { limit.reset(); });
   const QStringList lines = LinesOf(first);
   ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-  // The copy of the skipped photo fails as well, and says so first.
-  EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed");
-  EXPECT_TRUE(lines[1].startsWith(first + " saving failed (") && lines[1].endsWith(")")) << lines[1].toStdString();
+  // The copy of the skipped photo fails as well, and says so first; both
+  // name the system's reason (a file-size limit gives EFBIG where a full disk
+  // gives ENOSPC), not a stream's.
+  EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (File too large)");
+  EXPECT_EQ(lines[1], first + " saving failed (File too large)");
   ExpectOthersStampedAndNothingPartial(first);
 }
 
@@ -204,15 +194,16 @@ TEST_F(DiskFault, DestinationTurnsReadOnly) {
 }
 
 TEST_F(DiskFault, PhotoGoneOrReplacedByAFolderBeforeLoading) {
-  const std::vector<std::pair<const char*, std::function<void(const QString&)>>> cases = {
-      {"deleted", [](const QString& p) { QFile::remove(p); }},
+  const std::vector<std::tuple<const char*, std::function<void(const QString&)>, QString>> cases = {
+      {"deleted", [](const QString& p) { QFile::remove(p); }, "No such file or directory"},
       {"replaced by a folder",
        [](const QString& p) {
          QFile::remove(p);
          QDir().mkdir(p);
-       }},
+       },
+       "Is a directory"},
   };
-  for (const auto& [what, make] : cases) {
+  for (const auto& [what, make, reason] : cases) {
     SCOPED_TRACE(what);
     QDir(Job.Source).removeRecursively();
     QDir(Job.Destination).removeRecursively();
@@ -220,7 +211,7 @@ TEST_F(DiskFault, PhotoGoneOrReplacedByAFolderBeforeLoading) {
     const QString first = RunWithFault(make, [] {});
     const QStringList lines = LinesOf(first);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed");
+    EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (" + reason + ")");
     EXPECT_TRUE(lines[1].startsWith(first + " loading failed (") && lines[1].endsWith(")"))
         << lines[1].toStdString();
     ExpectOthersStampedAndNothingPartial(first);

@@ -11,18 +11,10 @@
 #include "app/FileUtils.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
-#include "stamp/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingLogSink.h"
 
 namespace {
-
-struct TRecordingLog : ILogSink {
-  struct Line {
-    QString text;
-    bool force, stamp;
-  };
-  std::vector<Line> lines;
-  void AddLine(const QString& text, bool force, bool stamp) override { lines.push_back({text, force, stamp}); }
-};
 
 class FileUtilsTest : public ::testing::Test {
  protected:
@@ -65,13 +57,13 @@ TEST_F(FileUtilsTest, FindsDepthFirstInNameOrderIgnoringCase) {
   Make(".cache/hidden.jpg");  // a dot folder is never searched
   Make("Sub/.thumbs/t.jpg");
   Make(".dotfile.jpg");       // but a dot file is a match like any other
-  MakeFolder("album.jpg");    // so is a folder whose name matches
+  MakeFolder("album.jpg");    // a folder is no photo, whatever its name
   const struct {
     bool recurse;
     QStringList expected;
   } cases[] = {
-      {true, {".dotfile.jpg", "a.jpg", "album.jpg", "Sub/b.JPG", "Sub/Deeper/d.Jpg", "c.jpeg"}},
-      {false, {".dotfile.jpg", "a.jpg", "album.jpg", "c.jpeg"}},
+      {true, {".dotfile.jpg", "a.jpg", "Sub/b.JPG", "Sub/Deeper/d.Jpg", "c.jpeg"}},
+      {false, {".dotfile.jpg", "a.jpg", "c.jpeg"}},
   };
   for (const auto& c : cases) EXPECT_EQ(RunSearch(c.recurse), c.expected) << "recurse " << c.recurse;
 }
@@ -162,7 +154,7 @@ TEST_F(FileUtilsTest, UniqueNames) {
 TEST_F(FileUtilsTest, CopyCreatesFoldersAndReplacesItsTarget) {
   Make("photo.jpg", "new bytes");
   Make("out/Unstamped/photo.jpg", "old bytes of another length");
-  TRecordingLog log;
+  TRecordingLogSink log;
   const QString fresh = root + "out/Unstamped/Sub/Deeper/photo.jpg";
   CreateCopy(root + "photo.jpg", fresh, log);
   CreateCopy(root + "photo.jpg", root + "out/Unstamped/photo.jpg", log);
@@ -177,11 +169,11 @@ TEST_F(FileUtilsTest, CopyCreatesFoldersAndReplacesItsTarget) {
 TEST_F(FileUtilsTest, CopyFailuresAreLogged) {
   Make("blocker", "a file where a folder should be");
   Make("target/x.jpg", "untouched");
-  TRecordingLog log;
+  TRecordingLogSink log;
   CreateCopy(root + "gone.jpg", root + "target/x.jpg", log);
   CreateCopy(root + "gone.jpg", root + "blocker/sub/x.jpg", log);
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0].text, "gone.jpg copy failed");
+  EXPECT_EQ(log.lines[0].text, "gone.jpg copy failed (No such file or directory)");
   EXPECT_EQ(log.lines[1].text, "Failed to create folder " + root + "blocker/sub/");
   for (const auto& l : log.lines) EXPECT_TRUE(l.force && l.stamp);
   EXPECT_EQ(Read(root + "target/x.jpg"), "untouched");  // a failed copy leaves the old target

@@ -1,12 +1,13 @@
 // Photos built to break a parser, stamped in one run beside ordinary ones:
 // each gets its one log line, nothing broken is written, and every ordinary
 // photo of the run is stamped.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <QColor>
 #include <QtEndian>
 
 #include "platform/FormatSettings.h"
+#include "tests/support/TiffBuilder.h"
 
 namespace {
 
@@ -29,59 +30,40 @@ QByteArray AfterSoi(const QByteArray& jpeg, const QByteArray& segments) {
   return jpeg.left(2) + segments + jpeg.mid(2);
 }
 
-// Little-endian TIFF pieces.
-QByteArray U16(int v) {
-  QByteArray b(2, '\0');
-  qToLittleEndian<quint16>(quint16(v), b.data());
-  return b;
-}
-QByteArray U32(quint32 v) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(v, b.data());
-  return b;
-}
-struct TEntry {
-  int Tag, Type;
-  quint32 Count;
-  QByteArray Value;  // 4 bytes: inline value or offset
-};
-QByteArray Ifd(const std::vector<TEntry>& entries, quint32 next) {
-  QByteArray b = U16(int(entries.size()));
-  for (const TEntry& e : entries) b += U16(e.Tag) + U16(e.Type) + U32(e.Count) + e.Value.leftJustified(4, '\0');
-  return b + U32(next);
-}
-const QByteArray kTiffHeader("II\x2A\x00\x08\x00\x00\x00", 8);
 QByteArray ExifSegment(const QByteArray& tiff) { return Segment(0xE1, QByteArray("Exif\0\0", 6) + tiff); }
 
 // IFD0, the EXIF, GPS and interoperability directories and the chain all
 // point at each other.
 QByteArray LoopingExif() {
   // IFD0 at 8 (3 entries: 42 bytes), EXIF directory at 50.
-  QByteArray tiff = kTiffHeader;
-  tiff += Ifd({{0x010F, 2, 4, "Cam"}, {0x8769, 4, 1, U32(50)}, {0x8825, 4, 1, U32(8)}}, 50);
-  tiff += Ifd({{0x9000, 7, 4, "0230"}, {0xA005, 4, 1, U32(50)}}, 8);
-  return ExifSegment(tiff);
+  TTiffBuilder tiff(SmallEndian);
+  tiff.Directory(3, [](TTiffBuilder& d) { d.Entry(0x010F, 2, 4, "Cam").Entry(0x8769, 4, 1, 50).Entry(0x8825, 4, 1, 8); },
+                 50);
+  tiff.Directory(2, [](TTiffBuilder& d) { d.Entry(0x9000, 7, 4, "0230").Entry(0xA005, 4, 1, 50); }, 8);
+  return ExifSegment(tiff.Data());
 }
 
 // A maker note whose size is the given count, at the given offset; the
 // make says Canon so that its directory is parsed.
 QByteArray MakerNoteExif(quint32 count, quint32 offset) {
   // IFD0 at 8 (2 entries: 30 bytes), "Canon" at 38, EXIF directory at 44.
-  QByteArray tiff = kTiffHeader;
-  tiff += Ifd({{0x010F, 2, 6, U32(38)}, {0x8769, 4, 1, U32(44)}}, 0);
-  tiff += QByteArray("Canon\0", 6);
-  tiff += Ifd({{0x927C, 7, count == 0 ? 0u : count, U32(offset)}}, 0);
+  TTiffBuilder tiff(SmallEndian);
+  tiff.Directory(2, [](TTiffBuilder& d) { d.Entry(0x010F, 2, 6, 38).Entry(0x8769, 4, 1, 44); }, 0);
+  tiff.Raw(QByteArray("Canon\0", 6));
+  tiff.Directory(1, [&](TTiffBuilder& d) { d.Entry(0x927C, 7, int32_t(count), offset); }, 0);
+  QByteArray block = tiff.Data();
   if (count == 0) {  // claim the whole block, whatever its size
     const int at = 44 + 2 + 4;
-    qToLittleEndian<quint32>(quint32(tiff.size()), tiff.data() + at);
+    qToLittleEndian<quint32>(quint32(block.size()), block.data() + at);
   }
-  return ExifSegment(tiff);
+  return ExifSegment(block);
 }
 
 // IFD0 claims 65535 entries: far more than the block holds.
 QByteArray OverlongDirectoryExif() {
-  QByteArray tiff = kTiffHeader + U16(0xFFFF) + U16(0x010F) + U16(2) + U32(4) + QByteArray("Cam\0", 4);
-  return ExifSegment(tiff);
+  TTiffBuilder tiff(SmallEndian);
+  tiff.U16(0xFFFF).Entry(0x010F, 2, 4, "Cam");
+  return ExifSegment(tiff.Data());
 }
 
 QByteArray ThousandSegments() {
@@ -137,27 +119,13 @@ bool CompleteJpeg(const QString& file) {
   }
 }
 
-class HostilePhotos : public testing::Test {
+class HostilePhotos : public TBatchRunTest {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
+    TBatchRunTest::SetUp();
     Settings.Common.OpenFolder = false;
-    Job.Source = FDir.path() + "/src/";
-    Job.Destination = FDir.path() + "/dst/";
     Job.StampText = QStringList{"Corvalen %model%"};
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
-
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
 };
 
 TEST_F(HostilePhotos, EachGetsItsLineAndTheRunGoesOn) {

@@ -1,7 +1,7 @@
 // A run over a few hundred photos accounts for every one of them: one log line
 // each, the counter and the result at the right numbers, one output each.
 // (bench/longrun does the same over thousands of photos and watches memory.)
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <QColor>
 #include <QSet>
@@ -11,7 +11,6 @@
 namespace {
 
 TEST(LongRun, EveryPhotoIsAccountedFor) {
-  EnsureGuiApplication();
   const TFormatSettings oldFormat = FormatSettings();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

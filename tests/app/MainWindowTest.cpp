@@ -27,21 +27,18 @@
 #include <functional>
 
 #include "app/BatchRun.h"
-#include "app/BatchRunTestSupport.h"
 #include "app/StampRender.h"
 #include "app/preview.h"
+#include "tests/support/BatchRun.h"
 #include "app/progress.h"
 #include "app/watermark.h"
 #include "platform/FormatSettings.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "settings/log.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
-
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
 
 // Answers message boxes as they open: each one is recorded and answered with
 // the next button of the script (Yes when the script has run out).
@@ -74,10 +71,6 @@ class TBoxAnswerer : public QObject {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
     FStore = FDir.filePath("Corvalen.conf");
@@ -394,13 +387,49 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     ASSERT_GE(answers.Texts.size(), 2);
     EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
     if (confirm)
-      EXPECT_TRUE(answers.Texts.last().startsWith("Stopped after 1 of 3 photos (1 stamped, 0 skipped, 0 failed) in ")) << answers.Texts.last().toStdString();
+      // Taken over before the next photo: the summary says where the run stopped.
+      EXPECT_TRUE(QRegularExpression("^Stopped after ([0-2]) of 3 photos \\(\\1 stamped, 0 skipped, 0 failed\\) in ")
+                      .match(answers.Texts.last())
+                      .hasMatch())
+          << answers.Texts.last().toStdString();
     else
       EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
     // The status bar no longer shows the counter as if the run were under way.
     EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts.last());
-    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(confirm ? "Stopped after 1 of 3 photos" : "3 of 3 photos"));
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(confirm ? "Stopped after " : "3 of 3 photos"));
   }
+}
+
+TEST_F(MainWindowTest, CancelDuringALongSearch) {
+  // A link to a large folder keeps the search busy: the progress window comes
+  // up and its Cancel ends the search. Nothing is started, nothing summed up.
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  ASSERT_TRUE(QFile::link("/usr", f.Source + "usr"));
+  TCommon common = w->Settings().Common;
+  common.ScanSubfolders = true;
+  w->Settings().Common = common;
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  QTimer clicker;
+  bool clicked = false, inputsRested = false;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+      clicked = true;
+      inputsRested = !w->ButtonProcess->isEnabled();
+      QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+    }
+  });
+  clicker.start(1);
+  TBoxAnswerer answers({QMessageBox::Yes});
+  w->ButtonProcessClick();
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(inputsRested);
+  EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
+  EXPECT_TRUE(w->Log().Lines().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(f.Destination));
+  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {

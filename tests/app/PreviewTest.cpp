@@ -20,7 +20,7 @@
 #include "metadata/ExifJPEGImageEx.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     const QStringList text{"%filename% #%counter:3%", "Preview"};
 
     TFP preview;
-    TPhotoPreviewRequest request{src, text, PlacementOfName(c.Position), QPoint(40, 30), &settings};
+    TPhotoPreviewRequest request{src, dst, text, PlacementOfName(c.Position), QPoint(40, 30), &settings};
     ASSERT_TRUE(preview.ShowPhotoPreview(request));
     ASSERT_EQ(preview.PhotoOutcome(), poStamped);
     const QImage picture = preview.PhotoPicture();
@@ -176,7 +176,8 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   settings.SetStoreFile(dir.filePath("store.conf"));
   settings.SetDefaults();
   TFP preview;
-  TPhotoPreviewRequest request{src, {"%filename% %counter%"}, scTopLeft, QPoint(10, 10), &settings};
+  TPhotoPreviewRequest request{src, dir.filePath("dst/"), {"%filename% %counter%"}, scTopLeft, QPoint(10, 10),
+                               &settings};
 
   // An empty folder has nothing to show: the caller falls back to the text.
   TPhotoPreviewRequest empty = request;

@@ -1,7 +1,7 @@
 // The stamp lies whole inside the photo, for every orientation, or the photo
 // is skipped with a line of its own; and the automatic size follows the photo
 // as the viewer sees it.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,7 +78,6 @@ QSize BlockAt(const QString& size) {
 }
 
 TEST(StampFit, TheStampLiesWholeInsideOrThePhotoIsSkipped) {
-  EnsureGuiApplication();
   const QSize b = BlockAt("20");  // the fixed size of the rows at the limit
   enum { drawn, skipped };
   const struct {
@@ -156,7 +155,6 @@ TEST(StampFit, TheStampLiesWholeInsideOrThePhotoIsSkipped) {
 // The automatic size of a turned photo is the size of the same photo stored
 // upright: a share of the width the viewer sees.
 TEST(StampFit, AutomaticSizeFollowsTheWidthAsSeen) {
-  EnsureGuiApplication();
   TSettings settings;
   FitSettings(settings, "Auto");
   const QStringList lines{QStringLiteral("2016/03/02 10:05:00")};

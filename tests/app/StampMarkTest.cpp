@@ -1,7 +1,7 @@
 // The mark: every stamped photo carries it, in a description of any script,
 // so that stamping the output again finds every photo already stamped; and
 // other programs read the description as it was written.
-#include "app/BatchRunTestSupport.h"
+#include "tests/support/BatchRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,6 @@ QString Outcome(const TRecordingLog& log, const QString& photo) {
 }
 
 TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
-  EnsureGuiApplication();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString root = dir.path() + "/";

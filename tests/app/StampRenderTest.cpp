@@ -3,7 +3,7 @@
 
 #include "app/StampRender.h"
 
-#include "platform/GuiTestEnvironment.h"
+#include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,10 @@ def visible(value):
             out.append("\\n")
         elif c == "\t":
             out.append("\\t")
-        elif ord(c) < 0x20 or ord(c) == 0x7F:
+        elif ord(c) < 0x20 or ord(c) == 0x7F or 0x80 <= ord(c) <= 0x9F:
             out.append("\\x%02x" % ord(c))
+        elif c in "\u2028\u2029":
+            out.append("\\u%04x" % ord(c))
         else:
             out.append(c)
     return "".join(out)

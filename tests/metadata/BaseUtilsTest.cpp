@@ -1,5 +1,5 @@
 // JPEG segments, Photoshop resource blocks, carrier tests and value records.
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -533,6 +533,49 @@ TEST(JPEGSegmentWriting, RemoveSegments) {
     TDataStream Out;
     RemoveJPEGSegments(In, Out, TJPEGMarkers{jmApp1});
     EXPECT_EQ(Out.data(), F.Expected) << F.Name;
+  }
+}
+
+// Every segment rewrite goes through one routine: a removed segment takes its
+// fill bytes, one replaced in place leaves them to its successor, and edits at
+// one place keep the order they were given in.
+TEST(JPEGSegmentWriting, RewriteSegments) {
+  const QByteArray Fill = Bytes({0xFF, 0xFF});
+  const QByteArray A = Segment(0xE1, "a"), B = Segment(0xE2, "b"), New = Segment(0xED, "new");
+  const QByteArray Input = SOI + A + Fill + B + "\x12" + EOI;
+  TUserMemoryStream Spanned(Input.constData(), Input.size());
+  const std::vector<TJPEGSegmentSpan> Spans = JPEGSegmentSpans(Spanned);
+  ASSERT_EQ(Spans.size(), 2u) << "the stray byte ends the segments";
+  EXPECT_EQ(Spans[0].Start, 2);
+  EXPECT_EQ(Spans[1].Start, 2 + A.size()) << "the span starts at the fill";
+  EXPECT_EQ(Spans[1].End, 2 + A.size() + Fill.size() + B.size());
+
+  struct Case {
+    const char* Name;
+    std::vector<TJPEGSegmentEdit> Edits;
+    QByteArray Expected;
+  } Cases[] = {
+      {"no edit", {}, Input},
+      {"removed with its fill", {TJPEGSegmentEdit::Remove(Spans[1])}, SOI + A + "\x12" + EOI},
+      {"replaced with its fill", {TJPEGSegmentEdit::Replace(Spans[1], New)}, SOI + A + New + "\x12" + EOI},
+      {"replaced in place", {TJPEGSegmentEdit::ReplaceInPlace(*Spans[1].Segment, New)},
+       SOI + A + Fill + New + "\x12" + EOI},
+      {"inserted", {TJPEGSegmentEdit::Insert(2, New)}, SOI + New + A + Fill + B + "\x12" + EOI},
+      {"insert ahead of a removal at the same place, any order given",
+       {TJPEGSegmentEdit::Remove(Spans[1]), TJPEGSegmentEdit::Remove(Spans[0]), TJPEGSegmentEdit::Insert(2, New)},
+       SOI + New + "\x12" + EOI},
+  };
+  for (Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(RewriteJPEGSegments(Input, C.Edits), C.Expected);
+    // From a stream, the copy starts at its position.
+    const QByteArray Prefixed = "lead" + Input;
+    TUserMemoryStream In(Prefixed.constData(), Prefixed.size());
+    In.seek(4);
+    for (TJPEGSegmentEdit& Edit : C.Edits) Edit.Start += 4, Edit.End += 4;
+    TDataStream Out;
+    RewriteJPEGSegments(In, Out, C.Edits);
+    EXPECT_EQ(Out.data(), C.Expected);
   }
 }
 

@@ -10,119 +10,9 @@
 #include <cstring>
 
 #include "metadata/Exif.h"
+#include "tests/support/TiffBuilder.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// A small TIFF block builder: directories are laid out one after another,
-// each followed by its values; pointer entries get their target's offset.
-
-struct Entry {
-  TTiffTagID id;
-  uint16_t type;
-  uint32_t count;
-  QByteArray value;     // in the block's byte order
-  int pointsTo = -1;    // index of a directory in the builder
-  int rawOffset = -1;   // >= 0: write this as the value offset instead
-};
-
-class TiffBuilder {
- public:
-  explicit TiffBuilder(bool bigEndian = false) : big(bigEndian) {}
-  bool big;
-  std::vector<std::vector<Entry>> dirs{{}};
-  int nextOfFirst = -1;  // directory index that IFD0 links to
-  QByteArray trailer;    // bytes appended after everything (e.g. a thumbnail)
-
-  int AddDir() {
-    dirs.emplace_back();
-    return int(dirs.size() - 1);
-  }
-  QByteArray U16(std::initializer_list<unsigned> v) const {
-    QByteArray b;
-    for (unsigned x : v) Put(b, x, 2);
-    return b;
-  }
-  QByteArray U32(std::initializer_list<unsigned> v) const {
-    QByteArray b;
-    for (unsigned x : v) Put(b, x, 4);
-    return b;
-  }
-  QByteArray Rat(std::initializer_list<std::pair<unsigned, unsigned>> v) const {
-    QByteArray b;
-    for (auto [n, d] : v) Put(b, n, 4), Put(b, d, 4);
-    return b;
-  }
-  void Add(int dir, TTiffTagID id, uint16_t type, uint32_t count, const QByteArray& value) {
-    dirs[size_t(dir)].push_back({id, type, count, value});
-  }
-  void Ascii(int dir, TTiffTagID id, const QByteArray& text) {  // with its NUL
-    Add(dir, id, dtAscii, uint32_t(text.size() + 1), text + '\0');
-  }
-  void Pointer(int dir, TTiffTagID id, int target) {
-    dirs[size_t(dir)].push_back({id, dtLongWord, 1, U32({0}), target});
-  }
-
-  // Offsets of each directory and where the trailer starts.
-  std::vector<uint32_t> Layout(uint32_t& trailerAt) const {
-    std::vector<uint32_t> at;
-    uint32_t pos = 8;
-    for (const auto& d : dirs) {
-      at.push_back(pos);
-      pos += 2 + 12 * uint32_t(d.size()) + 4;
-      for (const auto& e : d)
-        if (e.value.size() > 4 && e.rawOffset < 0) pos += uint32_t(e.value.size());
-    }
-    trailerAt = pos;
-    return at;
-  }
-
-  QByteArray Build() const {
-    uint32_t trailerAt;
-    const auto at = Layout(trailerAt);
-    QByteArray b = big ? QByteArray("MM\0\x2A", 4) : QByteArray("II\x2A\0", 4);
-    Put(b, 8, 4);
-    for (size_t i = 0; i < dirs.size(); ++i) {
-      auto d = dirs[i];  // entries in ascending ID order, as TIFF wants
-      std::stable_sort(d.begin(), d.end(), [](const Entry& x, const Entry& y) { return x.id < y.id; });
-      Put(b, unsigned(d.size()), 2);
-      uint32_t valuePos = at[i] + 2 + 12 * uint32_t(d.size()) + 4;
-      QByteArray values;
-      for (const auto& e : d) {
-        Put(b, e.id, 2);
-        Put(b, e.type, 2);
-        Put(b, e.count, 4);
-        if (e.pointsTo >= 0) {
-          Put(b, at[size_t(e.pointsTo)], 4);
-        } else if (e.rawOffset >= 0) {
-          Put(b, unsigned(e.rawOffset), 4);
-        } else if (e.value.size() <= 4) {
-          b += e.value.leftJustified(4, '\0', true);
-        } else {
-          Put(b, valuePos, 4);
-          valuePos += uint32_t(e.value.size());
-          values += e.value;
-        }
-      }
-      Put(b, i == 0 && nextOfFirst >= 0 ? at[size_t(nextOfFirst)] : 0, 4);
-      b += values;
-    }
-    return b + trailer;
-  }
-  uint32_t TrailerOffset() const {
-    uint32_t t;
-    Layout(t);
-    return t;
-  }
-
- private:
-  void Put(QByteArray& b, unsigned v, int size) const {
-    for (int i = 0; i < size; ++i) {
-      const int shift = big ? 8 * (size - 1 - i) : 8 * i;
-      b.append(char((v >> shift) & 0xFF));
-    }
-  }
-};
 
 QByteArray Segment(quint8 marker, const QByteArray& data) {
   QByteArray s;
@@ -149,7 +39,7 @@ bool Load(TCustomExifData& exif, QByteArray bytes) {
 
 // A TIFF block with IFD0 holding make and model and an EXIF sub-directory.
 struct Photo {
-  TiffBuilder t;
+  TTiffLayout t;
   int exif;
   explicit Photo(bool big = false, const QByteArray& make = "Maker") : t(big) {
     t.Ascii(0, ttMake, make);
@@ -162,7 +52,7 @@ struct Photo {
 // A maker-note directory (no header) as bytes in the given byte order, with
 // one inline SHORT tag per ID.
 QByteArray NoteDirectory(bool big, std::initializer_list<unsigned> ids) {
-  TiffBuilder b(big);
+  TTiffLayout b(big);
   for (unsigned id : ids) b.Add(0, TTiffTagID(id), dtWord, 1, b.U16({id}));
   return b.Build().mid(8);  // without the TIFF header
 }
@@ -394,7 +284,7 @@ TEST(ExifMakerNote, HeaderedFamiliesAndTheirLayouts) {
 
 TEST(ExifMakerNote, NikonType3OffsetsCountFromItsOwnHeader) {
   // "Nikon" 00 02 10 00 00, then a TIFF header; value offsets are relative to it.
-  TiffBuilder inner(true);
+  TTiffLayout inner(true);
   inner.Ascii(0, 2, "Long value text");  // > 4 bytes, stored after the directory
   const QByteArray note = QByteArray("Nikon\0\x02\x10\0\0", 10) + inner.Build();
   Photo p(false, "NIKON");

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "metadata/XMPUtils.h"
 
 namespace {

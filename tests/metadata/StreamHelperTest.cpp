@@ -1,5 +1,5 @@
 // Byte-order aware stream routines and the two memory stream classes.
-#include "metadata/StreamHelper.h"
+#include "metadata/container/StreamHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The TIFF structure parser: header, directories and their load errors, tag
 // values, sub-directories, thumbnails, fractions; and the sample photos'
 // EXIF blocks checked against values taken once from exiftool.
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 
+#include "tests/support/TiffBuilder.h"
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> Values) {
@@ -21,54 +23,6 @@ QByteArray Bytes(std::initializer_list<int> Values) {
   for (int V : Values) R.append(char(V));
   return R;
 }
-
-// Builds TIFF blocks byte by byte in either order.
-class TTiffBuilder {
-public:
-  explicit TTiffBuilder(TEndianness E, uint32_t FirstOffset = 8) : FE(E) {
-    FBytes = E == SmallEndian ? QByteArray("II\x2A\0", 4) : QByteArray("MM\0\x2A", 4);
-    U32(FirstOffset);
-  }
-  TTiffBuilder& U16(uint32_t V) {
-    Put(V, 2);
-    return *this;
-  }
-  TTiffBuilder& U32(uint32_t V) {
-    Put(V, 4);
-    return *this;
-  }
-  TTiffBuilder& Raw(const QByteArray& B) {
-    FBytes += B;
-    return *this;
-  }
-  // One entry whose 4-byte value field is a single 32-bit number.
-  TTiffBuilder& Entry(uint16_t ID, uint16_t Type, int32_t Count, uint32_t Value) {
-    return U16(ID).U16(Type).U32(uint32_t(Count)).U32(Value);
-  }
-  // A directory: count, entries written by Fill, next link.
-  template <typename F>
-  TTiffBuilder& Directory(int Count, F Fill, uint32_t Next) {
-    U16(uint32_t(Count));
-    Fill(*this);
-    return U32(Next);
-  }
-  TTiffBuilder& PadTo(int Size) {
-    if (FBytes.size() < Size) FBytes += QByteArray(Size - FBytes.size(), '\0');
-    return *this;
-  }
-  int Size() const { return int(FBytes.size()); }
-  const QByteArray& Data() const { return FBytes; }
-
-private:
-  void Put(uint32_t V, int N) {
-    for (int I = 0; I < N; ++I) {
-      const int Shift = FE == BigEndian ? 8 * (N - 1 - I) : 8 * I;
-      FBytes.append(char((V >> Shift) & 0xFF));
-    }
-  }
-  TEndianness FE;
-  QByteArray FBytes;
-};
 
 struct TParsed {
   QByteArray Data;

@@ -419,6 +419,12 @@ TEST(XMPGraphics, TheJPEGSegmentIsReplacedAddedOrRemoved) {
         {"added after JFIF and EXIF", &P, SOI + Jfif + Exif + Tail, SOI + Jfif + Exif + NewXMP + Tail},
         {"every old one removed", &P, SOI + OldXMP + Jfif + OldXMP + Tail, SOI + NewXMP + Jfif + Tail},
         {"removed when empty", &None, SOI + Jfif + OldXMP + Exif + Tail, SOI + Jfif + Exif + Tail},
+        // Fill bytes (FF) go with a removed segment: left behind, they would
+        // turn the stray byte after it into a bogus marker.
+        {"removed with its fill bytes", &None, SOI + Jfif + "\xFF\xFF" + OldXMP + "\x12" + Tail,
+         SOI + Jfif + "\x12" + Tail},
+        {"replaced after its fill bytes", &P, SOI + Jfif + "\xFF\xFF" + OldXMP + Exif + Tail,
+         SOI + Jfif + "\xFF\xFF" + NewXMP + Exif + Tail},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -2,7 +2,7 @@
 
 #include "platform/Canvas.h"
 
-#include "platform/GuiTestEnvironment.h"
+#include "tests/support/GuiApplication.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -519,3 +519,46 @@ TEST(JPEGImageTest, MutatedBytesGiveAPictureOrAnErrorNeverACrash) {
   }
   EXPECT_GT(failures, 0);
 }
+
+TEST(JPEGImageTest, FileIsCheckedBeforeItIsReadWhole) {
+  // Large files made sparse: refused from their first bytes, never read whole.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray small = EncodeJPEG(TestPicture(64, 48), 90);
+  const qint64 threeGB = qint64(3) << 30;
+  struct Case {
+    const char* name;
+    QByteArray head;
+    qint64 size;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {"video.jpg", QByteArray("\0\0\0\x20" "ftypisom", 12), threeGB, "Not a JPEG file: starts with 0x00 0x00"},
+      {"padded.jpg", small, threeGB, "file too large for its picture (3221225472 bytes for 64 x 48 pixels)"},
+      {"noframe.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4), threeGB, "JPEG header is not valid"},
+      {"text.jpg", "this is not a photo", 0, "Not a JPEG file: starts with 0x74 0x68"},
+      {"trailing.jpg", small + QByteArray(1000, '\0'), 0, ""},  // a little junk after the picture is fine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile f(dir.filePath(c.name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.head);
+    if (c.size > 0) {
+      ASSERT_TRUE(f.resize(c.size));
+    }
+    f.close();
+    TJPEGImage jpeg;
+    if (*c.error == 0) {
+      EXPECT_NO_THROW(jpeg.LoadFromFile(f.fileName()));
+      EXPECT_EQ(jpeg.Width(), 64);
+      continue;
+    }
+    try {
+      jpeg.LoadFromFile(f.fileName());
+      ADD_FAILURE() << "no exception";
+    } catch (const EJPEGError& e) {
+      EXPECT_EQ(e.Message().toStdString(), c.error);
+    }
+    EXPECT_TRUE(jpeg.Empty());
+  }
+}

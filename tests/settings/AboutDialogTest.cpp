@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "settings/about.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 

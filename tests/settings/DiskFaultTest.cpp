@@ -3,7 +3,7 @@
 // full disk (every write past it fails, as with no space left).
 #include <gtest/gtest.h>
 
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>

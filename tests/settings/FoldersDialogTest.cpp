@@ -7,7 +7,7 @@
 
 #include "settings/SettingsBase.h"
 #include "settings/folders.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "settings/SettingsBase.h"
 #include "settings/font.h"
 #include "settings/size.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 

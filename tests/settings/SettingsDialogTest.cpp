@@ -14,7 +14,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/folders.h"
 #include "settings/settings.h"
-#include "tests/settings/GuiTest.h"
+#include "tests/support/WidgetApplication.h"
 
 namespace {
 
@@ -243,6 +243,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
   } boxes[] = {
       {"CheckBoxRecursive", [](const TSettings& s) { return s.Common.ScanSubfolders; }},
       {"CheckBoxOverwrite", [](const TSettings& s) { return s.Common.OverwriteExisting; }},
+      {"CheckBoxSkipExisting", [](const TSettings& s) { return s.Common.SkipExisting; }},
       {"CheckBoxCopy", [](const TSettings& s) { return s.Common.CopySkipped; }},
       {"CheckBoxClip", [](const TSettings& s) { return s.Common.TrimSpaces; }},
       {"CheckBoxNote", [](const TSettings& s) { return s.Common.MarkStamped; }},
@@ -267,6 +268,29 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
             "Append \"(stamped)\" to photo description tag (Recommended)");
   EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxForce")->toolTip(),
             "Stamps photos even if there is \"(stamped)\" text in description tag");
+}
+
+TEST_F(SettingsDialogTest, ExistingStampedFileHasThreeChoices) {
+  // Neither box: a new name; overwrite; or skip. The two boxes exclude each other.
+  auto dialog = MakeDialog();
+  auto* overwrite = Control<QCheckBox>(dialog.get(), "CheckBoxOverwrite");
+  auto* skip = Control<QCheckBox>(dialog.get(), "CheckBoxSkipExisting");
+  EXPECT_EQ(skip->text(), "Skip photos already stamped in destination folder");
+  const struct {
+    QCheckBox* click;
+    bool overwrite, skip;
+  } steps[] = {{overwrite, true, false}, {skip, false, true}, {overwrite, true, false}, {overwrite, false, false}};
+  for (const auto& s : steps) {
+    s.click->click();
+    Click(dialog.get(), "ButtonOK");
+    EXPECT_EQ(settings.Common.OverwriteExisting, s.overwrite);
+    EXPECT_EQ(settings.Common.SkipExisting, s.skip);
+  }
+  // A store holding both switches shows the skip, which wins.
+  settings.Common.OverwriteExisting = settings.Common.SkipExisting = true;
+  auto shown = MakeDialog();
+  EXPECT_FALSE(Control<QCheckBox>(shown.get(), "CheckBoxOverwrite")->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(shown.get(), "CheckBoxSkipExisting")->isChecked());
 }
 
 TEST_F(SettingsDialogTest, FailedSaveIsReportedAndTheValuesStayInMemory) {

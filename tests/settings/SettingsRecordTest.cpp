@@ -12,6 +12,7 @@ TEST(SettingsRecord, FreshObjectIsEmptyZeroAndFalse) {
   EXPECT_TRUE(s.Format.Date.isEmpty());
   EXPECT_FALSE(s.Common.EXIFWarning);
   EXPECT_FALSE(s.Common.KeepMETA);
+  EXPECT_FALSE(s.Common.SkipExisting);
   EXPECT_FALSE(s.Log.FailsOnly);
 }
 
@@ -33,6 +34,7 @@ TEST(SettingsRecord, DefaultsMatchTheTables) {
   const TCommon c = s.Common;
   EXPECT_TRUE(c.EXIFWarning && c.CopySkipped && c.TrimSpaces && c.MarkStamped && c.KeepMETA && c.OpenFolder);
   EXPECT_FALSE(c.ScanSubfolders || c.OverwriteExisting || c.ForceStamp || c.Shutdown);
+  EXPECT_FALSE(c.SkipExisting);  // a store without the key keeps choosing a new name
   EXPECT_TRUE(s.Log.AutoScroll && s.Log.FailsOnly);
   EXPECT_FALSE(s.Log.AutoSave);
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "settings/SettingsBase.h"
@@ -63,6 +64,7 @@ const TExpected AllValues[] = {
     {"Common", "TrimSpaces", false},     {"Common", "MarkStamped", false},
     {"Common", "ForceStamp", false},     {"Common", "KeepMETA", false},
     {"Common", "OpenFolder", false},     {"Common", "Shutdown", false},
+    {"Common", "SkipExisting", false},
     {"Stamp", "Text", true},             {"Stamp", "Position", true},
     {"Stamp", "OffsetX", false},         {"Stamp", "OffsetY", false},
     {"Stamp", "SourceFolder", true},     {"Stamp", "DestinationFolder", true},
@@ -453,4 +455,35 @@ TEST_F(SettingsStoreTest, UserStoreFollowsXdgConfigHomeAndDefaultStoreFileIsInje
   TSettings::SetDefaultStoreFile(QString());
   EXPECT_EQ(s.StoreFile(), file);
   EXPECT_TRUE(TSettings().StoreFile().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, StoreIsNeverWrittenThroughALink) {
+  // The store's name is a link to another file: saving refuses, and neither
+  // the link nor the file behind it changes.
+  const QString other = dir.filePath("elsewhere.conf");
+  {
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Output]\nQuality = 70\n");
+  }
+  ASSERT_TRUE(QFile::link(other, file));
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.Output.Quality, 70);  // read through it, as any file is read
+  s.Output.Quality = 42;
+  EXPECT_FALSE(s.Save());
+  EXPECT_TRUE(QFileInfo(file).isSymLink());
+  QFile f(other);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "[Output]\nQuality = 70\n");
+
+  // A plain file in its place is written as before.
+  QFile::remove(file);
+  ASSERT_TRUE(QFile::copy(other, file));
+  EXPECT_TRUE(s.Save());
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Output.Quality, 42);
 }

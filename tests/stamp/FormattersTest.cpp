@@ -10,7 +10,7 @@
 
 #include "stamp/DateTimeFormat.h"
 #include "stamp/FloatFormat.h"
-#include "stamp/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

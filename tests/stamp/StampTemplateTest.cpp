@@ -10,22 +10,14 @@
 #include <vector>
 
 #include "metadata/Exif.h"
-#include "metadata/TagIDs.h"
+#include "metadata/container/TagIDs.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
-#include "stamp/QtPrinters.h"
 #include "stamp/StampTemplate.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingLogSink.h"
 
 namespace {
-
-struct TRecordingLog : ILogSink {
-  struct Line {
-    QString text;
-    bool force, stamp;
-  };
-  std::vector<Line> lines;
-  void AddLine(const QString& text, bool force, bool stamp) override { lines.push_back({text, force, stamp}); }
-};
 
 using TExifSetup = std::function<void(TExifData&)>;
 
@@ -47,7 +39,7 @@ struct TemplateCase {
   QString format = "YYYY/MM/DD HH:MM:SS";
 };
 
-QStringList Expand(const TemplateCase& c, TRecordingLog& log) {
+QStringList Expand(const TemplateCase& c, TRecordingLogSink& log) {
   TExifData exif;
   if (c.setup) c.setup(exif);
   TSettings settings;
@@ -114,7 +106,7 @@ TEST(ExpandStampLines, Cases) {
       {"no EXIF: every tag empty", nullptr, {"%date%%time%%maker%%model%%fstop%%width%%latitude%"}, {}},
   };
   for (const TemplateCase& c : cases) {
-    TRecordingLog log;
+    TRecordingLogSink log;
     EXPECT_EQ(Expand(c, log), c.expected) << c.what;
     EXPECT_TRUE(log.lines.empty()) << c.what;
   }
@@ -168,7 +160,7 @@ TEST(ExpandStampLines, EveryTagOfAFullPhoto) {
   ASSERT_EQ(tags.size(), expected.size());
   TSettings settings;
   settings.SetDefaults();
-  TRecordingLog log;
+  TRecordingLogSink log;
   QStringList lines = tags;
   ExpandStampLines(lines, "YYYY/MM/DD HH:MM:SS", e, 0, true, settings, log, TFormatSettings{'.', ':', '.'});
   // Without a path or a number the file's and the run's tags are missing.
@@ -249,7 +241,7 @@ TEST(ExpandStampLines, FileRunLensAndPositionTags) {
     options.PhotoPath = c.path;
     options.Counter = c.counter;
     QStringList lines{c.line};
-    TRecordingLog log;
+    TRecordingLogSink log;
     ExpandStampLines(lines, options, exif, 0, true, log);
     EXPECT_EQ(lines, c.expected);
     EXPECT_TRUE(log.lines.empty());
@@ -279,7 +271,7 @@ TEST(ExpandStampLines, PatternsFromTheSettings) {
     settings.Format = TFormat{c.date, c.dateSeparator, c.time, c.timeSeparator};
     const TStampValueOptions options = StampValueOptionsFor(settings);
     QStringList lines{"%date% %time%"};
-    TRecordingLog log;
+    TRecordingLogSink log;
     ExpandStampLines(lines, options, exif, 0, true, log);  // month names: the C locale of the tests
     EXPECT_EQ(lines, QStringList{c.expected});
   }
@@ -294,7 +286,7 @@ TEST(ExpandStampLines, FailingLineIsKeptAsFarAsReplacedAndLogged) {
   };
   // Lines are expanded from the last to the first, so the failure hits line 1.
   QStringList lines = {"a %model% %exposure%", "b %model% %exposure% %iso%"};
-  TRecordingLog log;
+  TRecordingLogSink log;
   ExpandStampLinesWith(lines, read, 0, true, log);
   EXPECT_EQ(lines, QStringList({"a MODEL 1/60", "b MODEL %exposure% %iso%"}));
   ASSERT_EQ(log.lines.size(), 1u);
@@ -314,7 +306,7 @@ TEST(ExpandStampLines, BlankLinesKeptWhenNotDropping) {
   TExifData exif;
   TSettings settings;
   settings.SetDefaults();
-  TRecordingLog log;
+  TRecordingLogSink log;
   QStringList lines = {"%model%", "x", ""};
   ExpandStampLines(lines, "YYYY HH", exif, 0, false, settings, log);
   EXPECT_EQ(lines, QStringList({"", "x", ""}));

@@ -1,5 +1,5 @@
 // TiffUtils: the defensive TIFF parser, directory and tag objects, fractions.
-#include "metadata/TiffUtils.h"
+#include "metadata/container/TiffUtils.h"
 
 #include <QtEndian>
 
@@ -501,6 +501,28 @@ std::shared_ptr<ITiffParser> ParseTiff(QIODevice* Stream, TStreamOwnership Strea
 }
 
 std::shared_ptr<ITiffParser> ParseTiff(QIODevice& Stream) { return ParseTiff(&Stream, soReference); }
+
+bool TryReadRawTagData(ITiffParser& Parser, const TTiffTagInfo& Info, QByteArray& Bytes) {
+  QIODevice& Stream = Parser.Stream();
+  const qint64 Start = Parser.BasePosition() + Info.DataOffset;
+  const qint64 Size = Info.DataSize();
+  if (Size < 0 || Start + Size > Stream.size()) return false;
+  const qint64 Saved = Stream.pos();
+  QByteArray Read(Size, Qt::Uninitialized);
+  const bool OK = Stream.seek(Start) && TryReadBuffer(Stream, Read.data(), Size);
+  Stream.seek(Saved);
+  if (OK) Bytes = Read;
+  return OK;
+}
+
+bool TryReadFirstDirectoryTag(QIODevice& Stream, TTiffTagID ID, QByteArray& Bytes) {
+  std::shared_ptr<ITiffParser> Parser = ParseTiff(Stream);
+  TTiffParserEnumerator Directories = Parser->GetEnumerator();
+  if (!Directories.MoveNext()) return false;
+  for (const TTiffTagInfo& Info : Directories.Current()->TagInfo())
+    if (Info.ID == ID && Info.IsWellFormed() && Info.ElementCount >= 0) return TryReadRawTagData(*Parser, Info, Bytes);
+  return false;
+}
 
 void ParseTiffDirectory(QIODevice& Stream, TEndianness Endianness, std::shared_ptr<IFoundTiffDirectory>& Directory,
                         qint64 BasePosition, qint64 Offset, qint64 InternalOffset) {

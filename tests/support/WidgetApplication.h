@@ -1,37 +1,21 @@
-// Shared by the window tests: one QApplication for the test program (offscreen
-// unless a platform is chosen), and a way to act on a modal window once it runs.
+// Shared by the window tests: one QApplication for the test program (see
+// QtApplication.h), and a way to act on a modal window once it runs.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
+#include "tests/support/QtApplication.h"
+
+inline const bool kWidgetApplication = testsupport::TQtApplication::Instance().Want(
+    [](int& argc, char** argv) -> QCoreApplication* { return new QApplication(argc, argv); }, 2);
+
 namespace guitest {
-
-class TQtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Whatever a window under test might save, it never reaches the user's store.
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "corvalen-test";
-    static char* argv[] = {name, nullptr};
-    FApp = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete FApp; }
-
- private:
-  QTemporaryDir FConfig;
-  QApplication* FApp = nullptr;
-};
-
-inline ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 // Calls act with the modal window as soon as one is running (polling, so it
 // does not matter when exec() starts). act must close the window.

@@ -1,5 +1,5 @@
 // StreamHelper: byte-order aware stream routines and the memory stream classes.
-#include "metadata/StreamHelper.h"
+#include "metadata/container/StreamHelper.h"
 
 #include <QtEndian>
 
@@ -212,6 +212,14 @@ void TDataStream::SetBytes(const QByteArray& Bytes) {
   if (FDisableChanges) throw EStreamError(SStreamIsReadOnly);
   buffer() = Bytes;
   seek(0);
+}
+
+// ---------------------------------------------------------------------------
+// TReadBuffer
+
+TReadBuffer::TReadBuffer(const QByteArray& Bytes) {
+  setData(Bytes);
+  open(QIODevice::ReadOnly);
 }
 
 // ---------------------------------------------------------------------------

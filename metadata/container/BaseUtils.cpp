@@ -1,6 +1,6 @@
 // BaseUtils: JPEG segments, Photoshop resource blocks, carrier tests and the
 // value records.
-#include "metadata/BaseUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -551,26 +551,78 @@ void WriteJPEGSegment(QIODevice& Stream, IJPEGSegment& Segment) {
   Data.seek(Pos);
 }
 
+QByteArray JPEGSegmentBytes(TJPEGMarker MarkerNum, const QByteArray& Data) {
+  TDataStream Out;
+  WriteJPEGSegment(Out, MarkerNum, Data);
+  return Out.buffer();
+}
+
+QByteArray JPEGSegmentBytes(IJPEGSegment& Segment) {
+  TDataStream Out;
+  WriteJPEGSegment(Out, Segment);
+  return Out.buffer();
+}
+
+TJPEGSegmentSpan TJPEGSegmentSpan::Of(const std::shared_ptr<IFoundJPEGSegment>& Segment) {
+  return {Segment, Segment->Offset() - Segment->FillBytes(), Segment->Offset() + Segment->TotalSize()};
+}
+
+std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream) {
+  std::vector<TJPEGSegmentSpan> Spans;
+  TJPEGMarkers Markers = TJPEGMarkers::All();
+  Markers.Exclude(jmEOI);
+  auto Parser = JPEGHeader(Stream, Markers);
+  while (Parser->MoveNext()) Spans.push_back(TJPEGSegmentSpan::Of(Parser->Current()));
+  return Spans;
+}
+
+TJPEGSegmentEdit TJPEGSegmentEdit::Remove(const TJPEGSegmentSpan& Span) { return {Span.Start, Span.End, {}}; }
+
+TJPEGSegmentEdit TJPEGSegmentEdit::Replace(const TJPEGSegmentSpan& Span, const QByteArray& Bytes) {
+  return {Span.Start, Span.End, Bytes};
+}
+
+TJPEGSegmentEdit TJPEGSegmentEdit::ReplaceInPlace(IFoundJPEGSegment& Segment, const QByteArray& Bytes) {
+  return {Segment.Offset(), Segment.Offset() + Segment.TotalSize(), Bytes};
+}
+
+TJPEGSegmentEdit TJPEGSegmentEdit::Insert(qint64 Pos, const QByteArray& Bytes) { return {Pos, Pos, Bytes}; }
+
+void RewriteJPEGSegments(QIODevice& Input, QIODevice& Output, std::vector<TJPEGSegmentEdit> Edits) {
+  std::stable_sort(Edits.begin(), Edits.end(),
+                   [](const TJPEGSegmentEdit& A, const TJPEGSegmentEdit& B) { return A.Start < B.Start; });
+  qint64 Copied = Input.pos();
+  for (const TJPEGSegmentEdit& Edit : Edits) {
+    if (Edit.Start > Copied) {
+      Input.seek(Copied);
+      CopyStreamBytes(Output, Input, Edit.Start - Copied);
+    }
+    if (!Edit.Bytes.isEmpty()) WriteRawBytes(Output, Edit.Bytes);
+    Copied = std::max(Copied, Edit.End);
+  }
+  SeekClamped(Input, Copied);
+  CopyStreamBytes(Output, Input);
+}
+
+QByteArray RewriteJPEGSegments(const QByteArray& JPEG, std::vector<TJPEGSegmentEdit> Edits) {
+  TUserMemoryStream Input(JPEG.constData(), JPEG.size());
+  TDataStream Output;
+  RewriteJPEGSegments(Input, Output, std::move(Edits));
+  return Output.buffer();
+}
+
 TJPEGMarkers RemoveJPEGSegments(QIODevice& Input, QIODevice& Output, TJPEGMarkers Markers) {
   TJPEGMarkers Result;
   Markers.Exclude(jmEOI);  // EOI is never removed
-  qint64 Copied = Input.pos();
+  const qint64 Start = Input.pos();
+  std::vector<TJPEGSegmentEdit> Edits;
   auto Parser = JPEGHeader(Input, Markers);
   while (Parser->MoveNext()) {
-    auto Segment = Parser->Current();
-    Result.Include(Segment->MarkerNum());
-    // Fill bytes left in front of whatever follows would turn a stray byte
-    // after the removed segment into a bogus marker.
-    qint64 Start = Segment->Offset();
-    if (auto* Found = dynamic_cast<TFoundJPEGSegment*>(Segment.get())) Start -= Found->FillBytes();
-    if (Start > Copied) {
-      Input.seek(Copied);
-      CopyStreamBytes(Output, Input, Start - Copied);
-    }
-    Copied = Segment->Offset() + Segment->TotalSize();
+    Result.Include(Parser->Current()->MarkerNum());
+    Edits.push_back(TJPEGSegmentEdit::Remove(TJPEGSegmentSpan::Of(Parser->Current())));
   }
-  Input.seek(Copied);
-  CopyStreamBytes(Output, Input);
+  Input.seek(Start);
+  RewriteJPEGSegments(Input, Output, std::move(Edits));
   return Result;
 }
 

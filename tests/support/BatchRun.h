@@ -1,5 +1,6 @@
 // Shared by the batch run tests: a window made of recorders, a log that keeps
-// each call's force and stamp flags, and photo fixtures made from the samples.
+// each call's force and stamp flags, the fixture of a run in a temporary
+// folder, and photo fixtures made from the samples.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,25 +8,44 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
+
 #include "app/BatchRun.h"
 #include "metadata/ExifJPEGImageEx.h"
+#include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "tests/support/GuiApplication.h"  // text is drawn with Qt's font engine
+#include "tests/support/QtPrinters.h"
 
-// Text is drawn with Qt's font engine, which needs a GUI application.
-inline void EnsureGuiApplication() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-}
+// For as long as it lives, this thread's file access is checked as an
+// unprivileged user's when the tests run as root (on Linux the file-system
+// user id; leaving 0 drops the permission overrides, coming back restores them).
+class TFileAccessAsNobody {
+ public:
+  TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (geteuid() == 0) FOld = setfsuid(65534);
+#endif
+  }
+  ~TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (FOld >= 0) setfsuid(uid_t(FOld));
+#endif
+  }
+
+ private:
+  int FOld = -1;
+};
 
 struct TLogCall {
   QString Text;
@@ -106,6 +126,32 @@ struct TFakeWindow {
   }
 };
 
+// A run from src/ to dst/ of a temporary folder, with the default settings
+// and every log line kept; the format settings a test changes are restored
+// after it. Tests set the stamp text and whatever else they need on top.
+class TBatchRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FOldFormat = FormatSettings();
+    Settings.SetDefaults();
+    Settings.Log.FailsOnly = false;
+    Job.Source = Src();
+    Job.Destination = Dst();
+  }
+  void TearDown() override { FormatSettings() = FOldFormat; }
+
+  QString Src() const { return FDir.path() + "/src/"; }
+  QString Dst() const { return FDir.path() + "/dst/"; }
+
+  QTemporaryDir FDir;
+  TFormatSettings FOldFormat;
+  TSettings Settings;
+  TRecordingLog Log{Settings};
+  TFakeWindow Window;
+  TBatchJob Job;
+};
+
 inline QString Sample(const QString& rel) { return QStringLiteral(CORVALEN_SAMPLES_DIR "/") + rel; }
 
 inline QByteArray ReadFile(const QString& name) {
@@ -161,8 +207,6 @@ inline QByteArray UndecodablePicture(const QByteArray& jpeg) {
   const qsizetype scan = segments.empty() ? 2 : segments.back().End;
   return jpeg.left(scan + (jpeg.size() - scan) / 2);
 }
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // A sample whose EXIF description is set to the given text (through our writer).
 inline QByteArray WithDescription(const QString& sample, const QString& description) {

@@ -143,6 +143,13 @@ private:
   bool FDisableChanges = false;
 };
 
+// TReadBuffer: a read-only stream over a copy of the bytes (a shared one:
+// QByteArray copies on write), so it may outlive the array it was made from.
+class TReadBuffer : public QBuffer {
+public:
+  explicit TReadBuffer(const QByteArray& Bytes);
+};
+
 // TUserMemoryStream: a read-only stream over memory owned by someone else.
 // The memory must outlive the stream (or be changed with ChangeMemory first).
 class TUserMemoryStream : public QBuffer {

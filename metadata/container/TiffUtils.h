@@ -8,9 +8,9 @@
 // unchanged while any of them is in use.
 #pragma once
 
-#include "metadata/BaseUtils.h"
-#include "metadata/StreamHelper.h"
-#include "metadata/TagIDs.h"
+#include "metadata/container/BaseUtils.h"
+#include "metadata/container/StreamHelper.h"
+#include "metadata/container/TagIDs.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -273,6 +273,16 @@ bool TryReadTiffHeader(QIODevice& Stream, TEndianness& Endianness, bool MoveOnSu
 // stream is freed with the parser (or at once when the header is bad).
 std::shared_ptr<ITiffParser> ParseTiff(QIODevice* Stream, TStreamOwnership StreamOwnership = soReference);
 std::shared_ptr<ITiffParser> ParseTiff(QIODevice& Stream);
+
+// The value bytes of a tag exactly as stored, without the byte-order work of
+// ReadTagData: IPTC and XMP carried in a tag are byte streams whatever the
+// tag's type says (a LONG-typed IPTC tag of a big-endian block must not be
+// swapped in 4-byte groups). False when they lie outside the stream; the
+// stream's position is kept.
+bool TryReadRawTagData(ITiffParser& Parser, const TTiffTagInfo& Info, QByteArray& Bytes);
+// The same for the first well-formed tag with the ID in the first directory of
+// the TIFF block at the stream's position.
+bool TryReadFirstDirectoryTag(QIODevice& Stream, TTiffTagID ID, QByteArray& Bytes);
 
 // One detached directory (index -1, no parent) at BasePosition + Offset, value
 // offsets shifted by InternalOffset. The stream is referenced.

@@ -7,7 +7,7 @@
 // Interfaces are abstract classes held by std::shared_ptr.
 #pragma once
 
-#include "metadata/StreamHelper.h"
+#include "metadata/container/StreamHelper.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -91,6 +91,7 @@ inline constexpr TJPEGMarker jmDQT = 0xDB;
 inline constexpr TJPEGMarker jmDRI = 0xDD;
 inline constexpr TJPEGMarker jmApp0 = 0xE0;   // JFIF
 inline constexpr TJPEGMarker jmApp1 = 0xE1;   // EXIF, XMP
+inline constexpr TJPEGMarker jmApp2 = 0xE2;   // ICC profile
 inline constexpr TJPEGMarker jmApp13 = 0xED;  // Photoshop image resources
 inline constexpr TJPEGMarker jmApp15 = 0xEF;
 inline constexpr TJPEGMarker jmComment = 0xFE;
@@ -320,6 +321,9 @@ public:
   virtual qint64 Offset() = 0;        // stream position of the marker's FF
   virtual qint64 OffsetOfData() = 0;  // Offset + 4
   virtual qint64 TotalSize() = 0;     // data size + 4 (+ 2 without a length)
+  // FF fill bytes the parser skipped right before Offset (they belong to the
+  // marker: removing the segment removes them too).
+  virtual qint64 FillBytes() const = 0;
 };
 
 class IJPEGHeaderParser {
@@ -368,9 +372,7 @@ public:
   qint64 Offset() override { return FOffset; }
   qint64 OffsetOfData() override { return FOffset + 4; }
   qint64 TotalSize() override;
-  // FF fill bytes the parser skipped right before Offset (they belong to the
-  // marker: removing the segment removes them too).
-  qint64 FillBytes() const { return FFillBytes; }
+  qint64 FillBytes() const override { return FFillBytes; }
   void SetFillBytes(qint64 Value) { FFillBytes = Value; }
 
 private:
@@ -436,6 +438,44 @@ void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, QIODevice& Data,
 void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, const QByteArray& Data);
 void WriteJPEGSegment(QIODevice& Stream, IJPEGSegment& Segment);
 
+// The segment as WriteJPEGSegment writes it.
+QByteArray JPEGSegmentBytes(TJPEGMarker MarkerNum, const QByteArray& Data);
+QByteArray JPEGSegmentBytes(IJPEGSegment& Segment);
+
+// A segment found in a JPEG stream with the bytes it occupies: Start is where
+// the fill bytes (FF) in front of its marker begin, End is just after it.
+struct TJPEGSegmentSpan {
+  std::shared_ptr<IFoundJPEGSegment> Segment;
+  qint64 Start = 0;
+  qint64 End = 0;
+  static TJPEGSegmentSpan Of(const std::shared_ptr<IFoundJPEGSegment>& Segment);
+};
+// Every segment (EOI excepted) from the stream's position up to the scan.
+std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream);
+
+// One change to a JPEG's bytes: those from Start to End give way to Bytes.
+struct TJPEGSegmentEdit {
+  qint64 Start = 0;
+  qint64 End = 0;
+  QByteArray Bytes;
+
+  // The segment goes, and the fill bytes in front of its marker with it: left
+  // behind, they would turn a stray byte after it into a bogus marker.
+  static TJPEGSegmentEdit Remove(const TJPEGSegmentSpan& Span);
+  // The segment and its fill bytes give way to Bytes.
+  static TJPEGSegmentEdit Replace(const TJPEGSegmentSpan& Span, const QByteArray& Bytes);
+  // The segment gives way to Bytes; its fill bytes stay in front of them.
+  static TJPEGSegmentEdit ReplaceInPlace(IFoundJPEGSegment& Segment, const QByteArray& Bytes);
+  static TJPEGSegmentEdit Insert(qint64 Pos, const QByteArray& Bytes);
+};
+
+// The one routine that rewrites a JPEG's segments: copies Input from its
+// position to its end into Output with the edits made. Edits take effect in the
+// order of their Start (edits at one place in the order given); bytes an
+// earlier edit already replaced are not copied again.
+void RewriteJPEGSegments(QIODevice& Input, QIODevice& Output, std::vector<TJPEGSegmentEdit> Edits);
+QByteArray RewriteJPEGSegments(const QByteArray& JPEG, std::vector<TJPEGSegmentEdit> Edits);
+
 // Removes every segment with a marker in Markers (never EOI), with the fill
 // bytes before its marker; answers the markers actually removed. The graphic
 // reloads itself only when something went.
@@ -449,13 +489,6 @@ std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, const QByteArr
 // Marker 0xED, the "Photoshop 3.0" header, then each block saved in turn.
 std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(
     const std::vector<std::shared_ptr<IAdobeResBlock>>& Blocks = {});
-
-// The segment work of writing EXIF and XMP into a JPEG: copies InStream (from
-// its position) to OutStream with the APP1 EXIF and XMP segments replaced by
-// what the sources save (a null source leaves that kind alone). Defined with
-// the EXIF writer (metadata/ExifWriter.cpp), in corvalen_metadata.
-void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
-                         IStreamPersistEx* XMPSource);
 
 // ---------------------------------------------------------------------------
 // Value records: a plain value plus a missing-or-invalid state. A plain value

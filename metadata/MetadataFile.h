@@ -1,0 +1,21 @@
+// MetadataFile: the whole-file reading and writing behind the file-name forms
+// of the EXIF, IPTC and XMP objects. Every error names the file, so that the
+// log says which photo failed and why.
+#pragma once
+
+#include <QByteArray>
+
+class QFile;
+class QString;
+
+// Opens the file for reading; one that cannot be opened raises EReadError
+// naming it.
+void OpenForReading(QFile& File);
+
+// Every byte of the file; EReadError naming it when it cannot be read.
+QByteArray ReadWholeFile(const QString& FileName);
+
+// Replaces the file with Bytes once every one of them is on the disk; until
+// then, and when that fails, the file stays as it was. A failure raises
+// EWriteError naming the file and the reason.
+void WriteWholeFile(const QString& FileName, const QByteArray& Bytes);

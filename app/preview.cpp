@@ -137,6 +137,7 @@ TFP::TFP(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainW
   page->addLayout(steps);
   page->addWidget(FLabelNote);
   FPhotoPage->hide();
+  FPhotoChrome = FPhotoPage->sizeHint() - FPhotoView->sizeHint();
   connect(FButtonPrevious, &QPushButton::clicked, this, &TFP::PreviousPhoto);
   connect(FButtonNext, &QPushButton::clicked, this, &TFP::NextPhoto);
 
@@ -158,8 +159,6 @@ void TFP::SetPhotoMode(bool on) {
   if (on) {
     setMinimumSize(320, 260);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(FPhotoPage->sizeHint());
-    FPhotoPage->setGeometry(rect());
   }
 }
 
@@ -172,6 +171,7 @@ bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
     if (found.Problem.isEmpty()) photos << found.Path;
   if (photos.isEmpty()) return false;
   const QString shown = FIndex >= 0 && FIndex < FPhotos.size() ? FPhotos[FIndex] : QString();
+  const bool otherFolder = request.SourceFolder != FRequest.SourceFolder;
   FRequest = request;
   FPhotos = photos;
   FIndex = std::max(0, int(photos.indexOf(shown)));
@@ -180,7 +180,11 @@ bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   if (FPhoto.Path != FPhotos[FIndex] || !FPhoto.Image) LoadPhoto();
   FUpdateTimer->stop();
   Redraw();
-  if (!wasPhoto) resize(FPhotoPage->sizeHint());
+  if (!wasPhoto || otherFolder) {
+    // Sized to the photo's proportions at first; the user may resize it then.
+    // The picture's room and the frame, buttons and labels around it.
+    resize(FPhotoView->sizeHint() + FPhotoChrome);
+  }
   ShowPlaced();
   return true;
 }

@@ -106,6 +106,7 @@ class TFP : public QWidget {
   QLabel* FLabelPhoto;
   QLabel* FLabelNote;
   QTimer* FUpdateTimer;
+  QSize FPhotoChrome;  // the page around the picture, measured before any photo
   bool FPhotoMode = false;
   TPhotoPreviewRequest FRequest;
   QStringList FPhotos;

@@ -135,6 +135,8 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     const QImage picture = preview.PhotoPicture();
     const int scale = preview.Photo().Scale;
     EXPECT_GE(scale, 4) << "decoded scaled, not whole";
+    // The window takes the proportions of the photo as it is seen.
+    EXPECT_EQ(preview.height() > preview.width(), picture.height() > picture.width());
 
     TBatchJob job;
     job.Source = src;

@@ -164,11 +164,11 @@ void TFP::SetPhotoMode(bool on) {
 
 bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   if (!request.Settings) return false;
-  // The run's own search: the same photos in the same order.
+  // The run's own search: the same photos in the same order, so that each
+  // has its number in the run (one that cannot be read says so when shown).
   TPhotoSearch search = RunPhotoSearch(request.Destination, *request.Settings);
   QStringList photos;
-  for (const TFoundPhoto& found : FindRunPhotos(request.SourceFolder, search))
-    if (found.Problem.isEmpty()) photos << found.Path;
+  for (const TFoundPhoto& found : FindRunPhotos(request.SourceFolder, search)) photos << found.Path;
   if (photos.isEmpty()) return false;
   const QString shown = FIndex >= 0 && FIndex < FPhotos.size() ? FPhotos[FIndex] : QString();
   const bool otherFolder = request.SourceFolder != FRequest.SourceFolder;

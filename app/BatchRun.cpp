@@ -22,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
+#include "platform/JPEGStrips.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
 #include "settings/LogBase.h"
@@ -49,14 +50,6 @@ bool SameFile(const QString& a, const QString& b) {
   return ia.Valid && ia == FileStatus(b).Identity;
 }
 
-// Trims blanks and control characters from both ends.
-QString TrimControls(const QString& s) {
-  qsizetype first = 0, last = s.size();
-  while (first < last && s.at(first).unicode() <= 0x20) ++first;
-  while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
-  return s.mid(first, last - first);
-}
-
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet) {
@@ -82,7 +75,7 @@ bool CarriesMark(TJPEGImageEx& image) {
 // from the XMP packet that mirrors it.
 QString DescriptionToMark(TJPEGImageEx& image) {
   const QString exif = image.ExifData().ImageDescription();
-  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
+  return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -117,6 +110,23 @@ class TCountingSink : public ILogSink {
 
  private:
   ILogSink& FTarget;
+};
+
+// Holds lines back until it is known whether they belong in the log.
+class TDeferredSink : public ILogSink {
+ public:
+  void AddLine(const QString& text, bool force, bool stamp) override { FLines.push_back({text, force, stamp}); }
+  void ReplayInto(ILogSink& target) {
+    for (const TLine& line : FLines) target.AddLine(line.Text, line.Force, line.Stamp);
+    FLines.clear();
+  }
+
+ private:
+  struct TLine {
+    QString Text;
+    bool Force, Stamp;
+  };
+  std::vector<TLine> FLines;
 };
 
 // One run's state and its steps.
@@ -208,9 +218,9 @@ class TBatchRunner {
 
   // The reusable objects of a run, created in SetUp and freed in CleanUp.
   std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;
-  std::unique_ptr<QImage> StampPicture;
-  std::unique_ptr<TStampRenderer> Renderer;  // holds the stamp raster and its font
+  std::unique_ptr<TJPEGImageEx> OutputImage;  // the output's metadata; its picture is streamed
+  std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TStampRenderer> Renderer;     // holds the stamp raster and its font
   std::unique_ptr<QStringList> Lines;
 };
 
@@ -288,22 +298,20 @@ void TBatchRunner::SetUp() {
   bool okX = false, okY = false;
   const int x = Job.OffsetX.toInt(&okX);
   const int y = Job.OffsetY.toInt(&okY);
-  FOffset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  FOffset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
   SourceImage = std::make_unique<TJPEGImageEx>();
   OutputImage = std::make_unique<TJPEGImageEx>();
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
-  StampPicture = std::make_unique<QImage>();
+  Transcoder = std::make_unique<TJPEGTranscoder>();
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
-  // An empty separator setting keeps the one in force.
-  TFormatSettings& format = FormatSettings();
-  if (!Settings.Format.DateSeparator.isEmpty()) format.DateSeparator = Settings.Format.DateSeparator.at(0);
-  if (!Settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = Settings.Format.TimeSeparator.at(0);
-  // The date and time patterns go to the template apart: a date pattern may hold blanks.
+  // The settings' separators in force (the log and the summary use them
+  // too); the patterns go to the template apart: a date pattern may hold blanks.
+  PrepareDateTimeFormat(Settings);
   FValueOptions = StampValueOptionsFor(Settings);
 
   Renderer->PrepareStampFont(Settings);
@@ -333,9 +341,6 @@ void TBatchRunner::Loop() {
     FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
     const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
     const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
-    // The output holds the photo's raster until cleared; dropped here, the
-    // next decode reuses the raster instead of allocating a second one.
-    if (!OutputImage->Empty()) OutputImage->Clear();
     ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
     else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
@@ -373,7 +378,7 @@ QString TBatchRunner::AlreadyInDestination(const QString& photo, const QString& 
   return photo + QStringLiteral(" already stamped in the destination");
 }
 
-// Steps 2 to 17 for one photo.
+// One photo, from its checks to its stamped file (or the line that says why not).
 TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QString& problem) {
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
@@ -419,10 +424,50 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     return peNext;
   }
 
-  bool throughProfile = false;
+  // The picture is decoded, stamped and encoded in one pass, strip by strip,
+  // so the stamp's lines and place are worked out first. The log still reads
+  // as if the photo had been decoded before anything else was done with it:
+  // a picture that fails to decode logs that alone, and the lines the
+  // expansion logs wait until the picture has decoded.
+  TDeferredSink expansionLog;
+  *Lines = Job.StampText;
+  FValueOptions.PhotoPath = photo;
+  FValueOptions.Counter = FPhotoNumber;
+  ExpandStampLines(*Lines, FValueOptions, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
+                   expansionLog);
+  const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const QSize stored(SourceImage->Width(), SourceImage->Height());
+  // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
+  // run decides the same from the photo's size alone.
+  TStampPlan plan;
+  bool fits = false;
+  if (!Lines->isEmpty()) {
+    if (Job.DryRun) {
+      fits = Renderer->PlaceStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+    } else {
+      plan = Renderer->PlanStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+      fits = !plan.Empty();
+    }
+  }
+  QString encodeError;  // the encoder's failure is the save's, reported in its place
   try {
-    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture, &throughProfile);
+    if (Job.DryRun) {
+      // Nothing is decoded or written.
+    } else if (!fits) {
+      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else {
+      const int quality = std::clamp(Settings.Output.Quality, 1, 100);
+      const bool optimize = Settings.Output.Optimize;
+      Transcoder->Run(
+          SourceImage->Data(), SourceImage->Performance,
+          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
+          [&](QImage& strip, int firstRow) { plan.BlendInto(strip, QPoint(0, firstRow)); });
+    }
+  } catch (const EJPEGEncodeError& e) {
+    encodeError = ErrorText(e);
   } catch (const std::exception& e) {
+    Renderer->Restore(carryOver);  // as if this photo had never been drawn
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
@@ -438,24 +483,14 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
   }
 
-  *Lines = Job.StampText;
-  FValueOptions.PhotoPath = photo;
-  FValueOptions.Counter = FPhotoNumber;
-  ExpandStampLines(*Lines, FValueOptions, SourceImage->ExifData(), Settings.SFont.CharacterCase, true, Log);
+  expansionLog.ReplayInto(Log);
   if (Lines->isEmpty()) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
     return peStatusUpdate;
   }
 
-  // A stamp that cannot lie whole inside the photo is not drawn at all: the
-  // photo is passed over like one without the data, unmarked. A dry run
-  // decides the same from the photo's size alone.
-  const int orientation = int(SourceImage->ExifData().Orientation());
-  const bool fits =
-      Job.DryRun ? Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner,
-                                       FOffset, orientation, Settings)
-                 : Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset, orientation, Settings);
+  // The photo is passed over like one without the data, unmarked.
   if (!fits) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
@@ -472,23 +507,26 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   if (Settings.Common.MarkStamped) Mark(photo);
 
   try {
-    OutputImage->Assign(*StampPicture);
+    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
-  // A gray photo stays gray: one component, the stamp in its luminance.
-  OutputImage->CompressGrayscale = SourceImage->ColorSpace() == jcGrayscale;
+  // What the picture was written as decides which colour profile goes along:
+  // a gray photo stays gray, one component with the stamp in its luminance.
+  OutputImage->CompressGrayscale = Transcoder->Options().Grayscale;
 
   CarryMetadata(photo);
-  CarryColorProfile(photo, throughProfile);
+  CarryColorProfile(photo, Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
   QString saved;
   try {
-    // Named only once every byte is on the disk.
-    saved = OutputImage->SaveToFile(paths.Stamped, StampedFileOptions(status.Permissions));
+    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
+    // The metadata and the picture go out in one gathered write, synced
+    // once, and the file is named only then.
+    saved = OutputImage->SaveWithPicture(paths.Stamped, Transcoder->Output(), StampedFileOptions(status.Permissions));
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -505,8 +543,8 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   return peStatusUpdate;
 }
 
-// Steps 14 and 15, each piece guarded by itself: the photo is written without
-// a piece that cannot be carried.
+// The metadata the stamped photo carries over, each piece guarded by itself:
+// the photo is written without a piece that cannot be carried.
 void TBatchRunner::CarryMetadata(const QString& photo) {
   TJPEGImageEx& source = *SourceImage;
   TJPEGImageEx& output = *OutputImage;
@@ -604,7 +642,7 @@ void TBatchRunner::StatusUpdate() {
 void TBatchRunner::CleanUp() {
   Lines.reset();
   Renderer.reset();
-  StampPicture.reset();
+  Transcoder.reset();
   OutputImage.reset();
   SourceImage.reset();
   Log.AddLine(Rule(), true, false);
@@ -730,7 +768,7 @@ QString DryRunSummaryText(int Stamped, int Count) {
 }
 
 QString MarkedDescription(const QString& Description) {
-  const QString d = TrimControls(Description);
+  const QString d = TrimBlanksAndControls(Description);
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;
@@ -754,7 +792,7 @@ QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
   return found + jpeg;
 }
 
-int CornerOfPosition(const QString& Position) { return PlacementOfName(Position); }
+int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

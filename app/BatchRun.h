@@ -21,20 +21,19 @@
 #include "platform/FileSystem.h"
 #include "app/FileUtils.h"
 #include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
 
 class TLogBase;
-class TSettings;
 
 // What the main window holds for a run.
 struct TBatchJob {
   QString Source;          // folder text, ends with the path delimiter; "<..." is the placeholder
   QString Destination;     // same conventions
   QStringList StampText;   // the lines of the stamp text
-  // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right, 4 Top-Center,
-  // 5 Center-Left, 6 Center, 7 Center-Right, 8 Bottom-Center; other: keep anchor
-  int Corner = 3;
-  QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
-  QString OffsetY = QStringLiteral("20");
+  int Corner = 3;          // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
+  // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
+  QString OffsetX = QString::number(kDefaultStampOffset);
+  QString OffsetY = QString::number(kDefaultStampOffset);
   // Decide and report only: the search, the checks, the loading of each
   // photo's metadata, the already-stamped and missing-data decisions and the
   // output names are those of a real run, but no picture is decoded and no
@@ -172,7 +171,7 @@ TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Setting
 // The photos a run of that source folder stamps, in the run's order: the
 // "*.jpg" matches, then the "*.jpeg" ones.
 QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
-// The placement of a stored position name (TStampCorner), -1 when it is none of the nine.
+// The place number of a stored position name, -1 when it is none of StampCornerNames().
 int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

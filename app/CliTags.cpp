@@ -2,6 +2,7 @@
 // the current settings, one "tag<TAB>value" line per tag after the photo's
 // path, or with --json one array of objects for scripts. Reads the settings,
 // never writes them; needs no display.
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +14,8 @@
 #include <exception>
 
 #include "app/Cli.h"
+#include "app/CliSettings.h"
 #include "metadata/ExifJPEGImageEx.h"
-#include "platform/FormatSettings.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -56,62 +57,63 @@ struct TStderrLog : ILogSink {
   void AddLine(const QString& text, bool, bool) override { Print(stderr, text + QStringLiteral("\n")); }
 };
 
+// The parser's complaint in this command's words: the option as typed, or
+// the one option that takes a value.
+QString ParseErrorText(const QCommandLineParser& p, const QStringList& args) {
+  QStringList options;  // the arguments read as options
+  for (const QString& a : args) {
+    if (a == QLatin1String("--")) break;
+    if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) options << a;
+  }
+  if (!p.unknownOptionNames().isEmpty()) {
+    const QString name = p.unknownOptionNames().first();
+    for (const QString& a : options) {
+      QString n = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+      n = n.left(n.indexOf(QLatin1Char('=')));
+      if (n == name) return QStringLiteral("unknown option '") + a + QStringLiteral("'");
+    }
+    return QStringLiteral("unknown option '--") + name + QStringLiteral("'");
+  }
+  // Only --settings takes a value: it is missing when the option comes last.
+  if (!options.isEmpty() && options.last() == args.last() &&
+      (args.last() == QLatin1String("--settings") || args.last() == QLatin1String("-settings")))
+    return QStringLiteral("--settings needs a file name");
+  return p.errorText();
+}
+
 }  // namespace
 
 int RunTagsCommand(const QStringList& args) {
-  QString settingsFile;
-  bool haveSettingsFile = false;
-  bool json = false;
-  QStringList photos;
-  bool optionsDone = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (optionsDone || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-      photos << a;
-    } else if (a == QLatin1String("--")) {
-      optionsDone = true;
-    } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == QLatin1String("--json")) {
-      json = true;
-    } else if (a == QLatin1String("--version")) {
-      std::printf("corvalen %s\n", CORVALEN_VERSION);
-      return 0;
-    } else if (a == QLatin1String("--settings") || a.startsWith(QLatin1String("--settings="))) {
-      if (a.contains(QLatin1Char('='))) {
-        settingsFile = a.mid(a.indexOf(QLatin1Char('=')) + 1);
-      } else if (i + 1 < args.size()) {
-        settingsFile = args[++i];
-      } else {
-        return BadArguments(QStringLiteral("--settings needs a file name"));
-      }
-      if (settingsFile.isEmpty()) return BadArguments(QStringLiteral("--settings needs a file name"));
-      haveSettingsFile = true;
-    } else {
-      return BadArguments(QStringLiteral("unknown option '") + a + QStringLiteral("'"));
-    }
+  QCommandLineParser p;
+  p.addOptions({
+      {"json", ""},
+      {"settings", "", "FILE"},
+      {"version", ""},
+      {{"h", "help"}, ""},
+  });
+  if (!ParseCommandLine(p, QStringLiteral("corvalen tags"), args)) return BadArguments(ParseErrorText(p, args));
+  if (p.isSet("help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  if (p.isSet("version")) {
+    std::printf("corvalen %s\n", CORVALEN_VERSION);
+    return 0;
+  }
+  const bool json = p.isSet("json");
+  if (p.isSet("settings") && p.value("settings").isEmpty())
+    return BadArguments(QStringLiteral("--settings needs a file name"));
+  const QStringList photos = p.positionalArguments();
   if (photos.isEmpty()) return BadArguments(QStringLiteral("no photo given"));
 
   TSettings settings;
-  settings.SetReadOnly(true);
-  if (haveSettingsFile) {
-    // A missing file would quietly give the defaults; say so instead.
-    if (!QFileInfo(settingsFile).isFile())
-      return BadArguments(QStringLiteral("settings file '") + settingsFile + QStringLiteral("' not found"));
-    settings.SetStoreFile(settingsFile);
-    if (!settings.Load())
-      return BadArguments(QStringLiteral("settings file '") + settingsFile + QStringLiteral("' cannot be read"));
-  } else if (!settings.Load()) {
-    std::fputs("corvalen tags: the user's settings could not be read completely; using defaults for the rest\n",
-               stderr);
-  }
+  const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
+  if (!loaded.Refusal.isEmpty()) return BadArguments(loaded.Refusal);
+  if (!loaded.Warning.isEmpty()) Print(stderr, QStringLiteral("corvalen tags: ") + loaded.Warning + QStringLiteral("\n"));
 
   // The run's patterns and separators, as the batch run sets them up.
+  PrepareDateTimeFormat(settings);
   TStampValueOptions options = StampValueOptionsFor(settings);
-  FormatSettings().DateSeparator = options.Format.DateSeparator;
-  FormatSettings().TimeSeparator = options.Format.TimeSeparator;
   TStderrLog log;
   int status = 0;
   TJPEGImageEx image;

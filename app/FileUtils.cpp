@@ -11,6 +11,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 
@@ -20,15 +21,6 @@ int LastDelimiter(const QString& path) {
   for (int i = int(path.size()) - 1; i >= 0; --i)
     if (IsPathDelimiter(path[i])) return i;
   return -1;
-}
-
-bool IsBlankOrControl(QChar c) { return c.unicode() <= ' '; }
-
-QString Trimmed(const QString& s) {
-  int b = 0, e = int(s.size());
-  while (b < e && IsBlankOrControl(s[b])) ++b;
-  while (e > b && IsBlankOrControl(s[e - 1])) --e;
-  return s.mid(b, e - b);
 }
 
 const QString kInvalidName = QStringLiteral("the name is not valid in the system's file name encoding");
@@ -197,7 +189,7 @@ QString MakeUniqueFileName(const QString& path) {
   if (open >= 0 && close > open) {
     bool isNumber = false;
     name.mid(open + 1, close - open - 1).toInt(&isNumber);
-    if (isNumber) name = Trimmed(name.left(open));
+    if (isNumber) name = TrimBlanksAndControls(name.left(open));
   }
 
   const QString base = folder + name;

@@ -21,7 +21,8 @@ struct TSilentLog : ILogSink {
 // The stamp blended at full size over the decoded pixels under it, then
 // averaged back down: each decoded pixel stands for a scale x scale square
 // of the photo, as libjpeg's scaled decoding makes it.
-void BlendAtFullSize(QImage& decoded, int scale, const QRect& dest, const TStampRenderer& renderer) {
+void BlendAtFullSize(QImage& decoded, int scale, const TStampPlan& plan) {
+  const QRect dest = plan.Dest;
   const int x0 = std::max(0, dest.left() / scale), y0 = std::max(0, dest.top() / scale);
   const int x1 = std::min(decoded.width(), (dest.right() + scale) / scale);
   const int y1 = std::min(decoded.height(), (dest.bottom() + scale) / scale);
@@ -32,7 +33,7 @@ void BlendAtFullSize(QImage& decoded, int scale, const QRect& dest, const TStamp
     QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
     for (int x = 0; x < full.width(); ++x) row[x] = src[x0 + x / scale];
   }
-  renderer.BlendPlannedStamp(full, dest.translated(-x0 * scale, -y0 * scale));
+  plan.BlendInto(full, QPoint(x0 * scale, y0 * scale));
   const int area = scale * scale;
   for (int y = y0; y < y1; ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(decoded.scanLine(y));
@@ -95,12 +96,12 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
     result.Outcome = poMissingData;
   } else {
     renderer.PrepareStampFont(settings);
-    if (!renderer.PlanStamp(photo.FullSize, result.Lines, corner, offset, photo.Orientation, settings)) {
+    const TStampPlan plan =
+        renderer.PlanStamp(photo.FullSize, result.Lines, corner, offset, photo.Orientation, settings);
+    if (plan.Empty())
       result.Outcome = poDoesNotFit;
-    } else {
-      renderer.DrawPlannedStamp(result.Lines, photo.Orientation, settings);
-      BlendAtFullSize(picture, std::max(1, photo.Scale), renderer.LastLayout().Dest, renderer);
-    }
+    else
+      BlendAtFullSize(picture, std::max(1, photo.Scale), plan);
   }
   result.Picture = ViewerOriented(picture, photo.Orientation);
   return result;

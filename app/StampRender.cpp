@@ -82,15 +82,6 @@ TStampTransform StampTransformFor(int orientation) {
   return kTransforms[NormalizeOrientation(orientation)];
 }
 
-const QStringList& StampPositionNames() {
-  static const QStringList names{QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"),  QStringLiteral("Bottom-Right"),
-                                 QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
-                                 QStringLiteral("Center"),       QStringLiteral("Center-Right"),
-                                 QStringLiteral("Bottom-Center")};
-  return names;
-}
-
 const QList<int>& StampPlacementsInReadingOrder() {
   static const QList<int> order{scTopLeft,    scTopCenter, scTopRight,     scCenterLeft, scCenter,
                                 scCenterRight, scBottomLeft, scBottomCenter, scBottomRight};
@@ -99,11 +90,9 @@ const QList<int>& StampPlacementsInReadingOrder() {
 
 QStringList PlacementNamesInReadingOrder() {
   QStringList names;
-  for (int p : StampPlacementsInReadingOrder()) names << StampPositionNames()[p];
+  for (int p : StampPlacementsInReadingOrder()) names << StampCornerNames()[p];
   return names;
 }
-
-int PlacementOfName(const QString& name) { return int(StampPositionNames().indexOf(name)); }
 
 TStampAlign HorizontalAlign(int corner) {
   switch (corner) {
@@ -336,8 +325,8 @@ bool TStampRenderer::ShrinkToFit(const QStringList& lines, int longest, int corn
   return fitsAt(fits);
 }
 
-bool TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                               const TSettings& settings) {
+bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                                const TSettings& settings) {
   FLayout = TStampLayout();
   if (lines.isEmpty() || photo.isEmpty())
     return false;
@@ -372,16 +361,13 @@ bool TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner
   return fits;
 }
 
-bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
-                                 int orientation, const TSettings& settings) {
-  if (!PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings))
-    return false;
-  DrawPlannedStamp(lines, orientation, settings);
-  BlendPlannedStamp(stampPicture, FLayout.Dest);
-  return true;
-}
-
-void TStampRenderer::DrawPlannedStamp(const QStringList& lines, int orientation, const TSettings& settings) {
+TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset,
+                                     int orientation, const TSettings& settings) {
+  TStampPlan plan;
+  const bool fits = PlaceStamp(photo, lines, corner, offset, orientation, settings);
+  plan.Layout = FLayout;
+  if (!fits)
+    return plan;
   const TStampLayout& layout = FLayout;
   const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
   if (FEffects) {
@@ -395,8 +381,10 @@ void TStampRenderer::DrawPlannedStamp(const QStringList& lines, int orientation,
                                StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
     ApplyTransform(FStampImage, StampTransformFor(orientation));
     FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
-    FPerPixelAlpha = true;
-    return;
+    plan.Stamp = FStampImage;
+    plan.Dest = layout.Dest;
+    plan.PerPixelAlpha = true;
+    return plan;
   }
 
   // Drawn on an opaque raster of the block's size, then given the alpha the
@@ -414,9 +402,33 @@ void TStampRenderer::DrawPlannedStamp(const QStringList& lines, int orientation,
 
   ApplyTransform(FStampImage, StampTransformFor(orientation));
   SetAlphaForColor(FStampImage, settings.SFont.ColorText, 255);
-  FPerPixelAlpha = !settings.SFont.Background;
+
+  plan.Stamp = FStampImage;
+  plan.Dest = layout.Dest;
+  plan.PerPixelAlpha = !settings.SFont.Background;
+  return plan;
 }
 
-void TStampRenderer::BlendPlannedStamp(QImage& target, const QRect& where) const {
-  AlphaBlend(target, Bounds(where.x(), where.y(), where.width(), where.height()), FStampImage, FPerPixelAlpha);
+bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
+                                 int orientation, const TSettings& settings) {
+  const TStampPlan plan = PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings);
+  if (plan.Empty())
+    return false;
+  plan.BlendInto(stampPicture);
+  return true;
+}
+
+void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
+  if (Empty() || target.isNull())
+    return;
+  AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
+             PerPixelAlpha);
+}
+
+TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }
+
+void TStampRenderer::Restore(const TCarryOver& state) {
+  FAnchor = state.Anchor;
+  if (FCanvas.Font().Size != state.FontSize)
+    FCanvas.SetFontSize(state.FontSize);
 }

@@ -2,7 +2,7 @@
 //
 // The text is drawn on a separate 32-bit stamp raster, turned so that it
 // reads upright once a viewer applies the photo's EXIF orientation, placed in
-// the chosen corner with the chosen offsets, and blended into the photo.
+// one of nine places with the chosen offsets, and blended into the photo.
 // One TStampRenderer serves a whole run: it keeps the stamp raster, its font
 // and the anchor point of the last placement from photo to photo.
 #pragma once
@@ -18,8 +18,8 @@
 #include "platform/Color.h"
 #include "settings/SettingsBase.h"
 
-// Placements as the stamp position names them. The four corners keep the
-// numbers they always had; the centred placements follow.
+// Placements, numbered as StampCornerNames() lists their names: the four
+// corners keep the numbers they always had; the centred placements follow.
 enum TStampCorner {
   scTopLeft = 0,
   scTopRight = 1,
@@ -33,14 +33,10 @@ enum TStampCorner {
   scPlacementCount = 9
 };
 
-// The stored position name of each placement, indexed by TStampCorner.
-const QStringList& StampPositionNames();
 // The placements as a person reads them: row by row, top to bottom.
 const QList<int>& StampPlacementsInReadingOrder();
 // Their names in that order.
 QStringList PlacementNamesInReadingOrder();
-// The placement of a position name (exact text), -1 when it is none of them.
-int PlacementOfName(const QString& name);
 
 // How a placement sits along one axis of the photo as it is seen.
 enum TStampAlign { saStart, saCenter, saEnd };
@@ -101,6 +97,26 @@ struct TStampLayout {
   bool Drawn = false;     // the block lay whole inside the photo and was drawn
 };
 
+// What the stamp does to one photo, known before the photo is decoded: the
+// stamp raster (turned for the orientation, alpha set for the blend) and the
+// rectangle of the stored photo it is blended onto, one pixel for one. A plan
+// is a value; its raster is shared with the renderer's until the renderer
+// draws again.
+struct TStampPlan {
+  QImage Stamp;               // Format_ARGB32; null when nothing is drawn
+  QRect Dest;                 // in the stored photo
+  bool PerPixelAlpha = true;  // false: copied opaque, background box included
+  TStampLayout Layout;
+
+  // Nothing to draw: the block does not lie whole inside the photo.
+  bool Empty() const { return Stamp.isNull() || Dest.isEmpty(); }
+  // Blends what falls inside target: a part of the stored photo whose
+  // top-left pixel is origin (a strip of rows, a region, or the whole photo).
+  // Blending the parts of a photo one by one gives the same pixels as
+  // blending the whole photo at once.
+  void BlendInto(QImage& target, QPoint origin = QPoint(0, 0)) const;
+};
+
 class TStampRenderer {
  public:
   TStampRenderer();
@@ -111,25 +127,35 @@ class TStampRenderer {
   void PrepareStampFont(const TSettings& settings);
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
-  // format), turned for the orientation (EXIF value, 0..8), at the corner
-  // (0..3; another value keeps the previous anchor) and offset. The block is
-  // drawn whole, one pixel for one, or not at all: when it would not lie
+  // format), turned for the orientation (EXIF value, 0..8), at the
+  // placement (0..8; another value keeps the previous anchor) and offset.
+  // The block is drawn whole, one pixel for one, or not at all: when it would not lie
   // inside the photo the answer is false and the photo is left as it was.
   // "Auto" takes its share of the width as the viewer sees the photo, and
   // comes down to the largest size that fits (not below kMinAutoSize) when
   // the block would not fit at that size.
   bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                    int orientation, const TSettings& settings);
+  // The stamp RenderStamp would draw on a photo of that stored size, drawn
+  // but not yet blended, for a photo that is not decoded yet: RenderStamp is
+  // PlanStamp followed by the plan's BlendInto. An empty plan when the block
+  // does not fit (LastLayout() then says why).
+  TStampPlan PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                       const TSettings& settings);
   // Everything RenderStamp decides for a photo of that stored size (the size,
   // the block, where it goes, whether it fits), without drawing.
-  bool PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                 const TSettings& settings);
-  // The two halves of RenderStamp after a plan that fits: the stamp raster of
-  // the last plan, drawn and turned for the orientation; then that raster
-  // laid onto a raster at a rectangle of its size (the photo at the plan's
-  // Dest, or a copy of that part of it).
-  void DrawPlannedStamp(const QStringList& lines, int orientation, const TSettings& settings);
-  void BlendPlannedStamp(QImage& target, const QRect& where) const;
+  bool PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                  const TSettings& settings);
+
+  // What one rendering carries over to the next (the anchor point and, under
+  // "Auto", the font size), so that a photo that fails after its plan was
+  // made can leave the run as if it had never been planned.
+  struct TCarryOver {
+    QPoint Anchor;
+    int FontSize = 0;
+  };
+  TCarryOver CarryOver() const;
+  void Restore(const TCarryOver& state);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }
@@ -154,9 +180,8 @@ class TStampRenderer {
   QImage FStampImage;
   TCanvas FCanvas;
   bool FAutoSize = false;
-  bool FEffects = false;      // outline, shadow or opacity asked for: the stamp is drawn with coverage alpha
-  TSFont FFontSettings;       // the record the run started with
-  bool FPerPixelAlpha = true; // how the drawn stamp is blended
+  bool FEffects = false;  // outline, shadow or opacity asked for: the stamp is drawn with coverage alpha
+  TSFont FFontSettings;   // the record the run started with
   QPoint FAnchor;
   TStampLayout FLayout;
 };

@@ -45,55 +45,10 @@
 #include "settings/log.h"
 #include "settings/settings.h"
 #include "settings/size.h"
+#include "stamp/StampTemplate.h"
 
 namespace {
 
-struct TTagItem {
-  const char* Item;
-  const char* Tag;
-  const char* Description;
-};
-
-// The tag list: caption, what it inserts, and the hint's description.
-const TTagItem kTagItems[] = {
-    {"Date Time", "%date% %time%", "the date and time when the original image data was generated."},
-    {"Date", "%date%", "the date when the original image data was generated."},
-    {"Date Digitized", "%date-d%", "the date when the image was stored as digital data."},
-    {"Date Updated", "%date-u%", "the date when the file was changed."},
-    {"Time", "%time%", "the time when the original image data was generated."},
-    {"Time Digitized", "%time-d%", "the time when the image was stored as digital data."},
-    {"Time Updated", "%time-u%", "the time when the file was changed."},
-    {"Author", "%author%", "the image author."},
-    {"Subject", "%subject%", "the image subject."},
-    {"Title", "%title%", "the image title."},
-    {"Comments", "%comments%", "the image comments."},
-    {"Description", "%description%", "the image description."},
-    {"Keywords", "%keywords%", "the image keywords."},
-    {"Owner Name", "%owner%", "the owner of the camera used."},
-    {"Copyright", "%copyright%", "the copyright information."},
-    {"Unique ID", "%id%", "the unique identifier assigned to the image."},
-    {"Camera Maker", "%maker%", "the camera maker."},
-    {"Camera Model", "%model%", "the camera model."},
-    {"Software", "%software%", "the software version."},
-    {"F-Stop", "%fstop%", "the F number."},
-    {"Focal Length", "%focal%", "the focal length."},
-    {"Exposure Time", "%exposure%", "the exposure time."},
-    {"ISO Speed", "%iso%", "the ISO speed."},
-    {"Digital Zoom", "%zoom%", "the image digital zoom."},
-    {"Image Width", "%width%", "the image width in pixels."},
-    {"Image Height", "%height%", "the image height in pixels."},
-    {"GPS Altitude", "%altitude%", "the GPS altitude."},
-    {"GPS Latitude", "%latitude%", "the GPS latitude."},
-    {"GPS Longitude", "%longitude%", "the GPS longitude."},
-    {"GPS Speed", "%speed%", "the GPS speed."},
-    {"GPS Position", "%gps%", "the GPS latitude and longitude in degrees, minutes and seconds."},
-    {"Lens", "%lens%", "the lens model."},
-    {"File Name", "%filename%", "the photo's file name without folder and extension."},
-    {"Folder", "%folder%", "the name of the photo's folder."},
-    {"Counter", "%counter%", "the photo's number in the run (%counter:4% gives 0001, 0002, ...)."},
-};
-
-constexpr int kMaxOffset = 2000;
 const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
 const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
 
@@ -160,26 +115,53 @@ TFBW::~TFBW() {
     QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
 }
 
+// A control's object name and hint; hints stay up for five seconds.
+static void Hinted(QWidget* w, const char* name, const QString& hint) {
+  w->setObjectName(name);
+  if (!hint.isEmpty()) w->setToolTip(hint);
+  w->setToolTipDuration(5000);
+}
+
+// The caption just above a list or an offset field.
+static QLabel* Caption(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setBuddy(buddy);
+  return label;
+}
+
 void TFBW::BuildControls() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
+  QWidget* folders = BuildFolderBox(central);
+  QWidget* stamp = BuildStampBox(central);
+  QWidget* commands = BuildCommandBox(central);
 
-  auto hinted = [](QWidget* w, const char* name, const QString& hint) {
-    w->setObjectName(name);
-    if (!hint.isEmpty()) w->setToolTip(hint);
-    w->setToolTipDuration(5000);
-  };
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(5, 3, 5, 3);
+  outer->setSpacing(3);
+  outer->addWidget(folders);
+  outer->addWidget(stamp, 1);
+  outer->addWidget(commands);
 
-  // Folders.
-  auto* folders = new QGroupBox(" Folders ", central);
+  BuildStatusBar();
+
+  // 460 x 340 client area, not resizable.
+  setFixedSize(460, 340);
+
+  ConnectControls();
+}
+
+QWidget* TFBW::BuildFolderBox(QWidget* Parent) {
+  auto* folders = new QGroupBox(" Folders ", Parent);
   EditSrc = new QLineEdit(kSrcPlaceholder, folders);
-  hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
+  Hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
   ButtonSrc = new QPushButton("Browse", folders);
-  hinted(ButtonSrc, "ButtonSrc", QString());
+  Hinted(ButtonSrc, "ButtonSrc", QString());
   EditDst = new QLineEdit(kDstPlaceholder, folders);
-  hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
+  Hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
   ButtonDst = new QPushButton("Browse", folders);
-  hinted(ButtonDst, "ButtonDst", QString());
+  Hinted(ButtonDst, "ButtonDst", QString());
   auto* fl = new QGridLayout(folders);
   fl->setContentsMargins(8, 6, 8, 8);
   fl->setVerticalSpacing(6);
@@ -187,35 +169,37 @@ void TFBW::BuildControls() {
   fl->addWidget(ButtonSrc, 0, 1);
   fl->addWidget(EditDst, 1, 0);
   fl->addWidget(ButtonDst, 1, 1);
+  return folders;
+}
 
-  // Stamp.
-  auto* stamp = new QGroupBox(" Stamp ", central);
+QWidget* TFBW::BuildStampBox(QWidget* Parent) {
+  auto* stamp = new QGroupBox(" Stamp ", Parent);
   Memo = new QPlainTextEdit("%date% %time%", stamp);
-  hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
+  Hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont memoFont("Arial");
   memoFont.setPixelSize(12);
   Memo->setFont(memoFont);
   ButtonFont = new QPushButton("Font", stamp);
-  hinted(ButtonFont, "ButtonFont", QString());
+  Hinted(ButtonFont, "ButtonFont", QString());
   ButtonPreview = new QPushButton("Preview", stamp);
-  hinted(ButtonPreview, "ButtonPreview", QString());
+  Hinted(ButtonPreview, "ButtonPreview", QString());
   ComboBoxTag = new QComboBox(stamp);
-  hinted(ComboBoxTag, "ComboBoxTag", QString());
-  for (const TTagItem& t : kTagItems) ComboBoxTag->addItem(t.Item);
+  Hinted(ComboBoxTag, "ComboBoxTag", QString());
+  for (const TStampTagMenuItem& t : StampTagMenu()) ComboBoxTag->addItem(t.Caption);
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
-  hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
-  // Row by row as the photo is seen; each item carries its placement number.
+  Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
+  // Row by row as the photo is seen; each item carries its place number.
   for (int placement : StampPlacementsInReadingOrder())
-    ComboBoxPos->addItem(StampPositionNames()[placement], placement);
+    ComboBoxPos->addItem(StampCornerNames()[placement], placement);
   ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
-  EditOX = new QLineEdit("20", stamp);
-  hinted(EditOX, "EditOX", "Horizontal offset");
+  EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
+  Hinted(EditOX, "EditOX", "Horizontal offset");
   EditOX->setMaxLength(4);
-  EditOY = new QLineEdit("20", stamp);
-  hinted(EditOY, "EditOY", "Vertical offset");
+  EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
+  Hinted(EditOY, "EditOY", "Vertical offset");
   EditOY->setMaxLength(4);
 
   auto* sl = new QGridLayout(stamp);
@@ -229,20 +213,14 @@ void TFBW::BuildControls() {
   auto* placement = new QGridLayout;
   placement->setHorizontalSpacing(6);
   placement->setVerticalSpacing(1);
-  auto caption = [stamp](const char* name, const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, stamp);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    return label;
-  };
-  LabelTag = caption("LabelTag", "Insert tag", ComboBoxTag);
-  LabelPos = caption("LabelPos", "Position", ComboBoxPos);
+  LabelTag = Caption(stamp, "LabelTag", "Insert tag", ComboBoxTag);
+  LabelPos = Caption(stamp, "LabelPos", "Position", ComboBoxPos);
   EditOX->setFixedWidth(52);
   EditOY->setFixedWidth(52);
   placement->addWidget(LabelTag, 0, 0);
   placement->addWidget(LabelPos, 0, 1);
-  placement->addWidget(caption("LabelOX", "X (px)", EditOX), 0, 2);
-  placement->addWidget(caption("LabelOY", "Y (px)", EditOY), 0, 3);
+  placement->addWidget(Caption(stamp, "LabelOX", "X (px)", EditOX), 0, 2);
+  placement->addWidget(Caption(stamp, "LabelOY", "Y (px)", EditOY), 0, 3);
   placement->addWidget(ComboBoxTag, 1, 0);
   placement->addWidget(ComboBoxPos, 1, 1);
   placement->addWidget(EditOX, 1, 2);
@@ -250,17 +228,19 @@ void TFBW::BuildControls() {
   placement->setColumnStretch(0, 3);
   placement->setColumnStretch(1, 2);
   sl->addLayout(placement, 3, 0, 1, 2);
+  return stamp;
+}
 
-  // Commands.
-  auto* commands = new QGroupBox(" ", central);
+QWidget* TFBW::BuildCommandBox(QWidget* Parent) {
+  auto* commands = new QGroupBox(" ", Parent);
   ButtonProcess = new QPushButton("Process", commands);
-  hinted(ButtonProcess, "ButtonProcess", QString());
+  Hinted(ButtonProcess, "ButtonProcess", QString());
   ButtonLog = new QPushButton("Log", commands);
-  hinted(ButtonLog, "ButtonLog", QString());
+  Hinted(ButtonLog, "ButtonLog", QString());
   ButtonSettings = new QPushButton("Settings", commands);
-  hinted(ButtonSettings, "ButtonSettings", QString());
+  Hinted(ButtonSettings, "ButtonSettings", QString());
   ButtonHelp = new QPushButton("Help", commands);
-  hinted(ButtonHelp, "ButtonHelp", QString());
+  Hinted(ButtonHelp, "ButtonHelp", QString());
   auto* cl = new QHBoxLayout(commands);
   cl->setContentsMargins(8, 4, 8, 8);
   for (QPushButton* b : {ButtonProcess, ButtonLog, ButtonSettings, ButtonHelp}) cl->addWidget(b);
@@ -269,14 +249,10 @@ void TFBW::BuildControls() {
   PopupMenuHelp->setObjectName("PopupMenuHelp");
   QAction* about = PopupMenuHelp->addAction("About");
   about->setObjectName("MIAbout");
+  return commands;
+}
 
-  auto* outer = new QVBoxLayout(central);
-  outer->setContentsMargins(5, 3, 5, 3);
-  outer->setSpacing(3);
-  outer->addWidget(folders);
-  outer->addWidget(stamp, 1);
-  outer->addWidget(commands);
-
+void TFBW::BuildStatusBar() {
   StatusPanel0 = new QLabel(this);
   StatusPanel0->setObjectName("StatusPanel0");
   StatusPanel0->setFixedWidth(340);
@@ -288,10 +264,9 @@ void TFBW::BuildControls() {
   statusBar()->setSizeGripEnabled(false);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
+}
 
-  // 460 x 340 client area, not resizable.
-  setFixedSize(460, 340);
-
+void TFBW::ConnectControls() {
   for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
                      static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
@@ -308,7 +283,7 @@ void TFBW::BuildControls() {
   connect(ButtonLog, &QPushButton::clicked, this, &TFBW::ButtonLogClick);
   connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
   connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
-  connect(about, &QAction::triggered, this, &TFBW::MIAboutClick);
+  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TFBW::MIAboutClick);
 
   // An open photo preview follows the text, the placement and the offsets.
   connect(Memo, &QPlainTextEdit::textChanged, this, &TFBW::StampChanged);
@@ -321,8 +296,8 @@ void TFBW::FillFromSettings() {
   const TStamp s = FSettings->Stamp;
   SetStampText(s.Text);
   ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
-  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxOffset)));
-  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxOffset)));
+  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxStampOffset)));
+  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxStampOffset)));
   // The folders of the last session come back while they exist.
   if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
   if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
@@ -355,8 +330,8 @@ void TFBW::SetStampText(const QString& Text) {
 }
 
 void TFBW::SetTagHint(int Index) {
-  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
-  ComboBoxTag->setToolTip(QString("Adds ") + kTagItems[Index].Description);
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
+  ComboBoxTag->setToolTip(QString("Adds ") + StampTagMenu().at(Index).Hint);
 }
 
 // A folder text without its trailing delimiters, as the pickers take it.
@@ -484,23 +459,23 @@ void TFBW::EditDstExit() {
 
 bool TFBW::EditOffsetExit(QLineEdit* Edit) {
   const std::optional<int> v = ParseInt(Edit->text());
-  if (v && *v >= 0 && *v <= kMaxOffset) return true;
+  if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
   QMessageBox::warning(this, QString(), QString("Please enter a valid number between 0 and ") +
-                                            QString::number(kMaxOffset) + "!");
+                                            QString::number(kMaxStampOffset) + "!");
   Edit->setFocus();
   FCheckingOffset = false;
   return false;
 }
 
 void TFBW::ComboBoxTagChange(int Index) {
-  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
   SetTagHint(Index);
   QTextCursor cursor = Memo->textCursor();
   const int end = cursor.selectionEnd();
   cursor.setPosition(end);
-  cursor.insertText(kTagItems[Index].Tag);
+  cursor.insertText(StampTagMenu().at(Index).Inserts);
   Memo->setTextCursor(cursor);
   Memo->setFocus();
 }
@@ -631,7 +606,7 @@ void TFBW::ButtonProcessClick() {
 void TFBW::StoreStampSettings() {
   auto offset = [](const QString& text) {
     const std::optional<int> v = ParseInt(text);
-    return v ? qMin(*v, kMaxOffset) : 20;
+    return v ? qMin(*v, kMaxStampOffset) : kDefaultStampOffset;
   };
   TStamp s = FSettings->Stamp;
   s.Text = StampText();

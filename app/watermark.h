@@ -137,6 +137,11 @@ class TFBW : public QMainWindow {
 
  private:
   void BuildControls();
+  QWidget* BuildFolderBox(QWidget* Parent);
+  QWidget* BuildStampBox(QWidget* Parent);
+  QWidget* BuildCommandBox(QWidget* Parent);
+  void BuildStatusBar();
+  void ConnectControls();
   void FillFromSettings();
   void StoreStampSettings();
   void ShowExifAdvice();

@@ -3,6 +3,9 @@
 // by ExifWriter.cpp and the APP13 segment by the IPTC unit.
 #include "metadata/ExifJPEGImageEx.h"
 
+#include "platform/JPEGStrips.h"
+#include "platform/SafeFile.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -212,11 +215,42 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
     return;
   }
   // Everything is built in memory first, so a failure writes nothing.
+  WriteRawBytes(Stream, WithMetadata(Data()));  // Data() compresses an assigned raster
+}
+
+QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
+  QByteArray head = CompressedHead.toByteArray();
+  if (!FChangedSinceLastLoad) return head;
+  // The segment readers look at the byte after the SOS segment, where the
+  // entropy-coded data begins: a stand-in byte (never a marker) goes through
+  // the writers with the head and is taken off again.
+  head.append('\0');
+  QByteArray result = WithMetadata(head);
+  if (!result.endsWith('\0')) throw EInvalidJPEGHeader();
+  result.chop(1);
+  return result;
+}
+
+QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                      const TSafeFileOptions& Options) {
+  const qsizetype scan = JPEGScanDataOffset(Compressed);
+  if (scan <= 0) throw EInvalidJPEGHeader();
+  const QByteArray head = SaveHead(Compressed.first(scan));
+  TSafeFile file(FileName, Options);
+  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, Compressed.sliced(scan)}))
+    throw EJPEGError(file.ErrorText());
+  if (!file.Commit()) {
+    if (file.NameTaken()) return QString();
+    throw EJPEGError(file.ErrorText());
+  }
+  return file.FileName();
+}
+
+QByteArray TJPEGImageEx::WithMetadata(const QByteArray& Compressed) {
   QByteArray result;
   DisconnectExifChange();
   try {
-    const QByteArray compressed = Data();  // compresses an assigned raster
-    TReadBuffer a(compressed);
+    TReadBuffer a(Compressed);
     TWriteBuffer b;
     FExifData->WriteToJPEGStream(a, b);
     b.seek(0);
@@ -235,7 +269,7 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
     throw;
   }
   ConnectExifChange();
-  WriteRawBytes(Stream, result);
+  return result;
 }
 
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {

@@ -18,6 +18,7 @@
 #include "platform/JPEGImage.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFlags>
 #include <QImage>
 #include <QIODevice>
@@ -51,6 +52,22 @@ public:
   void LoadFromStream(QIODevice& Stream) override;
   // Unchanged: the compressed data as held. Changed: metadata segments rewritten.
   void SaveToStream(QIODevice& Stream) override;
+
+  // The head of what SaveToStream would write for a picture whose compressed
+  // bytes begin with CompressedHead (SOI up to the end of its SOS segment, as
+  // an encoder writes them): that head with the metadata segments written in.
+  // The file is this head followed by the compressed bytes after it, so a
+  // picture streamed from an encoder gets its metadata without the whole
+  // picture being copied. The image's own picture is not used.
+  QByteArray SaveHead(QByteArrayView CompressedHead);
+
+  // Writes the metadata with a picture compressed elsewhere (SOI to EOI) as a
+  // safe file, as SaveToFile would write it had the picture been assigned:
+  // the head from SaveHead and the picture's bytes after it go out in one
+  // gathered write, synced once, and the file is named only then. Answers
+  // the name it took, or an empty text when the name was taken and not to be
+  // replaced (as SaveToFile does).
+  QString SaveWithPicture(const QString& FileName, QByteArrayView Compressed, const TSafeFileOptions& Options);
 
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
   void Assign(const TJPEGImage& Source) override;
@@ -99,6 +116,7 @@ private:
   void ConnectExifChange();
   void DisconnectExifChange();
   QByteArray SaveToBytes();
+  QByteArray WithMetadata(const QByteArray& Compressed);
   void LoadFromBytes(const QByteArray& Bytes);
 
   std::unique_ptr<TExifData> FExifData;

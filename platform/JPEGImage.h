@@ -66,8 +66,8 @@ class TJPEGImage {
   // Takes the raster as the picture; it is compressed at CompressionQuality
   // when the bytes are next needed (again if the quality has changed since).
   // The image keeps a shallow copy of the raster until its content changes
-  // (Clear() releases it). Any QImage format is accepted; 32-bit RGB and
-  // 24-bit RGB rows are compressed without conversion.
+  // (Clear() releases it). Any QImage format is accepted; 32-bit RGB rows
+  // are compressed without conversion.
   virtual void Assign(const QImage& raster);
 
   // Decodes into the raster as Format_RGB32 (grayscale, CMYK and YCCK

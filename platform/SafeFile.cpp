@@ -16,8 +16,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
 
 namespace {
@@ -74,6 +78,13 @@ struct TSafeFile::TPlatform {
       data += done;
       size -= done;
     }
+    return 0;
+  }
+  // Windows gathers writes only for unbuffered, sector-aligned files: one
+  // write per part, still straight from each buffer.
+  int WriteGathered(std::initializer_list<QByteArrayView> parts) {
+    for (QByteArrayView part : parts)
+      if (const int e = Write(part.data(), part.size())) return e;
     return 0;
   }
   int Sync(const QDateTime& modified) {
@@ -138,6 +149,31 @@ bool WriteAll(int fd, const char* data, qint64 size, int* error) {
   return true;
 }
 
+// Writes every byte of the parts with as few writev calls as the system
+// allows, resuming after short writes and signals.
+bool WriteAllGathered(int fd, std::initializer_list<QByteArrayView> parts, int* error) {
+  std::vector<iovec> iov;
+  iov.reserve(parts.size());
+  for (QByteArrayView part : parts)
+    if (!part.isEmpty()) iov.push_back({const_cast<char*>(part.data()), size_t(part.size())});
+  size_t first = 0;
+  while (first < iov.size()) {
+    const ssize_t n = ::writev(fd, iov.data() + first, int(qMin<size_t>(iov.size() - first, IOV_MAX)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    size_t done = size_t(n);
+    while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+    if (first < iov.size()) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
+      iov[first].iov_len -= done;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 struct TSafeFile::TPlatform {
@@ -181,6 +217,11 @@ struct TSafeFile::TPlatform {
   int Write(const char* data, qint64 size) {
     int error = 0;
     return WriteAll(Fd, data, size, &error) ? 0 : error;
+  }
+
+  int WriteGathered(std::initializer_list<QByteArrayView> parts) {
+    int error = 0;
+    return WriteAllGathered(Fd, parts, &error) ? 0 : error;
   }
 
   int Sync(const QDateTime& modified) {
@@ -337,6 +378,16 @@ bool TSafeFile::open(OpenMode Mode) {
   return QIODevice::open(WriteOnly | Unbuffered);
 }
 
+bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> Parts) {
+  if (!isOpen() || !P->IsOpen() || !FError.isEmpty() || !FlushBuffer()) return false;
+  if (const int e = P->WriteGathered(Parts)) {
+    FError = SystemErrorText(e);
+    setErrorString(FError);
+    return false;
+  }
+  return true;
+}
+
 qint64 TSafeFile::writeData(const char* Data, qint64 Size) {
   if (!P->IsOpen() || !FError.isEmpty()) return -1;
   FBuffer.append(Data, Size);
@@ -417,6 +468,15 @@ void TSafeFile::Discard() {
 
 void TSafeFile::close() {
   Discard();
+}
+
+bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
+                   const TSafeFileOptions& Options, QString* Error, QString* SavedAs) {
+  TSafeFile file(FileName, Options);
+  const bool ok = file.open(QIODevice::WriteOnly) && file.WriteParts(Parts) && file.Commit();
+  if (!ok && Error) *Error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
+  if (ok && SavedAs) *SavedAs = file.FileName();
+  return ok;
 }
 
 bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options,

@@ -15,11 +15,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/FileSystem.h"
@@ -53,6 +55,9 @@ class TSafeFile : public QIODevice {
   // Writes out, syncs once and names the file. False: nothing has the new
   // bytes; ErrorText says why (the system's reason), or NameTaken().
   bool Commit();
+  // Writes the parts in order (after what was written before), straight from
+  // their buffers with one gathered write. False with ErrorText.
+  bool WriteParts(std::initializer_list<QByteArrayView> Parts);
   // Drops the file; nothing is left on the disk.
   void Discard();
   void close() override;
@@ -83,6 +88,10 @@ class TSafeFile : public QIODevice {
 };
 
 // Writes Bytes as one safe file; the name used goes to SavedAs.
+// The same for bytes in several buffers, written in order with one gathered
+// write, so that none of them is copied.
+bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
+                   const TSafeFileOptions& Options, QString* Error = nullptr, QString* SavedAs = nullptr);
 bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options,
                    QString* Error = nullptr, QString* SavedAs = nullptr);
 

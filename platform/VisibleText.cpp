@@ -20,3 +20,10 @@ QString VisibleText(const QString& Text, bool KeepTabs) {
   }
   return out;
 }
+
+QString TrimBlanksAndControls(const QString& Text) {
+  qsizetype first = 0, last = Text.size();
+  while (first < last && IsBlankOrControl(Text.at(first))) ++first;
+  while (last > first && IsBlankOrControl(Text.at(last - 1))) --last;
+  return Text.mid(first, last - first);
+}

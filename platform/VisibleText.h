@@ -1,4 +1,5 @@
-// VisibleText: text that shows as one line, whatever it holds.
+// VisibleText: text that shows as one line, whatever it holds, and the trim
+// of blanks and control characters that values and names get.
 //
 // File names and metadata values may hold line breaks, terminal escape
 // sequences or other control characters. Printed raw they split a log line in
@@ -12,3 +13,11 @@
 // DEL as \xNN; the Unicode line and paragraph separators as \u2028, \u2029.
 // With KeepTabs a tab stays a tab (it neither breaks a line nor moves back).
 QString VisibleText(const QString& Text, bool KeepTabs = false);
+
+// A blank or a C0 control character (U+0000 to U+0020).
+inline bool IsBlankOrControl(QChar C) { return C.unicode() <= 0x20; }
+
+// Text without the blanks and C0 control characters at either end:
+// " \tCanon\0" becomes "Canon". Unlike QString::trimmed, other Unicode
+// white space stays.
+QString TrimBlanksAndControls(const QString& Text);

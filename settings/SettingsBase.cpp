@@ -11,7 +11,19 @@
 #include "settings/FolderNames.h"
 #include "settings/SettingsStore.h"
 
-TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20, QString(), QString()}; }
+const QStringList& StampCornerNames() {
+  static const QStringList names{QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),
+                                 QStringLiteral("Bottom-Left"),  QStringLiteral("Bottom-Right"),
+                                 QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
+                                 QStringLiteral("Center"),       QStringLiteral("Center-Right"),
+                                 QStringLiteral("Bottom-Center")};
+  return names;
+}
+
+TStamp DefaultStamp() {
+  return TStamp{"%date% %time%", StampCornerNames().at(3),  // Bottom-Right
+                kDefaultStampOffset, kDefaultStampOffset, QString(), QString()};
+}
 
 TSFont DefaultSFont() {
   return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack, false, clBlack, 0, false, clBlack, 100, 100};
@@ -19,7 +31,7 @@ TSFont DefaultSFont() {
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -103,6 +115,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Output", Output, RootDir, DefaultOutput),
       STORED_TEXT("Output", Output, StampedDir, DefaultOutput),
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
+      STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),

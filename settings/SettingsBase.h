@@ -11,14 +11,25 @@
 
 #include <memory>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Color.h"
 
+// The places a stamp is put at, as Stamp.Position stores them and the window
+// and the command line offer them. A place's number is its place in the list:
+// the four corners first, numbered as they always were ("Top-Left",
+// "Top-Right", "Bottom-Left", "Bottom-Right"), then "Top-Center",
+// "Center-Left", "Center", "Center-Right" and "Bottom-Center".
+const QStringList& StampCornerNames();
+
+// The stamp's offset from its corner, in pixels: at most this much each way,
+// and this much where none is given (or none that is a number).
+constexpr int kMaxStampOffset = 2000;
+constexpr int kDefaultStampOffset = 20;
+
 struct TStamp {
   QString Text;      // template lines separated by CR LF
-  // "Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right", "Top-Center",
-  // "Center-Left", "Center", "Center-Right" or "Bottom-Center"
-  QString Position;
+  QString Position;  // one of StampCornerNames()
   int OffsetX = 0;
   int OffsetY = 0;
   // The main window's folder texts at its last exit (empty: none chosen);
@@ -55,6 +66,8 @@ struct TOutput {
   QString RootDir;
   QString StampedDir;
   QString UnstampedDir;
+  // "Smaller files": Huffman tables fitted to each photo (same pixels).
+  bool Optimize = false;
   bool operator==(const TOutput&) const = default;
 };
 

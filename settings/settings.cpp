@@ -156,6 +156,8 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FSave = check("CheckBoxSave", "Automatically save log file in destination folder");
   FOpen = check("CheckBoxOpen", "Automatically open destination folder after finishing");
   FShutdown = check("CheckBoxShutdown", "Shutdown PC when done");
+  FSmaller = check("CheckBoxSmaller", "Smaller files",
+                   "Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller");
 
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
@@ -169,7 +171,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  auto* quality = Frame(" Quality ", {FQuality, FQualityValue});
+  auto* quality = Frame(" Quality ", {FQuality, FQualityValue, FSmaller});
   quality->setObjectName("GroupBoxQuality");
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
@@ -202,6 +204,7 @@ void TFS::Load() {
   const TOutput output = FSettings.Output;
   const TFormat format = FSettings.Format;
   FQuality->setValue(output.Quality);  // held within 1 to 100
+  FSmaller->setChecked(output.Optimize);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
   FDate->clear();
@@ -273,6 +276,7 @@ void TFS::ComboBoxTimeSeparatorChange() {
 void TFS::Save() {
   TOutput output = FSettings.Output;
   output.Quality = FQuality->value();
+  output.Optimize = FSmaller->isChecked();
 
   TFormat format;
   format.Date = FDate->currentText();  // no selection: empty, and that is stored

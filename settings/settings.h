@@ -88,4 +88,5 @@ class TFS : public QDialog {
   QCheckBox* FSave;
   QCheckBox* FOpen;
   QCheckBox* FShutdown;
+  QCheckBox* FSmaller;
 };

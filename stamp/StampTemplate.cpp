@@ -13,6 +13,7 @@
 
 #include "metadata/Exif.h"
 #include "metadata/container/TagIDs.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/DateTimeFormat.h"
@@ -30,22 +31,50 @@ enum TStampTag {
   stCount
 };
 
-const char* const kTagNames[stCount] = {
-    "%date%", "%time%", "%date-d%", "%time-d%", "%date-u%", "%time-u%",
-    "%author%", "%subject%", "%title%", "%comments%", "%description%", "%keywords%", "%owner%",
-    "%copyright%", "%id%", "%maker%", "%model%", "%software%",
-    "%fstop%", "%focal%", "%exposure%", "%iso%", "%zoom%", "%width%", "%height%",
-    "%altitude%", "%latitude%", "%longitude%", "%speed%",
-    "%filename%", "%folder%", "%lens%", "%gps%", "%counter%"};
+// Each tag: its text, its caption in the main window's menu, and what the
+// menu's hint says it adds.
+struct TTagInfo {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+};
 
-bool IsBlankOrControl(QChar c) { return c.unicode() <= ' '; }
-
-QString Trimmed(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && IsBlankOrControl(s[b])) ++b;
-  while (e > b && IsBlankOrControl(s[e - 1])) --e;
-  return s.mid(b, e - b);
-}
+const TTagInfo kTags[stCount] = {
+    {"%date%", "Date", "the date when the original image data was generated."},
+    {"%time%", "Time", "the time when the original image data was generated."},
+    {"%date-d%", "Date Digitized", "the date when the image was stored as digital data."},
+    {"%time-d%", "Time Digitized", "the time when the image was stored as digital data."},
+    {"%date-u%", "Date Updated", "the date when the file was changed."},
+    {"%time-u%", "Time Updated", "the time when the file was changed."},
+    {"%author%", "Author", "the image author."},
+    {"%subject%", "Subject", "the image subject."},
+    {"%title%", "Title", "the image title."},
+    {"%comments%", "Comments", "the image comments."},
+    {"%description%", "Description", "the image description."},
+    {"%keywords%", "Keywords", "the image keywords."},
+    {"%owner%", "Owner Name", "the owner of the camera used."},
+    {"%copyright%", "Copyright", "the copyright information."},
+    {"%id%", "Unique ID", "the unique identifier assigned to the image."},
+    {"%maker%", "Camera Maker", "the camera maker."},
+    {"%model%", "Camera Model", "the camera model."},
+    {"%software%", "Software", "the software version."},
+    {"%fstop%", "F-Stop", "the F number."},
+    {"%focal%", "Focal Length", "the focal length."},
+    {"%exposure%", "Exposure Time", "the exposure time."},
+    {"%iso%", "ISO Speed", "the ISO speed."},
+    {"%zoom%", "Digital Zoom", "the image digital zoom."},
+    {"%width%", "Image Width", "the image width in pixels."},
+    {"%height%", "Image Height", "the image height in pixels."},
+    {"%altitude%", "GPS Altitude", "the GPS altitude."},
+    {"%latitude%", "GPS Latitude", "the GPS latitude."},
+    {"%longitude%", "GPS Longitude", "the GPS longitude."},
+    {"%speed%", "GPS Speed", "the GPS speed."},
+    {"%filename%", "File Name", "the photo's file name without folder and extension."},
+    {"%folder%", "Folder", "the name of the photo's folder."},
+    {"%lens%", "Lens", "the lens model."},
+    {"%gps%", "GPS Position", "the GPS latitude and longitude in degrees, minutes and seconds."},
+    {"%counter%", "Counter", "the photo's number in the run (%counter:4% gives 0001, 0002, ...)."},
+};
 
 bool IsBlank(const QString& s) {
   for (const QChar c : s)
@@ -158,10 +187,34 @@ QString GPSPositionText(const TCustomExifData& exif, QChar decimal) {
 const QStringList& StampTagNames() {
   static const QStringList names = [] {
     QStringList l;
-    for (const char* n : kTagNames) l << QString::fromLatin1(n);
+    for (const TTagInfo& t : kTags) l << QString::fromLatin1(t.Name);
     return l;
   }();
   return names;
+}
+
+const QList<TStampTagMenuItem>& StampTagMenu() {
+  static const QList<TStampTagMenuItem> menu = [] {
+    QList<TStampTagMenuItem> m{{QStringLiteral("Date Time"), QStringLiteral("%date% %time%"),
+                                QStringLiteral("the date and time when the original image data was generated.")}};
+    auto add = [&m](int t) {
+      m.append({QString::fromLatin1(kTags[t].Caption), QString::fromLatin1(kTags[t].Name),
+                QString::fromLatin1(kTags[t].Hint)});
+    };
+    for (const int t : {stDate, stDateDigitized, stDateChanged, stTime, stTimeDigitized, stTimeChanged}) add(t);
+    for (int t = stAuthor; t < stCount; ++t) add(t);
+    return m;
+  }();
+  return menu;
+}
+
+QString PrepareDateTimeFormat(const TSettings& settings) {
+  TFormatSettings& format = FormatSettings();
+  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
+  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
+  QString date = settings.Format.Date, time = settings.Format.Time;
+  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
+         time.replace(QLatin1Char('$'), format.TimeSeparator);
 }
 
 void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QString& timePattern) {
@@ -180,7 +233,7 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
   }
   if (exif.Empty()) return QString();
   const TFormatSettings& fs = o.Format;
-  auto text = [&](const QString& s) { return o.TrimSpaces ? Trimmed(s) : s; };
+  auto text = [&](const QString& s) { return o.TrimSpaces ? TrimBlanksAndControls(s) : s; };
   switch (TStampTag(index)) {
     case stDate: return DateText(exif.DateTimeOriginal(), o.DatePattern, fs);
     case stTime: return DateText(exif.DateTimeOriginal(), o.TimePattern, fs);

@@ -14,9 +14,21 @@ class TCustomExifData;
 class TSettings;
 
 // The template's tags, in the order in which they are replaced (the main window
-// offers them in an order of its own). "%counter%" also comes with a width,
-// "%counter:4%", which pads the number with zeros to that many digits.
+// offers them in an order of its own, StampTagMenu). "%counter%" also comes
+// with a width, "%counter:4%", which pads the number with zeros to that many digits.
 const QStringList& StampTagNames();
+
+// One entry of the main window's tag menu: its caption, the text it inserts,
+// and what it adds, for the hint ("Adds " + Hint).
+struct TStampTagMenuItem {
+  QString Caption;
+  QString Inserts;
+  QString Hint;
+};
+
+// The menu: the date and time together first, then the dates, the times, and
+// every other tag in the order of StampTagNames().
+const QList<TStampTagMenuItem>& StampTagMenu();
 
 // Replaces every tag in every line by the photo's value, or by nothing when
 // the photo lacks it. dateTimeFormat is the date pattern, one blank and the
@@ -77,6 +89,13 @@ QString ApplyCharacterCase(const QString& text);
 
 // The whole text converted by a CharacterCase setting, as above.
 QString ApplyCharacterCaseSetting(const QString& text, int characterCase);
+
+// The date-time format of a run, from the Format settings: the date pattern,
+// one blank and the time pattern, each "$" replaced by its separator. Puts the
+// settings' separators in force first (FormatSettings(); an empty setting
+// keeps the one in force), as the formatted values use them too. The stamp
+// command and the tags command both take their format from here.
+QString PrepareDateTimeFormat(const TSettings& settings);
 
 // The date and time patterns of a date-time format, split at its first blank
 // (no blank: the date pattern is empty and the time pattern is everything).

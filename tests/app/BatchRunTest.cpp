@@ -7,7 +7,11 @@
 
 #include <stdexcept>
 
+#include "app/StampRender.h"
 #include "platform/FormatSettings.h"
+#include "platform/JPEGStrips.h"
+
+#include <QBuffer>
 
 namespace {
 
@@ -486,11 +490,8 @@ TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {
   // system's reason, and the finish goes on. Root ignores permissions, so the
   // run's file access is made to go through them (see TFileAccessAsNobody).
   Window.Now = QDateTime(QDate(2016, 3, 2), QTime(10, 0));
-  const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto open = kEveryoneAll;
+  const auto readOnly = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
   QFile::setPermissions(Src(), readOnly);
   QFile::setPermissions(Dst() + "Stamped", open);
@@ -606,8 +607,7 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   // access is made to go through them (see TFileAccessAsNobody).
   QDir(Dst()).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(Dst()));
-  const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto readable = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readable | QFileDevice::WriteOwner);
   QFile::setPermissions(Dst(), readable);
   {
@@ -677,3 +677,97 @@ TEST_F(BatchRun, UnreadableXmpIsCarriedAsItIs) {
 }
 
 }  // namespace
+
+// The run streams each photo from the decoder through the stamp into the
+// encoder and writes the metadata around the encoder's header; the file it
+// writes is the one that stamping the whole decoded photo and saving it with
+// the same metadata gives (for the photos whose sampling that path keeps).
+TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
+  Job.StampText = QStringList{"Corvalen", "stamp 2026"};  // no tags: the lines are the text
+  // 4:2:0 photos: EXIF with thumbnail and a large maker note, XMP with an
+  // ICC profile, turned photos.
+  const QStringList samples{"cameras/Canon_PowerShot_S40.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg",
+                            "xmp/BlueSquare.jpg",              "orientation/landscape_6.jpg",
+                            "orientation/portrait_8.jpg",      "orientation/landscape_3.jpg"};
+  for (const bool box : {false, true})
+    for (const QString& sample : samples) {
+      SCOPED_TRACE(sample.toStdString() + (box ? " with box" : ""));
+      QDir(Src()).removeRecursively();
+      QDir(Dst()).removeRecursively();
+      PutSample("a.jpg", sample);
+      Settings.SFont.Background = box;
+      Settings.SFont.Size = QStringLiteral("Auto");  // fits the small samples too
+      ASSERT_EQ(Run().StampedCount, 1);
+
+      TJPEGImageEx source;
+      source.LoadFromFile(Src() + "a.jpg");
+      ASSERT_EQ(ReadJPEGFrame(source.Data()).HSampling[0], 2);
+      ASSERT_EQ(ReadJPEGFrame(source.Data()).VSampling[0], 2);
+      source.ExifData().SetImageDescription(MarkedDescription(source.ExifData().ImageDescription()));
+      QImage picture = source.ToImage();
+      TStampRenderer renderer;
+      renderer.PrepareStampFont(Settings);
+      ASSERT_TRUE(renderer.RenderStamp(picture, Job.StampText, Job.Corner, QPoint(20, 20),
+                                       int(source.ExifData().Orientation()), Settings));
+      TJPEGImageEx whole;
+      whole.Assign(picture);
+      whole.SetExifData(source.ExifData());
+      if (!source.IPTCData().Empty()) whole.SetIPTCData(source.IPTCData());
+      if (!source.XMPPacket().Empty()) whole.SetXMPPacket(source.XMPPacket());
+      if (source.ExifData().HasThumbnail()) whole.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
+      if (!source.ICCProfile().isEmpty()) whole.SetICCProfile(source.ICCProfile());
+      whole.CompressionQuality = Settings.Output.Quality;
+      QBuffer expected;
+      expected.open(QIODevice::ReadWrite);
+      whole.SaveToStream(expected);
+      EXPECT_TRUE(ReadFile(Stamped("a.jpg")) == expected.data());
+    }
+}
+
+TEST_F(BatchRun, PhotosKeepTheirSamplingAndGrayStaysGray) {
+  // A gray photo made here; the samples bring 4:2:2 and 4:4:4.
+  TJPEGStripEncoder encoder;
+  TJPEGEncodeOptions gray;
+  gray.Grayscale = true;
+  encoder.Start(120, 80, gray);
+  QImage rows(120, 80, QImage::Format_RGB32);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) rows.setPixel(x, y, qRgb(x * 2, x * 2, x * 2));
+  encoder.WriteStrip(rows);
+  encoder.Finish();
+  Put("gray.jpg", encoder.TakeOutput());
+  PutSample("422.jpg", "gps/DSCN0010.jpg");
+  PutSample("444.jpg", "orientation/landscape_1.jpg");
+  PutSample("420.jpg", "cameras/Sony_HDR-HC3.jpg");
+  PutSample("440.jpg", "cameras/Panasonic_DMC-FZ30.jpg");
+  for (const bool optimize : {false, true}) {
+    SCOPED_TRACE(optimize ? "smaller files" : "standard tables");
+    QDir(Dst()).removeRecursively();
+    Settings.Output.Optimize = optimize;
+    ASSERT_EQ(Run().StampedCount, 5);
+    const struct {
+      const char* name;
+      int components, h, v;
+    } expected[] = {{"gray.jpg", 1, 1, 1}, {"422.jpg", 3, 2, 1}, {"444.jpg", 3, 1, 1}, {"420.jpg", 3, 2, 2},
+                    {"440.jpg", 3, 1, 2}};
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.name);
+      const TJPEGFrameInfo frame = ReadJPEGFrame(ReadFile(Stamped(e.name)));
+      EXPECT_EQ(frame.Color, e.components == 1 ? ccGray : ccYCbCr);
+      ASSERT_EQ(frame.Components, e.components);
+      EXPECT_EQ(frame.HSampling[0], e.h);
+      EXPECT_EQ(frame.VSampling[0], e.v);
+    }
+  }
+  // Smaller files: the same pixels in fewer bytes.
+  const QByteArray small = ReadFile(Stamped("422.jpg"));
+  Settings.Output.Optimize = false;
+  QDir(Dst()).removeRecursively();
+  ASSERT_EQ(Run().StampedCount, 5);
+  const QByteArray standard = ReadFile(Stamped("422.jpg"));
+  EXPECT_LT(small.size(), standard.size());
+  TJPEGImage a, b;
+  a.SetData(small);
+  b.SetData(standard);
+  EXPECT_TRUE(a.ToImage() == b.ToImage());
+}

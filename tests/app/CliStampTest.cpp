@@ -526,11 +526,8 @@ TEST_F(CliStamp, FailedAutomaticLogSaveIsReported) {
   ASSERT_TRUE(WriteFile(SettingsFile, "[Log]\nAutoSave = 1\n"));
   // Photos can be written to Stamped/, but nothing to the destination itself.
   ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped"));
-  const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                   QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto all = kEveryoneAll;
+  const auto readOnly = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
   QFile::setPermissions(Dst() + "Stamped", all);
   QFile::setPermissions(Dst(), readOnly);
@@ -640,3 +637,20 @@ TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
 }
 
 }  // namespace
+
+TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
+  ASSERT_TRUE(QDir().mkpath(Src()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  const QString optimized = FDir.path() + "/optimized/";
+  ASSERT_EQ(Stamp({Src(), Dst()}), 0);
+  ASSERT_EQ(Stamp({Src(), optimized, "--optimize"}), 0);
+  const QByteArray standard = ReadFile(Dst() + "Stamped/a.jpg"), smaller = ReadFile(optimized + "Stamped/a.jpg");
+  ASSERT_FALSE(standard.isEmpty());
+  EXPECT_LT(smaller.size(), standard.size());
+  TJPEGImage a, b;
+  a.SetData(standard);
+  b.SetData(smaller);
+  EXPECT_TRUE(a.ToImage() == b.ToImage());
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}

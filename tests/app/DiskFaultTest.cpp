@@ -79,12 +79,6 @@ class TReadOnlyFolders {
   std::unique_ptr<TNoPermissionOverride> FOverride = std::make_unique<TNoPermissionOverride>();
 };
 
-QByteArray SmallPhoto(QColor colour) {
-  QImage img(64, 48, QImage::Format_RGB32);
-  img.fill(colour);
-  return EncodeJPEG(img, 90);
-}
-
 class DiskFault : public TBatchRunTest {
  protected:
   void SetUp() override {

@@ -13,30 +13,17 @@
 
 namespace {
 
-QByteArray SmallPhoto(QColor colour) {
-  QImage img(64, 48, QImage::Format_RGB32);
-  img.fill(colour);
-  return EncodeJPEG(img, 90);
-}
-
-class OutputSafety : public testing::Test {
+class OutputSafety : public TBatchRunTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
+    TBatchRunTest::SetUp();
+    if (HasFatalFailure()) return;
     FormatSettings().TimeSeparator = ':';
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
     Settings.Common.OpenFolder = false;
-    Job.Source = Src();
-    Job.Destination = Dst();
     Job.StampText = QStringList{"Corvalen"};
     QDir().mkpath(Src());
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
 
-  QString Src() const { return FDir.path() + "/src/"; }
-  QString Dst() const { return FDir.path() + "/dst/"; }
   void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(WriteFile(Src() + rel, bytes)); }
   TBatchResult Run() { return RunBatch(Job, Settings, Log, Window.Callbacks()); }
   QStringList Texts() const {
@@ -44,13 +31,6 @@ class OutputSafety : public testing::Test {
     for (const TLogCall& c : Log.Calls) out << QString(c.Text).replace(FDir.path() + "/", QString());
     return out;
   }
-
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
 };
 
 TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {

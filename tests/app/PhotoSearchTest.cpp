@@ -15,29 +15,17 @@
 
 namespace {
 
-QByteArray SmallPhoto() {
-  QImage img(64, 48, QImage::Format_RGB32);
-  img.fill(QColor(40, 90, 160));
-  return EncodeJPEG(img, 90);
-}
-
-class PhotoSearch : public testing::Test {
+class PhotoSearch : public TBatchRunTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
-    Settings.SetDefaults();
-    Settings.Log.FailsOnly = false;
+    TBatchRunTest::SetUp();
+    if (HasFatalFailure()) return;
     Settings.Common.OpenFolder = false;
     Settings.Common.ScanSubfolders = true;
-    Job.Source = Src();
-    Job.Destination = FDir.path() + "/dst/";
     Job.StampText = QStringList{"Corvalen"};
     QDir().mkpath(Src());
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
 
-  QString Src() const { return FDir.path() + "/src/"; }
   void Put(const QString& rel) { ASSERT_TRUE(WriteFile(Src() + rel, SmallPhoto())); }
   TBatchResult Run(TBatchCallbacks cb) { return RunBatch(Job, Settings, Log, cb); }
   TBatchResult Run() { return Run(Window.Callbacks()); }
@@ -51,13 +39,6 @@ class PhotoSearch : public testing::Test {
     return out;
   }
   QString FilesLine() const { return Log.Calls.size() > 1 ? Log.Calls[1].Text.section("; ", 2) : QString(); }
-
-  QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
-  TSettings Settings;
-  TRecordingLog Log{Settings};
-  TFakeWindow Window;
-  TBatchJob Job;
 };
 
 TEST_F(PhotoSearch, EveryFoundFileGetsOneLine) {

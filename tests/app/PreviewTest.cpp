@@ -129,7 +129,7 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     const QStringList text{"%filename% #%counter:3%", "Preview"};
 
     TFP preview;
-    TPhotoPreviewRequest request{src, dst, text, PlacementOfName(c.Position), QPoint(40, 30), &settings};
+    TPhotoPreviewRequest request{src, dst, text, CornerOfPosition(c.Position), QPoint(40, 30), &settings};
     ASSERT_TRUE(preview.ShowPhotoPreview(request));
     ASSERT_EQ(preview.PhotoOutcome(), poStamped);
     const QImage picture = preview.PhotoPicture();
@@ -142,7 +142,7 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     job.Source = src;
     job.Destination = dst;
     job.StampText = text;
-    job.Corner = PlacementOfName(c.Position);
+    job.Corner = CornerOfPosition(c.Position);
     job.OffsetX = "40";
     job.OffsetY = "30";
     TLogBase log(settings);

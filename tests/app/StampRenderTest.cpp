@@ -2,10 +2,14 @@
 // a viewer sees it, the blend, the automatic size and the turning helpers.
 
 #include "app/StampRender.h"
+#include "app/BatchRun.h"
 
+#include "platform/JPEGStrips.h"
 #include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -107,14 +111,14 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
     }
 
   // Names and numbers: the four corners keep theirs, the list reads row by row.
-  EXPECT_EQ(StampPositionNames().mid(0, 4),
-            QStringList({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"}));
+  EXPECT_EQ(StampCornerNames().mid(0, 4), QStringList({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"}));
   EXPECT_EQ(PlacementNamesInReadingOrder(),
             QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right",
                          "Bottom-Left", "Bottom-Center", "Bottom-Right"}));
-  for (int p = 0; p < scPlacementCount; ++p) EXPECT_EQ(PlacementOfName(StampPositionNames()[p]), p);
-  EXPECT_EQ(PlacementOfName("Centre"), -1);
-  EXPECT_EQ(PlacementOfName("center"), -1) << "stored names compare exactly";
+  ASSERT_EQ(StampCornerNames().size(), scPlacementCount);
+  for (int p = 0; p < scPlacementCount; ++p) EXPECT_EQ(CornerOfPosition(StampCornerNames()[p]), p);
+  EXPECT_EQ(CornerOfPosition("Centre"), -1);
+  EXPECT_EQ(CornerOfPosition("center"), -1) << "stored names compare exactly";
 
   // The two worked examples: Top-Right on a landscape photo, and the same
   // photo stored as portrait with orientation 6, Top-Left.
@@ -521,4 +525,92 @@ TEST(StampRenderTest, OutlineShadowAndOpacity) {
 
   // No opacity at all: nothing changes.
   EXPECT_TRUE(none == grey);
+}
+
+// The run blends the stamp into each decoded strip on its way to the
+// encoder; the photo must come out as if the stamp had been drawn on the
+// whole decoded photo.
+TEST(StampRenderTest, StreamedStampEqualsTheWholeRasterStamp) {
+  struct TCase {
+    const char* name;
+    QSize stored;
+    QStringList lines;
+    QPoint offset;
+    QString size;
+    bool fits;
+  } const cases[] = {
+      // Rows not a multiple of the strip height; offsets that put the
+      // stamp's edges inside strips.
+      {"fixed size", {300, 211}, {QStringLiteral("Fg7 2026"), QStringLiteral("L2")}, {13, 7}, QStringLiteral("16"),
+       true},
+      {"wider than half the photo", {260, 90}, {QStringLiteral("Wider than half of it")}, {3, 5},
+       QStringLiteral("14"), true},
+      {"automatic size", {360, 250}, {QStringLiteral("12:00"), QStringLiteral("Auto")}, {9, 11}, QStringLiteral("Auto"),
+       true},
+      {"too large to fit", {120, 60}, {QStringLiteral("Far too wide for this photo")}, {3, 5}, QStringLiteral("20"),
+       false},
+  };
+  TJPEGStripDecoder decoder;
+  for (const TCase& c : cases)
+    for (int look = 0; look < 3; ++look) {  // text only; with a box; half-opaque box, outline and shadow
+      const bool background = look > 0;
+      TSettings settings;
+      StampSettings(settings, c.size, background);
+      if (look == 2) {
+        TSFont f = settings.SFont;
+        f.BackgroundOpacity = 50;
+        f.Outline = true;
+        f.Shadow = true;
+        settings.SFont = f;
+      }
+      for (int orientation = 1; orientation <= 8; ++orientation) {
+        // The effects are drawn before the stamp is turned: one plain, one
+        // turned and one mirrored and turned orientation show them.
+        if (look == 2 && orientation != 1 && orientation != 6 && orientation != 7) continue;
+        const QSize stored = orientation >= 5 ? c.stored.transposed() : c.stored;
+        const QByteArray photo = EncodeJPEG(Gradient(stored.width(), stored.height()), 90);
+        for (int corner = 0; corner < scPlacementCount; ++corner) {
+          SCOPED_TRACE(testing::Message() << c.name << ", orientation " << orientation << ", placement " << corner
+                                          << (background ? ", box" : "") << (look == 2 ? ", effects" : ""));
+          TStampRenderer whole, streamed;
+          whole.PrepareStampFont(settings);
+          streamed.PrepareStampFont(settings);
+
+          QImage expected;
+          TJPEGImage source;
+          source.SetData(photo);
+          source.DecodeTo(expected);
+          const QImage decoded = expected;
+          ASSERT_EQ(whole.RenderStamp(expected, c.lines, corner, c.offset, orientation, settings), c.fits);
+
+          const TStampPlan plan = streamed.PlanStamp(stored, c.lines, corner, c.offset, orientation, settings);
+          ASSERT_EQ(plan.Empty(), !c.fits);
+          if (!c.fits) {
+            ASSERT_TRUE(expected == decoded);
+            continue;
+          }
+          if (c.size == QStringLiteral("14") && orientation == 1)
+            ASSERT_GT(plan.Dest.width() * 2, stored.width()) << "the block is wider than half the photo";
+          EXPECT_EQ(plan.Layout.Dest, whole.LastLayout().Dest);
+          QImage assembled(stored, QImage::Format_RGB32);
+          decoder.Start(photo);
+          for (;;) {
+            const int first = decoder.NextRow();
+            QImage strip = decoder.ReadStrip();
+            if (strip.isNull()) break;
+            plan.BlendInto(strip, QPoint(0, first));
+            for (int y = 0; y < strip.height(); ++y)
+              std::memcpy(assembled.scanLine(first + y), strip.constScanLine(y), size_t(strip.bytesPerLine()));
+          }
+          decoder.Finish();
+          ASSERT_TRUE(assembled == expected);
+
+          // Any other part of the photo, blended on its own, agrees too.
+          const QRect part(stored.width() / 5, stored.height() / 4, stored.width() * 3 / 4, stored.height() / 2);
+          QImage region = source.ToImage().copy(part);
+          plan.BlendInto(region, part.topLeft());
+          ASSERT_TRUE(region == expected.copy(part));
+        }
+      }
+    }
 }

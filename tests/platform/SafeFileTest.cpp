@@ -172,6 +172,33 @@ TEST_P(SafeFile, PermissionsModificationTimeAndNothingLeftOnFailure) {
   EXPECT_EQ(Entries(), (QStringList{"private.jpg", "public.jpg"}));
 }
 
+// A photo's metadata and its picture sit in separate buffers: they go out in
+// one gathered write, in order, after anything written before, and a failure
+// there fails the file like any other write.
+TEST_P(SafeFile, PartsGoOutInOrderFromTheirBuffers) {
+  const QByteArray big(3 << 20, 'b');
+  QString saved;
+  ASSERT_TRUE(WriteSafeFile(Path("a.jpg"), {QByteArrayView("head"), QByteArrayView(), big, QByteArrayView("tail")},
+                            TSafeFileOptions(), nullptr, &saved));
+  EXPECT_EQ(saved, Path("a.jpg"));
+  EXPECT_EQ(Read(Path("a.jpg")), QByteArray("head") + big + "tail");
+  {
+    TSafeFile file(Path("b.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("first ");
+    ASSERT_TRUE(file.WriteParts({QByteArrayView("then "), QByteArrayView("these")}));
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(Read(Path("b.jpg")), "first then these");
+  {
+    TFileSizeLimit limit(1000);
+    QString error;
+    EXPECT_FALSE(WriteSafeFile(Path("c.jpg"), {QByteArrayView("head"), big}, TSafeFileOptions(), &error));
+    EXPECT_EQ(error, "File too large");
+  }
+  EXPECT_EQ(Entries(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, SafeFile, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Unnamed" : "Named"; });
 

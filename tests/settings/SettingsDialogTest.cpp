@@ -253,6 +253,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
       {"CheckBoxSave", [](const TSettings& s) { return s.Log.AutoSave; }},
       {"CheckBoxOpen", [](const TSettings& s) { return s.Common.OpenFolder; }},
       {"CheckBoxShutdown", [](const TSettings& s) { return s.Common.Shutdown; }},
+      {"CheckBoxSmaller", [](const TSettings& s) { return s.Output.Optimize; }},
   };
   auto dialog = MakeDialog();
   for (const auto& b : boxes) {

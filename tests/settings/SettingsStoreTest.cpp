@@ -57,6 +57,7 @@ struct TExpected {
 const TExpected AllValues[] = {
     {"Output", "Quality", false},        {"Output", "RootDir", true},
     {"Output", "StampedDir", true},      {"Output", "UnstampedDir", true},
+    {"Output", "Optimize", false},
     {"Format", "Date", true},            {"Format", "DateSeparator", true},
     {"Format", "Time", true},            {"Format", "TimeSeparator", true},
     {"Common", "EXIFWarning", false},    {"Common", "ScanSubfolders", false},

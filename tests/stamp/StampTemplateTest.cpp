@@ -331,3 +331,23 @@ TEST(ApplyCharacterCase, WordStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's menu reads the template's own table: every tag is offered once
+// on its own, after the date and time together, each with a caption and a hint.
+TEST(StampTagMenu, OffersEveryTagOnce) {
+  const QList<TStampTagMenuItem>& menu = StampTagMenu();
+  ASSERT_FALSE(menu.isEmpty());
+  EXPECT_EQ(menu.first().Inserts, "%date% %time%");
+  QStringList offered;
+  for (const TStampTagMenuItem& item : menu) {
+    EXPECT_FALSE(item.Caption.isEmpty()) << item.Inserts.toStdString();
+    EXPECT_TRUE(item.Hint.endsWith('.')) << item.Inserts.toStdString();
+    if (&item != &menu.first()) offered << item.Inserts;
+  }
+  EXPECT_EQ(offered.size(), StampTagNames().size());
+  for (const QString& tag : StampTagNames()) EXPECT_EQ(offered.count(tag), 1) << tag.toStdString();
+}
+
+}  // namespace

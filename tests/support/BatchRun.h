@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,16 @@ class TFileAccessAsNobody {
  private:
   int FOld = -1;
 };
+
+// Permissions for the folders a test makes unwritable (under
+// TFileAccessAsNobody): everyone may do everything, or only read and enter.
+inline const QFileDevice::Permissions kEveryoneAll =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
+inline const QFileDevice::Permissions kEveryoneReads = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 struct TLogCall {
   QString Text;
@@ -157,6 +168,13 @@ inline QString Sample(const QString& rel) { return QStringLiteral(CORVALEN_SAMPL
 inline QByteArray ReadFile(const QString& name) {
   QFile f(name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small photo of one colour, at quality 90.
+inline QByteArray SmallPhoto(QColor colour = QColor(40, 90, 160), int width = 64, int height = 48) {
+  QImage img(width, height, QImage::Format_RGB32);
+  img.fill(colour);
+  return EncodeJPEG(img, 90);
 }
 
 inline bool WriteFile(const QString& name, const QByteArray& bytes) {

@@ -13,16 +13,18 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "app/FileUtils.h"
 #include "app/StampRender.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/ColorProfile.h"
+#include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
+#include "platform/JPEGStrips.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -41,28 +43,11 @@ bool NoFolder(const QString& folder) {
 // The text of whatever the failing operation threw.
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-std::filesystem::path FsPath(const QString& path) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(path.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // True when both paths name one existing file, however they are spelt
 // (another case, "..", a link).
 bool SameFile(const QString& a, const QString& b) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
-  return !ec && same;
-}
-
-// Trims blanks and control characters from both ends.
-QString TrimControls(const QString& s) {
-  qsizetype first = 0, last = s.size();
-  while (first < last && s.at(first).unicode() <= 0x20) ++first;
-  while (last > first && s.at(last - 1).unicode() <= 0x20) --last;
-  return s.mid(first, last - first);
+  const TFileIdentity ia = FileStatus(a).Identity;
+  return ia.Valid && ia == FileStatus(b).Identity;
 }
 
 // The XMP packet's dc:description (its default language), empty when the
@@ -90,7 +75,7 @@ bool CarriesMark(TJPEGImageEx& image) {
 // from the XMP packet that mirrors it.
 QString DescriptionToMark(TJPEGImageEx& image) {
   const QString exif = image.ExifData().ImageDescription();
-  return TrimControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
+  return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -98,6 +83,19 @@ QString DescriptionToMark(TJPEGImageEx& image) {
 // (the description mark, the save).
 void KeepUnreadableXMP(TJPEGImageEx& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
+}
+
+// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
+QString ElapsedText(qint64 ms) {
+  ms = ((ms % 86400000) + 86400000) % 86400000;
+  const qint64 s = ms / 1000;
+  const QChar sep = FormatSettings().TimeSeparator;
+  return QStringLiteral("%1%2%3%4%5")
+      .arg(s / 3600, 2, 10, QChar('0'))
+      .arg(sep)
+      .arg((s / 60) % 60, 2, 10, QChar('0'))
+      .arg(sep)
+      .arg(s % 60, 2, 10, QChar('0'));
 }
 
 // Passes lines on and counts them: the copy logs only its failures.
@@ -112,6 +110,23 @@ class TCountingSink : public ILogSink {
 
  private:
   ILogSink& FTarget;
+};
+
+// Holds lines back until it is known whether they belong in the log.
+class TDeferredSink : public ILogSink {
+ public:
+  void AddLine(const QString& text, bool force, bool stamp) override { FLines.push_back({text, force, stamp}); }
+  void ReplayInto(ILogSink& target) {
+    for (const TLine& line : FLines) target.AddLine(line.Text, line.Force, line.Stamp);
+    FLines.clear();
+  }
+
+ private:
+  struct TLine {
+    QString Text;
+    bool Force, Stamp;
+  };
+  std::vector<TLine> FLines;
 };
 
 // One run's state and its steps.
@@ -129,10 +144,15 @@ class TBatchRunner {
  private:
   enum TPhotoEnd { peNext, peStatusUpdate };
 
+  bool Search();
+  bool SearchPoll();
+  bool IsSource(const TFileIdentity& id) const { return FResult.SourceFiles.contains(id); }
+  TSafeFileOptions StampedFileOptions(int permissions) const;
+  QString AlreadyInDestination(const QString& photo, const QString& stamped);
   bool Checks();
   void SetUp();
   void Loop();
-  TPhotoEnd StampPhoto(const QString& photo);
+  TPhotoEnd StampPhoto(const QString& photo, const QString& problem);
   QString CopySkipped(const QString& photo, const TOutputPaths& paths);
   void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
@@ -187,19 +207,52 @@ class TBatchRunner {
 
   TBatchResult FResult;
   int FPosition = 0;
+  int FPhotoNumber = 0;
   qint64 FStartTick = 0;
-  QString FDateTimeFormat;
+  TStampValueOptions FValueOptions;
   QPoint FOffset;
   bool FPhotoFailed = false;
   bool FLeftEarly = false;
+  QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
+  QElapsedTimer FPollTimer;
 
   // The reusable objects of a run, created in SetUp and freed in CleanUp.
   std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;
-  std::unique_ptr<QImage> StampPicture;
-  std::unique_ptr<TStampRenderer> Renderer;  // holds the stamp raster and its font
+  std::unique_ptr<TJPEGImageEx> OutputImage;  // the output's metadata; its picture is streamed
+  std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TStampRenderer> Renderer;     // holds the stamp raster and its font
   std::unique_ptr<QStringList> Lines;
 };
+
+// Every file below the source that matches, with the destination left out
+// (outputs of an earlier run are not photos of this one). False when the
+// search was stopped.
+bool TBatchRunner::Search() {
+  PhotoList->clear();
+  FProblems.clear();
+  TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
+  search.Stop = [this] { return SearchPoll(); };
+  if (Cb.SearchBegins) Cb.SearchBegins();
+  FPollTimer.start();
+  const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
+  if (Cb.SearchEnds) Cb.SearchEnds();
+  for (const TFoundPhoto& f : found) {
+    PhotoList->append(f.Path);
+    FProblems.append(f.Problem);
+    if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
+  }
+  FResult.PhotoCount = int(PhotoList->size());
+  return !search.Stopped;
+}
+
+// Keeps the interface alive during a long search and takes a stop request.
+bool TBatchRunner::SearchPoll() {
+  if (FPollTimer.elapsed() >= 20) {
+    Pump();
+    FPollTimer.restart();
+  }
+  return Cb.SearchStop && Cb.SearchStop();
+}
 
 bool TBatchRunner::Checks() {
   if (NoFolder(Job.Source)) {
@@ -214,13 +267,10 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
     return false;
   }
-  PhotoList->clear();
-  const bool recurse = Settings.Common.ScanSubfolders;
-  FindPhotos(Job.Source + QStringLiteral("*.jpg"), *PhotoList, recurse);
-  QStringList jpeg;
-  FindPhotos(Job.Source + QStringLiteral("*.jpeg"), jpeg, recurse);
-  PhotoList->append(jpeg);
-  FResult.PhotoCount = int(PhotoList->size());
+  if (!Search()) {
+    FResult.Outcome = boStopped;
+    return false;
+  }
 
   Status(0, QString());
   Status(1, CounterText(0, FResult.PhotoCount));
@@ -248,24 +298,21 @@ void TBatchRunner::SetUp() {
   bool okX = false, okY = false;
   const int x = Job.OffsetX.toInt(&okX);
   const int y = Job.OffsetY.toInt(&okY);
-  FOffset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  FOffset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
   SourceImage = std::make_unique<TJPEGImageEx>();
   OutputImage = std::make_unique<TJPEGImageEx>();
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
-  StampPicture = std::make_unique<QImage>();
+  Transcoder = std::make_unique<TJPEGTranscoder>();
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
-  // An empty separator setting keeps the one in force.
-  TFormatSettings& format = FormatSettings();
-  if (!Settings.Format.DateSeparator.isEmpty()) format.DateSeparator = Settings.Format.DateSeparator.at(0);
-  if (!Settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = Settings.Format.TimeSeparator.at(0);
-  QString date = Settings.Format.Date, time = Settings.Format.Time;
-  FDateTimeFormat = date.replace(QChar('$'), format.DateSeparator) + QChar(' ') +
-                    time.replace(QChar('$'), format.TimeSeparator);
+  // The settings' separators in force (the log and the summary use them
+  // too); the patterns go to the template apart: a date pattern may hold blanks.
+  PrepareDateTimeFormat(Settings);
+  FValueOptions = StampValueOptionsFor(Settings);
 
   Renderer->PrepareStampFont(Settings);
 
@@ -282,6 +329,8 @@ void TBatchRunner::SetUp() {
 
 void TBatchRunner::Loop() {
   for (qsizetype i = 0; i < PhotoList->size(); ++i) {
+    // Read before every photo, whatever became of the last one.
+    if (*Processing && Cb.ProgressStop && Cb.ProgressStop()) *Processing = false;
     if (!*Processing) {
       FLeftEarly = true;
       break;
@@ -289,30 +338,75 @@ void TBatchRunner::Loop() {
     const QString photo = PhotoList->at(i);
     if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
     FPhotoFailed = false;
-    const int stampedBefore = FResult.StampedCount;
-    const TPhotoEnd end = StampPhoto(photo);
-    // The output holds the photo's raster until cleared; dropped here, the
-    // next decode reuses the raster instead of allocating a second one.
-    if (!OutputImage->Empty()) OutputImage->Clear();
+    FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
+    const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
+    const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
     ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
-    else if (FResult.StampedCount == stampedBefore) ++FResult.SkippedCount;
+    else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
     if (end == peStatusUpdate) StatusUpdate();
   }
 }
 
-// Steps 2 to 17 for one photo.
-TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
+// The rules for a stamped file's name: a free name is taken as it is free;
+// a taken one is replaced only with overwriting on and when it is a regular
+// file that is none of the run's photos; otherwise the next free name, unless
+// the photo is to be skipped when already stamped in the destination.
+TSafeFileOptions TBatchRunner::StampedFileOptions(int permissions) const {
+  TSafeFileOptions options;
+  const bool skip = Settings.Common.SkipExisting;
+  options.Replace = Settings.Common.OverwriteExisting && !skip ? rrRegularFile : rrNever;
+  options.NextName = [this, skip](const QString& taken) {
+    if (skip) {
+      const TFileStatus there = FileStatus(taken, false);
+      if (there.Kind == ekFile && !IsSource(there.Identity)) return QString();
+    }
+    return MakeUniqueFileName(taken);
+  };
+  options.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
+  // No more readable than the photo.
+  options.Permissions = permissions;
+  return options;
+}
+
+// With Common.SkipExisting, the line for a photo whose stamped file is there
+// already (a regular file that is none of the run's photos); else empty.
+QString TBatchRunner::AlreadyInDestination(const QString& photo, const QString& stamped) {
+  if (!Settings.Common.SkipExisting) return QString();
+  const TFileStatus there = FileStatus(stamped, false);
+  if (there.Kind != ekFile || IsSource(there.Identity)) return QString();
+  return photo + QStringLiteral(" already stamped in the destination");
+}
+
+// One photo, from its checks to its stamped file (or the line that says why not).
+TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QString& problem) {
+  // What cannot be read under its path, or is gone since the search, still
+  // gets its line.
+  if (!problem.isEmpty()) {
+    Failed(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
+    return peNext;
+  }
+  const TFileStatus status = FileStatus(photo);
+  if (status.Kind != ekFile) {
+    const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
+    Failed(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
+    return peNext;
+  }
   const QFileInfo info(photo);
-  if (!info.exists() || !info.isFile()) return peNext;  // gone since the search
 
   TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
+  const QString kept = AlreadyInDestination(photo, paths.Stamped);
+  if (!kept.isEmpty()) {
+    Log.AddLine(kept, true, true);
+    ++FResult.KeptCount;
+    return peStatusUpdate;
+  }
   if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
     Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
     return peNext;
   }
 
-  Status(0, QStringLiteral("Stamping image \"") + info.fileName() + QStringLiteral("\"..."));
+  Status(0, QStringLiteral("Stamping image \"") + VisibleText(info.fileName()) + QStringLiteral("\"..."));
   Pump();
 
   try {
@@ -330,38 +424,73 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
     return peNext;
   }
 
-  bool throughProfile = false;
+  // The picture is decoded, stamped and encoded in one pass, strip by strip,
+  // so the stamp's lines and place are worked out first. The log still reads
+  // as if the photo had been decoded before anything else was done with it:
+  // a picture that fails to decode logs that alone, and the lines the
+  // expansion logs wait until the picture has decoded.
+  TDeferredSink expansionLog;
+  *Lines = Job.StampText;
+  FValueOptions.PhotoPath = photo;
+  FValueOptions.Counter = FPhotoNumber;
+  ExpandStampLines(*Lines, FValueOptions, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
+                   expansionLog);
+  const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
+  const int orientation = int(SourceImage->ExifData().Orientation());
+  const QSize stored(SourceImage->Width(), SourceImage->Height());
+  // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
+  // run decides the same from the photo's size alone.
+  TStampPlan plan;
+  bool fits = false;
+  if (!Lines->isEmpty()) {
+    if (Job.DryRun) {
+      fits = Renderer->PlaceStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+    } else {
+      plan = Renderer->PlanStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
+      fits = !plan.Empty();
+    }
+  }
+  QString encodeError;  // the encoder's failure is the save's, reported in its place
   try {
-    if (!Job.DryRun) SourceImage->DecodeTo(*StampPicture, &throughProfile);
+    if (Job.DryRun) {
+      // Nothing is decoded or written.
+    } else if (!fits) {
+      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else {
+      const int quality = std::clamp(Settings.Output.Quality, 1, 100);
+      const bool optimize = Settings.Output.Optimize;
+      Transcoder->Run(
+          SourceImage->Data(), SourceImage->Performance,
+          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
+          [&](QImage& strip, int firstRow) { plan.BlendInto(strip, QPoint(0, firstRow)); });
+    }
+  } catch (const EJPEGEncodeError& e) {
+    encodeError = ErrorText(e);
   } catch (const std::exception& e) {
+    Renderer->Restore(carryOver);  // as if this photo had never been drawn
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
 
-  // The photo itself is never written over, whatever the overwrite switch
-  // says, also when the stamped path spells it differently.
-  if (QFileInfo::exists(paths.Stamped) &&
-      (!Settings.Common.OverwriteExisting || SameFile(paths.Stamped, photo)))
-    paths.Stamped = MakeUniqueFileName(paths.Stamped);
+  // Whether the stamped path is free, or replaced, is decided when the file
+  // is named (StampedFileOptions): another run may take the name meanwhile.
+  // A dry run tells the name the rules would give now.
+  if (Job.DryRun) {
+    const TFileStatus there = FileStatus(paths.Stamped, false);
+    const bool replaced = Settings.Common.OverwriteExisting && !Settings.Common.SkipExisting &&
+                          there.Kind == ekFile && !IsSource(there.Identity);
+    if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
+  }
 
-  *Lines = Job.StampText;
-  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
-                   Settings, Log);
+  expansionLog.ReplayInto(Log);
   if (Lines->isEmpty()) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
     return peStatusUpdate;
   }
 
-  // A stamp that cannot lie whole inside the photo is not drawn at all: the
-  // photo is passed over like one without the data, unmarked. A dry run
-  // decides the same from the photo's size alone.
-  const int orientation = int(SourceImage->ExifData().Orientation());
-  const bool fits =
-      Job.DryRun ? Renderer->PlanStamp(QSize(SourceImage->Width(), SourceImage->Height()), *Lines, Job.Corner,
-                                       FOffset, orientation, Settings)
-                 : Renderer->RenderStamp(*StampPicture, *Lines, Job.Corner, FOffset, orientation, Settings);
+  // The photo is passed over like one without the data, unmarked.
   if (!fits) {
     const QString copied = CopySkipped(photo, paths);
     Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
@@ -378,26 +507,35 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   if (Settings.Common.MarkStamped) Mark(photo);
 
   try {
-    OutputImage->Assign(*StampPicture);
+    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
     Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
   }
-  // A gray photo stays gray: one component, the stamp in its luminance.
-  OutputImage->CompressGrayscale = SourceImage->ColorSpace() == jcGrayscale;
+  // What the picture was written as decides which colour profile goes along:
+  // a gray photo stays gray, one component with the stamp in its luminance.
+  OutputImage->CompressGrayscale = Transcoder->Options().Grayscale;
 
   CarryMetadata(photo);
-  CarryColorProfile(photo, throughProfile);
+  CarryColorProfile(photo, Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
+  QString saved;
   try {
-    // Written to a temporary name and renamed once every byte is on the disk.
-    OutputImage->SaveToFile(paths.Stamped);
+    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
+    // The metadata and the picture go out in one gathered write, synced
+    // once, and the file is named only then.
+    saved = OutputImage->SaveWithPicture(paths.Stamped, Transcoder->Output(), StampedFileOptions(status.Permissions));
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
     return peNext;
+  }
+  if (saved.isEmpty()) {  // another run stamped it meanwhile
+    Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
+    ++FResult.KeptCount;
+    return peStatusUpdate;
   }
 
   Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
@@ -405,8 +543,8 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo) {
   return peStatusUpdate;
 }
 
-// Steps 14 and 15, each piece guarded by itself: the photo is written without
-// a piece that cannot be carried.
+// The metadata the stamped photo carries over, each piece guarded by itself:
+// the photo is written without a piece that cannot be carried.
 void TBatchRunner::CarryMetadata(const QString& photo) {
   TJPEGImageEx& source = *SourceImage;
   TJPEGImageEx& output = *OutputImage;
@@ -499,13 +637,13 @@ QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& path
   if (SameFile(photo, paths.Unstamped)) return QString();
   if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
   TCountingSink counted(Log);
-  CreateCopy(photo, paths.Unstamped, counted);
+  CreateCopy(photo, paths.Unstamped, counted, [this](const TFileIdentity& id) { return IsSource(id); });
   if (counted.Count > 0) FPhotoFailed = true;
   return QString();
 }
 
 void TBatchRunner::StatusUpdate() {
-  Status(1, CounterText(FResult.StampedCount, FResult.PhotoCount));
+  Status(1, CounterText(FResult.StampedCount + FResult.KeptCount, FResult.PhotoCount));
   SetProgressPosition(FPosition + 1);
   *Processing = *Processing && !(Cb.ProgressStop && Cb.ProgressStop());
   Pump();
@@ -514,7 +652,7 @@ void TBatchRunner::StatusUpdate() {
 void TBatchRunner::CleanUp() {
   Lines.reset();
   Renderer.reset();
-  StampPicture.reset();
+  Transcoder.reset();
   OutputImage.reset();
   SourceImage.reset();
   Log.AddLine(Rule(), true, false);
@@ -542,9 +680,18 @@ void TBatchRunner::Finish() {
   Log.AddLine(summary, true, true);
 
   if (Settings.Log.AutoSave) {
+    // A log of the same minute is kept: this one takes the next free name.
     const QString name = AutoSaveLogName(Job.Destination, Now());
-    if (!Log.SaveToFile(name))
-      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed"), false, true);
+    TSafeFileOptions options;
+    options.Replace = rrNever;
+    options.NextName = [](const QString& taken) { return MakeUniqueFileName(taken); };
+    QString error;
+    if (!Log.SaveToFile(name, options, &error)) {
+      FResult.LogSaveError = error.isEmpty() ? QStringLiteral("unknown reason") : error;
+      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed (") + FResult.LogSaveError +
+                      QStringLiteral(")"),
+                  true, true);
+    }
   }
 
   if (Settings.Common.Shutdown) {
@@ -584,19 +731,6 @@ QString CounterText(int Stamped, int Count) {
   return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count);
 }
 
-// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
-static QString ElapsedText(qint64 ElapsedMs) {
-  const qint64 ms = ((ElapsedMs % 86400000) + 86400000) % 86400000;
-  const qint64 s = ms / 1000;
-  const QChar sep = FormatSettings().TimeSeparator;
-  return QStringLiteral("%1%2%3%4%5")
-      .arg(s / 3600, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg((s / 60) % 60, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg(s % 60, 2, 10, QChar('0'));
-}
-
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
   if (Stamped == 0) return QStringLiteral("No photos stamped!");
   return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
@@ -605,21 +739,26 @@ QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
 }
 
 QString RunSummary(const TBatchResult& Result) {
-  // Each visited photo counts once: a photo written with a failure is a failure.
+  // Each visited photo counts once: a photo written with a failure is a
+  // failure; one kept in the destination counts as stamped.
   const int failed = Result.FailedCount;
   const int skipped = Result.SkippedCount;
   const int stamped = Result.VisitedCount - skipped - failed;
   const QString time = ElapsedText(Result.ElapsedMs);
+  const QString kept =
+      Result.KeptCount > 0 ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount) : QString();
   if (Result.Outcome == boStopped)
-    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4 skipped, %5 failed) in %6.")
+    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
         .arg(Result.VisitedCount)
         .arg(Result.PhotoCount)
         .arg(stamped)
+        .arg(kept)
         .arg(skipped)
         .arg(failed)
         .arg(time);
-  if (skipped == 0 && failed == 0) return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
-  const QString counts = QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
+  if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
+    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+  const QString counts = kept + QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
   if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
   // The counts go before the time, which matters least where the room is short.
   return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
@@ -639,17 +778,31 @@ QString DryRunSummaryText(int Stamped, int Count) {
 }
 
 QString MarkedDescription(const QString& Description) {
-  const QString d = TrimControls(Description);
+  const QString d = TrimBlanksAndControls(Description);
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;
 }
 
-int CornerOfPosition(const QString& Position) {
-  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
-  return int(names.indexOf(Position));
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
+  TPhotoSearch search;
+  search.Recurse = Settings.Common.ScanSubfolders;
+  for (const QString& folder : {Destination, Destination + Settings.Output.StampedDir,
+                                Destination + Settings.Output.UnstampedDir}) {
+    const TFileStatus status = FileStatus(folder);
+    if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
+  }
+  return search;
 }
+
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
+  QList<TFoundPhoto> found, jpeg;
+  FindPhotos(Source + QStringLiteral("*.jpg"), found, Search);
+  if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
+  return found + jpeg;
+}
+
+int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

@@ -12,24 +12,28 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+#include "platform/FileSystem.h"
+#include "app/FileUtils.h"
 #include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
 
 class TLogBase;
-class TSettings;
 
 // What the main window holds for a run.
 struct TBatchJob {
   QString Source;          // folder text, ends with the path delimiter; "<..." is the placeholder
   QString Destination;     // same conventions
   QStringList StampText;   // the lines of the stamp text
-  int Corner = 3;          // 0 Top-Left, 1 Top-Right, 2 Bottom-Left, 3 Bottom-Right; other: keep anchor
-  QString OffsetX = QStringLiteral("20");  // pixels, as typed; not an integer: both become 20
-  QString OffsetY = QStringLiteral("20");
+  int Corner = 3;          // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
+  // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
+  QString OffsetX = QString::number(kDefaultStampOffset);
+  QString OffsetY = QString::number(kDefaultStampOffset);
   // Decide and report only: the search, the checks, the loading of each
   // photo's metadata, the already-stamped and missing-data decisions and the
   // output names are those of a real run, but no picture is decoded and no
@@ -44,24 +48,34 @@ enum TBatchMessageKind { bmWarning, bmInformation };
 enum TBatchOutcome {
   boRefused,    // an input check failed (or no photos found); nothing was started
   boCompleted,  // every photo visited, finish done
-  boStopped,    // left early after a cancel taken over; finish done
+  boStopped,    // left early after a cancel taken over (finish done), or the
+                // search was stopped (nothing started, no finish)
   boClosed,     // the main window is closing: finish skipped
 };
 
 // The run's own account, for callers that want more than the log (the command
-// line's exit status). The main window may ignore it.
+// line's exit status, the main window's summary). Every photo the loop
+// reaches counts once: as failed when any of its steps failed, else as
+// stamped, kept or skipped.
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found
   int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
+  // Already stamped in the destination and kept (Common.SkipExisting): done,
+  // as a stamped photo is, for the counter and the summary.
+  int KeptCount = 0;
   // Photos that failed in a way that leaves an output missing or incomplete:
   // folder creation, loading, decompression, assigning the bitmap, saving, a
   // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
   // could not be carried over. Skips (already stamped, missing data) are not failures.
   int FailedCount = 0;
   int VisitedCount = 0;  // photos the loop reached before it ended
-  int SkippedCount = 0;  // visited, not written, and no failure logged
+  int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
+  // Why the automatic log save failed; empty when it was not asked for or succeeded.
+  QString LogSaveError;
+  // The identities of the photos found: files the run only ever reads.
+  QSet<TFileIdentity> SourceFiles;
 };
 
 // The outside world of a run. Every member may be left empty (or null): an
@@ -81,6 +95,14 @@ struct TBatchCallbacks {
   // A photo is about to be worked on: its 0-based place in the list, the
   // count, and its path.
   std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
+
+  // The search for photos. SearchBegins and SearchEnds bracket it (the main
+  // window shows the progress window meanwhile); SearchStop is asked while it
+  // runs, messages being pumped every few milliseconds, and true ends the
+  // search and the command. Empty: the search runs to its end.
+  std::function<void()> SearchBegins;
+  std::function<void()> SearchEnds;
+  std::function<bool()> SearchStop;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents).
   std::function<void()> ProcessMessages;
@@ -108,9 +130,13 @@ struct TBatchCallbacks {
 // One batch run. Every line goes to Log (which also pumps messages inside each
 // AddLine); the log auto-save writes Log's whole text as its Save does.
 //
-// A photo is never written over by its own run: a stamped path that names the
-// photo itself (however spelt) gets a free name, and a copy onto the photo is
-// skipped. Outputs are written to a temporary name and renamed when whole.
+// No file the run reads is ever written: a stamped path that names one of the
+// run's photos (however spelt, through a link or a second name) gets a free
+// name, and a copy onto the photo is skipped. Outputs, copies and the log are
+// safe files (platform/SafeFile.h): they appear whole under their name or not
+// at all, take a free name atomically, replace (with overwriting on) only a
+// regular file, and never write through a link. The destination is never
+// searched for photos. The stop request is read before every photo.
 //
 // An error that no per-photo step guards ends the loop: the clean-up runs and the
 // exception is rethrown to the caller (the application's general error display);
@@ -127,9 +153,11 @@ QString CounterText(int Stamped, int Count);
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
 // The summary of a finished run, for the log, the message box and the status
 // bar alike: SummaryText when every visited photo was stamped; otherwise it also
-// says how many were skipped and failed, and a stopped run where it stopped:
+// says how many were skipped and failed (and kept, already stamped in the
+// destination, which count as stamped), and a stopped run where it stopped:
 //   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
 //   "No photos stamped! 3 skipped, 0 failed."
+//   "30 of 30 photos stamped successfully (20 of them already in the destination, 0 skipped, 0 failed) in 00:00:12!"
 //   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
 QString RunSummary(const TBatchResult& Result);
 // The summary line of a dry run in which Stamped of Count photos would be stamped.
@@ -137,7 +165,13 @@ QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);
-// The corner index of a stored position name, -1 when it is none of the four.
+// How a run into that destination searches: sub-folders as the settings say,
+// the destination and its two output folders left out.
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);
+// The photos a run of that source folder stamps, in the run's order: the
+// "*.jpg" matches, then the "*.jpeg" ones.
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
+// The place number of a stored position name, -1 when it is none of StampCornerNames().
 int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

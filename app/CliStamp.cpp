@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -24,54 +23,55 @@
 
 #include "app/BatchRun.h"
 #include "app/Cli.h"
+#include "app/CliSettings.h"
 #include "app/FileUtils.h"
+#include "app/StampRender.h"
 #include "platform/Color.h"
+#include "platform/Interrupt.h"
 #include "platform/PowerMan.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 
 namespace {
 
-// Raised by Ctrl-C (or a termination request); read between photos.
-volatile std::sig_atomic_t gInterrupted = 0;
+// "Top-Left, Top-Center, ... or Bottom-Right", row by row as the photo is
+// seen; wrapped: in two lines for the usage text's column.
+QString CornerChoices(bool wrapped = false) {
+  const QStringList names = PlacementNamesInReadingOrder();
+  QString text = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+  if (wrapped) text.replace(QStringLiteral("Center, "), QStringLiteral("Center,\n                       "));
+  return text;
+}
 
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
-
-// Installs the interrupt handler for the life of the object.
-class TInterruptGuard {
- public:
-  TInterruptGuard() {
-    gInterrupted = 0;
-    FOldInt = std::signal(SIGINT, OnInterrupt);
-    FOldTerm = std::signal(SIGTERM, OnInterrupt);
-  }
-  ~TInterruptGuard() {
-    std::signal(SIGINT, FOldInt == SIG_ERR ? SIG_DFL : FOldInt);
-    std::signal(SIGTERM, FOldTerm == SIG_ERR ? SIG_DFL : FOldTerm);
-  }
-
- private:
-  void (*FOldInt)(int);
-  void (*FOldTerm)(int);
-};
-
-const char kUsage[] =
+QString UsageText() {
+  return QStringLiteral(
     "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
     "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
     "without a window. Settings come from your settings store (or --settings FILE) and are\n"
     "never written; the options below change them for this run only.\n"
     "\n"
     "  --text TEXT          a line of the stamp text; repeat for more lines\n"
-    "  --position CORNER    Top-Left, Top-Right, Bottom-Left or Bottom-Right\n"
-    "  --offset X,Y         distance from the corner in pixels (0..2000 each)\n"
+    "  --position PLACE     %1\n"
+    "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
+    "                       along a centred direction)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
+    "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
     "  --recursive          include the photos of sub-folders\n"
     "  --font NAME          font family of the stamp\n"
     "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
     "  --color RRGGBB       text colour, hex RGB\n"
     "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
+    "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
+    "                       wide (default: a share of the font size)\n"
+    "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
+    "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
+    "  --box-opacity N      opacity of the background box, 0..100 %\n"
     "  --force              stamp photos that are already marked as stamped\n"
     "  --overwrite          replace existing stamped files instead of choosing a free name\n"
+    "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
+    "                       finish a run that was stopped)\n"
     "  --dry-run            write nothing: print for every photo what would be written where,\n"
     "                       or why not (no picture is decoded)\n"
     "  --log-file FILE      also save the log to FILE\n"
@@ -80,8 +80,11 @@ const char kUsage[] =
     "  --settings FILE      read the settings from FILE instead of your store\n"
     "  -h, --help           show this text\n"
     "\n"
-    "Ctrl-C stops after the photo under way. Exit status: 0 no photo failed, 1 a photo\n"
-    "failed, 2 bad arguments or a refused check, 130 interrupted.\n";
+    "Ctrl-C stops after the photo under way; a second Ctrl-C stops at once (a file being\n"
+    "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
+    "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
+      .arg(CornerChoices(true), QString::number(kMaxStampOffset));
+}
 
 // Bad arguments: the message and the usage hint.
 class EUsage : public std::exception {
@@ -133,24 +136,22 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   if (p.isSet("position")) {
     const QString v = p.value("position");
     job.Corner = -1;
-    for (int c = 0; c < 4; ++c) {
-      static const char* names[] = {"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"};
-      if (v.compare(QLatin1String(names[c]), Qt::CaseInsensitive) == 0) job.Corner = c;
-    }
-    if (job.Corner < 0)
-      throw EUsage(QStringLiteral("--position needs Top-Left, Top-Right, Bottom-Left or Bottom-Right, not '%1'").arg(v));
+    for (int c = 0; c < StampCornerNames().size(); ++c)
+      if (v.compare(StampCornerNames().at(c), Qt::CaseInsensitive) == 0) job.Corner = c;
+    if (job.Corner < 0) throw EUsage(QStringLiteral("--position needs %1, not '%2'").arg(CornerChoices(), v));
   }
 
-  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, 2000));
-  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, 2000));
+  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, kMaxStampOffset));
+  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, kMaxStampOffset));
   if (p.isSet("offset")) {
     const QStringList xy = p.value("offset").split(QChar(','));
     if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y, not '%1'").arg(p.value("offset")));
-    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, 2000));
-    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, 2000));
+    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, kMaxStampOffset));
+    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, kMaxStampOffset));
   }
 
   if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
+  if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
   if (p.isSet("font")) {
     if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
@@ -167,8 +168,34 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     s.SFont.ColorBackground = ParseColor("background", p.value("background"));
     s.SFont.Background = true;
   }
+  if (p.isSet("outline") || p.isSet("shadow") || p.isSet("opacity") || p.isSet("box-opacity")) {
+    TSFont f = s.SFont;
+    if (p.isSet("outline")) {
+      const QStringList parts = p.value("outline").split(QChar(','));
+      if (parts.size() > 2) throw EUsage(QStringLiteral("--outline needs RRGGBB or RRGGBB,WIDTH, not '%1'").arg(p.value("outline")));
+      f.Outline = true;
+      f.OutlineColor = ParseColor("outline", parts[0]);
+      f.OutlineWidth = parts.size() == 2 ? ParseInt("outline", parts[1], 1, 200) : 0;
+    }
+    if (p.isSet("shadow")) {
+      f.Shadow = true;
+      f.ShadowColor = ParseColor("shadow", p.value("shadow"));
+    }
+    if (p.isSet("opacity")) f.TextOpacity = ParseInt("opacity", p.value("opacity"), 0, 100);
+    if (p.isSet("box-opacity")) f.BackgroundOpacity = ParseInt("box-opacity", p.value("box-opacity"), 0, 100);
+    s.SFont = f;
+  }
   if (p.isSet("force")) s.Common.ForceStamp = true;
-  if (p.isSet("overwrite")) s.Common.OverwriteExisting = true;
+  if (p.isSet("overwrite") && p.isSet("skip-existing"))
+    throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
+  if (p.isSet("overwrite")) {
+    s.Common.OverwriteExisting = true;
+    s.Common.SkipExisting = false;
+  }
+  if (p.isSet("skip-existing")) {
+    s.Common.SkipExisting = true;
+    s.Common.OverwriteExisting = false;
+  }
   job.DryRun = p.isSet("dry-run");
   s.Common.Shutdown = p.isSet("shutdown");
   s.Common.OpenFolder = false;  // never a file manager from the command line
@@ -223,30 +250,27 @@ void PrintTo(FILE* f, const QString& line) {
   std::fflush(f);
 }
 
-}  // namespace
+using TLineOut = std::function<void(const QString&)>;
 
-int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
-  auto out = [&](const QString& s) {
-    if (io.Out) io.Out(s);
-  };
-  auto err = [&](const QString& s) {
-    if (io.Err) io.Err(s);
-  };
-
-  QCommandLineParser p;
-  p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+void AddStampOptions(QCommandLineParser& p) {
   p.addOptions({
       {"text", "", "TEXT"},
-      {"position", "", "CORNER"},
+      {"position", "", "PLACE"},
       {"offset", "", "X,Y"},
       {"quality", "", "N"},
+      {"optimize", ""},
       {"recursive", ""},
       {"font", "", "NAME"},
       {"size", "", "SIZE"},
       {"color", "", "RRGGBB"},
       {"background", "", "RRGGBB"},
+      {"outline", "", "RRGGBB[,W]"},
+      {"shadow", "", "RRGGBB"},
+      {"opacity", "", "N"},
+      {"box-opacity", "", "N"},
       {"force", ""},
       {"overwrite", ""},
+      {"skip-existing", ""},
       {"dry-run", ""},
       {"log-file", "", "FILE"},
       {"verbose", ""},
@@ -254,38 +278,90 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       {"settings", "", "FILE"},
       {{"h", "help"}, ""},
   });
-  if (!p.parse(QStringList{QStringLiteral("corvalen stamp")} + args)) {
+}
+
+// The run's outside world on a terminal: the progress line follows the
+// photos, Ctrl-C stops, and the input checks go to err. started is raised
+// once the run is under way.
+TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, TProgressLine& progress,
+                                  const std::function<void()>& pump, bool& started) {
+  TBatchCallbacks cb;
+  cb.SetStatusText = [&progress](int panel, const QString& text) {
+    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
+  };
+  cb.ShowProgress = [&started] { started = true; };
+  cb.SetProgressMax = [&progress](int max) { progress.Start(max); };  // the photo count
+  cb.HideProgress = [&progress] { progress.Finish(); };
+  cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
+  cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
+  cb.ProcessMessages = pump;
+  cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
+    // Before the run these are the input checks; afterwards it is the summary,
+    // which the log has already printed.
+    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
+  };
+  cb.PowerOff = [powerOff = io.PowerOff] {
+    if (powerOff) powerOff();
+  };
+  return cb;
+}
+
+// --log-file: never over one of the photos, never through a link.
+bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result, const TLineOut& err) {
+  TSafeFileOptions options;
+  options.Replace = rrRegularFile;
+  options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
+  QString why;
+  if (log.SaveToFile(file, options, &why)) return true;
+  err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
+  return false;
+}
+
+// The exit status of a run that ended with result, the log saves having
+// succeeded or not, after requests interrupts.
+int ExitStatus(const TBatchResult& result, bool logsSaved, int requests) {
+  int status = kStampOk;
+  if (result.Outcome == boRefused) status = kStampUsage;
+  else if (result.FailedCount > 0 || !logsSaved) status = kStampFailed;
+  if (requests > 0 && result.Outcome != boRefused) status = kStampInterrupted;
+  return status;
+}
+
+}  // namespace
+
+int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
+  const TLineOut out = [&](const QString& s) {
+    if (io.Out) io.Out(s);
+  };
+  const TLineOut err = [&](const QString& s) {
+    if (io.Err) io.Err(s);
+  };
+
+  QCommandLineParser p;
+  AddStampOptions(p);
+  if (!ParseCommandLine(p, QStringLiteral("corvalen stamp"), args)) {
     err(QStringLiteral("corvalen stamp: ") + p.errorText());
     err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
   if (p.isSet("help")) {
-    for (const QString& line : QString::fromUtf8(kUsage).split(QChar('\n'))) out(line);
+    for (const QString& line : UsageText().split(QChar('\n'))) out(line);
     return kStampOk;
   }
 
   TSettings settings;
-  settings.SetReadOnly(true);  // this command never writes the store
-  if (p.isSet("settings")) {
-    const QString file = p.value("settings");
-    if (!QFileInfo(file).isFile()) {
-      err(QStringLiteral("corvalen stamp: settings file '%1' not found").arg(file));
-      return kStampUsage;
-    }
-    settings.SetStoreFile(file);
-    if (!settings.Load()) {
-      err(QStringLiteral("corvalen stamp: settings file '%1' cannot be read").arg(file));
-      return kStampUsage;
-    }
-  } else if (!settings.Load()) {
-    err(QStringLiteral("corvalen stamp: warning: your settings could not be read fully; defaults fill the gaps"));
+  const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
+  if (!loaded.Refusal.isEmpty()) {
+    err(QStringLiteral("corvalen stamp: ") + loaded.Refusal);
+    return kStampUsage;
   }
+  if (!loaded.Warning.isEmpty()) err(QStringLiteral("corvalen stamp: ") + loaded.Warning);
 
   TBatchJob job;
   try {
     job = BuildJob(p, settings);
   } catch (const EUsage& e) {
-    err(QStringLiteral("corvalen stamp: ") + e.Message);
+    err(QStringLiteral("corvalen stamp: ") + VisibleText(e.Message));
     err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
@@ -295,9 +371,10 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   bool interruptNoted = false;
   auto pump = [&] {
     QCoreApplication::processEvents();
-    if (gInterrupted && !interruptNoted) {
+    if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
       interruptNoted = true;
-      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photo under way"));
+      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photo under way "
+                         "(Ctrl-C again stops at once)"));
     }
   };
   log.ProcessMessages = pump;
@@ -307,48 +384,33 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   });
 
   bool started = false;
-  TBatchCallbacks cb;
-  cb.SetStatusText = [&](int panel, const QString& text) {
-    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
-  };
-  cb.ShowProgress = [&] { started = true; };
-  cb.SetProgressMax = [&](int max) { progress.Start(max); };  // the photo count
-  cb.HideProgress = [&] { progress.Finish(); };
-  cb.ProgressStop = [&] { return gInterrupted != 0; };
-  cb.ProcessMessages = pump;
-  cb.ShowMessage = [&](TBatchMessageKind, const QString& text) {
-    // Before the run these are the input checks; afterwards it is the summary,
-    // which the log has already printed.
-    if (!started) err(QStringLiteral("corvalen stamp: ") + text);
-  };
-  cb.PowerOff = [&] {
-    if (io.PowerOff) io.PowerOff();
-  };
-
+  const TBatchCallbacks cb = TerminalCallbacks(io, err, progress, pump, started);
   TBatchResult result;
+  int requests = 0;
   {
-    TInterruptGuard guard;
+    TInterruptHandler interrupts(true, kStampInterrupted, "\ncorvalen stamp: stopped at once\n");
     try {
       result = RunBatch(job, settings, log, cb);
     } catch (const std::exception& e) {
       err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
       return kStampFailed;
     }
+    requests = TInterruptHandler::Requests();
   }
 
-  int status = kStampOk;
-  if (result.Outcome == boRefused) status = kStampUsage;
-  else if (result.FailedCount > 0) status = kStampFailed;
-
-  if (p.isSet("log-file") && result.Outcome != boRefused) {
-    QString why;
-    if (!log.SaveToFile(p.value("log-file"), &why)) {
-      err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(p.value("log-file"), why));
-      if (status == kStampOk) status = kStampFailed;
-    }
+  if (result.Outcome == boStopped && !started) {
+    err(QStringLiteral("corvalen stamp: interrupted during the search; nothing was stamped"));
+    return kStampInterrupted;
   }
-  if (gInterrupted && result.Outcome != boRefused) status = kStampInterrupted;
-  return status;
+  bool logsSaved = true;
+  if (!result.LogSaveError.isEmpty()) {
+    err(QStringLiteral("corvalen stamp: saving the log file in '%1' failed (%2)")
+            .arg(VisibleText(job.Destination), VisibleText(result.LogSaveError)));
+    logsSaved = false;
+  }
+  if (p.isSet("log-file") && result.Outcome != boRefused && !SaveLogFile(p.value("log-file"), log, result, err))
+    logsSaved = false;
+  return ExitStatus(result, logsSaved, requests);
 }
 
 int RunStampCommand(const QStringList& args) {

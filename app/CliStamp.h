@@ -21,7 +21,9 @@ struct TStampCommandIO {
 
 // Exit status: 0 no photo failed (skips are not failures); 1 a photo failed to
 // load, decode, save or copy (or another per-photo failure left an output
-// missing or incomplete); 2 bad arguments or a refused check; 130 interrupted.
+// missing or incomplete), or the log could not be saved; 2 bad arguments or a
+// refused check; 130 interrupted. A second interrupt ends the process at once
+// with 130 (after the file being named, if any, is whole or gone).
 int RunStampCommand(const QStringList& args, const TStampCommandIO& io);
 
 // Exit statuses.

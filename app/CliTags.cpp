@@ -2,6 +2,7 @@
 // the current settings, one "tag<TAB>value" line per tag after the photo's
 // path, or with --json one array of objects for scripts. Reads the settings,
 // never writes them; needs no display.
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +14,9 @@
 #include <exception>
 
 #include "app/Cli.h"
+#include "app/CliSettings.h"
 #include "metadata/ExifJPEGImageEx.h"
-#include "platform/FormatSettings.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -25,9 +27,9 @@ const char kUsage[] =
     "Usage: corvalen tags [--json] [--settings FILE] PHOTO...\n"
     "For each photo, print its path and then one line per stamp template tag:\n"
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
-    "letter case setting). Control characters in values are shown as \\r, \\n,\n"
-    "\\t or \\xNN.\n"
-    "\n"
+    "letter case setting). Control characters in values (and in the path) are\n"
+    "shown as \\r, \\n, \\t, \\xNN, or \\u2028 and \\u2029 for the line separators.\n"
+    "%counter% is the photo's place among the photos given.\n"    "\n"
     "Options:\n"
     "  --json           print one JSON array instead: an object per photo with\n"
     "                   \"SourceFile\" and every tag as members, or \"SourceFile\"\n"
@@ -50,93 +52,75 @@ int BadArguments(const QString& message) {
   return 2;
 }
 
-// One value on one line: control characters become escapes.
-QString Visible(const QString& value) {
-  QString out;
-  for (const QChar c : value) {
-    if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
-    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-    else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-      out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    else out += c;
-  }
-  return out;
-}
-
 // Expansion failures go to stderr; the tags command has no log window.
 struct TStderrLog : ILogSink {
   void AddLine(const QString& text, bool, bool) override { Print(stderr, text + QStringLiteral("\n")); }
 };
 
-// The run's date-time format and separators, as the batch run sets them up.
-QString DateTimeFormatOf(const TSettings& settings) {
-  TFormatSettings& format = FormatSettings();
-  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
-  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
-  QString date = settings.Format.Date, time = settings.Format.Time;
-  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
-         time.replace(QLatin1Char('$'), format.TimeSeparator);
+// The parser's complaint in this command's words: the option as typed, or
+// the one option that takes a value.
+QString ParseErrorText(const QCommandLineParser& p, const QStringList& args) {
+  QStringList options;  // the arguments read as options
+  for (const QString& a : args) {
+    if (a == QLatin1String("--")) break;
+    if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) options << a;
+  }
+  if (!p.unknownOptionNames().isEmpty()) {
+    const QString name = p.unknownOptionNames().first();
+    for (const QString& a : options) {
+      QString n = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+      n = n.left(n.indexOf(QLatin1Char('=')));
+      if (n == name) return QStringLiteral("unknown option '") + a + QStringLiteral("'");
+    }
+    return QStringLiteral("unknown option '--") + name + QStringLiteral("'");
+  }
+  // Only --settings takes a value: it is missing when the option comes last.
+  if (!options.isEmpty() && options.last() == args.last() &&
+      (args.last() == QLatin1String("--settings") || args.last() == QLatin1String("-settings")))
+    return QStringLiteral("--settings needs a file name");
+  return p.errorText();
 }
 
 }  // namespace
 
 int RunTagsCommand(const QStringList& args) {
-  QString settingsFile;
-  bool haveSettingsFile = false;
-  bool json = false;
-  QStringList photos;
-  bool optionsDone = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (optionsDone || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-      photos << a;
-    } else if (a == QLatin1String("--")) {
-      optionsDone = true;
-    } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == QLatin1String("--json")) {
-      json = true;
-    } else if (a == QLatin1String("--version")) {
-      std::printf("corvalen %s\n", CORVALEN_VERSION);
-      return 0;
-    } else if (a == QLatin1String("--settings") || a.startsWith(QLatin1String("--settings="))) {
-      if (a.contains(QLatin1Char('='))) {
-        settingsFile = a.mid(a.indexOf(QLatin1Char('=')) + 1);
-      } else if (i + 1 < args.size()) {
-        settingsFile = args[++i];
-      } else {
-        return BadArguments(QStringLiteral("--settings needs a file name"));
-      }
-      if (settingsFile.isEmpty()) return BadArguments(QStringLiteral("--settings needs a file name"));
-      haveSettingsFile = true;
-    } else {
-      return BadArguments(QStringLiteral("unknown option '") + a + QStringLiteral("'"));
-    }
+  QCommandLineParser p;
+  p.addOptions({
+      {"json", ""},
+      {"settings", "", "FILE"},
+      {"version", ""},
+      {{"h", "help"}, ""},
+  });
+  if (!ParseCommandLine(p, QStringLiteral("corvalen tags"), args)) return BadArguments(ParseErrorText(p, args));
+  if (p.isSet("help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  if (p.isSet("version")) {
+    std::printf("corvalen %s\n", CORVALEN_VERSION);
+    return 0;
+  }
+  const bool json = p.isSet("json");
+  if (p.isSet("settings") && p.value("settings").isEmpty())
+    return BadArguments(QStringLiteral("--settings needs a file name"));
+  const QStringList photos = p.positionalArguments();
   if (photos.isEmpty()) return BadArguments(QStringLiteral("no photo given"));
 
   TSettings settings;
-  settings.SetReadOnly(true);
-  if (haveSettingsFile) {
-    // A missing file would quietly give the defaults; say so instead.
-    if (!QFileInfo(settingsFile).isFile())
-      return BadArguments(QStringLiteral("settings file '") + settingsFile + QStringLiteral("' not found"));
-    settings.SetStoreFile(settingsFile);
-    if (!settings.Load())
-      return BadArguments(QStringLiteral("settings file '") + settingsFile + QStringLiteral("' cannot be read"));
-  } else if (!settings.Load()) {
-    std::fputs("corvalen tags: the user's settings could not be read completely; using defaults for the rest\n",
-               stderr);
-  }
+  const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
+  if (!loaded.Refusal.isEmpty()) return BadArguments(loaded.Refusal);
+  if (!loaded.Warning.isEmpty()) Print(stderr, QStringLiteral("corvalen tags: ") + loaded.Warning + QStringLiteral("\n"));
 
-  const QString dateTimeFormat = DateTimeFormatOf(settings);
+  // The run's patterns and separators, as the batch run sets them up.
+  PrepareDateTimeFormat(settings);
+  TStampValueOptions options = StampValueOptionsFor(settings);
   TStderrLog log;
   int status = 0;
   TJPEGImageEx image;
   QJsonArray objects;
+  int number = 0;
   for (const QString& photo : photos) {
+    ++number;  // "%counter%": the photo's place among those given
     try {
       const QFileInfo info(photo);
       if (info.isDir()) throw std::runtime_error("is a folder, not a photo");
@@ -144,18 +128,20 @@ int RunTagsCommand(const QStringList& args) {
       image.LoadFromFile(photo);
     } catch (const std::exception& e) {
       const QString why = QString::fromUtf8(e.what());
-      Print(stderr, QStringLiteral("corvalen tags: ") + photo + QStringLiteral(": ") + why + QStringLiteral("\n"));
+      Print(stderr, QStringLiteral("corvalen tags: ") + VisibleText(photo) + QStringLiteral(": ") + why + QStringLiteral("\n"));
       if (json) objects.append(QJsonObject{{QStringLiteral("SourceFile"), photo}, {QStringLiteral("Error"), why}});
       status = 1;
       continue;
     }
-    QString out = photo + QLatin1Char('\n');
+    QString out = VisibleText(photo) + QLatin1Char('\n');
     QJsonObject object{{QStringLiteral("SourceFile"), photo}};
+    options.PhotoPath = photo;
+    options.Counter = number;
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
-      ExpandStampLines(line, dateTimeFormat, image.ExifData(), 0, false, settings, log);
+      ExpandStampLines(line, options, image.ExifData(), 0, false, log);
       const QString value = line.join(QLatin1Char('\n'));
-      out += tag + QLatin1Char('\t') + Visible(value) + QLatin1Char('\n');
+      out += tag + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
       object.insert(tag, value);
     }
     if (json) objects.append(object);

@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
 
-#include "platform/WholeFile.h"
+#include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 
@@ -22,75 +23,93 @@ int LastDelimiter(const QString& path) {
   return -1;
 }
 
-bool IsBlankOrControl(QChar c) { return c.unicode() <= ' '; }
+const QString kInvalidName = QStringLiteral("the name is not valid in the system's file name encoding");
 
-QString Trimmed(const QString& s) {
-  int b = 0, e = int(s.size());
-  while (b < e && IsBlankOrControl(s[b])) ++b;
-  while (e > b && IsBlankOrControl(s[e - 1])) --e;
-  return s.mid(b, e - b);
-}
-
-// Names in a stable order that does not depend on the locale: letter case
-// ignored first, then exact.
-void SortNames(QStringList& names) {
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+// Entries in a stable order that does not depend on the locale: letter
+// case ignored first, then exact.
+void SortEntries(std::vector<TFolderEntry>& entries) {
+  std::sort(entries.begin(), entries.end(), [](const TFolderEntry& a, const TFolderEntry& b) {
+    const int c = a.Name.compare(b.Name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.Name < b.Name;
   });
 }
 
-// `visiting` holds the canonical paths of the folders being searched, so that
-// a link back to one of them cannot send the search round for ever.
-void FindIn(const QString& folder, const QString& pattern, QStringList& list, bool recurse,
-            QSet<QString>& visiting) {
-  QDir dir(folder);
-  if (!dir.exists()) return;
-  const QString canonical = dir.canonicalPath();
-  if (visiting.contains(canonical)) return;
+// One search: each real folder is entered once, by identity, so links that
+// lead to a folder again (or twice to the next one, level after level) cost
+// nothing more; an excluded folder is never entered.
+class TSearcher {
+ public:
+  TSearcher(const QString& pattern, QList<TFoundPhoto>& found, TPhotoSearch& search)
+      : FPattern(pattern), FFound(found), FSearch(search) {
+    for (const TFileIdentity& id : search.Excluded)
+      if (id.Valid) FExcluded.insert(id);
+  }
 
-  QStringList entries =
-      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-  SortNames(entries);
-  for (const QString& name : entries)
-    if (MatchesMask(name, pattern)) list.append(folder + name);
-  if (!recurse) return;
+  void Search(const QString& folderText) {
+    TFolder root(folderText);
+    if (!root.IsOpen()) return;
+    FVisited.insert(root.Identity());
+    Search(folderText, root, QString());
+  }
 
-  visiting.insert(canonical);
-  QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Unsorted);
-  SortNames(folders);
-  for (const QString& name : folders)
-    if (!name.startsWith(QLatin1Char('.'))) FindIn(folder + name + PathDelimiter(), pattern, list, true, visiting);
-  visiting.remove(canonical);
-}
+ private:
+  bool Stopped() {
+    if (!FSearch.Stopped && FSearch.Stop && FSearch.Stop()) FSearch.Stopped = true;
+    return FSearch.Stopped;
+  }
 
-// Copies the bytes of `from` into a temporary file beside `to` and renames it
-// into place, so that no half-written target is ever left behind.
-bool CopyWhole(const QString& from, const QString& to) {
-  QFile in(from);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QSaveFile out(to);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  // problem: why paths below this folder cannot be used (a folder name the
+  // encoding cannot hold), handed down to every find.
+  void Search(const QString& folderText, const TFolder& folder, const QString& problem) {
+    if (Stopped()) return;
+    std::vector<TFolderEntry> entries = folder.Entries([this] { return !Stopped(); });
+    if (FSearch.Stopped) return;
+    SortEntries(entries);
+    for (const TFolderEntry& e : entries)
+      if (e.Kind != ekFolder && MatchesMask(e.Name, FPattern))
+        FFound.append({folderText + e.Name, e.NameValid ? problem : kInvalidName, e.Identity});
+    if (!FSearch.Recurse) return;
+    for (const TFolderEntry& e : entries) {
+      if (e.Kind != ekFolder || e.Name.startsWith(QLatin1Char('.'))) continue;
+      if (FVisited.contains(e.Identity) || FExcluded.contains(e.Identity)) continue;
+      FVisited.insert(e.Identity);
+      const TFolder child(folder, e);
+      if (child.IsOpen()) Search(folderText + e.Name + PathDelimiter(), child, e.NameValid ? problem : kInvalidName);
+      if (FSearch.Stopped) return;
+    }
+  }
+
+  QString FPattern;
+  QList<TFoundPhoto>& FFound;
+  TPhotoSearch& FSearch;
+  QSet<TFileIdentity> FVisited;
+  QSet<TFileIdentity> FExcluded;
+};
+
+// Copies the bytes of `from` into a safe file (platform/SafeFile.h) named
+// `to`, so that no half-written target is ever left behind. Answers the
+// system's reason for a failure, empty on success.
+QString CopyWhole(const QString& from, const QString& to, const std::function<bool(const TFileIdentity&)>& isProtected) {
+  QFile in;
+  QString error;
+  if (!OpenForReading(in, from, &error)) return error;
+  TSafeFileOptions options;
+  options.Replace = rrRegularFile;
+  options.Protected = isProtected;
+  options.Permissions = FileStatus(from).Permissions;
+  // A copy keeps the photo's own date, as a file manager's copy does.
+  options.Modified = in.fileTime(QFileDevice::FileModificationTime);
+  TSafeFile out(to, options);
+  if (!out.open(QIODevice::WriteOnly)) return out.ErrorText();
   char buf[1 << 16];
   for (;;) {
     const qint64 got = in.read(buf, sizeof buf);
-    if (got < 0) {
-      out.cancelWriting();
-      return false;
-    }
+    if (got < 0) return in.errorString();
     if (got == 0) break;
-    if (out.write(buf, got) != got) {
-      out.cancelWriting();
-      return false;
-    }
+    if (out.write(buf, got) != got) return out.ErrorText();
   }
-  if (!CommitWholeFile(out)) return false;  // a short write must not count as a copy
-  // A copy keeps the photo's own date, as a file manager's copy does.
-  QFile target(to);
-  if (target.open(QIODevice::ReadWrite))
-    target.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-  return true;
+  if (!out.Commit()) return out.ErrorText();
+  return QString();
 }
 
 }  // namespace
@@ -118,11 +137,19 @@ bool MatchesMask(const QString& name, const QString& pattern) {
   return p == pattern.size();
 }
 
-bool FindPhotos(const QString& mask, QStringList& list, bool recurse) {
+bool FindPhotos(const QString& mask, QList<TFoundPhoto>& found, TPhotoSearch& search) {
   const int cut = LastDelimiter(mask);
   if (cut < 0) return false;
-  QSet<QString> visiting;
-  FindIn(mask.left(cut + 1), mask.mid(cut + 1), list, recurse, visiting);
+  TSearcher(mask.mid(cut + 1), found, search).Search(mask.left(cut + 1));
+  return true;
+}
+
+bool FindPhotos(const QString& mask, QStringList& list, bool recurse) {
+  TPhotoSearch search;
+  search.Recurse = recurse;
+  QList<TFoundPhoto> found;
+  if (!FindPhotos(mask, found, search)) return false;
+  for (const TFoundPhoto& f : found) list.append(f.Path);
   return true;
 }
 
@@ -162,22 +189,24 @@ QString MakeUniqueFileName(const QString& path) {
   if (open >= 0 && close > open) {
     bool isNumber = false;
     name.mid(open + 1, close - open - 1).toInt(&isNumber);
-    if (isNumber) name = Trimmed(name.left(open));
+    if (isNumber) name = TrimBlanksAndControls(name.left(open));
   }
 
   const QString base = folder + name;
   for (qint64 n = 2;; ++n) {
     const QString candidate = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
-    if (!QFileInfo::exists(candidate)) return candidate;
+    if (!EntryExists(candidate)) return candidate;
   }
 }
 
-void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log) {
+void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
+                const std::function<bool(const TFileIdentity&)>& isProtected) {
   const QString folder = ExtractFolder(targetPath);
   if (!folder.isEmpty() && !ForceFolder(folder)) {
     log.AddLine(QStringLiteral("Failed to create folder ") + folder, true, true);
     return;
   }
-  if (!CopyWhole(photoPath, targetPath))
-    log.AddLine(ExtractFileName(photoPath) + QStringLiteral(" copy failed"), true, true);
+  const QString error = CopyWhole(photoPath, targetPath, isProtected);
+  if (!error.isEmpty())
+    log.AddLine(ExtractFileName(photoPath) + QStringLiteral(" copy failed (") + error + QStringLiteral(")"), true, true);
 }

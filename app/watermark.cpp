@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -16,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +32,7 @@
 
 #include "app/BatchRun.h"
 #include "app/FileUtils.h"
+#include "app/StampRender.h"
 #include "app/preview.h"
 #include "app/progress.h"
 #include "platform/PowerMan.h"
@@ -39,50 +45,10 @@
 #include "settings/log.h"
 #include "settings/settings.h"
 #include "settings/size.h"
+#include "stamp/StampTemplate.h"
 
 namespace {
 
-struct TTagItem {
-  const char* Item;
-  const char* Tag;
-  const char* Description;
-};
-
-// The tag list: caption, what it inserts, and the hint's description.
-const TTagItem kTagItems[] = {
-    {"Date Time", "%date% %time%", "the date and time when the original image data was generated."},
-    {"Date", "%date%", "the date when the original image data was generated."},
-    {"Date Digitized", "%date-d%", "the date when the image was stored as digital data."},
-    {"Date Updated", "%date-u%", "the date when the file was changed."},
-    {"Time", "%time%", "the time when the original image data was generated."},
-    {"Time Digitized", "%time-d%", "the time when the image was stored as digital data."},
-    {"Time Updated", "%time-u%", "the time when the file was changed."},
-    {"Author", "%author%", "the image author."},
-    {"Subject", "%subject%", "the image subject."},
-    {"Title", "%title%", "the image title."},
-    {"Comments", "%comments%", "the image comments."},
-    {"Description", "%description%", "the image description."},
-    {"Keywords", "%keywords%", "the image keywords."},
-    {"Owner Name", "%owner%", "the owner of the camera used."},
-    {"Copyright", "%copyright%", "the copyright information."},
-    {"Unique ID", "%id%", "the unique identifier assigned to the image."},
-    {"Camera Maker", "%maker%", "the camera maker."},
-    {"Camera Model", "%model%", "the camera model."},
-    {"Software", "%software%", "the software version."},
-    {"F-Stop", "%fstop%", "the F number."},
-    {"Focal Length", "%focal%", "the focal length."},
-    {"Exposure Time", "%exposure%", "the exposure time."},
-    {"ISO Speed", "%iso%", "the ISO speed."},
-    {"Digital Zoom", "%zoom%", "the image digital zoom."},
-    {"Image Width", "%width%", "the image width in pixels."},
-    {"Image Height", "%height%", "the image height in pixels."},
-    {"GPS Altitude", "%altitude%", "the GPS altitude."},
-    {"GPS Latitude", "%latitude%", "the GPS latitude."},
-    {"GPS Longitude", "%longitude%", "the GPS longitude."},
-    {"GPS Speed", "%speed%", "the GPS speed."},
-};
-
-constexpr int kMaxOffset = 2000;
 const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
 const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
 
@@ -149,26 +115,53 @@ TFBW::~TFBW() {
     QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
 }
 
+// A control's object name and hint; hints stay up for five seconds.
+static void Hinted(QWidget* w, const char* name, const QString& hint) {
+  w->setObjectName(name);
+  if (!hint.isEmpty()) w->setToolTip(hint);
+  w->setToolTipDuration(5000);
+}
+
+// The caption just above a list or an offset field.
+static QLabel* Caption(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setBuddy(buddy);
+  return label;
+}
+
 void TFBW::BuildControls() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
+  QWidget* folders = BuildFolderBox(central);
+  QWidget* stamp = BuildStampBox(central);
+  QWidget* commands = BuildCommandBox(central);
 
-  auto hinted = [](QWidget* w, const char* name, const QString& hint) {
-    w->setObjectName(name);
-    if (!hint.isEmpty()) w->setToolTip(hint);
-    w->setToolTipDuration(5000);
-  };
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(5, 3, 5, 3);
+  outer->setSpacing(3);
+  outer->addWidget(folders);
+  outer->addWidget(stamp, 1);
+  outer->addWidget(commands);
 
-  // Folders.
-  auto* folders = new QGroupBox(" Folders ", central);
+  BuildStatusBar();
+
+  // 460 x 340 client area, not resizable.
+  setFixedSize(460, 340);
+
+  ConnectControls();
+}
+
+QWidget* TFBW::BuildFolderBox(QWidget* Parent) {
+  auto* folders = new QGroupBox(" Folders ", Parent);
   EditSrc = new QLineEdit(kSrcPlaceholder, folders);
-  hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
+  Hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
   ButtonSrc = new QPushButton("Browse", folders);
-  hinted(ButtonSrc, "ButtonSrc", QString());
+  Hinted(ButtonSrc, "ButtonSrc", QString());
   EditDst = new QLineEdit(kDstPlaceholder, folders);
-  hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
+  Hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
   ButtonDst = new QPushButton("Browse", folders);
-  hinted(ButtonDst, "ButtonDst", QString());
+  Hinted(ButtonDst, "ButtonDst", QString());
   auto* fl = new QGridLayout(folders);
   fl->setContentsMargins(8, 6, 8, 8);
   fl->setVerticalSpacing(6);
@@ -176,32 +169,37 @@ void TFBW::BuildControls() {
   fl->addWidget(ButtonSrc, 0, 1);
   fl->addWidget(EditDst, 1, 0);
   fl->addWidget(ButtonDst, 1, 1);
+  return folders;
+}
 
-  // Stamp.
-  auto* stamp = new QGroupBox(" Stamp ", central);
+QWidget* TFBW::BuildStampBox(QWidget* Parent) {
+  auto* stamp = new QGroupBox(" Stamp ", Parent);
   Memo = new QPlainTextEdit("%date% %time%", stamp);
-  hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
+  Hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont memoFont("Arial");
   memoFont.setPixelSize(12);
   Memo->setFont(memoFont);
   ButtonFont = new QPushButton("Font", stamp);
-  hinted(ButtonFont, "ButtonFont", QString());
+  Hinted(ButtonFont, "ButtonFont", QString());
   ButtonPreview = new QPushButton("Preview", stamp);
-  hinted(ButtonPreview, "ButtonPreview", QString());
+  Hinted(ButtonPreview, "ButtonPreview", QString());
   ComboBoxTag = new QComboBox(stamp);
-  hinted(ComboBoxTag, "ComboBoxTag", QString());
-  for (const TTagItem& t : kTagItems) ComboBoxTag->addItem(t.Item);
+  Hinted(ComboBoxTag, "ComboBoxTag", QString());
+  for (const TStampTagMenuItem& t : StampTagMenu()) ComboBoxTag->addItem(t.Caption);
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
-  hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
-  ComboBoxPos->addItems({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"});
-  EditOX = new QLineEdit("20", stamp);
-  hinted(EditOX, "EditOX", "Horizontal offset");
+  Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
+  // Row by row as the photo is seen; each item carries its place number.
+  for (int placement : StampPlacementsInReadingOrder())
+    ComboBoxPos->addItem(StampCornerNames()[placement], placement);
+  ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
+  EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
+  Hinted(EditOX, "EditOX", "Horizontal offset");
   EditOX->setMaxLength(4);
-  EditOY = new QLineEdit("20", stamp);
-  hinted(EditOY, "EditOY", "Vertical offset");
+  EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
+  Hinted(EditOY, "EditOY", "Vertical offset");
   EditOY->setMaxLength(4);
 
   auto* sl = new QGridLayout(stamp);
@@ -215,20 +213,14 @@ void TFBW::BuildControls() {
   auto* placement = new QGridLayout;
   placement->setHorizontalSpacing(6);
   placement->setVerticalSpacing(1);
-  auto caption = [stamp](const char* name, const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, stamp);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    return label;
-  };
-  LabelTag = caption("LabelTag", "Insert tag", ComboBoxTag);
-  LabelPos = caption("LabelPos", "Position", ComboBoxPos);
+  LabelTag = Caption(stamp, "LabelTag", "Insert tag", ComboBoxTag);
+  LabelPos = Caption(stamp, "LabelPos", "Position", ComboBoxPos);
   EditOX->setFixedWidth(52);
   EditOY->setFixedWidth(52);
   placement->addWidget(LabelTag, 0, 0);
   placement->addWidget(LabelPos, 0, 1);
-  placement->addWidget(caption("LabelOX", "X (px)", EditOX), 0, 2);
-  placement->addWidget(caption("LabelOY", "Y (px)", EditOY), 0, 3);
+  placement->addWidget(Caption(stamp, "LabelOX", "X (px)", EditOX), 0, 2);
+  placement->addWidget(Caption(stamp, "LabelOY", "Y (px)", EditOY), 0, 3);
   placement->addWidget(ComboBoxTag, 1, 0);
   placement->addWidget(ComboBoxPos, 1, 1);
   placement->addWidget(EditOX, 1, 2);
@@ -236,17 +228,19 @@ void TFBW::BuildControls() {
   placement->setColumnStretch(0, 3);
   placement->setColumnStretch(1, 2);
   sl->addLayout(placement, 3, 0, 1, 2);
+  return stamp;
+}
 
-  // Commands.
-  auto* commands = new QGroupBox(" ", central);
+QWidget* TFBW::BuildCommandBox(QWidget* Parent) {
+  auto* commands = new QGroupBox(" ", Parent);
   ButtonProcess = new QPushButton("Process", commands);
-  hinted(ButtonProcess, "ButtonProcess", QString());
+  Hinted(ButtonProcess, "ButtonProcess", QString());
   ButtonLog = new QPushButton("Log", commands);
-  hinted(ButtonLog, "ButtonLog", QString());
+  Hinted(ButtonLog, "ButtonLog", QString());
   ButtonSettings = new QPushButton("Settings", commands);
-  hinted(ButtonSettings, "ButtonSettings", QString());
+  Hinted(ButtonSettings, "ButtonSettings", QString());
   ButtonHelp = new QPushButton("Help", commands);
-  hinted(ButtonHelp, "ButtonHelp", QString());
+  Hinted(ButtonHelp, "ButtonHelp", QString());
   auto* cl = new QHBoxLayout(commands);
   cl->setContentsMargins(8, 4, 8, 8);
   for (QPushButton* b : {ButtonProcess, ButtonLog, ButtonSettings, ButtonHelp}) cl->addWidget(b);
@@ -255,14 +249,10 @@ void TFBW::BuildControls() {
   PopupMenuHelp->setObjectName("PopupMenuHelp");
   QAction* about = PopupMenuHelp->addAction("About");
   about->setObjectName("MIAbout");
+  return commands;
+}
 
-  auto* outer = new QVBoxLayout(central);
-  outer->setContentsMargins(5, 3, 5, 3);
-  outer->setSpacing(3);
-  outer->addWidget(folders);
-  outer->addWidget(stamp, 1);
-  outer->addWidget(commands);
-
+void TFBW::BuildStatusBar() {
   StatusPanel0 = new QLabel(this);
   StatusPanel0->setObjectName("StatusPanel0");
   StatusPanel0->setFixedWidth(340);
@@ -274,13 +264,15 @@ void TFBW::BuildControls() {
   statusBar()->setSizeGripEnabled(false);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
+}
 
-  // 460 x 340 client area, not resizable.
-  setFixedSize(460, 340);
-
+void TFBW::ConnectControls() {
   for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
                      static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
+  Memo->installEventFilter(this);
+  Memo->viewport()->installEventFilter(this);
+  setAcceptDrops(true);
 
   connect(ButtonSrc, &QPushButton::clicked, this, &TFBW::ButtonSrcClick);
   connect(ButtonDst, &QPushButton::clicked, this, &TFBW::ButtonDstClick);
@@ -291,15 +283,21 @@ void TFBW::BuildControls() {
   connect(ButtonLog, &QPushButton::clicked, this, &TFBW::ButtonLogClick);
   connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
   connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
-  connect(about, &QAction::triggered, this, &TFBW::MIAboutClick);
+  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TFBW::MIAboutClick);
+
+  // An open photo preview follows the text, the placement and the offsets.
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TFBW::StampChanged);
+  connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFBW::StampChanged);
+  connect(EditOX, &QLineEdit::textChanged, this, &TFBW::StampChanged);
+  connect(EditOY, &QLineEdit::textChanged, this, &TFBW::StampChanged);
 }
 
 void TFBW::FillFromSettings() {
   const TStamp s = FSettings->Stamp;
   SetStampText(s.Text);
   ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
-  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxOffset)));
-  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxOffset)));
+  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxStampOffset)));
+  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxStampOffset)));
   // The folders of the last session come back while they exist.
   if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
   if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
@@ -332,8 +330,8 @@ void TFBW::SetStampText(const QString& Text) {
 }
 
 void TFBW::SetTagHint(int Index) {
-  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
-  ComboBoxTag->setToolTip(QString("Adds ") + kTagItems[Index].Description);
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
+  ComboBoxTag->setToolTip(QString("Adds ") + StampTagMenu().at(Index).Hint);
 }
 
 // A folder text without its trailing delimiters, as the pickers take it.
@@ -352,11 +350,69 @@ QString TFBW::PickerStart(const QLineEdit* Edit) const {
 void TFBW::ButtonSrcClick() {
   const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
-  FLastPicked = WithoutDelimiter(folder);
-  EditSrc->setText(folder);
-  EditDst->setText(folder + FSettings->Output.RootDir);
+  SetSourceFolder(folder);
+}
+
+void TFBW::SetSourceFolder(const QString& Folder) {
+  FLastPicked = WithoutDelimiter(Folder);
+  EditSrc->setText(Folder);
+  EditDst->setText(Folder + FSettings->Output.RootDir);
   StatusPanel1->clear();
   ClearRunSummary();
+}
+
+QString TFBW::DroppedFolder(const QMimeData* Data) const {
+  if (FProcessing || !Data || !Data->hasUrls()) return QString();
+  // A folder is the source itself; photos name theirs.
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) return WithDelimiter(QDir::toNativeSeparators(info.absoluteFilePath()));
+  }
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    const QString suffix = info.suffix().toLower();
+    if (info.isFile() && (suffix == "jpg" || suffix == "jpeg"))
+      return WithDelimiter(QDir::toNativeSeparators(info.absolutePath()));
+  }
+  return QString();
+}
+
+bool TFBW::HandleDrag(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      if (DroppedFolder(drag->mimeData()).isEmpty()) return false;
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(Event);
+      const QString folder = DroppedFolder(drop->mimeData());
+      if (folder.isEmpty()) return false;
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      SetSourceFolder(folder);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TFBW::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragEnterEvent(Event);
+}
+
+void TFBW::dragMoveEvent(QDragMoveEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragMoveEvent(Event);
+}
+
+void TFBW::dropEvent(QDropEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dropEvent(Event);
 }
 
 void TFBW::ButtonDstClick() {
@@ -403,23 +459,23 @@ void TFBW::EditDstExit() {
 
 bool TFBW::EditOffsetExit(QLineEdit* Edit) {
   const std::optional<int> v = ParseInt(Edit->text());
-  if (v && *v >= 0 && *v <= kMaxOffset) return true;
+  if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
   QMessageBox::warning(this, QString(), QString("Please enter a valid number between 0 and ") +
-                                            QString::number(kMaxOffset) + "!");
+                                            QString::number(kMaxStampOffset) + "!");
   Edit->setFocus();
   FCheckingOffset = false;
   return false;
 }
 
 void TFBW::ComboBoxTagChange(int Index) {
-  if (Index < 0 || Index >= int(std::size(kTagItems))) return;
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
   SetTagHint(Index);
   QTextCursor cursor = Memo->textCursor();
   const int end = cursor.selectionEnd();
   cursor.setPosition(end);
-  cursor.insertText(kTagItems[Index].Tag);
+  cursor.insertText(StampTagMenu().at(Index).Inserts);
   Memo->setTextCursor(cursor);
   Memo->setFocus();
 }
@@ -429,8 +485,31 @@ void TFBW::ButtonFontClick() {
   if (FP->isVisible()) ButtonPreviewClick();
 }
 
+TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
+  TPhotoPreviewRequest request;
+  request.SourceFolder = EditSrc->text();
+  request.Destination = EditDst->text();
+  request.StampText = Memo->toPlainText().split('\n');
+  if (Memo->toPlainText().isEmpty()) request.StampText.clear();
+  request.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
+  // The offsets as the run reads them: both 20 unless both are integers.
+  bool okX = false, okY = false;
+  const int x = EditOX->text().toInt(&okX), y = EditOY->text().toInt(&okY);
+  request.Offset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  request.Settings = FSettings;
+  return request;
+}
+
 void TFBW::ButtonPreviewClick() {
+  // On the source folder's photos when there are any; else the text as typed.
+  const QString source = EditSrc->text();
+  if (!source.startsWith(QChar('<')) && QFileInfo(source).isDir() && FP->ShowPhotoPreview(PhotoPreviewRequest()))
+    return;
   FP->ShowPreview(StampText(), FSettings->SFont);
+}
+
+void TFBW::StampChanged() {
+  if (FP && FP->isVisible() && FP->ShowsPhoto()) FP->UpdatePhotoPreview(PhotoPreviewRequest());
 }
 
 void TFBW::ButtonLogClick() {
@@ -459,7 +538,7 @@ void TFBW::ButtonProcessClick() {
   job.Destination = EditDst->text();
   job.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) job.StampText.clear();
-  job.Corner = ComboBoxPos->currentIndex();
+  job.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
   job.OffsetX = EditOX->text();
   job.OffsetY = EditOY->text();
 
@@ -480,6 +559,29 @@ void TFBW::ButtonProcessClick() {
   cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
   cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
   cb.ProgressStop = [this] { return FPR->Stop(); };
+  // The inputs rest while the search pumps messages. A search that takes a
+  // while (a link to a whole disk, say) shows the progress window, busy, so
+  // that it can be cancelled; a quick one shows nothing.
+  QElapsedTimer searching;
+  bool searchShown = false;
+  cb.SearchBegins = [&] {
+    FSearching = true;
+    SetControlsState(false);
+    searching.start();
+  };
+  cb.SearchEnds = [&] {
+    FSearching = false;
+    if (searchShown) FPR->hide();
+    SetControlsState(true);
+  };
+  cb.SearchStop = [&] {
+    if (!searchShown && searching.elapsed() >= 300) {
+      searchShown = true;
+      FPR->ProgressBarProgress()->setRange(0, 0);
+      FPR->show();
+    }
+    return (searchShown && FPR->Stop()) || FClosing;
+  };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
   cb.ShowMessage = [this, &started](TBatchMessageKind kind, const QString& text) {
     // Once the run has started, its one message is the summary.
@@ -494,7 +596,8 @@ void TFBW::ButtonProcessClick() {
 
   try {
     const TBatchResult result = RunBatch(job, *FSettings, *FLog, cb);
-    if (result.Outcome == boCompleted || result.Outcome == boStopped) ShowRunSummary(RunSummary(result));
+    // A search that was stopped started nothing: there is nothing to sum up.
+    if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
   } catch (const std::exception& e) {
     ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
   }
@@ -503,7 +606,7 @@ void TFBW::ButtonProcessClick() {
 void TFBW::StoreStampSettings() {
   auto offset = [](const QString& text) {
     const std::optional<int> v = ParseInt(text);
-    return v ? qMin(*v, kMaxOffset) : 20;
+    return v ? qMin(*v, kMaxStampOffset) : kDefaultStampOffset;
   };
   TStamp s = FSettings->Stamp;
   s.Text = StampText();
@@ -520,6 +623,10 @@ void TFBW::StoreStampSettings() {
 }
 
 bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
+  // Folders and photos dropped on a text field choose the source there too;
+  // dropped text stays the field's.
+  if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop)
+    if (HandleDrag(Event)) return true;
   auto* edit = qobject_cast<QLineEdit*>(Watched);
   if (!edit) return QMainWindow::eventFilter(Watched, Event);
   const bool isFolder = edit == EditSrc || edit == EditDst;
@@ -580,6 +687,8 @@ void TFBW::ShowExifAdvice() {
 }
 
 void TFBW::closeEvent(QCloseEvent* Event) {
+  // Nothing is stamped yet while the photos are searched: the search just ends.
+  if (FSearching) FClosing = true;
   if (FProcessing) {
     // Asked over the progress window, which would hide a box owned by this one.
     const auto answer = ShowMessageAbove(this, QMessageBox::Question,

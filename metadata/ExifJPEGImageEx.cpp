@@ -3,6 +3,8 @@
 // by ExifWriter.cpp and the APP13 segment by the IPTC unit.
 #include "metadata/ExifJPEGImageEx.h"
 
+#include "platform/SafeFile.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -195,7 +197,8 @@ void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegment
   Changed();
 }
 
-TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize, int Width, int Height) {
+TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, int Width,
+                                      int Height) {
   TJPEGOutputSources sources;
   sources.Exif = FExifData.get();
   sources.XMP = &XMPPacket();
@@ -203,8 +206,8 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureS
   sources.ICCProfile = FICCProfile;
   // A new picture takes the other segments from the file its metadata came
   // from; one loaded from a file keeps its own.
-  sources.NewPicture = HoldsRaster() || FCarried;
-  sources.Source = FCarried ? FCarried.get() : sources.NewPicture ? nullptr : Own;
+  sources.NewPicture = NewPicture;
+  sources.Source = FCarried ? FCarried.get() : NewPicture ? nullptr : Own;
   sources.CarryAll = FCarried ? FCarryAll : true;
   sources.Width = Width;
   sources.Height = Height;
@@ -220,10 +223,6 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, qint64 PictureS
   }
 }
 
-TJPEGOutput TJPEGImageEx::OutputSegments(qint64 PictureSize, int Width, int Height) {
-  return BuildOutput(nullptr, PictureSize, Width, Height);
-}
-
 void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   if (!FChangedSinceLastLoad || Empty()) {
     TJPEGImage::SaveToStream(Stream);
@@ -234,13 +233,67 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   const QByteArray compressed = Data();  // compresses an assigned raster
   // A fresh compression ends with its picture.
   const TJPEGFileParts picture = SplitJPEGFile(compressed, !HoldsRaster());
-  const TJPEGOutput output = BuildOutput(&picture, picture.PictureSize(), TJPEGImage::Width(), TJPEGImage::Height());
-  QByteArray head("\xFF\xD8", 2);
-  head.reserve(output.HeaderSize());
-  for (const QByteArray& segment : output.Segments) head += segment;
-  WriteRawBytes(Stream, head);
+  const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(),
+                                         TJPEGImage::Width(), TJPEGImage::Height());
+  WriteRawBytes(Stream, Head(output));
   for (const auto& [from, to] : picture.Picture) WriteBuffer(Stream, compressed.constData() + from, to - from);
   WriteRawBytes(Stream, output.Trailer);
+}
+
+QByteArray TJPEGImageEx::Head(const TJPEGOutput& Output) {
+  QByteArray head("\xFF\xD8", 2);
+  head.reserve(Output.HeaderSize());
+  for (const QByteArray& segment : Output.Segments) head += segment;
+  return head;
+}
+
+QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
+  QByteArray head = CompressedHead.toByteArray();
+  if (!FChangedSinceLastLoad) return head;
+  // The segment readers look at the byte after the SOS segment, where the
+  // entropy-coded data begins: a stand-in byte (never a marker) goes through
+  // with the head and is taken off again.
+  head.append('\0');
+  const TJPEGFileParts picture = SplitJPEGFile(head, false);
+  int width = 0, height = 0;
+  TJPEGImage::ReadSize(head, width, height);
+  // Nothing can follow a picture known by its head alone, so an MPF index
+  // goes with its pictures (SaveWithPicture keeps them).
+  const TJPEGOutput output = BuildOutput(&picture, true, -1, width, height);
+  QByteArray result = Head(output);
+  for (const auto& [from, to] : picture.Picture) result.append(head.constData() + from, to - from);
+  result.chop(1);
+  return result;
+}
+
+QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                      const TSafeFileOptions& Options) {
+  const QByteArray compressed = QByteArray::fromRawData(Compressed.data(), Compressed.size());  // not copied
+  QByteArray head, picture, trailer;
+  QByteArrayView rest = Compressed;
+  if (FChangedSinceLastLoad) {
+    // An encoder's output ends with its picture.
+    const TJPEGFileParts parts = SplitJPEGFile(compressed, false);
+    int width = 0, height = 0;
+    TJPEGImage::ReadSize(compressed, width, height);
+    const TJPEGOutput output = BuildOutput(&parts, true, parts.PictureSize(), width, height);
+    head = Head(output);
+    trailer = output.Trailer;
+    if (parts.Picture.size() == 1) {
+      rest = Compressed.sliced(parts.Picture[0].first, parts.Picture[0].second - parts.Picture[0].first);
+    } else {
+      for (const auto& [from, to] : parts.Picture) picture.append(Compressed.sliced(from, to - from));
+      rest = picture;
+    }
+  }
+  TSafeFile file(FileName, Options);
+  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, rest, trailer}))
+    throw EJPEGError(file.ErrorText());
+  if (!file.Commit()) {
+    if (file.NameTaken()) return QString();
+    throw EJPEGError(file.ErrorText());
+  }
+  return file.FileName();
 }
 
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {

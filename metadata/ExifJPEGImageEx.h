@@ -21,6 +21,7 @@
 #include "platform/JPEGImage.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFlags>
 #include <QImage>
 #include <QIODevice>
@@ -55,6 +56,23 @@ public:
   // Unchanged: the compressed data as held. Changed: metadata segments rewritten.
   void SaveToStream(QIODevice& Stream) override;
 
+  // The head of what SaveToStream would write for a picture whose compressed
+  // bytes begin with CompressedHead (SOI up to the end of its SOS segment, as
+  // an encoder writes them): SOI, the header segments, and the encoder's
+  // head after its own JFIF header. The file is this head followed by the
+  // compressed bytes after it. Nothing can follow a picture known by its head
+  // alone: an MPF index goes with its pictures (SaveWithPicture keeps them).
+  QByteArray SaveHead(QByteArrayView CompressedHead);
+
+  // Writes the metadata with a new picture compressed elsewhere (an
+  // encoder's output, SOI to EOI) as a safe file, as SaveToFile would write
+  // it had the picture been assigned: SOI and the header segments, the
+  // picture after the encoder's own JFIF header, and what the photo had
+  // after its picture, in one gathered write, synced once, and the file is
+  // named only then. Answers the name it took, or an empty text when the
+  // name was taken and not to be replaced (as SaveToFile does).
+  QString SaveWithPicture(const QString& FileName, QByteArrayView Compressed, const TSafeFileOptions& Options);
+
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
   void Assign(const TJPEGImage& Source) override;
   // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.
@@ -70,12 +88,6 @@ public:
   // block, extended XMP, the MPF index) and what follows its picture (the MPF
   // pictures); always its JFIF density. A load or an assignment forgets it.
   void CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments = true);
-  // What a save writes around a new picture of Width x Height pixels once
-  // compressed: SOI and the header segments before it, the trailer after it.
-  // PictureSize counts the compressed picture without its SOI and header
-  // segments (tables, frame, scans, EOI: an encoder's output after its own
-  // JFIF header). Brings the metadata objects up to date as a save does.
-  TJPEGOutput OutputSegments(qint64 PictureSize, int Width, int Height);
 
   // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
   void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);
@@ -119,7 +131,11 @@ private:
   void DisconnectExifChange();
   QByteArray SaveToBytes();
   void LoadFromBytes(const QByteArray& Bytes);
-  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, qint64 PictureSize, int Width, int Height);
+  // The segments around a picture of PictureSize bytes (without SOI and
+  // header segments; below 0 when nothing may follow it) and Width x Height
+  // pixels: Own's when it is the photo's own picture, else the carried ones.
+  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, int Width, int Height);
+  static QByteArray Head(const TJPEGOutput& Output);
 
   std::unique_ptr<TExifData> FExifData;
   std::unique_ptr<TIPTCData> FIPTCData;

@@ -425,7 +425,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
         break;
       case skMPF: {
         const QByteArray data = SegmentData(span);
-        if (ReadMPFIndex(data, mpf) && LocateMPFPictures(*source, span, data, mpf, mpfPictures)) {
+        if (PictureSize >= 0 && ReadMPFIndex(data, mpf) && LocateMPFPictures(*source, span, data, mpf, mpfPictures)) {
           mpfItem = qsizetype(items.size());
           items.push_back({skMPF, SegmentBytes(span)});  // its offsets are set once its place is known
         } else {
@@ -450,7 +450,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
 
   TJPEGOutput output;
   for (const TItem& item : items) output.Segments.push_back(item.Bytes);
-  if (carry && !(Sources.NewPicture && mpfDropped)) output.Trailer = source->Trailer();
+  if (carry && PictureSize >= 0 && !(Sources.NewPicture && mpfDropped)) output.Trailer = source->Trailer();
 
   // The MPF index, now that the main picture's size is known: the pictures
   // keep their place after it, so each offset moves with the main picture.

@@ -73,7 +73,8 @@ struct TJPEGOutputSources {
 };
 
 // The segments and trailer for a picture of PictureSize bytes (without SOI
-// and header segments). The metadata objects are brought up to date as
+// and header segments); a size below 0 means that nothing may follow the
+// picture, so an MPF index goes with its pictures. The metadata objects are brought up to date as
 // their segments are made (EXIF pixel dimensions and pointer tags, an XMP
 // pointer to extended XMP that cannot go along). Raises EMetadataTooLarge
 // when a segment cannot be made to fit.

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 class QIODevice;
+struct TSafeFileOptions;
 
 class EJPEGError : public std::runtime_error {
  public:
@@ -45,21 +46,28 @@ class TJPEGImage {
   // readable one throw EJPEGError (libjpeg's message) and leave the image
   // empty. Damage further in shows when the picture is decoded.
   virtual void LoadFromStream(QIODevice& stream);
-  // Opens the file and hands it to LoadFromStream.
+  // Opens the file and hands it to LoadFromStream. Before the file is read
+  // whole, its first bytes must be a JPEG's and its size one that the frame
+  // header's picture could need (else EJPEGError); a pipe or device is refused.
   void LoadFromFile(const QString& fileName);
   // Writes the compressed picture (compressing an assigned raster first).
   virtual void SaveToStream(QIODevice& stream);
-  // Writes through SaveToStream into a temporary file that replaces the
-  // target only once complete: a failed save leaves no half-written file.
+  // Writes through SaveToStream into a safe file (platform/SafeFile.h) that
+  // replaces a regular file of that name only once complete: a failed save
+  // leaves no half-written file, and a link at the name is refused.
   void SaveToFile(const QString& fileName);
+  // The same under the given naming rules. Answers the name the file was
+  // saved under, or an empty text when the name was taken and not replaced.
+  // EJPEGError carries the system's reason for a failure.
+  QString SaveToFile(const QString& fileName, const TSafeFileOptions& options);
 
   // The same picture as the other image (bytes, pending raster, settings).
   virtual void Assign(const TJPEGImage& source);
   // Takes the raster as the picture; it is compressed at CompressionQuality
   // when the bytes are next needed (again if the quality has changed since).
   // The image keeps a shallow copy of the raster until its content changes
-  // (Clear() releases it). Any QImage format is accepted; 32-bit RGB and
-  // 24-bit RGB rows are compressed without conversion.
+  // (Clear() releases it). Any QImage format is accepted; 32-bit RGB rows
+  // are compressed without conversion.
   virtual void Assign(const QImage& raster);
 
   // Decodes into the raster as Format_RGB32 (grayscale, CMYK and YCCK
@@ -69,6 +77,18 @@ class TJPEGImage {
   // plain formula. The raster's buffer is reused when it has the right size
   // and is not shared.
   void DecodeTo(QImage& raster, bool* throughProfile = nullptr) const;
+  // The same at 1/denominator of the size (1, 2, 4 or 8; others count as the
+  // nearest of them below), decoded at that size by libjpeg's scaled
+  // decoding: for a preview, at a fraction of a full decode's time. The
+  // raster is ScaledSize() of the width and the height. An assigned raster
+  // is scaled smoothly instead.
+  void DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile = nullptr) const;
+  // The side of a picture decoded at 1/denominator: rounded up, as libjpeg does.
+  static int ScaledSize(int size, int denominator);
+  // The largest denominator (1, 2, 4 or 8) whose decode of a width x height
+  // picture still covers `wanted` (at least one side reaching it when the
+  // proportions differ); 1 when nothing smaller does.
+  static int ScaleDenominatorFor(int width, int height, QSize wanted);
   QImage ToImage() const;
 
   bool Empty() const;

@@ -2,11 +2,11 @@
 // file (see LogBase.h).
 #include "settings/LogBase.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include "platform/FormatSettings.h"
-#include "platform/WholeFile.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
 
 TLogBase::TLogBase(TSettings& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
@@ -27,8 +27,8 @@ QString TLogBase::TimePrefix(const QDateTime& Time) {
 
 void TLogBase::AddLine(const QString& Text, bool Force, bool Stamp) {
   if (Force || !FSettings.Log.FailsOnly) {
-    const QString line =
-        Stamp ? TimePrefix(Clock ? Clock() : QDateTime::currentDateTime()) + Text : Text;
+    const QString shown = VisibleText(Text, true);
+    const QString line = Stamp ? TimePrefix(Clock ? Clock() : QDateTime::currentDateTime()) + shown : shown;
     FLines.append(line);
     Q_EMIT LineAdded(line);
   }
@@ -57,12 +57,10 @@ QByteArray TLogBase::SavedBytes() const {
 }
 
 bool TLogBase::SaveToFile(const QString& FileName, QString* Error) const {
-  QSaveFile file(FileName);
-  const QByteArray bytes = SavedBytes();
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    if (Error) *Error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  return CommitWholeFile(file, Error);
+  return SaveToFile(FileName, TSafeFileOptions(), Error);
+}
+
+bool TLogBase::SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
+                          QString* SavedAs) const {
+  return WriteSafeFile(FileName, SavedBytes(), Options, Error, SavedAs);
 }

@@ -2,9 +2,11 @@
 //
 // TLogBase keeps the log's lines and decides, line by line, whether a line is
 // kept (failures-only mode) and whether it gets the "[yyyy.mm.dd hh:nn] "
-// prefix. The log window shows these lines; it listens to LineAdded and appends
-// the one new line instead of re-rendering the whole log. Saving writes every
-// line followed by CR LF, UTF-8 without a byte-order mark.
+// prefix. Control characters in a line are shown as escapes, so a file name
+// cannot split a line in two or drive a terminal. The log window shows these
+// lines; it listens to LineAdded and appends the one new line instead of
+// re-rendering the whole log. Saving writes every line followed by CR LF,
+// UTF-8 without a byte-order mark.
 #pragma once
 
 #include <QDateTime>
@@ -17,6 +19,7 @@
 #include "settings/LogSink.h"
 
 class TSettings;
+struct TSafeFileOptions;
 
 class TLogBase : public QObject, public ILogSink {
   Q_OBJECT
@@ -24,8 +27,9 @@ class TLogBase : public QObject, public ILogSink {
   // Settings: read for Log.FailsOnly on every AddLine; must outlive the log.
   explicit TLogBase(TSettings& Settings, QObject* owner = nullptr);
 
-  // Keeps Text unless Force is false and only failures are kept; with Stamp the
-  // line starts with the local date and time. Then LineAdded, then the pump.
+  // Keeps Text (control characters but tabs escaped, platform/VisibleText.h) unless
+  // Force is false and only failures are kept; with Stamp the line starts with
+  // the local date and time. Then LineAdded, then the pump.
   void AddLine(const QString& Text, bool Force, bool Stamp) override;
 
   const QStringList& Lines() const { return FLines; }
@@ -35,10 +39,14 @@ class TLogBase : public QObject, public ILogSink {
   // Every line followed by CR LF, as saved.
   QString Text() const;
   QByteArray SavedBytes() const;
-  // Writes SavedBytes to FileName through a temporary file in its folder, so a
-  // failed save never leaves a half-written log (nor harms the old file).
-  // False with the reason in Error when it fails.
+  // Writes SavedBytes to FileName as a safe file (platform/SafeFile.h): a
+  // failed save never leaves a half-written log (nor harms the old file), a
+  // regular file of that name is replaced, a link is refused. False with the
+  // system's reason in Error when it fails.
   bool SaveToFile(const QString& FileName, QString* Error = nullptr) const;
+  // The same under the given naming rules; SavedAs is the name used.
+  bool SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
+                  QString* SavedAs = nullptr) const;
 
   // "[2016.03.02 09:05] " for that time, ":" being the current time separator.
   static QString TimePrefix(const QDateTime& Time);

@@ -11,13 +11,27 @@
 #include "settings/FolderNames.h"
 #include "settings/SettingsStore.h"
 
-TStamp DefaultStamp() { return TStamp{"%date% %time%", "Bottom-Right", 20, 20, QString(), QString()}; }
+const QStringList& StampCornerNames() {
+  static const QStringList names{QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),
+                                 QStringLiteral("Bottom-Left"),  QStringLiteral("Bottom-Right"),
+                                 QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
+                                 QStringLiteral("Center"),       QStringLiteral("Center-Right"),
+                                 QStringLiteral("Bottom-Center")};
+  return names;
+}
 
-TSFont DefaultSFont() { return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack}; }
+TStamp DefaultStamp() {
+  return TStamp{"%date% %time%", StampCornerNames().at(3),  // Bottom-Right
+                kDefaultStampOffset, kDefaultStampOffset, QString(), QString()};
+}
+
+TSFont DefaultSFont() {
+  return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack, false, clBlack, 0, false, clBlack, 100, 100};
+}
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -34,6 +48,7 @@ TCommon DefaultCommon() {
   c.KeepMETA = true;
   c.OpenFolder = true;
   c.Shutdown = false;
+  c.SkipExisting = false;
   return c;
 }
 
@@ -49,7 +64,7 @@ void TSettings::SetDefaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Persistence. One table lists the 35 stored values in the order Load and Save
+// Persistence. One table lists the stored values in the order Load and Save
 // handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
 
 namespace {
@@ -100,6 +115,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Output", Output, RootDir, DefaultOutput),
       STORED_TEXT("Output", Output, StampedDir, DefaultOutput),
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
+      STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),
@@ -116,6 +132,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
+      STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),
@@ -130,6 +147,13 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Font", SFont, Background, DefaultSFont),
       STORED_NUMBER("Font", SFont, ColorText, DefaultSFont),
       STORED_NUMBER("Font", SFont, ColorBackground, DefaultSFont),
+      STORED_SWITCH("Font", SFont, Outline, DefaultSFont),
+      STORED_NUMBER("Font", SFont, OutlineColor, DefaultSFont),
+      STORED_NUMBER("Font", SFont, OutlineWidth, DefaultSFont),
+      STORED_SWITCH("Font", SFont, Shadow, DefaultSFont),
+      STORED_NUMBER("Font", SFont, ShadowColor, DefaultSFont),
+      STORED_NUMBER("Font", SFont, TextOpacity, DefaultSFont),
+      STORED_NUMBER("Font", SFont, BackgroundOpacity, DefaultSFont),
       STORED_SWITCH("Log", Log, AutoScroll, DefaultLog),
       STORED_SWITCH("Log", Log, FailsOnly, DefaultLog),
       STORED_SWITCH("Log", Log, AutoSave, DefaultLog),

@@ -11,12 +11,25 @@
 
 #include <memory>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Color.h"
 
+// The places a stamp is put at, as Stamp.Position stores them and the window
+// and the command line offer them. A place's number is its place in the list:
+// the four corners first, numbered as they always were ("Top-Left",
+// "Top-Right", "Bottom-Left", "Bottom-Right"), then "Top-Center",
+// "Center-Left", "Center", "Center-Right" and "Bottom-Center".
+const QStringList& StampCornerNames();
+
+// The stamp's offset from its corner, in pixels: at most this much each way,
+// and this much where none is given (or none that is a number).
+constexpr int kMaxStampOffset = 2000;
+constexpr int kDefaultStampOffset = 20;
+
 struct TStamp {
   QString Text;      // template lines separated by CR LF
-  QString Position;  // "Top-Left", "Top-Right", "Bottom-Left" or "Bottom-Right"
+  QString Position;  // one of StampCornerNames()
   int OffsetX = 0;
   int OffsetY = 0;
   // The main window's folder texts at its last exit (empty: none chosen);
@@ -35,6 +48,16 @@ struct TSFont {
   bool Background = false;
   TColor ColorText = 0;
   TColor ColorBackground = 0;
+  // Legibility on any background. Off and fully opaque draw exactly as the
+  // stamp always was drawn; the opacities start at 100 even in a record
+  // never loaded, so that such a record never draws an invisible stamp.
+  bool Outline = false;
+  TColor OutlineColor = 0;
+  int OutlineWidth = 0;  // pixels; 0 or less: automatic, a share of the font size
+  bool Shadow = false;
+  TColor ShadowColor = 0;
+  int TextOpacity = 100;        // percent, 0..100
+  int BackgroundOpacity = 100;  // percent, 0..100, of the box behind the text
   bool operator==(const TSFont&) const = default;
 };
 
@@ -43,6 +66,8 @@ struct TOutput {
   QString RootDir;
   QString StampedDir;
   QString UnstampedDir;
+  // "Smaller files": Huffman tables fitted to each photo (same pixels).
+  bool Optimize = false;
   bool operator==(const TOutput&) const = default;
 };
 
@@ -65,6 +90,11 @@ struct TCommon {
   bool KeepMETA = false;
   bool OpenFolder = false;
   bool Shutdown = false;
+  // A photo whose stamped file is in the destination already is skipped and
+  // the file kept (a third choice beside a new name and OverwriteExisting; it
+  // wins over OverwriteExisting). Off by default: stores without it keep
+  // today's behaviour.
+  bool SkipExisting = false;
   bool operator==(const TCommon&) const = default;
 };
 

@@ -2,14 +2,19 @@
 // file elsewhere.
 #include "settings/SettingsStore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMetaType>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <limits>
+
+#include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -163,26 +168,22 @@ QString UserSettingsStore() {
 TSettingsStore::TSettingsStore(const QString& fileName) {
 #ifdef Q_OS_WIN
   if (fileName.isEmpty() || fileName == UserSettingsStore()) {
-    FSettings = std::make_unique<QSettings>(UserSettingsStore(), QSettings::NativeFormat);
+    FRegistry = std::make_unique<QSettings>(UserSettingsStore(), QSettings::NativeFormat);
     return;
   }
 #endif
-  const QString path = fileName.isEmpty() ? UserSettingsStore() : fileName;
-  // QSettings shares parsed files between objects and reports a format error only
-  // to the object that parsed it first, so the file is checked here each time.
-  QFile file(path);
-  if (file.exists()) {
-    QSettings::SettingsMap ignored;
-    FUnreadable = !file.open(QIODevice::ReadOnly) || !ReadSettingsFile(file, ignored);
-  }
-  FSettings = std::make_unique<QSettings>(path, SettingsFileFormat());
-  FSettings->setFallbacksEnabled(false);
+  // The file is read here and written by Flush, both by us: QSettings would
+  // write through a link where the store should be.
+  FFile = fileName.isEmpty() ? UserSettingsStore() : fileName;
+  if (FileStatus(FFile, false).Kind == ekMissing) return;
+  QFile file;
+  FUnreadable = !OpenForReading(file, FFile) || !ReadSettingsFile(file, FValues);
 }
 
 TSettingsStore::~TSettingsStore() = default;
 
 bool TSettingsStore::OpenKey(const QString& key) {
-  if (FUnreadable || FSettings->status() != QSettings::NoError)
+  if (FUnreadable || (FRegistry && FRegistry->status() != QSettings::NoError))
     throw ESettingsStoreError("The settings store cannot be read");
   FKey = key;
   return true;
@@ -192,11 +193,14 @@ void TSettingsStore::CloseKey() { FKey.clear(); }
 
 QVariant TSettingsStore::Value(const QString& name) const {
   if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
-  return FSettings->value(FKey + "/" + name);
+  const QString path = FKey + "/" + name;
+  return FRegistry ? FRegistry->value(path) : FValues.value(path);
 }
 
 bool TSettingsStore::ValueExists(const QString& name) const {
-  return !FKey.isEmpty() && FSettings->contains(FKey + "/" + name);
+  if (FKey.isEmpty()) return false;
+  const QString path = FKey + "/" + name;
+  return FRegistry ? FRegistry->contains(path) : FValues.contains(path);
 }
 
 QString TSettingsStore::ReadString(const QString& name) const {
@@ -215,15 +219,35 @@ qint32 TSettingsStore::ReadInteger(const QString& name) const {
 
 void TSettingsStore::WriteString(const QString& name, const QString& value) {
   if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
-  FSettings->setValue(FKey + "/" + name, value);
+  const QString path = FKey + "/" + name;
+  if (FRegistry) return FRegistry->setValue(path, value);
+  if (FValues.value(path) != QVariant(value)) FChanged = true;
+  FValues.insert(path, value);
 }
 
 void TSettingsStore::WriteInteger(const QString& name, qint32 value) {
   if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
-  FSettings->setValue(FKey + "/" + name, int(value));
+  const QString path = FKey + "/" + name;
+  if (FRegistry) return FRegistry->setValue(path, int(value));
+  const QVariant v = int(value);
+  const QVariant old = FValues.value(path);
+  if (!IsIntegerType(old) || old.toLongLong() != value) FChanged = true;
+  FValues.insert(path, v);
 }
 
 void TSettingsStore::Flush() {
-  FSettings->sync();
-  if (FSettings->status() != QSettings::NoError) throw ESettingsStoreError("The settings store cannot be written");
+  if (FRegistry) {
+    FRegistry->sync();
+    if (FRegistry->status() != QSettings::NoError) throw ESettingsStoreError("The settings store cannot be written");
+    return;
+  }
+  if (!FChanged && FileStatus(FFile, false).Kind != ekMissing) return;
+  QBuffer text;
+  text.open(QIODevice::WriteOnly);
+  WriteSettingsFile(text, FValues);
+  const QString folder = QFileInfo(FFile).path();
+  QString error;
+  if (!QDir().mkpath(folder) || !WriteSafeFile(FFile, text.data(), TSafeFileOptions(), &error))
+    throw ESettingsStoreError("The settings store cannot be written: " + error.toStdString());
+  FChanged = false;
 }

@@ -12,8 +12,9 @@
 //   Quality = 95
 //   RootDir = "Output/"
 //
-// Writing goes through a temporary file that replaces the old one only when it is
-// complete, so a crash or a full disk never leaves a truncated store.
+// Writing goes through a safe file (platform/SafeFile.h) that replaces the old one
+// only when it is complete, so a crash or a full disk never leaves a truncated
+// store; a link where the store should be is refused, never written through.
 #pragma once
 
 #include <QSettings>
@@ -65,7 +66,10 @@ class TSettingsStore {
 
  private:
   QVariant Value(const QString& name) const;
-  std::unique_ptr<QSettings> FSettings;
+  std::unique_ptr<QSettings> FRegistry;  // the Windows registry; null for a settings file
+  QString FFile;                          // the settings file
+  QSettings::SettingsMap FValues;         // the settings file's values ("Key/Name")
+  bool FChanged = false;
   QString FKey;
   bool FUnreadable = false;
 };

@@ -22,8 +22,10 @@
 
 namespace {
 
-const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY", "YY$MM$DD", "DD$MM$YY"};
-const QStringList TimePatterns = {"HH$MM$SS", "HH$MM"};
+// Each "$" takes the separator; the month name and the ISO form keep theirs.
+const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY", "YY$MM$DD",    "DD$MM$YY",
+                                  "MM$DD$YYYY", "DD MMM YYYY", "YYYY-MM-DD"};
+const QStringList TimePatterns = {"HH$MM$SS", "HH$MM", "hh$mm AM/PM"};
 
 // The patterns with every "$" replaced by the separator, as the lists show them.
 QStringList WithSeparator(const QStringList& patterns, const QString& separator) {
@@ -134,6 +136,15 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   };
   FRecursive = check("CheckBoxRecursive", "Stamp photos in source folder subfolders");
   FOverwrite = check("CheckBoxOverwrite", "Overwrite existing files in destination folder");
+  FSkipExisting = check("CheckBoxSkipExisting", "Skip photos already stamped in destination folder",
+                        "Keeps the stamped files there and goes on with the rest, as after a stopped run");
+  // Three choices for a stamped file that exists: a new name (neither), overwrite, or skip.
+  connect(FOverwrite, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) FSkipExisting->setChecked(false);
+  });
+  connect(FSkipExisting, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) FOverwrite->setChecked(false);
+  });
   FCopy = check("CheckBoxCopy", "Copy unstamped photos to a subfolder");
   FClip = check("CheckBoxClip", "Trim tag leading and trailing spaces");
   FNote = check("CheckBoxNote", "Append \"(stamped)\" to photo description tag (Recommended)",
@@ -145,6 +156,8 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FSave = check("CheckBoxSave", "Automatically save log file in destination folder");
   FOpen = check("CheckBoxOpen", "Automatically open destination folder after finishing");
   FShutdown = check("CheckBoxShutdown", "Shutdown PC when done");
+  FSmaller = check("CheckBoxSmaller", "Smaller files",
+                   "Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller");
 
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
@@ -158,14 +171,15 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  auto* quality = Frame(" Quality ", {FQuality, FQualityValue});
+  auto* quality = Frame(" Quality ", {FQuality, FQualityValue, FSmaller});
   quality->setObjectName("GroupBoxQuality");
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
   formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
   formats->addWidget(Frame(" Time ", {FTime, FTimeSeparator}), 2);
   layout->addLayout(formats);
-  for (QCheckBox* box : {FRecursive, FOverwrite, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
+  for (QCheckBox* box :
+       {FRecursive, FOverwrite, FSkipExisting, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
     layout->addWidget(box);
   layout->addStretch();
   auto* buttons = new QHBoxLayout;
@@ -190,6 +204,7 @@ void TFS::Load() {
   const TOutput output = FSettings.Output;
   const TFormat format = FSettings.Format;
   FQuality->setValue(output.Quality);  // held within 1 to 100
+  FSmaller->setChecked(output.Optimize);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
   FDate->clear();
@@ -204,7 +219,8 @@ void TFS::Load() {
   const TCommon common = FSettings.Common;
   const TLog log = FSettings.Log;
   FRecursive->setChecked(common.ScanSubfolders);
-  FOverwrite->setChecked(common.OverwriteExisting);
+  FOverwrite->setChecked(common.OverwriteExisting && !common.SkipExisting);
+  FSkipExisting->setChecked(common.SkipExisting);
   FCopy->setChecked(common.CopySkipped);
   FClip->setChecked(common.TrimSpaces);
   FNote->setChecked(common.MarkStamped);
@@ -260,6 +276,7 @@ void TFS::ComboBoxTimeSeparatorChange() {
 void TFS::Save() {
   TOutput output = FSettings.Output;
   output.Quality = FQuality->value();
+  output.Optimize = FSmaller->isChecked();
 
   TFormat format;
   format.Date = FDate->currentText();  // no selection: empty, and that is stored
@@ -270,6 +287,7 @@ void TFS::Save() {
   TCommon common = FSettings.Common;  // keeps EXIFWarning
   common.ScanSubfolders = FRecursive->isChecked();
   common.OverwriteExisting = FOverwrite->isChecked();
+  common.SkipExisting = FSkipExisting->isChecked();
   common.CopySkipped = FCopy->isChecked();
   common.TrimSpaces = FClip->isChecked();
   common.MarkStamped = FNote->isChecked();

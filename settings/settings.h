@@ -78,6 +78,7 @@ class TFS : public QDialog {
   QComboBox* FTimeSeparator;
   QCheckBox* FRecursive;
   QCheckBox* FOverwrite;
+  QCheckBox* FSkipExisting;
   QCheckBox* FCopy;
   QCheckBox* FClip;
   QCheckBox* FNote;
@@ -87,4 +88,5 @@ class TFS : public QDialog {
   QCheckBox* FSave;
   QCheckBox* FOpen;
   QCheckBox* FShutdown;
+  QCheckBox* FSmaller;
 };

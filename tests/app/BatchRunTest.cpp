@@ -7,34 +7,13 @@
 
 #include <stdexcept>
 
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#include <unistd.h>
-#endif
-
+#include "app/StampRender.h"
 #include "platform/FormatSettings.h"
+#include "platform/JPEGStrips.h"
+
+#include <QBuffer>
 
 namespace {
-
-// For as long as it lives, this thread's file access is checked as an
-// unprivileged user's when the tests run as root (on Linux the file-system
-// user id; leaving 0 drops the permission overrides, coming back restores them).
-class TFileAccessAsNobody {
- public:
-  TFileAccessAsNobody() {
-#ifdef Q_OS_LINUX
-    if (geteuid() == 0) FOld = setfsuid(65534);
-#endif
-  }
-  ~TFileAccessAsNobody() {
-#ifdef Q_OS_LINUX
-    if (FOld >= 0) setfsuid(uid_t(FOld));
-#endif
-  }
-
- private:
-  int FOld = -1;
-};
 
 const QString kPrefix = QStringLiteral("[2016.03.02 09:05] ");
 const QString kRule(100, QChar('-'));
@@ -302,7 +281,7 @@ TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
   EXPECT_EQ(r.StampedCount, 2);
 }
 
-TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
+TEST_F(BatchRun, CancelIsTakenOverBeforeTheNextPhoto) {
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
   // The user confirms Cancel while b is under way.
   Window.OnStatus0 = [&](const QString& text) {
@@ -325,20 +304,36 @@ TEST_F(BatchRun, CancelIsTakenOverAtTheNextStatusUpdate) {
   Settings.Common.OverwriteExisting = true;
   EXPECT_EQ(RunBatch(Job, Settings, Log, no.Callbacks()).StampedCount, 4);
 
-  // Confirmed while only failing photos remain: they never reach a status
-  // update, so the run visits them all.
+  // Confirmed while only photos that fail or are skipped remain: the request is
+  // read before every photo, so the run ends before the next one.
   QDir(Src()).removeRecursively();
   PutSample("a.jpg", "cameras/Canon_40D.jpg");
   Put("b.jpg", "junk");
   Put("c.jpg", "junk");
-  TFakeWindow late;
-  late.OnStatus0 = [&](const QString& text) {
-    if (text.contains("\"b.jpg\"")) late.Stop = true;
+  Put("d.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  Put("e.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
+  struct Case {
+    const char* at;  // the photo under way when Cancel is confirmed
+    int visited, failed, skipped;
+    const char* summary;
+  } cases[] = {
+      {"b.jpg", 2, 1, 0, "Stopped after 2 of 5 photos (1 stamped, 0 skipped, 1 failed) in 00:00:00."},
+      {"d.jpg", 4, 2, 1, "Stopped after 4 of 5 photos (1 stamped, 1 skipped, 2 failed) in 00:00:00."},
   };
-  Log.Calls.clear();
-  const TBatchResult r2 = RunBatch(Job, Settings, Log, late.Callbacks());
-  EXPECT_EQ(r2.Outcome, boCompleted);
-  EXPECT_EQ(r2.FailedCount, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TFakeWindow late;
+    late.OnStatus0 = [&](const QString& text) {
+      if (text.contains(QStringLiteral("\"%1\"").arg(c.at))) late.Stop = true;
+    };
+    Log.Calls.clear();
+    const TBatchResult r2 = RunBatch(Job, Settings, Log, late.Callbacks());
+    EXPECT_EQ(r2.Outcome, boStopped);
+    EXPECT_EQ(r2.VisitedCount, c.visited);
+    EXPECT_EQ(r2.FailedCount, c.failed);
+    EXPECT_EQ(r2.SkippedCount, c.skipped);
+    EXPECT_EQ(Log.Calls.back().Text, c.summary);
+  }
 }
 
 TEST_F(BatchRun, ConfirmedExitSkipsTheFinish) {
@@ -483,24 +478,40 @@ TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {
   const QByteArray first = ReadFile(name);
   EXPECT_TRUE(first.endsWith("1 of 1 photo stamped successfully in 00:00:00!\r\n"));
   EXPECT_EQ(first, Log.SavedBytes());
-  // A second run in the same minute replaces the file with the longer log.
+  // A second run in the same minute keeps the first log and takes the next free name.
   Window.Now = Window.Now.addSecs(20);
   Run();
-  const QByteArray second = ReadFile(name);
+  EXPECT_EQ(ReadFile(name), first);
+  const QByteArray second = ReadFile(Dst() + "201603020905 (2).txt");
   EXPECT_EQ(second, Log.SavedBytes());
   EXPECT_GT(second.size(), first.size());
 
-  // A name that cannot be written: logged, not forced, and the finish goes on.
+  // A destination where no log can be written: a forced line with the
+  // system's reason, and the finish goes on. Root ignores permissions, so the
+  // run's file access is made to go through them (see TFileAccessAsNobody).
   Window.Now = QDateTime(QDate(2016, 3, 2), QTime(10, 0));
-  ASSERT_TRUE(QDir().mkpath(Dst() + "201603021000.txt"));
+  const auto open = kEveryoneAll;
+  const auto readOnly = kEveryoneReads;
+  QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
+  QFile::setPermissions(Src(), readOnly);
+  QFile::setPermissions(Dst() + "Stamped", open);
+  QFile::setPermissions(Dst(), readOnly);
   Log.Calls.clear();
   Window.Events.clear();
-  Run();
+  TBatchResult r;
+  {
+    TFileAccessAsNobody nobody;
+    r = Run();
+  }
+  QFile::setPermissions(Dst(), readOnly | QFileDevice::WriteOwner);
+  EXPECT_EQ(r.StampedCount, 1);
   const TLogCall& last = Log.Calls.back();
-  EXPECT_EQ(last.Text, "Saving log file " + Dst() + "201603021000.txt failed");
-  EXPECT_FALSE(last.Force);
+  EXPECT_EQ(last.Text, "Saving log file " + Dst() + "201603021000.txt failed (Permission denied)");
+  EXPECT_TRUE(last.Force);
   EXPECT_TRUE(last.Stamp);
+  EXPECT_EQ(r.LogSaveError, "Permission denied");
   EXPECT_FALSE(Window.EventsStartingWith("information").isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Dst() + "201603021000.txt"));
 }
 
 TEST_F(BatchRun, ShutdownAndOpenFolderOnlyThroughCallbacks) {
@@ -596,8 +607,7 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   // access is made to go through them (see TFileAccessAsNobody).
   QDir(Dst()).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(Dst()));
-  const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  const auto readable = kEveryoneReads;
   QFile::setPermissions(FDir.path(), readable | QFileDevice::WriteOwner);
   QFile::setPermissions(Dst(), readable);
   {
@@ -667,3 +677,98 @@ TEST_F(BatchRun, UnreadableXmpIsCarriedAsItIs) {
 }
 
 }  // namespace
+
+// The run streams each photo from the decoder through the stamp into the
+// encoder and writes the metadata around the encoder's header; the file it
+// writes is the one that stamping the whole decoded photo and saving it with
+// the same metadata gives (for the photos whose sampling that path keeps).
+TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
+  Job.StampText = QStringList{"Corvalen", "stamp 2026"};  // no tags: the lines are the text
+  // 4:2:0 photos: EXIF with thumbnail and a large maker note, XMP with an
+  // ICC profile, turned photos.
+  const QStringList samples{"cameras/Canon_PowerShot_S40.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg",
+                            "xmp/BlueSquare.jpg",              "orientation/landscape_6.jpg",
+                            "orientation/portrait_8.jpg",      "orientation/landscape_3.jpg"};
+  for (const bool box : {false, true})
+    for (const QString& sample : samples) {
+      SCOPED_TRACE(sample.toStdString() + (box ? " with box" : ""));
+      QDir(Src()).removeRecursively();
+      QDir(Dst()).removeRecursively();
+      PutSample("a.jpg", sample);
+      Settings.SFont.Background = box;
+      Settings.SFont.Size = QStringLiteral("Auto");  // fits the small samples too
+      ASSERT_EQ(Run().StampedCount, 1);
+
+      TJPEGImageEx source;
+      source.LoadFromFile(Src() + "a.jpg");
+      ASSERT_EQ(ReadJPEGFrame(source.Data()).HSampling[0], 2);
+      ASSERT_EQ(ReadJPEGFrame(source.Data()).VSampling[0], 2);
+      source.ExifData().SetImageDescription(MarkedDescription(source.ExifData().ImageDescription()));
+      QImage picture = source.ToImage();
+      TStampRenderer renderer;
+      renderer.PrepareStampFont(Settings);
+      ASSERT_TRUE(renderer.RenderStamp(picture, Job.StampText, Job.Corner, QPoint(20, 20),
+                                       int(source.ExifData().Orientation()), Settings));
+      TJPEGImageEx whole;
+      whole.Assign(picture);
+      whole.SetExifData(source.ExifData());
+      if (!source.IPTCData().Empty()) whole.SetIPTCData(source.IPTCData());
+      if (!source.XMPPacket().Empty()) whole.SetXMPPacket(source.XMPPacket());
+      if (source.ExifData().HasThumbnail()) whole.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
+      if (!source.ICCProfile().isEmpty()) whole.SetICCProfile(source.ICCProfile());
+      whole.CarrySegmentsFrom(source);  // what else the photo's file holds
+      whole.CompressionQuality = Settings.Output.Quality;
+      QBuffer expected;
+      expected.open(QIODevice::ReadWrite);
+      whole.SaveToStream(expected);
+      EXPECT_TRUE(ReadFile(Stamped("a.jpg")) == expected.data());
+    }
+}
+
+TEST_F(BatchRun, PhotosKeepTheirSamplingAndGrayStaysGray) {
+  // A gray photo made here; the samples bring 4:2:2 and 4:4:4.
+  TJPEGStripEncoder encoder;
+  TJPEGEncodeOptions gray;
+  gray.Grayscale = true;
+  encoder.Start(120, 80, gray);
+  QImage rows(120, 80, QImage::Format_RGB32);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) rows.setPixel(x, y, qRgb(x * 2, x * 2, x * 2));
+  encoder.WriteStrip(rows);
+  encoder.Finish();
+  Put("gray.jpg", encoder.TakeOutput());
+  PutSample("422.jpg", "gps/DSCN0010.jpg");
+  PutSample("444.jpg", "orientation/landscape_1.jpg");
+  PutSample("420.jpg", "cameras/Sony_HDR-HC3.jpg");
+  PutSample("440.jpg", "cameras/Panasonic_DMC-FZ30.jpg");
+  for (const bool optimize : {false, true}) {
+    SCOPED_TRACE(optimize ? "smaller files" : "standard tables");
+    QDir(Dst()).removeRecursively();
+    Settings.Output.Optimize = optimize;
+    ASSERT_EQ(Run().StampedCount, 5);
+    const struct {
+      const char* name;
+      int components, h, v;
+    } expected[] = {{"gray.jpg", 1, 1, 1}, {"422.jpg", 3, 2, 1}, {"444.jpg", 3, 1, 1}, {"420.jpg", 3, 2, 2},
+                    {"440.jpg", 3, 1, 2}};
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.name);
+      const TJPEGFrameInfo frame = ReadJPEGFrame(ReadFile(Stamped(e.name)));
+      EXPECT_EQ(frame.Color, e.components == 1 ? ccGray : ccYCbCr);
+      ASSERT_EQ(frame.Components, e.components);
+      EXPECT_EQ(frame.HSampling[0], e.h);
+      EXPECT_EQ(frame.VSampling[0], e.v);
+    }
+  }
+  // Smaller files: the same pixels in fewer bytes.
+  const QByteArray small = ReadFile(Stamped("422.jpg"));
+  Settings.Output.Optimize = false;
+  QDir(Dst()).removeRecursively();
+  ASSERT_EQ(Run().StampedCount, 5);
+  const QByteArray standard = ReadFile(Stamped("422.jpg"));
+  EXPECT_LT(small.size(), standard.size());
+  TJPEGImage a, b;
+  a.SetData(small);
+  b.SetData(standard);
+  EXPECT_TRUE(a.ToImage() == b.ToImage());
+}

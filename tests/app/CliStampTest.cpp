@@ -8,9 +8,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 
 #include "tests/support/BatchRun.h"
 #include "app/CliStamp.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/types.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -103,6 +109,13 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--offset", "5,x"}, "--offset"},
       {{Src(), Dst(), "--offset", "5,2001"}, "--offset"},
       {{Src(), Dst(), "--position", "Middle"}, "--position"},
+      {{Src(), Dst(), "--position", "Centre"}, "Top-Left, Top-Center, Top-Right, Center-Left, Center,"},
+      {{Src(), Dst(), "--outline", "black"}, "--outline"},
+      {{Src(), Dst(), "--outline", "000000,0"}, "--outline"},
+      {{Src(), Dst(), "--outline", "000000,2,3"}, "--outline"},
+      {{Src(), Dst(), "--shadow", "12"}, "--shadow"},
+      {{Src(), Dst(), "--opacity", "101"}, "--opacity"},
+      {{Src(), Dst(), "--box-opacity", "-1"}, "--box-opacity"},
       {{Src(), Dst(), "--color", "red"}, "--color"},
       {{Src(), Dst(), "--background", "12345"}, "--background"},
       {{Src(), Dst(), "--size", "0"}, "--size"},
@@ -125,6 +138,9 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
   }
   EXPECT_EQ(Stamp({"--help"}), 0);
   EXPECT_TRUE(Out.join('\n').contains("--background RRGGBB"));
+  EXPECT_TRUE(Out.join('\n').contains("--skip-existing"));
+  EXPECT_EQ(Stamp({Src(), Dst(), "--overwrite", "--skip-existing"}), 2);
+  EXPECT_TRUE(Err.first().contains("--overwrite and --skip-existing exclude each other"));
 }
 
 TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
@@ -424,6 +440,167 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_GT(b / n, 90);
 }
 
+// The centred placements by name, and the legibility options reach the run.
+TEST_F(CliStamp, CentredPlacementsAndTheLegibilityOptions) {
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  // A white box, half opaque, in the very centre of a 600 x 450 photo.
+  ASSERT_EQ(Stamp({Src(), Dst(), "--position", "CENTER", "--text", "MMMM", "--size", "30", "--color", "FFFFFF",
+                   "--background", "FFFFFF", "--box-opacity", "50", "--outline", "000000,2", "--shadow", "000000"}),
+            0);
+  TJPEGImage stamped, plain;
+  stamped.LoadFromFile(Dst() + "Stamped/a.jpg");
+  plain.LoadFromFile(Src() + "a.jpg");
+  const QImage a = stamped.ToImage(), b = plain.ToImage();
+  QRect changed;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40) changed |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(changed.isEmpty());
+  EXPECT_NEAR(changed.center().x(), 300, 3);
+  EXPECT_NEAR(changed.center().y(), 225, 3);
+  // Half opaque: the box brightens the photo without hiding it.
+  const QPoint inBox = changed.topLeft() + QPoint(2, 2);
+  const int was = qGray(b.pixel(inBox)), now = qGray(a.pixel(inBox));
+  EXPECT_NEAR(now, (was + 255) / 2, 12);
+}
+
+// A photo big enough that stamping it takes a while.
+QByteArray LargePhoto(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) row[x] = qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, ((x ^ y) * 5) & 255);
+  }
+  return EncodeJPEG(img, 90);
+}
+
+QString CorvalenBinary() { return QStringLiteral(CORVALEN_BINARY_DIR "/corvalen"); }
+
+TEST_F(CliStamp, SkipExistingFinishesAnInterruptedRun) {
+  for (const QString n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+    ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  OnOut = [](const QString& line) {
+    if (line.endsWith("b.jpg successfully stamped")) std::raise(SIGINT);
+  };
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
+  OnOut = nullptr;
+  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/a.jpg", "Stamped/b.jpg"}));
+  EXPECT_EQ(Stamp({Src(), Dst(), "--skip-existing", "--overwrite"}), 2);  // one choice only
+  EXPECT_EQ(Stamp({Src(), Dst(), "--skip-existing"}), 0);
+  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/a.jpg", "Stamped/b.jpg", "Stamped/c.jpg", "Stamped/d.jpg"}));
+  int kept = 0;
+  for (const QString& line : Out) kept += line.endsWith(" already stamped in the destination");
+  EXPECT_EQ(kept, 2);
+  EXPECT_TRUE(Out.last().endsWith(
+      "4 of 4 photos stamped successfully (2 of them already in the destination, 0 skipped, 0 failed) in 00:00:00!"))
+      << Out.last().toStdString();
+}
+
+TEST_F(CliStamp, LogFileIsNeverAPhotoNorWrittenThroughALink) {
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  const QByteArray photo = ReadFile(Src() + "a.jpg");
+  ASSERT_TRUE(WriteFile(FDir.filePath("elsewhere.txt"), "keep me"));
+  ASSERT_TRUE(QFile::link(FDir.filePath("elsewhere.txt"), FDir.filePath("link.txt")));
+  ASSERT_TRUE(QFile::link(Src() + "a.jpg", FDir.filePath("photo-link.txt")));
+  const struct {
+    QString logFile;
+    QString reason;
+  } cases[] = {
+      {Src() + "a.jpg", Src() + "a.jpg is one of the files being read"},
+      {Src() + "./a.jpg", Src() + "./a.jpg is one of the files being read"},
+      {FDir.filePath("link.txt"), FDir.filePath("link.txt") + " is a symbolic link"},
+      {FDir.filePath("photo-link.txt"), FDir.filePath("photo-link.txt") + " is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logFile.toStdString());
+    QDir(Dst()).removeRecursively();
+    EXPECT_EQ(Stamp({Src(), Dst(), "--log-file", c.logFile}), 1);
+    EXPECT_EQ(Err.last(), "corvalen stamp: saving the log to '" + c.logFile + "' failed (" + c.reason + ")");
+    EXPECT_EQ(ReadFile(Src() + "a.jpg"), photo);
+    EXPECT_EQ(ReadFile(FDir.filePath("elsewhere.txt")), "keep me");
+  }
+}
+
+TEST_F(CliStamp, FailedAutomaticLogSaveIsReported) {
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Log]\nAutoSave = 1\n"));
+  // Photos can be written to Stamped/, but nothing to the destination itself.
+  ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped"));
+  const auto all = kEveryoneAll;
+  const auto readOnly = kEveryoneReads;
+  QFile::setPermissions(FDir.path(), readOnly | QFileDevice::WriteOwner);
+  QFile::setPermissions(Dst() + "Stamped", all);
+  QFile::setPermissions(Dst(), readOnly);
+  int status = 0;
+  {
+    TFileAccessAsNobody nobody;
+    status = Stamp({Src(), Dst()});
+  }
+  QFile::setPermissions(Dst(), readOnly | QFileDevice::WriteOwner);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(QFileInfo::exists(Dst() + "Stamped/a.jpg"));
+  ASSERT_FALSE(Err.isEmpty());
+  EXPECT_EQ(Err.last(), "corvalen stamp: saving the log file in '" + Dst() + "' failed (Permission denied)");
+}
+
+#ifdef Q_OS_LINUX
+TEST_F(CliStamp, TwoProcessesIntoOneDestinationKeepEveryOutput) {
+  // Two sources whose photos have the same names, stamped at the same time.
+  const QByteArray photo = LargePhoto(1600, 1200);
+  const int count = 20;
+  for (const QString& folder : {Src(), FDir.filePath("src2/")})
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(folder + QString("p%1.jpg").arg(i, 2, 10, QChar('0')), photo));
+  QProcess first, second;
+  for (QProcess* p : {&first, &second}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  first.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", SettingsFile, "--text", "first"});
+  second.start(CorvalenBinary(), {"stamp", FDir.filePath("src2/"), Dst(), "--settings", SettingsFile, "--text", "second"});
+  ASSERT_TRUE(first.waitForFinished(120000) && second.waitForFinished(120000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(second.exitCode(), 0);
+  const QStringList files = FilesBelow(Dst() + "Stamped");
+  EXPECT_EQ(files.size(), 2 * count) << files.join(' ').toStdString();
+  for (const QString& f : files) {
+    TJPEGImage image;
+    image.LoadFromFile(Dst() + "Stamped/" + f);
+    EXPECT_NO_THROW(image.ToImage()) << f.toStdString();
+  }
+}
+
+TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
+  const QByteArray photo = LargePhoto(4000, 3000);
+  const int count = 8;
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i), photo));
+  QProcess p;
+  p.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X"});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray out;
+  while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("successfully stamped"));
+  // Ctrl-C, then a termination request, both while the next photo (which
+  // takes far longer than this) is under way.
+  QThread::msleep(40);
+  ::kill(pid_t(p.processId()), SIGINT);
+  QThread::msleep(20);
+  ::kill(pid_t(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  out += p.readAllStandardOutput();
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 130);
+  EXPECT_TRUE(err.contains("corvalen stamp: stopped at once")) << err.toStdString();
+  EXPECT_FALSE(out.contains("Stopped after")) << out.toStdString();  // no summary: it ended at once
+  // Whatever was written is whole; nothing temporary is left.
+  const QStringList files = FilesBelow(Dst());
+  EXPECT_LT(files.size(), count);
+  for (const QString& f : files) {
+    EXPECT_FALSE(QFileInfo(f).fileName().startsWith('.')) << f.toStdString();
+    TJPEGImage image;
+    image.LoadFromFile(Dst() + f);
+    EXPECT_NO_THROW(image.ToImage()) << f.toStdString();
+  }
+}
+#endif
+
+
 // A damaged store never decides where or how the photos are written: the
 // values Load could not read, or must not take as stored, are the defaults,
 // and the warning says so. The store stays as it was.
@@ -460,3 +637,20 @@ TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
 }
 
 }  // namespace
+
+TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
+  ASSERT_TRUE(QDir().mkpath(Src()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  const QString optimized = FDir.path() + "/optimized/";
+  ASSERT_EQ(Stamp({Src(), Dst()}), 0);
+  ASSERT_EQ(Stamp({Src(), optimized, "--optimize"}), 0);
+  const QByteArray standard = ReadFile(Dst() + "Stamped/a.jpg"), smaller = ReadFile(optimized + "Stamped/a.jpg");
+  ASSERT_FALSE(standard.isEmpty());
+  EXPECT_LT(smaller.size(), standard.size());
+  TJPEGImage a, b;
+  a.SetData(standard);
+  b.SetData(smaller);
+  EXPECT_TRUE(a.ToImage() == b.ToImage());
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <tuple>
 
 #include "platform/FormatSettings.h"
 
@@ -77,12 +78,6 @@ class TReadOnlyFolders {
   QStringList FFolders;
   std::unique_ptr<TNoPermissionOverride> FOverride = std::make_unique<TNoPermissionOverride>();
 };
-
-QByteArray SmallPhoto(QColor colour) {
-  QImage img(64, 48, QImage::Format_RGB32);
-  img.fill(colour);
-  return EncodeJPEG(img, 90);
-}
 
 class DiskFault : public TBatchRunTest {
  protected:
@@ -167,9 +162,11 @@ TEST_F(DiskFault, FullDiskDuringSave) {
                                      [&] { limit.reset(); });
   const QStringList lines = LinesOf(first);
   ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-  // The copy of the skipped photo fails as well, and says so first.
-  EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed");
-  EXPECT_TRUE(lines[1].startsWith(first + " saving failed (") && lines[1].endsWith(")")) << lines[1].toStdString();
+  // The copy of the skipped photo fails as well, and says so first; both
+  // name the system's reason (a file-size limit gives EFBIG where a full disk
+  // gives ENOSPC), not a stream's.
+  EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (File too large)");
+  EXPECT_EQ(lines[1], first + " saving failed (File too large)");
   ExpectOthersStampedAndNothingPartial(first);
 }
 
@@ -191,15 +188,16 @@ TEST_F(DiskFault, DestinationTurnsReadOnly) {
 }
 
 TEST_F(DiskFault, PhotoGoneOrReplacedByAFolderBeforeLoading) {
-  const std::vector<std::pair<const char*, std::function<void(const QString&)>>> cases = {
-      {"deleted", [](const QString& p) { QFile::remove(p); }},
+  const std::vector<std::tuple<const char*, std::function<void(const QString&)>, QString>> cases = {
+      {"deleted", [](const QString& p) { QFile::remove(p); }, "No such file or directory"},
       {"replaced by a folder",
        [](const QString& p) {
          QFile::remove(p);
          QDir().mkdir(p);
-       }},
+       },
+       "Is a directory"},
   };
-  for (const auto& [what, make] : cases) {
+  for (const auto& [what, make, reason] : cases) {
     SCOPED_TRACE(what);
     QDir(Job.Source).removeRecursively();
     QDir(Job.Destination).removeRecursively();
@@ -207,7 +205,7 @@ TEST_F(DiskFault, PhotoGoneOrReplacedByAFolderBeforeLoading) {
     const QString first = RunWithFault(make, [] {});
     const QStringList lines = LinesOf(first);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed");
+    EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (" + reason + ")");
     EXPECT_TRUE(lines[1].startsWith(first + " loading failed (") && lines[1].endsWith(")"))
         << lines[1].toStdString();
     ExpectOthersStampedAndNothingPartial(first);

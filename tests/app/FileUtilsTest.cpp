@@ -57,13 +57,13 @@ TEST_F(FileUtilsTest, FindsDepthFirstInNameOrderIgnoringCase) {
   Make(".cache/hidden.jpg");  // a dot folder is never searched
   Make("Sub/.thumbs/t.jpg");
   Make(".dotfile.jpg");       // but a dot file is a match like any other
-  MakeFolder("album.jpg");    // so is a folder whose name matches
+  MakeFolder("album.jpg");    // a folder is no photo, whatever its name
   const struct {
     bool recurse;
     QStringList expected;
   } cases[] = {
-      {true, {".dotfile.jpg", "a.jpg", "album.jpg", "Sub/b.JPG", "Sub/Deeper/d.Jpg", "c.jpeg"}},
-      {false, {".dotfile.jpg", "a.jpg", "album.jpg", "c.jpeg"}},
+      {true, {".dotfile.jpg", "a.jpg", "Sub/b.JPG", "Sub/Deeper/d.Jpg", "c.jpeg"}},
+      {false, {".dotfile.jpg", "a.jpg", "c.jpeg"}},
   };
   for (const auto& c : cases) EXPECT_EQ(RunSearch(c.recurse), c.expected) << "recurse " << c.recurse;
 }
@@ -173,7 +173,7 @@ TEST_F(FileUtilsTest, CopyFailuresAreLogged) {
   CreateCopy(root + "gone.jpg", root + "target/x.jpg", log);
   CreateCopy(root + "gone.jpg", root + "blocker/sub/x.jpg", log);
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0].text, "gone.jpg copy failed");
+  EXPECT_EQ(log.lines[0].text, "gone.jpg copy failed (No such file or directory)");
   EXPECT_EQ(log.lines[1].text, "Failed to create folder " + root + "blocker/sub/");
   for (const auto& l : log.lines) EXPECT_TRUE(l.force && l.stamp);
   EXPECT_EQ(Read(root + "target/x.jpg"), "untouched");  // a failed copy leaves the old target

@@ -11,12 +11,6 @@
 
 namespace {
 
-QByteArray SmallPhoto(int w = 64, int h = 48) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(QColor(40, 90, 160));
-  return EncodeJPEG(img, 90);
-}
-
 QByteArray Segment(int marker, const QByteArray& payload) {
   QByteArray s;
   s += char(0xFF);

@@ -24,8 +24,10 @@ def visible(value):
             out.append("\\n")
         elif c == "\t":
             out.append("\\t")
-        elif ord(c) < 0x20 or ord(c) == 0x7F:
+        elif ord(c) < 0x20 or ord(c) == 0x7F or 0x80 <= ord(c) <= 0x9F:
             out.append("\\x%02x" % ord(c))
+        elif c in "\u2028\u2029":
+            out.append("\\u%04x" % ord(c))
         else:
             out.append(c)
     return "".join(out)
@@ -90,7 +92,7 @@ class TagsJson(unittest.TestCase):
                     self.assertIn("corvalen tags: %s: %s\n" % (photo, obj["Error"]), js.stderr)
                     continue
                 pairs = by_text[photo]
-                self.assertEqual(len(pairs), 29)
+                self.assertEqual(len(pairs), 34)
                 self.assertEqual(set(obj), {"SourceFile"} | {tag for tag, _ in pairs})
                 for tag, value in pairs:
                     self.assertEqual(visible(obj[tag]), value, tag)

@@ -2,6 +2,7 @@
 // picture path of the batch run, thumbnails, segment removal and the ICC
 // profile. Real photos are checked against two independent metadata readers.
 #include "metadata/ExifJPEGImageEx.h"
+#include "platform/JPEGStrips.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,49 @@ TEST(JPEGImageExSamples, StampedPicturePath) {
     }
   }
   EXPECT_GT(makerNotes, 300);  // the samples' maker notes were really compared
+}
+
+// A picture that comes out of an encoder a strip at a time gets its metadata
+// written around the encoder's own header only; the file must be the one the
+// whole-picture save writes.
+TEST(JPEGImageExSamples, SaveHeadAndTheRestEqualTheWholeSave) {
+  int compared = 0;
+  for (const QString& path : SamplePhotos()) {
+    if (path.contains("/invalid/")) continue;
+    SCOPED_TRACE(path.toStdString());
+    TJPEGImageEx source;
+    LoadBytes(source, ReadFile(path));
+    source.ExifData().SetImageDescription("(stamped)");
+    QImage picture = source.ToImage();
+    picture = picture.scaled(std::max(1, picture.width() / 3), std::max(1, picture.height() / 3));
+
+    TJPEGImageEx whole, streamed;
+    whole.Assign(picture);
+    streamed.Assign(QImage());  // metadata only: the picture comes from elsewhere
+    for (TJPEGImageEx* output : {&whole, &streamed}) {
+      if (!source.ExifData().Empty()) output->SetExifData(source.ExifData());
+      if (!source.IPTCData().Empty()) output->SetIPTCData(source.IPTCData());
+      if (!source.XMPPacket().Empty()) output->SetXMPPacket(source.XMPPacket());
+      if (source.ExifData().HasThumbnail()) output->ExifData().SetThumbnail(&source.ExifData().Thumbnail());
+      if (!source.ICCProfile().isEmpty()) output->SetICCProfile(source.ICCProfile());
+      output->CompressionQuality = 80;
+    }
+    const QByteArray compressed = EncodeJPEG(picture, 80);
+    const qsizetype scan = JPEGScanDataOffset(compressed);
+    ASSERT_GT(scan, 0);
+    const QByteArray head = streamed.SaveHead(QByteArrayView(compressed).first(scan));
+    ASSERT_TRUE(head.endsWith(compressed.mid(scan - 14, 14))) << "the head ends with the encoder's SOS";
+    EXPECT_EQ(head + compressed.mid(scan), SaveBytes(whole));
+    ++compared;
+  }
+  EXPECT_GT(compared, 30);
+
+  // Nothing to write: the encoder's head as it is.
+  TJPEGImageEx bare;
+  bare.Assign(QImage());
+  const QByteArray compressed = EncodeJPEG(Picture(40, 30), 90);
+  const qsizetype scan = JPEGScanDataOffset(compressed);
+  EXPECT_EQ(bare.SaveHead(QByteArrayView(compressed).first(scan)), compressed.left(scan));
 }
 
 // --- Edge cases -----------------------------------------------------------------

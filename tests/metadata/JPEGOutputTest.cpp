@@ -6,6 +6,7 @@
 // built here; exiftool and exiv2 read the results where they can.
 #include "metadata/ExifJPEGImageEx.h"
 #include "metadata/JPEGOutput.h"
+#include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -448,9 +449,10 @@ TEST(JPEGOutputMPF, TheOtherPicturesGoAlongWithAnIndexThatFindsThem) {
   }
 }
 
-// A writer that streams the encoder's output asks for the segments around it
-// once it knows its size, and writes the same file a save writes.
-TEST(JPEGOutputMPF, SegmentsAroundAnEncodersOutputMakeTheSavedFile) {
+// A picture that comes from an encoder elsewhere gets the same file a save
+// of the assigned picture writes, the other pictures after it; its head
+// alone can carry no pictures, so it has no index either.
+TEST(JPEGOutputMPF, APictureEncodedElsewhereGetsTheSameFile) {
   const TMultiPicture source = MultiPicture(true);
   auto photo = Loaded(source.File);
   TJPEGImageEx output;
@@ -458,15 +460,20 @@ TEST(JPEGOutputMPF, SegmentsAroundAnEncodersOutputMakeTheSavedFile) {
   output.SetExifData(photo->ExifData());
   output.CarrySegmentsFrom(*photo);
   const QByteArray fresh = output.Data();
-  const QByteArray picture = fresh.mid(2 + 2 + ((quint8(fresh[4]) << 8) | quint8(fresh[5])));  // after SOI and JFIF
-  ASSERT_TRUE(picture.startsWith("\xFF\xDB"));
-  const TJPEGOutput around = output.OutputSegments(picture.size(), 40, 30);
-  QByteArray streamed("\xFF\xD8", 2);
-  for (const QByteArray& segment : around.Segments) streamed += segment;
-  EXPECT_EQ(streamed.size(), around.HeaderSize());
-  streamed += picture + around.Trailer;
+  QTemporaryDir dir;
+  const QString name = output.SaveWithPicture(dir.filePath("s.jpg"), fresh, TSafeFileOptions());
+  ASSERT_FALSE(name.isEmpty());
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray streamed = f.readAll();
   EXPECT_EQ(streamed, Saved(output));
   EXPECT_EQ(ReadMPF(streamed).Others, source.Others);
+
+  const qsizetype scan = fresh.indexOf(QByteArray("\xFF\xDA", 2));
+  const qsizetype scanData = scan + 2 + ((quint8(fresh[scan + 2]) << 8) | quint8(fresh[scan + 3]));
+  const QByteArray head = output.SaveHead(QByteArrayView(fresh).first(scanData));
+  EXPECT_FALSE(ReadMPF(head + fresh.mid(scanData)).Found);
+  EXPECT_EQ(Loaded(head + fresh.mid(scanData))->ExifData().CameraModel(), "Model One");
 }
 
 TEST(JPEGOutputMPF, AnIndexThatPointsAtNothingGoesWithItsPictures) {

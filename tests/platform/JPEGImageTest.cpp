@@ -224,6 +224,54 @@ TEST(JPEGImageTest, DecodingReusesTheRastersRows) {
   EXPECT_LT(total / (32 * 32), 8);
 }
 
+// A scaled decode is the picture at a fraction of its size, as a box filter
+// of the full decode would give it (within the rounding of the smaller DCTs).
+TEST(JPEGImageTest, ScaledDecodingGivesThePictureAtAFractionOfItsSize) {
+  // Smooth content, so that the downscaled pixels are well defined.
+  QImage smooth(203, 117, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x, y * 2, (x + y) / 2));
+  TJPEGImage image;
+  image.SetData(EncodeJPEG(smooth, 95));
+  const QImage full = image.ToImage();
+  for (const int d : {1, 2, 4, 8}) {
+    SCOPED_TRACE(d);
+    QImage scaled;
+    image.DecodeScaledTo(scaled, d);
+    ASSERT_EQ(scaled.size(), QSize(TJPEGImage::ScaledSize(203, d), TJPEGImage::ScaledSize(117, d)));
+    EXPECT_EQ(scaled.format(), QImage::Format_RGB32);
+    double error = 0;
+    int n = 0;
+    for (int y = 0; y + 1 < scaled.height(); ++y)
+      for (int x = 0; x + 1 < scaled.width(); ++x) {
+        int r = 0, g = 0;
+        for (int j = 0; j < d; ++j)
+          for (int i = 0; i < d; ++i) {
+            r += qRed(full.pixel(x * d + i, y * d + j));
+            g += qGreen(full.pixel(x * d + i, y * d + j));
+          }
+        error += std::abs(qRed(scaled.pixel(x, y)) - r / (d * d)) + std::abs(qGreen(scaled.pixel(x, y)) - g / (d * d));
+        n += 2;
+      }
+    EXPECT_LT(error / n, 2.0);
+  }
+  EXPECT_EQ(TJPEGImage::ScaledSize(6000, 8), 750);
+  EXPECT_EQ(TJPEGImage::ScaledSize(4001, 8), 501);
+
+  // The smallest decode that still covers what is wanted.
+  struct {
+    int w, h;
+    QSize wanted;
+    int d;
+  } cases[] = {
+      {6000, 4000, {640, 480}, 8},  {6000, 4000, {800, 600}, 4},   {4000, 6000, {640, 480}, 8},
+      {1200, 800, {640, 480}, 1},   {1200, 800, {600, 400}, 2},    {1280, 960, {640, 480}, 2},
+      {100, 100, {640, 480}, 1},    {6000, 4000, {}, 1},           {0, 0, {640, 480}, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TJPEGImage::ScaleDenominatorFor(c.w, c.h, c.wanted), c.d) << c.w << "x" << c.h;
+}
+
 TEST(JPEGImageTest, QuantisationTablesMatchTheReferenceEncoder) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -470,4 +518,47 @@ TEST(JPEGImageTest, MutatedBytesGiveAPictureOrAnErrorNeverACrash) {
     }
   }
   EXPECT_GT(failures, 0);
+}
+
+TEST(JPEGImageTest, FileIsCheckedBeforeItIsReadWhole) {
+  // Large files made sparse: refused from their first bytes, never read whole.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray small = EncodeJPEG(TestPicture(64, 48), 90);
+  const qint64 threeGB = qint64(3) << 30;
+  struct Case {
+    const char* name;
+    QByteArray head;
+    qint64 size;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {"video.jpg", QByteArray("\0\0\0\x20" "ftypisom", 12), threeGB, "Not a JPEG file: starts with 0x00 0x00"},
+      {"padded.jpg", small, threeGB, "file too large for its picture (3221225472 bytes for 64 x 48 pixels)"},
+      {"noframe.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4), threeGB, "JPEG header is not valid"},
+      {"text.jpg", "this is not a photo", 0, "Not a JPEG file: starts with 0x74 0x68"},
+      {"trailing.jpg", small + QByteArray(1000, '\0'), 0, ""},  // a little junk after the picture is fine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile f(dir.filePath(c.name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.head);
+    if (c.size > 0) {
+      ASSERT_TRUE(f.resize(c.size));
+    }
+    f.close();
+    TJPEGImage jpeg;
+    if (*c.error == 0) {
+      EXPECT_NO_THROW(jpeg.LoadFromFile(f.fileName()));
+      EXPECT_EQ(jpeg.Width(), 64);
+      continue;
+    }
+    try {
+      jpeg.LoadFromFile(f.fileName());
+      ADD_FAILURE() << "no exception";
+    } catch (const EJPEGError& e) {
+      EXPECT_EQ(e.Message().toStdString(), c.error);
+    }
+    EXPECT_TRUE(jpeg.Empty());
+  }
 }

@@ -12,6 +12,7 @@ TEST(SettingsRecord, FreshObjectIsEmptyZeroAndFalse) {
   EXPECT_TRUE(s.Format.Date.isEmpty());
   EXPECT_FALSE(s.Common.EXIFWarning);
   EXPECT_FALSE(s.Common.KeepMETA);
+  EXPECT_FALSE(s.Common.SkipExisting);
   EXPECT_FALSE(s.Log.FailsOnly);
 }
 
@@ -28,11 +29,13 @@ TEST(SettingsRecord, DefaultsMatchTheTables) {
   EXPECT_EQ(s.SFont.ColorBackground, 0u);
   EXPECT_EQ(s.Output.Quality, 95);
   EXPECT_EQ(s.Output.StampedDir, "Stamped/");
+  EXPECT_FALSE(s.Output.Optimize) << "outputs stay as they were";
   EXPECT_EQ(s.Format.Date, "YYYY/MM/DD");
   EXPECT_EQ(s.Format.Time, "HH:MM:SS");
   const TCommon c = s.Common;
   EXPECT_TRUE(c.EXIFWarning && c.CopySkipped && c.TrimSpaces && c.MarkStamped && c.KeepMETA && c.OpenFolder);
   EXPECT_FALSE(c.ScanSubfolders || c.OverwriteExisting || c.ForceStamp || c.Shutdown);
+  EXPECT_FALSE(c.SkipExisting);  // a store without the key keeps choosing a new name
   EXPECT_TRUE(s.Log.AutoScroll && s.Log.FailsOnly);
   EXPECT_FALSE(s.Log.AutoSave);
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "settings/SettingsBase.h"
@@ -56,6 +57,7 @@ struct TExpected {
 const TExpected AllValues[] = {
     {"Output", "Quality", false},        {"Output", "RootDir", true},
     {"Output", "StampedDir", true},      {"Output", "UnstampedDir", true},
+    {"Output", "Optimize", false},
     {"Format", "Date", true},            {"Format", "DateSeparator", true},
     {"Format", "Time", true},            {"Format", "TimeSeparator", true},
     {"Common", "EXIFWarning", false},    {"Common", "ScanSubfolders", false},
@@ -63,6 +65,7 @@ const TExpected AllValues[] = {
     {"Common", "TrimSpaces", false},     {"Common", "MarkStamped", false},
     {"Common", "ForceStamp", false},     {"Common", "KeepMETA", false},
     {"Common", "OpenFolder", false},     {"Common", "Shutdown", false},
+    {"Common", "SkipExisting", false},
     {"Stamp", "Text", true},             {"Stamp", "Position", true},
     {"Stamp", "OffsetX", false},         {"Stamp", "OffsetY", false},
     {"Stamp", "SourceFolder", true},     {"Stamp", "DestinationFolder", true},
@@ -70,6 +73,10 @@ const TExpected AllValues[] = {
     {"Font", "Size", true},              {"Font", "AutoSize", false},
     {"Font", "CharacterCase", false},    {"Font", "Background", false},
     {"Font", "ColorText", false},        {"Font", "ColorBackground", false},
+    {"Font", "Outline", false},          {"Font", "OutlineColor", false},
+    {"Font", "OutlineWidth", false},     {"Font", "Shadow", false},
+    {"Font", "ShadowColor", false},      {"Font", "TextOpacity", false},
+    {"Font", "BackgroundOpacity", false},
     {"Log", "AutoScroll", false},        {"Log", "FailsOnly", false},
     {"Log", "AutoSave", false},
 };
@@ -137,6 +144,42 @@ TEST_F(SettingsStoreTest, FoldersAreNewValuesThatOlderStoresLackWithoutHarm) {
   back.SetStoreFile(file);
   ASSERT_TRUE(back.Load());
   EXPECT_EQ(back.Stamp, s.Stamp);
+}
+
+TEST_F(SettingsStoreTest, LegibilityValuesAreNewAndOlderStoresDrawAsBefore) {
+  // A font record written before outline, shadow and opacity existed.
+  WriteStore("[Font]\nName = \"Verdana\"\nBackground = 1\nColorText = 65280\n[Stamp]\nPosition = \"Center\"\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.SFont.Name, "Verdana");
+  EXPECT_TRUE(s.SFont.Background);
+  EXPECT_FALSE(s.SFont.Outline);
+  EXPECT_FALSE(s.SFont.Shadow);
+  EXPECT_EQ(s.SFont.OutlineWidth, 0);
+  EXPECT_EQ(s.SFont.TextOpacity, 100);
+  EXPECT_EQ(s.SFont.BackgroundOpacity, 100);
+  EXPECT_EQ(s.Stamp.Position, "Center");
+  // A record nobody loaded is opaque too.
+  EXPECT_EQ(TSettings().SFont.TextOpacity, 100);
+  EXPECT_EQ(TSettings().SFont.BackgroundOpacity, 100);
+
+  TSFont f = s.SFont;
+  f.Outline = true;
+  f.OutlineColor = 0x123456;
+  f.OutlineWidth = 3;
+  f.Shadow = true;
+  f.ShadowColor = 0x010203;
+  f.TextOpacity = 40;
+  f.BackgroundOpacity = 0;
+  s.SFont = f;
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(StoredNumber("Font", "OutlineWidth"), 3);
+  EXPECT_EQ(StoredNumber("Font", "BackgroundOpacity"), 0);
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.SFont, f);
 }
 
 TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {
@@ -413,4 +456,35 @@ TEST_F(SettingsStoreTest, UserStoreFollowsXdgConfigHomeAndDefaultStoreFileIsInje
   TSettings::SetDefaultStoreFile(QString());
   EXPECT_EQ(s.StoreFile(), file);
   EXPECT_TRUE(TSettings().StoreFile().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, StoreIsNeverWrittenThroughALink) {
+  // The store's name is a link to another file: saving refuses, and neither
+  // the link nor the file behind it changes.
+  const QString other = dir.filePath("elsewhere.conf");
+  {
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Output]\nQuality = 70\n");
+  }
+  ASSERT_TRUE(QFile::link(other, file));
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.Output.Quality, 70);  // read through it, as any file is read
+  s.Output.Quality = 42;
+  EXPECT_FALSE(s.Save());
+  EXPECT_TRUE(QFileInfo(file).isSymLink());
+  QFile f(other);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "[Output]\nQuality = 70\n");
+
+  // A plain file in its place is written as before.
+  QFile::remove(file);
+  ASSERT_TRUE(QFile::copy(other, file));
+  EXPECT_TRUE(s.Save());
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Output.Quality, 42);
 }

@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
 
 #include "app/BatchRun.h"
 #include "metadata/ExifJPEGImageEx.h"
@@ -21,6 +27,36 @@
 #include "settings/SettingsBase.h"
 #include "tests/support/GuiApplication.h"  // text is drawn with Qt's font engine
 #include "tests/support/QtPrinters.h"
+
+// For as long as it lives, this thread's file access is checked as an
+// unprivileged user's when the tests run as root (on Linux the file-system
+// user id; leaving 0 drops the permission overrides, coming back restores them).
+class TFileAccessAsNobody {
+ public:
+  TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (geteuid() == 0) FOld = setfsuid(65534);
+#endif
+  }
+  ~TFileAccessAsNobody() {
+#ifdef Q_OS_LINUX
+    if (FOld >= 0) setfsuid(uid_t(FOld));
+#endif
+  }
+
+ private:
+  int FOld = -1;
+};
+
+// Permissions for the folders a test makes unwritable (under
+// TFileAccessAsNobody): everyone may do everything, or only read and enter.
+inline const QFileDevice::Permissions kEveryoneAll =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
+inline const QFileDevice::Permissions kEveryoneReads = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 struct TLogCall {
   QString Text;
@@ -132,6 +168,13 @@ inline QString Sample(const QString& rel) { return QStringLiteral(CORVALEN_SAMPL
 inline QByteArray ReadFile(const QString& name) {
   QFile f(name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small photo of one colour, at quality 90.
+inline QByteArray SmallPhoto(QColor colour = QColor(40, 90, 160), int width = 64, int height = 48) {
+  QImage img(width, height, QImage::Format_RGB32);
+  img.fill(colour);
+  return EncodeJPEG(img, 90);
 }
 
 inline bool WriteFile(const QString& name, const QByteArray& bytes) {

@@ -1,0 +1,94 @@
+// FileSystem: what the batch run asks of the file system beyond Qt.
+//
+// A file's identity (device and inode; on Windows the volume and file index)
+// tells one file from another however its paths are spelt, so that a run can
+// recognise its own photos behind links and never write over them. Folders are
+// listed relative to an open handle, so a tree deeper than the system's path
+// limit is still listed, and each entry says whether its name survives the trip
+// through the file name encoding (Qt's conversion replaces bytes that are not
+// valid UTF-8, and the replaced name opens nothing, or another file).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QFile;
+
+struct TFileIdentity {
+  quint64 Device = 0;
+  quint64 Index = 0;  // inode, or the Windows file index
+  bool Valid = false;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+size_t qHash(const TFileIdentity& Identity, size_t Seed = 0) noexcept;
+
+enum TEntryKind {
+  ekMissing,  // nothing there (or a link that leads nowhere, when links are followed)
+  ekFile,     // a regular file
+  ekFolder,
+  ekLink,     // a symbolic link (only when links are not followed)
+  ekOther,    // a device, pipe, socket...
+};
+
+struct TFileStatus {
+  TEntryKind Kind = ekMissing;
+  TFileIdentity Identity;
+  int Permissions = 0644;  // the mode's permission bits (POSIX); 0644 elsewhere
+  QString Error;           // the system's reason when Kind is ekMissing
+};
+
+// What is at the path; FollowLinks false describes a link itself.
+TFileStatus FileStatus(const QString& Path, bool FollowLinks = true);
+// True when anything at all has the name, a link that leads nowhere included.
+bool EntryExists(const QString& Path);
+
+// Opens an existing regular file for reading. Never waits on a pipe or a
+// device: anything but a regular file is refused. False with the system's
+// reason in Error.
+bool OpenForReading(QFile& File, const QString& Path, QString* Error = nullptr);
+
+// The system's text for an error code (errno, or GetLastError on Windows).
+QString SystemErrorText(int Code);
+// Why an entry of this kind is not read or replaced as a file ("Is a
+// directory", "Not a regular file"...); for ekMissing, that nothing is there.
+QString NotAFileText(TEntryKind Kind);
+// The text for a name that is taken ("File exists").
+QString NameTakenText();
+
+struct TFolderEntry {
+  QString Name;           // as text; bytes that are no UTF-8 are shown as \xNN
+  bool NameValid = true;  // false: Name does not lead back to this entry
+  TEntryKind Kind = ekMissing;  // links followed
+  TFileIdentity Identity;       // of what a link leads to
+  QByteArray Raw;               // the name's own bytes (POSIX)
+};
+
+// An open folder. Sub-folders are opened relative to their parent, so the
+// depth of a tree is not limited by the length of its paths.
+class TFolder {
+ public:
+  explicit TFolder(const QString& Path);
+  // The entry (a folder, or a link to one) of Parent.
+  TFolder(const TFolder& Parent, const TFolderEntry& Entry);
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+
+  bool IsOpen() const;
+  TFileIdentity Identity() const;
+  // Every entry except "." and "..", in the system's order. KeepGoing is asked
+  // every few hundred entries; when it answers false the listing ends there.
+  std::vector<TFolderEntry> Entries(const std::function<bool()>& KeepGoing = {}) const;
+
+ private:
+  struct TData;
+  std::unique_ptr<TData> D;
+};
+
+// A file name's bytes as text: valid UTF-8 decoded, every other byte as \xNN.
+QString ShownFileName(const QByteArray& Raw);

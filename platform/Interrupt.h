@@ -1,0 +1,32 @@
+// Interrupt: Ctrl-C and termination requests, for the command line.
+//
+// The first request only raises a count that the run reads before each photo.
+// A second one ends the process at once, but never in the middle of a write
+// that would leave something behind: code that holds a temporary name on the
+// disk keeps a TExitDeferral alive, and the process then ends as soon as the
+// last one goes.
+#pragma once
+
+class TInterruptHandler {
+ public:
+  // Catches SIGINT and SIGTERM (on Windows the console's Ctrl-C, Ctrl-Break
+  // and close events) while it lives; the previous handling comes back after.
+  // With ExitOnSecond a second request writes Message (a line for stderr) and
+  // ends the process with ExitStatus.
+  TInterruptHandler(bool ExitOnSecond, int ExitStatus, const char* Message);
+  ~TInterruptHandler();
+  TInterruptHandler(const TInterruptHandler&) = delete;
+  TInterruptHandler& operator=(const TInterruptHandler&) = delete;
+
+  // Requests since the handler was installed.
+  static int Requests();
+};
+
+// While one lives, a second request does not end the process.
+class TExitDeferral {
+ public:
+  TExitDeferral();
+  ~TExitDeferral();
+  TExitDeferral(const TExitDeferral&) = delete;
+  TExitDeferral& operator=(const TExitDeferral&) = delete;
+};

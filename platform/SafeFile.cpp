@@ -1,0 +1,489 @@
+// SafeFile: the temporary file, its one sync and the naming rules, over
+// POSIX (Linux's unnamed files, linkat, renameat2) and the Win32 file API.
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Interrupt.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
+namespace {
+
+std::atomic<bool> gUnnamed{true};
+
+constexpr qint64 kBufferSize = 1 << 20;
+constexpr int kMaxNames = 100000;
+
+// The hidden name a file waits under, beside its target.
+QString TemporaryName(const QString& target) {
+  const QFileInfo info(target);
+  return info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+         QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+}
+
+}  // namespace
+
+void SetUnnamedTemporaryFiles(bool Enabled) { gUnnamed = Enabled; }
+
+#ifdef Q_OS_WIN
+
+// ---------------------------------------------------------------- Windows ---
+
+namespace {
+std::wstring Native(const QString& path) { return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString(); }
+enum { kTaken = -1 };
+}  // namespace
+
+struct TSafeFile::TPlatform {
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+  QString Temp;
+  std::unique_ptr<TExitDeferral> Deferral;
+
+  int Open(const QString& target, int) {
+    Deferral = std::make_unique<TExitDeferral>();
+    for (int tries = 0; tries < 100; ++tries) {
+      Temp = TemporaryName(target);
+      Handle = CreateFileW(Native(Temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+      if (Handle != INVALID_HANDLE_VALUE) return 0;
+      if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    const int code = int(GetLastError());
+    Temp.clear();
+    Deferral.reset();
+    return code;
+  }
+  int Write(const char* data, qint64 size) {
+    while (size > 0) {
+      DWORD done = 0;
+      const DWORD chunk = DWORD(qMin<qint64>(size, 1 << 30));
+      if (!WriteFile(Handle, data, chunk, &done, nullptr)) return int(GetLastError());
+      data += done;
+      size -= done;
+    }
+    return 0;
+  }
+  // Windows gathers writes only for unbuffered, sector-aligned files: one
+  // write per part, still straight from each buffer.
+  int WriteGathered(std::initializer_list<QByteArrayView> parts) {
+    for (QByteArrayView part : parts)
+      if (const int e = Write(part.data(), part.size())) return e;
+    return 0;
+  }
+  int Sync(const QDateTime& modified) {
+    if (modified.isValid()) {
+      // 100-nanosecond ticks since 1601.
+      const quint64 ticks = quint64(modified.toMSecsSinceEpoch() + 11644473600000LL) * 10000ULL;
+      FILETIME ft{DWORD(ticks), DWORD(ticks >> 32)};
+      SetFileTime(Handle, nullptr, nullptr, &ft);
+    }
+    if (!FlushFileBuffers(Handle)) return int(GetLastError());
+    CloseHandle(Handle);
+    Handle = INVALID_HANDLE_VALUE;
+    return 0;
+  }
+  // Moving without MOVEFILE_REPLACE_EXISTING fails when the name is taken.
+  int PublishNew(const QString& name) {
+    if (MoveFileExW(Native(Temp).c_str(), Native(name).c_str(), MOVEFILE_WRITE_THROUGH)) return Published();
+    const DWORD e = GetLastError();
+    return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? kTaken : int(e);
+  }
+  int Replace(const QString& name) {
+    if (MoveFileExW(Native(Temp).c_str(), Native(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return Published();
+    return int(GetLastError());
+  }
+  int Published() {
+    Temp.clear();
+    Deferral.reset();
+    return 0;
+  }
+  void Drop() {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+    Handle = INVALID_HANDLE_VALUE;
+    if (!Temp.isEmpty()) DeleteFileW(Native(Temp).c_str());
+    Temp.clear();
+    Deferral.reset();
+  }
+  bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
+};
+
+#else
+
+// ------------------------------------------------------------------ POSIX ---
+
+namespace {
+
+enum { kTaken = -1, kNoLink = -2 };
+
+QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+
+bool WriteAll(int fd, const char* data, qint64 size, int* error) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 30)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+// Writes every byte of the parts with as few writev calls as the system
+// allows, resuming after short writes and signals.
+bool WriteAllGathered(int fd, std::initializer_list<QByteArrayView> parts, int* error) {
+  std::vector<iovec> iov;
+  iov.reserve(parts.size());
+  for (QByteArrayView part : parts)
+    if (!part.isEmpty()) iov.push_back({const_cast<char*>(part.data()), size_t(part.size())});
+  size_t first = 0;
+  while (first < iov.size()) {
+    const ssize_t n = ::writev(fd, iov.data() + first, int(qMin<size_t>(iov.size() - first, IOV_MAX)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    size_t done = size_t(n);
+    while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+    if (first < iov.size()) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
+      iov[first].iov_len -= done;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TSafeFile::TPlatform {
+  int Fd = -1;
+  QByteArray Temp;  // empty while the file has no name
+  QString Target;
+  int Permissions = 0666;
+  std::unique_ptr<TExitDeferral> Deferral;
+
+  int Open(const QString& target, int permissions) {
+    Target = target;
+    Permissions = permissions & 0777;
+#ifdef O_TMPFILE
+    if (gUnnamed) {
+      Fd = ::open(Encoded(QFileInfo(target).path()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, Permissions);
+      if (Fd >= 0) return 0;
+      // Only a file system without unnamed files sends us to the named way.
+      // (Read and write: the bytes may have to be copied to a named file.)
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    }
+#endif
+    return OpenNamed();
+  }
+
+  int OpenNamed() {
+    Deferral = std::make_unique<TExitDeferral>();
+    for (int tries = 0; tries < 100; ++tries) {
+      const QByteArray temp = Encoded(TemporaryName(Target));
+      Fd = ::open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, Permissions);
+      if (Fd >= 0) {
+        Temp = temp;
+        return 0;
+      }
+      if (errno != EEXIST) break;
+    }
+    const int code = errno;
+    Deferral.reset();
+    return code;
+  }
+
+  int Write(const char* data, qint64 size) {
+    int error = 0;
+    return WriteAll(Fd, data, size, &error) ? 0 : error;
+  }
+
+  int WriteGathered(std::initializer_list<QByteArrayView> parts) {
+    int error = 0;
+    return WriteAllGathered(Fd, parts, &error) ? 0 : error;
+  }
+
+  int Sync(const QDateTime& modified) {
+    if (modified.isValid()) {
+      const qint64 ms = modified.toMSecsSinceEpoch();
+      const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
+      ::futimens(Fd, times);  // a copy without its date is still a whole copy
+    }
+    // Space can also run out when the data is written back (delayed
+    // allocation, network file systems): this is where that shows.
+    if (::fsync(Fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    return 0;
+  }
+
+  // Links the unnamed file under name; never replaces. kNoLink: this
+  // process cannot link it here (no /proc, or not allowed to use it).
+  int LinkUnnamed(const QByteArray& name) {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", Fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    int e = errno;
+    if (e == EEXIST) return kTaken;
+    if (e == ENOENT && ::access("/proc/self/fd", F_OK) == 0) return e;  // the folder went away
+    if (e != ENOENT && e != EACCES && e != EPERM) return e;
+    // Linking the handle itself needs a privilege.
+    if (::linkat(Fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+    e = errno;
+    if (e == EEXIST) return kTaken;
+    return e == EPERM || e == ENOENT || e == EACCES ? kNoLink : e;
+  }
+
+  // Copies the unnamed file's bytes to a named temporary file and goes on with that.
+  int Materialise() {
+    const int unnamed = Fd;
+    Fd = -1;
+    if (const int e = OpenNamed()) {
+      Fd = unnamed;
+      return e;
+    }
+    char buf[1 << 16];
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = ::pread(unnamed, buf, sizeof buf, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int e = n < 0 ? errno : 0;
+        ::close(unnamed);
+        return e ? e : (::fsync(Fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0);
+      }
+      if (const int e = Write(buf, n)) {
+        ::close(unnamed);
+        return e;
+      }
+      at += n;
+    }
+  }
+
+  // Renames the named temporary file to name, never replacing.
+  int PublishNamed(const QByteArray& name) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, Temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) return Published();
+    if (errno == EEXIST) return kTaken;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+    // A file system that cannot rename without replacing: a second link,
+    // which fails on a taken name too.
+    if (::link(Temp.constData(), name.constData()) == 0) {
+      ::unlink(Temp.constData());
+      return Published();
+    }
+    if (errno == EEXIST) return kTaken;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
+    // No links either: the name is reserved by creating it, then taken over.
+    const int reserved = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (reserved < 0) return errno == EEXIST ? kTaken : errno;
+    ::close(reserved);
+    if (::rename(Temp.constData(), name.constData()) != 0) {
+      const int e = errno;
+      ::unlink(name.constData());
+      return e;
+    }
+    return Published();
+  }
+
+  int PublishNew(const QString& name) {
+    const QByteArray encoded = Encoded(name);
+    if (!Temp.isEmpty()) return PublishNamed(encoded);
+    const int e = LinkUnnamed(encoded);
+    if (e != kNoLink) return e;
+    if (const int m = Materialise()) return m;
+    return PublishNamed(encoded);
+  }
+
+  // Replaces what has the name (checked to be a regular file) in one rename.
+  int Replace(const QString& name) {
+    if (Temp.isEmpty()) {
+      Deferral = std::make_unique<TExitDeferral>();
+      int e = kTaken;
+      for (int tries = 0; tries < 100 && e == kTaken; ++tries) {
+        const QByteArray temp = Encoded(TemporaryName(Target));
+        e = LinkUnnamed(temp);
+        if (e == 0) Temp = temp;
+      }
+      if (e == kNoLink) e = Materialise();
+      if (e != 0) return e == kTaken ? EEXIST : e;
+    }
+    if (::rename(Temp.constData(), Encoded(name).constData()) != 0) return errno;
+    return Published();
+  }
+
+  int Published() {
+    Temp.clear();
+    Deferral.reset();
+    return 0;
+  }
+
+  void Drop() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    if (!Temp.isEmpty()) ::unlink(Temp.constData());
+    Temp.clear();
+    Deferral.reset();
+  }
+
+  bool IsOpen() const { return Fd >= 0; }
+};
+
+#endif
+
+// ------------------------------------------------------------ both sides ---
+
+TSafeFile::TSafeFile(const QString& FileName, TSafeFileOptions Options)
+    : FTarget(FileName), FName(FileName), FOptions(std::move(Options)), P(std::make_unique<TPlatform>()) {}
+
+TSafeFile::~TSafeFile() { Discard(); }
+
+bool TSafeFile::Fail(const QString& Reason) {
+  FError = Reason;
+  setErrorString(Reason);
+  Discard();
+  return false;
+}
+
+bool TSafeFile::open(OpenMode Mode) {
+  if (isOpen() || !(Mode & WriteOnly) || (Mode & ReadOnly)) return false;
+  FError.clear();
+  FTaken = false;
+  FName = FTarget;
+  if (const int e = P->Open(FTarget, FOptions.Permissions)) {
+    FError = SystemErrorText(e);
+    setErrorString(FError);
+    return false;
+  }
+  return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> Parts) {
+  if (!isOpen() || !P->IsOpen() || !FError.isEmpty() || !FlushBuffer()) return false;
+  if (const int e = P->WriteGathered(Parts)) {
+    FError = SystemErrorText(e);
+    setErrorString(FError);
+    return false;
+  }
+  return true;
+}
+
+qint64 TSafeFile::writeData(const char* Data, qint64 Size) {
+  if (!P->IsOpen() || !FError.isEmpty()) return -1;
+  FBuffer.append(Data, Size);
+  if (FBuffer.size() >= kBufferSize && !FlushBuffer()) return -1;
+  return Size;
+}
+
+bool TSafeFile::FlushBuffer() {
+  if (FBuffer.isEmpty()) return true;
+  const int e = P->Write(FBuffer.constData(), FBuffer.size());
+  FBuffer.clear();
+  if (e == 0) return true;
+  FError = SystemErrorText(e);
+  setErrorString(FError);
+  return false;
+}
+
+bool TSafeFile::Commit() {
+  if (!isOpen() || !P->IsOpen()) return Fail(FError.isEmpty() ? QStringLiteral("The file is not open") : FError);
+  // A write that failed earlier fails the whole file, even if later ones went through.
+  if (!FError.isEmpty() || !FlushBuffer()) return Fail(FError);
+  if (const int e = P->Sync(FOptions.Modified)) return Fail(SystemErrorText(e));
+  if (!Publish()) return Fail(FError);
+  P->Drop();
+  QIODevice::close();
+  return true;
+}
+
+bool TSafeFile::Publish() {
+  QString name = FTarget;
+  for (int tries = 0; tries < kMaxNames; ++tries) {
+    const TFileStatus there = FileStatus(name, false);
+    if (there.Kind != ekMissing) {
+      const bool isProtected = FOptions.Protected && there.Identity.Valid && FOptions.Protected(there.Identity);
+      if (FOptions.Replace == rrRegularFile && !isProtected) {
+        if (there.Kind == ekFile) {
+          if (const int e = P->Replace(name)) {
+            FError = SystemErrorText(e);
+            return false;
+          }
+          FName = name;
+          return true;
+        }
+        FError = there.Kind == ekFolder ? NotAFileText(ekFolder)
+                 : there.Kind == ekLink ? QStringLiteral("%1 is a symbolic link").arg(name)
+                                        : QStringLiteral("%1 is not a regular file").arg(name);
+        return false;
+      }
+      const QString next = FOptions.NextName ? FOptions.NextName(name) : QString();
+      if (next.isEmpty() || next == name) {
+        FTaken = true;
+        FError = isProtected ? QStringLiteral("%1 is one of the files being read").arg(name) : NameTakenText();
+        return false;
+      }
+      name = next;
+      continue;
+    }
+    const int e = P->PublishNew(name);
+    if (e == 0) {
+      FName = name;
+      return true;
+    }
+    if (e != kTaken) {
+      FError = SystemErrorText(e);
+      return false;
+    }
+    // Taken since we looked: look again.
+  }
+  FError = NameTakenText();
+  return false;
+}
+
+void TSafeFile::Discard() {
+  FBuffer.clear();
+  P->Drop();
+  if (isOpen()) QIODevice::close();
+}
+
+void TSafeFile::close() {
+  Discard();
+}
+
+bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
+                   const TSafeFileOptions& Options, QString* Error, QString* SavedAs) {
+  TSafeFile file(FileName, Options);
+  const bool ok = file.open(QIODevice::WriteOnly) && file.WriteParts(Parts) && file.Commit();
+  if (!ok && Error) *Error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
+  if (ok && SavedAs) *SavedAs = file.FileName();
+  return ok;
+}
+
+bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options,
+                   QString* Error, QString* SavedAs) {
+  TSafeFile file(FileName, Options);
+  const bool ok = file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.Commit();
+  if (!ok && Error) *Error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
+  if (ok && SavedAs) *SavedAs = file.FileName();
+  return ok;
+}

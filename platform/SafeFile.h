@@ -1,0 +1,99 @@
+// SafeFile: a file that appears whole under its name or not at all, and never
+// takes the place of something it must not.
+//
+// The bytes go to a file that has no name yet (Linux O_TMPFILE), or, where the
+// file system cannot make one, to a hidden temporary name in the target's
+// folder. Commit syncs the file once and then gives it its name:
+//  - a free name is taken atomically and only if still free (a link, or a
+//    rename that refuses to replace), so two writers never take one name;
+//  - a name that is taken is replaced only when the rule allows it and what has
+//    the name is a regular file: a link is never followed nor replaced, a folder
+//    never replaced, and a protected file (a photo being read) never replaced;
+//  - otherwise NextName proposes another name, and the file tries that one.
+// Nothing ever opens an existing file for writing, so no file can be changed
+// through a link or a second name.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+#include "platform/FileSystem.h"
+
+enum TReplaceRule {
+  rrNever,        // a taken name is never replaced
+  rrRegularFile,  // a regular file of that name is replaced; anything else refused
+};
+
+struct TSafeFileOptions {
+  TReplaceRule Replace = rrRegularFile;
+  // The next name to try when the name is taken and not replaced. Empty (or
+  // an empty answer): give up, and NameTaken() is true.
+  std::function<QString(const QString& Taken)> NextName;
+  // Files that are never replaced, whatever the rule: their names count as taken.
+  std::function<bool(const TFileIdentity&)> Protected;
+  // The new file's permission bits before the umask (POSIX).
+  int Permissions = 0666;
+  // The modification time to give the file; invalid: the time of writing.
+  QDateTime Modified;
+};
+
+class TSafeFile : public QIODevice {
+  Q_OBJECT
+ public:
+  explicit TSafeFile(const QString& FileName, TSafeFileOptions Options = {});
+  ~TSafeFile() override;  // discards what was not committed
+
+  // WriteOnly: starts the file beside its target. False with ErrorText.
+  bool open(OpenMode Mode) override;
+  // Writes out, syncs once and names the file. False: nothing has the new
+  // bytes; ErrorText says why (the system's reason), or NameTaken().
+  bool Commit();
+  // Writes the parts in order (after what was written before), straight from
+  // their buffers with one gathered write. False with ErrorText.
+  bool WriteParts(std::initializer_list<QByteArrayView> Parts);
+  // Drops the file; nothing is left on the disk.
+  void Discard();
+  void close() override;
+
+  // The name the file has once committed (NextName may have changed it).
+  QString FileName() const { return FName; }
+  QString ErrorText() const { return FError; }
+  bool NameTaken() const { return FTaken; }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* Data, qint64 Size) override;
+
+ private:
+  struct TPlatform;
+  bool Fail(const QString& Reason);
+  bool FlushBuffer();
+  bool Publish();
+
+  QString FTarget;
+  QString FName;
+  TSafeFileOptions FOptions;
+  QByteArray FBuffer;
+  QString FError;
+  bool FTaken = false;
+  std::unique_ptr<TPlatform> P;
+};
+
+// Writes Bytes as one safe file; the name used goes to SavedAs.
+// The same for bytes in several buffers, written in order with one gathered
+// write, so that none of them is copied.
+bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
+                   const TSafeFileOptions& Options, QString* Error = nullptr, QString* SavedAs = nullptr);
+bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options,
+                   QString* Error = nullptr, QString* SavedAs = nullptr);
+
+// Tests turn the unnamed files off to walk the path of file systems without them.
+void SetUnnamedTemporaryFiles(bool Enabled);

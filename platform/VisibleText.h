@@ -1,0 +1,23 @@
+// VisibleText: text that shows as one line, whatever it holds, and the trim
+// of blanks and control characters that values and names get.
+//
+// File names and metadata values may hold line breaks, terminal escape
+// sequences or other control characters. Printed raw they split a log line in
+// two (forging a second one) or drive the terminal; shown through here every
+// control character is a visible escape instead.
+#pragma once
+
+#include <QString>
+
+// \r, \n and \t as themselves; every other C0 or C1 control character and
+// DEL as \xNN; the Unicode line and paragraph separators as \u2028, \u2029.
+// With KeepTabs a tab stays a tab (it neither breaks a line nor moves back).
+QString VisibleText(const QString& Text, bool KeepTabs = false);
+
+// A blank or a C0 control character (U+0000 to U+0020).
+inline bool IsBlankOrControl(QChar C) { return C.unicode() <= 0x20; }
+
+// Text without the blanks and C0 control characters at either end:
+// " \tCanon\0" becomes "Canon". Unlike QString::trimmed, other Unicode
+// white space stays.
+QString TrimBlanksAndControls(const QString& Text);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -21,7 +22,7 @@ enum TSegmentKind {
   skXMPExtension,  // APP1 chunk of an extended XMP packet
   skPhotoshop,     // Adobe APP13 (Photoshop resources, IPTC)
   skICC,           // APP2 ICC profile chunk
-  skMPF,           // the first APP2 "MPF": the multi-picture index
+  skMPF,           // APP2 "MPF": the multi-picture index (the first one counts)
   skAdobe,         // APP14 "Adobe": colour transform of the compressed data
   skOther          // carried as it is
 };
@@ -70,7 +71,7 @@ public:
         break;
       case jmApp2:
         if (IsICCProfileSegment(data)) return skICC;
-        if (data.startsWith(MPFID)) return FMPFSeen ? skOther : (FMPFSeen = true, skMPF);
+        if (data.startsWith(MPFID)) return skMPF;
         break;
       case jmApp13:
         if (segment.IsAdobeApp13()) return skPhotoshop;
@@ -85,7 +86,7 @@ public:
   }
 
 private:
-  bool FExifSeen = false, FXMPSeen = false, FMPFSeen = false;
+  bool FExifSeen = false, FXMPSeen = false;
 };
 
 struct TItem {
@@ -172,7 +173,7 @@ QString ExtendedXMPGUID(TXMPPacket& packet) {
   } catch (const EMirnExifException&) {
   }
   // A packet that does not parse is carried as it is: its text tells.
-  static const QRegularExpression pointer(QStringLiteral(R"(HasExtendedXMP\s*(?:=\s*["']|>)\s*([0-9A-Fa-f]{32}))"));
+  const QRegularExpression pointer(QStringLiteral(R"(HasExtendedXMP\s*(?:=\s*["']|>)\s*([0-9A-Fa-f]{32}))"));
   const auto match = pointer.match(QString::fromUtf8(packet.SaveToBytes()));
   return match.hasMatch() ? match.captured(1) : QString();
 }
@@ -392,7 +393,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
 
   // The source's segments in their order, each kind of metadata where the
   // source had it.
-  bool xmpPlaced = false, photoshopPlaced = false, iccPlaced = false, mpfDropped = false;
+  bool xmpPlaced = false, photoshopPlaced = false, iccPlaced = false, mpfSeen = false, mpfDropped = false;
   qsizetype mpfItem = -1;
   std::vector<qint64> mpfPictures;
   TMPFIndex mpf;
@@ -424,6 +425,9 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
         iccPlaced = true;
         break;
       case skMPF: {
+        // A second index in the main picture's header could only point
+        // at the same pictures, or at none.
+        if (std::exchange(mpfSeen, true)) break;
         const QByteArray data = SegmentData(span);
         if (PictureSize >= 0 && ReadMPFIndex(data, mpf) && LocateMPFPictures(*source, span, data, mpf, mpfPictures)) {
           mpfItem = qsizetype(items.size());

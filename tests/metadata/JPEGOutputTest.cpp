@@ -375,7 +375,8 @@ struct TMPFRead {
 };
 TMPFRead ReadMPF(const QByteArray& file) {
   TMPFRead r;
-  const TSeg* seg = Find(Header(file), 0xE2, QByteArray("MPF\0", 4));
+  const std::vector<TSeg> header = Header(file);
+  const TSeg* seg = Find(header, 0xE2, QByteArray("MPF\0", 4));
   if (!seg) return r;
   const QByteArray d = seg->Data;
   const qsizetype tiff = seg->Start + 4 + 4;

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -700,6 +701,17 @@ TEST(JPEGOutputExif, ABigEndianBlockKeepsItsOrderAndItsMakerNote) {
   }
   EXPECT_GE(compared, 3);
   EXPECT_EQ(Warnings(out), Warnings(source));
+
+  // exiv2 reads the note in the block's order too.
+  if (!readers::HaveTool("exiv2")) return;
+  auto minolta = [](const QByteArray& photo) {
+    QStringList lines = Read("exiv2", {"-q", "-pa"}, {photo}).split('\n').filter(QRegularExpression("^Exif\\.Minolta\\."));
+    for (QString& l : lines) l = l.simplified();
+    return lines;
+  };
+  const QStringList noteBefore = minolta(source);
+  EXPECT_GE(noteBefore.size(), 3);
+  EXPECT_EQ(minolta(out), noteBefore);
 }
 
 // Every directory and every value lies on a word boundary (TIFF wants it).

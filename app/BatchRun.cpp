@@ -341,6 +341,9 @@ void TBatchRunner::Loop() {
     FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
     const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
     const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
+    // The output holds on to the photo's file for the segments it carries:
+    // let it go before the next photo is read beside it.
+    OutputImage->Assign(QImage());
     ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
     else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;

@@ -197,8 +197,8 @@ void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegment
   Changed();
 }
 
-TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, int Width,
-                                      int Height) {
+TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize,
+                                      const TJPEGImage* Picture) {
   TJPEGOutputSources sources;
   sources.Exif = FExifData.get();
   sources.XMP = &XMPPacket();
@@ -209,9 +209,11 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture
   sources.NewPicture = NewPicture;
   sources.Source = FCarried ? FCarried.get() : NewPicture ? nullptr : Own;
   sources.CarryAll = FCarried ? FCarryAll : true;
-  sources.Width = Width;
-  sources.Height = Height;
-  sources.Picture = Empty() ? nullptr : this;
+  sources.Picture = Picture && !Picture->Empty() ? Picture : nullptr;
+  if (sources.Picture) {
+    sources.Width = Picture->Width();
+    sources.Height = Picture->Height();
+  }
   DisconnectExifChange();  // the save's own changes do not mark the image
   try {
     TJPEGOutput output = BuildJPEGOutput(sources, PictureSize);
@@ -233,8 +235,7 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   const QByteArray compressed = Data();  // compresses an assigned raster
   // A fresh compression ends with its picture.
   const TJPEGFileParts picture = SplitJPEGFile(compressed, !HoldsRaster());
-  const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(),
-                                         TJPEGImage::Width(), TJPEGImage::Height());
+  const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(), this);
   WriteRawBytes(Stream, Head(output));
   for (const auto& [from, to] : picture.Picture) WriteBuffer(Stream, compressed.constData() + from, to - from);
   WriteRawBytes(Stream, output.Trailer);
@@ -255,11 +256,11 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   // with the head and is taken off again.
   head.append('\0');
   const TJPEGFileParts picture = SplitJPEGFile(head, false);
-  int width = 0, height = 0;
-  TJPEGImage::ReadSize(head, width, height);
+  TJPEGImage frame;  // its size is read from the frame header; it is never decoded
+  frame.SetData(head);
   // Nothing can follow a picture known by its head alone, so an MPF index
   // goes with its pictures (SaveWithPicture keeps them).
-  const TJPEGOutput output = BuildOutput(&picture, true, -1, width, height);
+  const TJPEGOutput output = BuildOutput(&picture, true, -1, &frame);
   QByteArray result = Head(output);
   for (const auto& [from, to] : picture.Picture) result.append(head.constData() + from, to - from);
   result.chop(1);
@@ -269,21 +270,21 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
 QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
                                       const TSafeFileOptions& Options) {
   const QByteArray compressed = QByteArray::fromRawData(Compressed.data(), Compressed.size());  // not copied
-  QByteArray head, picture, trailer;
+  QByteArray head, joined, trailer;
   QByteArrayView rest = Compressed;
   if (FChangedSinceLastLoad) {
     // An encoder's output ends with its picture.
     const TJPEGFileParts parts = SplitJPEGFile(compressed, false);
-    int width = 0, height = 0;
-    TJPEGImage::ReadSize(compressed, width, height);
-    const TJPEGOutput output = BuildOutput(&parts, true, parts.PictureSize(), width, height);
+    TJPEGImage picture;  // decoded only for a thumbnail that has to be made afresh
+    picture.SetData(compressed);
+    const TJPEGOutput output = BuildOutput(&parts, true, parts.PictureSize(), &picture);
     head = Head(output);
     trailer = output.Trailer;
     if (parts.Picture.size() == 1) {
       rest = Compressed.sliced(parts.Picture[0].first, parts.Picture[0].second - parts.Picture[0].first);
     } else {
-      for (const auto& [from, to] : parts.Picture) picture.append(Compressed.sliced(from, to - from));
-      rest = picture;
+      for (const auto& [from, to] : parts.Picture) joined.append(Compressed.sliced(from, to - from));
+      rest = joined;
     }
   }
   TSafeFile file(FileName, Options);

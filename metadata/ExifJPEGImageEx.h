@@ -132,9 +132,10 @@ private:
   QByteArray SaveToBytes();
   void LoadFromBytes(const QByteArray& Bytes);
   // The segments around a picture of PictureSize bytes (without SOI and
-  // header segments; below 0 when nothing may follow it) and Width x Height
-  // pixels: Own's when it is the photo's own picture, else the carried ones.
-  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, int Width, int Height);
+  // header segments; below 0 when nothing may follow it): Own's when it is
+  // the photo's own picture, else the carried ones. Picture (null when it
+  // cannot be decoded) gives its size and a thumbnail where one is made.
+  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, const TJPEGImage* Picture);
   static QByteArray Head(const TJPEGOutput& Output);
 
   std::unique_ptr<TExifData> FExifData;

@@ -441,7 +441,11 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
     // one of the picture, rather than lost.
     Sections(esThumbnail).Remove({ttStripOffsets, ttStripByteCounts, ttRowsPerStrip, ttBitsPerSample,
                                   ttSamplesPerPixel, ttPhotometricInterp, ttPlanarConfiguration});
-    CreateThumbnail(*picture);
+    try {
+      CreateThumbnail(*picture);
+    } catch (const EJPEGError&) {
+      // A picture that cannot be decoded here gives no thumbnail.
+    }
     block = SaveToBlock(true);
   }
   if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty()))

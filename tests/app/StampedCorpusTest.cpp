@@ -2,9 +2,12 @@
 // readers: the stamped copy holds every tag the photo held except the few,
 // named below, that stamping changes; every kind of segment the photo had
 // but the named few that describe the old compressed picture; and no warning
-// the photo did not already earn.
+// the photo did not already earn. Then what the samples do not show, on
+// photos made here: further pictures, extended XMP, uncompressed thumbnails,
+// comments and Photoshop resources, through the run's own way of writing.
 #include "tests/support/BatchRun.h"
 #include "tests/support/MetadataReaders.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <QDirIterator>
 
@@ -188,4 +191,56 @@ TEST_F(TStampedCorpusTest, EveryPhotoKeepsWhatItHad) {
   for (const auto& [photo, what] : remaining)
     for (const QString& w : what) std::cout << "corpus: " << photo.toStdString() << ": " << w.toStdString() << "\n";
   EXPECT_GE(tagsCompared, 3000);
+}
+
+TEST_F(TStampedCorpusTest, TheRunCarriesWhatTheSamplesDoNotShow) {
+  using namespace fixtures;
+  const TMultiPicture multi = MultiPicture(false);
+  const QByteArray packet = ExtendedPacket(140000);
+  const QByteArray guid = MD5(packet).toHex().toUpper();
+  const QList<QByteArray> chunks = Chunks(guid, packet, 65000);
+  const QByteArray comment = Segment(0xFE, "comment"), ducky = Segment(0xEC, QByteArray("Ducky\0\1\0\4\0\0\0\x50\0\0", 15));
+  const QByteArray flag = Resource(1034, QByteArray("\1", 1));
+  const QByteArray photoshop =
+      Segment(0xED, QByteArray("Photoshop 3.0", 14) + Resource(1028, Dataset(2, 5, "Title")) + flag);
+  const struct {
+    const char* Name;
+    QByteArray Photo;
+  } photos[] = {
+      {"multi.jpg", multi.File},
+      {"extended.jpg", Photo(QList<QByteArray>{JFIF(1, 72, 72), Exif(PlainExif()),
+                                               Segment(0xE1, XMPSegmentHeader + MainPacket(guid))} + chunks)},
+      {"strips.jpg", Photo({JFIF(1, 72, 72), StripThumbnailExif(8, 6)})},
+      {"full.jpg", PhotoWithFullStripThumbnail()},
+      {"segments.jpg", Photo({JFIF(1, 300, 300), Exif(PlainExif()), comment, ducky, photoshop})},
+  };
+  for (const auto& p : photos) ASSERT_TRUE(WriteFile(Src() + p.Name, p.Photo));
+  Job.StampText = {"x"};
+  Job.OffsetX = Job.OffsetY = "1";
+  ASSERT_EQ(RunBatch(Job, Settings, Log, Window.Callbacks()).StampedCount, 5);
+  auto out = [&](const char* name) { return ReadFile(Dst() + Settings.Output.StampedDir + name); };
+
+  const QByteArray stampedMulti = out("multi.jpg");
+  EXPECT_EQ(ReadMPF(stampedMulti).Others, multi.Others);
+  EXPECT_EQ(ReadMPF(stampedMulti).MainSize, quint32(MainPictureEnd(stampedMulti)));
+
+  const QByteArray extended = out("extended.jpg");
+  for (const QByteArray& chunk : chunks) EXPECT_TRUE(extended.contains(chunk));
+  EXPECT_TRUE(extended.contains(guid));
+
+  TJPEGImageEx strips, full, segments;
+  strips.LoadFromFile(Dst() + Settings.Output.StampedDir + "strips.jpg");
+  EXPECT_EQ(strips.ExifData().ThumbnailStrips().size(), 8 * 6 * 3);
+  full.LoadFromFile(Dst() + Settings.Output.StampedDir + "full.jpg");
+  ASSERT_TRUE(full.ExifData().HasThumbnail()) << "made afresh from the stamped picture";
+  EXPECT_EQ(full.ExifData().Thumbnail().Width(), 160);
+
+  const QByteArray carried = out("segments.jpg");
+  EXPECT_TRUE(carried.contains(comment));
+  EXPECT_TRUE(carried.contains(ducky));
+  EXPECT_TRUE(carried.contains(flag));
+  EXPECT_EQ(Find(Header(carried), 0xE0, "JFIF")->Data, JFIF(1, 300, 300).mid(4));
+  segments.LoadFromFile(Dst() + Settings.Output.StampedDir + "segments.jpg");
+  EXPECT_EQ(segments.IPTCData().ObjectName(), "Title");
+  EXPECT_EQ(segments.ExifData().ImageDescription(), "(stamped)");
 }

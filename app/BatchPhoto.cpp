@@ -152,12 +152,20 @@ TPhotoWorker::TPhotoWorker(const TRunContext& run)
 
 TPhotoWorker::~TPhotoWorker() = default;
 
-TPhotoOutcome TPhotoWorker::Work(const QString& photo, const QString& problem, const std::function<void()>& begun) {
+TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
+                                 const std::function<void()>& begun) {
   TPhotoOutcome o;
   try {
-    Stamp(o, photo, problem, begun);
+    Stamp(o, index, photo, problem, begun);
   } catch (...) {
     o.Error = std::current_exception();
+  }
+  // The output holds on to the photo's file for the segments it carries: let
+  // it go before the next photo is read beside it.
+  try {
+    OutputImage->Assign(QImage());
+  } catch (...) {
+    if (!o.Error) o.Error = std::current_exception();
   }
   // The files wait for their names on whatever thread the run names them.
   for (TJournalEntry& e : o.Journal)
@@ -167,7 +175,7 @@ TPhotoOutcome TPhotoWorker::Work(const QString& photo, const QString& problem, c
 }
 
 // One photo, from its checks to its stamped file (or the line that says why not).
-void TPhotoWorker::Stamp(TPhotoOutcome& o, const QString& photo, const QString& problem,
+void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
                          const std::function<void()>& begun) {
   const TBatchJob& job = Run.Job;
   const TSettings& settings = Run.Settings;
@@ -222,8 +230,10 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, const QString& photo, const QString& 
   // expansion logs wait until the picture has decoded.
   TDeferredSink expansionLog;
   Lines = job.StampText;
-  ExpandStampLines(Lines, Run.DateTimeFormat, SourceImage->ExifData(), settings.SFont.CharacterCase, true,
-                   settings, expansionLog, Run.Format);
+  TStampValueOptions values = Run.ValueOptions;
+  values.PhotoPath = photo;
+  values.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
+  ExpandStampLines(Lines, values, SourceImage->ExifData(), settings.SFont.CharacterCase, true, expansionLog);
   TStampRenderer& renderer = *FRenderer;
   const TStampRenderer::TCarryOver carryOver = renderer.CarryOver();
   const int orientation = int(SourceImage->ExifData().Orientation());
@@ -371,7 +381,17 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       } catch (const std::exception&) {
         o.Fail(photo + QStringLiteral(" assigning thumbnail failed"));
       }
+    } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
+      output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
     }
+  }
+  // What else the photo's file holds, as far as the new picture leaves it
+  // right (comments, other APPn segments, Photoshop resources, extended XMP,
+  // the pictures of a multi-picture file); EXIF alone takes only its density.
+  try {
+    output.CarrySegmentsFrom(source, keepMeta);
+  } catch (const std::exception&) {
+    o.Fail(photo + QStringLiteral(" assigning other segments failed"));
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/SafeFile.h"
+#include "stamp/StampTemplate.h"
 
 class TJPEGImageEx;
 class TJPEGTranscoder;
@@ -32,8 +33,9 @@ class TJPEGTranscoder;
 struct TRunContext {
   const TBatchJob& Job;
   const TSettings& Settings;
-  QString DateTimeFormat;
-  TFormatSettings Format;  // the separators in force for the run
+  // What the tags expand with (the patterns, the separators in force for the
+  // run); each photo adds its path and number.
+  TStampValueOptions ValueOptions;
   QPoint Offset;
   const QSet<TFileIdentity>& SourceFiles;  // the run's photos: only ever read
 
@@ -95,15 +97,16 @@ class TPhotoWorker {
   TPhotoWorker(const TPhotoWorker&) = delete;
   TPhotoWorker& operator=(const TPhotoWorker&) = delete;
 
-  // Everything of one photo up to its naming. Begun is called when the photo
-  // gets as far as its status text. Any error no step guards is kept in the
-  // outcome, never thrown.
-  TPhotoOutcome Work(const QString& photo, const QString& problem, const std::function<void()>& begun);
+  // Everything of one photo, the index-th of the list, up to its naming.
+  // Begun is called when the photo gets as far as its status text. Any error
+  // no step guards is kept in the outcome, never thrown.
+  TPhotoOutcome Work(int index, const QString& photo, const QString& problem, const std::function<void()>& begun);
 
   TStampRenderer& Renderer() { return *FRenderer; }
 
  private:
-  void Stamp(TPhotoOutcome& o, const QString& photo, const QString& problem, const std::function<void()>& begun);
+  void Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
+             const std::function<void()>& begun);
   QString CopySkipped(TPhotoOutcome& o, const QString& photo);
   void Mark(TPhotoOutcome& o, const QString& photo);
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);

@@ -193,21 +193,12 @@ class TBatchRunner {
 bool TBatchRunner::Search() {
   PhotoList->clear();
   FProblems.clear();
-  TPhotoSearch search;
-  search.Recurse = Settings.Common.ScanSubfolders;
-  for (const QString& folder : {Job.Destination, Job.Destination + Settings.Output.StampedDir,
-                                Job.Destination + Settings.Output.UnstampedDir}) {
-    const TFileStatus status = FileStatus(folder);
-    if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
-  }
+  TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
   search.Stop = [this] { return SearchPoll(); };
   if (Cb.SearchBegins) Cb.SearchBegins();
   FPollTimer.start();
-  QList<TFoundPhoto> found, jpeg;
-  FindPhotos(Job.Source + QStringLiteral("*.jpg"), found, search);
-  if (!search.Stopped) FindPhotos(Job.Source + QStringLiteral("*.jpeg"), jpeg, search);
+  const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
   if (Cb.SearchEnds) Cb.SearchEnds();
-  found += jpeg;
   for (const TFoundPhoto& f : found) {
     PhotoList->append(f.Path);
     FProblems.append(f.Problem);
@@ -273,10 +264,11 @@ void TBatchRunner::SetUp() {
   const QPoint offset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
-  // The separators are put in force before any worker starts and stay as
-  // they are while the workers read them.
-  const QString dateTimeFormat = PrepareDateTimeFormat(Settings);
-  FContext.reset(new TRunContext{Job, Settings, dateTimeFormat, FormatSettings(), offset, FResult.SourceFiles});
+  // The settings' separators in force (the log and the summary use them
+  // too) before any worker starts, and as they are while the workers read
+  // them; the patterns go to the template apart: a date pattern may hold blanks.
+  PrepareDateTimeFormat(Settings);
+  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Renderer().CarryOver();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
@@ -333,7 +325,7 @@ void TBatchRunner::LoopOneByOne() {
     }
     Begin(i);
     if (Cb.WorkBegins) Cb.WorkBegins(i, PhotoList->at(i));
-    TPhotoOutcome o = FLocal->Work(PhotoList->at(i), i < FProblems.size() ? FProblems.at(i) : QString(),
+    TPhotoOutcome o = FLocal->Work(i, PhotoList->at(i), i < FProblems.size() ? FProblems.at(i) : QString(),
                                    [this, i] { ShowBegun(i); });
     Commit(i, o);
   }
@@ -351,7 +343,7 @@ void TBatchRunner::LoopInParallel() {
       count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
       [&](TPhotoWorker& worker, int i) {
         if (Cb.WorkBegins) Cb.WorkBegins(i, photos.at(i));
-        return worker.Work(photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
+        return worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
           FBegun[size_t(i)] = true;
           pool.Wake();
         });
@@ -415,7 +407,7 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
 void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
   if (o.Planned && !(o.CarryIn == FCarried) &&
       !FLocal->Renderer().PlanStandsAfter(o.CarryIn, o.LongestLine, FCarried, o.Lines, Job.Corner)) {
-    o = FLocal->Work(PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    o = FLocal->Work(index, PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
     ++FResult.Replanned;
   }
   if (o.Planned) FCarried = o.CarryOut;
@@ -605,6 +597,24 @@ QString MarkedDescription(const QString& Description) {
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;
+}
+
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
+  TPhotoSearch search;
+  search.Recurse = Settings.Common.ScanSubfolders;
+  for (const QString& folder : {Destination, Destination + Settings.Output.StampedDir,
+                                Destination + Settings.Output.UnstampedDir}) {
+    const TFileStatus status = FileStatus(folder);
+    if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
+  }
+  return search;
+}
+
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
+  QList<TFoundPhoto> found, jpeg;
+  FindPhotos(Source + QStringLiteral("*.jpg"), found, Search);
+  if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
+  return found + jpeg;
 }
 
 int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }

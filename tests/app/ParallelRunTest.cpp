@@ -127,6 +127,14 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
          s.SFont.Size = "30";
          s.SFont.Background = true;
        }},
+      {"outline, shadow and see-through text in the centre, the photo's number",
+       [](TSettings& s, TBatchJob& j) {
+         s.SFont.Outline = true;
+         s.SFont.Shadow = true;
+         s.SFont.TextOpacity = 60;
+         j.Corner = scCenter;
+         j.StampText = QStringList{"%counter% %model%", "%date%"};
+       }},
       {"a dry run", [](TSettings&, TBatchJob& j) { j.DryRun = true; }},
   };
   for (const Case& c : cases) {
@@ -136,6 +144,8 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
     Settings.Common.OpenFolder = false;
     Settings.Common.ScanSubfolders = true;
     Job.DryRun = false;
+    Job.Corner = scBottomRight;
+    Job.StampText = QStringList{"%date% %time%", "%model%"};
     c.set(Settings, Job);
     const QString root = FDir.filePath(QString::number(&c - cases)) + "/";
     PutDestination(root + "one/");

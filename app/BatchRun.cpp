@@ -86,6 +86,11 @@ class TCountingSink : public ILogSink {
 // window's questions.
 constexpr int kPollMs = 40;
 
+// How far apart the workers start. All at once, their first photos (file
+// reads, first allocations, fonts set up) held up the window for 40 to 100 ms
+// at the start of a run (bench/window); a few milliseconds apart, not at all.
+constexpr std::chrono::milliseconds kWorkerStagger(5);
+
 // The memory one worker may take: its streamed photo.
 constexpr qint64 kWorkerMemory = qint64(64) << 20;
 
@@ -348,7 +353,7 @@ void TBatchRunner::LoopInParallel() {
           pool.Wake();
         });
       },
-      Held());
+      Held(), kWorkerStagger);
   for (int i = 0; i < count; ++i) {
     bool begun = false;
     auto look = [&] {

@@ -31,13 +31,15 @@ class TOrderedPool {
   using TWork = std::function<TResult(TState& State, int Index)>;
 
   // Starts Workers threads for the items 0 .. Count - 1 (held from the start
-  // when Held is set).
-  TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work, bool Held = false)
+  // when Held is set). Thread k begins k x Stagger after the first, so that
+  // the first items do not all make their first demands at one moment.
+  TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work, bool Held = false,
+               std::chrono::milliseconds Stagger = std::chrono::milliseconds(0))
       : FCount(Count), FWindow(std::max(1, Window)), FMake(std::move(Make)), FWork(std::move(Work)),
         FSlots(size_t(FWindow)), FHeld(Held) {
     const int n = std::max(1, std::min(Workers, Count));
     FThreads.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) FThreads.emplace_back([this] { WorkerLoop(); });
+    for (int i = 0; i < n; ++i) FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
   }
 
   // Stops, waits for the items under way and drops the results not taken.
@@ -125,7 +127,11 @@ class TOrderedPool {
     std::exception_ptr Error;
   };
 
-  void WorkerLoop() {
+  void WorkerLoop(std::chrono::milliseconds start) {
+    if (start.count() > 0) {
+      std::unique_lock<std::mutex> lock(FMutex);
+      if (FWorkCondition.wait_for(lock, start, [&] { return FStopped; })) return;
+    }
     std::unique_ptr<TState> state;
     try {
       state = FMake();

@@ -43,6 +43,7 @@ double NowMs() { return double(gClock.nsecsElapsed()) / 1e6; }
 struct TSeries {
   const char* Name;
   std::vector<double> Ms;
+  std::vector<std::pair<double, double>> At;  // (when posted, ms) of the queued calls
   void Print() {
     if (Ms.empty()) {
       std::printf("%-22s none\n", Name);
@@ -106,8 +107,8 @@ int main(int argc, char** argv) {
   window.EditDst->setText(store.path() + "/out/");
   window.show();
 
-  TSeries queued{"queued call", {}}, repaint{"status bar repaint", {}}, logClick{"Log button", {}},
-      cancel{"Cancel question", {}};
+  TSeries queued{"queued call", {}, {}}, repaint{"status bar repaint", {}, {}}, logClick{"Log button", {}, {}},
+      cancel{"Cancel question", {}, {}};
   TWatch paintWatch(window.statusBar(), QEvent::Paint, repaint);
   TWatch showWatch(window.FL, QEvent::Show, logClick), hideWatch(window.FL, QEvent::Hide, logClick);
 
@@ -132,8 +133,10 @@ int main(int argc, char** argv) {
     for (int tick = 0; running; ++tick) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       const double posted = NowMs();
-      QMetaObject::invokeMethod(&window, [&queued, posted] { queued.Ms.push_back(NowMs() - posted); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(&window, [&queued, posted] {
+            queued.Ms.push_back(NowMs() - posted);
+            queued.At.push_back({posted, NowMs() - posted});
+          }, Qt::QueuedConnection);
       if (tick % 5 == 0)
         QMetaObject::invokeMethod(&window, [&] {
           if (!window.Processing() || paintWatch.Waiting()) return;
@@ -171,6 +174,12 @@ int main(int argc, char** argv) {
               qPrintable(window.statusBar()->currentMessage()));
   std::printf("%-22s %6s %9s %9s %9s   (ms from posting to handling)\n", "", "count", "median", "99 %", "max");
   queued.Print();
+  // When the longest waits were, from the click on Process.
+  std::sort(queued.At.begin(), queued.At.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  std::printf("%-22s", "  longest, at (s)");
+  for (size_t i = 0; i < std::min<size_t>(3, queued.At.size()); ++i)
+    std::printf(" %.1f ms at %.2f", queued.At[i].second, (queued.At[i].first - start) / 1000.0);
+  std::printf("\n");
   repaint.Print();
   logClick.Print();
   cancel.Print();

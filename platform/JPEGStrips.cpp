@@ -38,19 +38,6 @@ TJPEGColorModel ColorModelOf(J_COLOR_SPACE space) {
   }
 }
 
-void FillFrame(const jpeg_decompress_struct& cinfo, TJPEGFrameInfo& frame) {
-  frame = TJPEGFrameInfo{};
-  frame.Width = int(cinfo.image_width);
-  frame.Height = int(cinfo.image_height);
-  frame.Color = ColorModelOf(cinfo.jpeg_color_space);
-  frame.Components = cinfo.num_components;
-  for (int i = 0; i < std::min(cinfo.num_components, 4); ++i) {
-    frame.HSampling[i] = cinfo.comp_info[i].h_samp_factor;
-    frame.VSampling[i] = cinfo.comp_info[i].v_samp_factor;
-  }
-  frame.Progressive = cinfo.progressive_mode != FALSE;
-}
-
 void KeepMessage(char* message, const TErrorManager& err) {
   if (message[0] == '\0')
     std::memcpy(message, err.message, JMSG_LENGTH_MAX);
@@ -78,6 +65,19 @@ bool RunReadFrame(const uchar* bytes, size_t size, TJPEGFrameInfo* frame, char* 
 const uchar* Bytes(QByteArrayView view) { return reinterpret_cast<const uchar*>(view.data()); }
 
 }  // namespace
+
+void JPEGLib::FillFrame(const jpeg_decompress_struct& cinfo, TJPEGFrameInfo& frame) {
+  frame = TJPEGFrameInfo{};
+  frame.Width = int(cinfo.image_width);
+  frame.Height = int(cinfo.image_height);
+  frame.Color = ColorModelOf(cinfo.jpeg_color_space);
+  frame.Components = cinfo.num_components;
+  for (int i = 0; i < std::min(cinfo.num_components, 4); ++i) {
+    frame.HSampling[i] = cinfo.comp_info[i].h_samp_factor;
+    frame.VSampling[i] = cinfo.comp_info[i].v_samp_factor;
+  }
+  frame.Progressive = cinfo.progressive_mode != FALSE;
+}
 
 TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes) {
   if (bytes.isEmpty())

@@ -1,0 +1,603 @@
+// JPEGBlocks: the photo's coefficients read, the region decoded, changed and
+// encoded again, and the whole written out from coefficients.
+//
+// As in JPEGStrips, each routine that calls into libjpeg runs below its own
+// setjmp (the *Body functions), holds no C++ object with a destructor, and
+// answers false after an error, having reset the libjpeg object it worked
+// on. The three libjpeg objects share one error manager, so an error of any
+// of them comes back to the body running at the time. The photo's object
+// (src) holds every coefficient array from the reading to the writing; the
+// class methods reset it at the end, also when the filter throws.
+//
+// Geometry: MCUs are mcuW x mcuH pixels (8 * the largest sampling factor
+// each way). The region is the rectangle widened to whole MCUs; the crop is
+// the region with one more MCU on each side where the picture has one, which
+// gives the decoder's chroma upsampling the neighbours it uses in a whole
+// picture. Component c has h_c x v_c blocks per MCU, so the MCU at pixel
+// (x, y) starts at block (x / mcuW * h_c, y / mcuH * v_c).
+
+#include "platform/JPEGBlocks.h"
+
+#include "platform/JPEGLib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace JPEGLib;
+
+struct TJPEGBlockEditorState {
+  jpeg_decompress_struct src;     // the photo, read as coefficients
+  jpeg_decompress_struct blocks;  // the region encoded anew, read back as coefficients
+  jpeg_compress_struct dst;       // in turn: the crop, the region, the output
+  TErrorManager err;
+  // libjpeg keeps Huffman tables a compressor already has when its defaults
+  // are set again, fitted ones included: the standard ones are put back
+  // from these before each picture.
+  JHUFF_TBL standardDC[2], standardAC[2];
+  TMemorySource srcMem, blocksMem;
+  TByteArrayDestination dstMem;
+  int createdCount = 0;  // libjpeg objects made, in the order above
+  bool srcActive = false;
+
+  jvirt_barray_ptr* coefficients = nullptr;   // the photo's, in src's memory
+  jvirt_barray_ptr crop[MAX_COMPONENTS] = {};  // the crop's, in src's memory
+  int mcuW = 8, mcuH = 8;
+  int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;  // the region, right and bottom exclusive
+  int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // the crop
+  int precision = 8;
+  qint64 maxCoefficientBytes = 0;  // 0: MaxDecodePixels() 32-bit pixels
+
+  TJPEGFrameInfo frame;
+  TBlockRefusal refused = brNone;
+  QString refusal;
+  QByteArray scratch;  // the crop's, then the region's compressed bytes
+  QByteArray out;
+  bool done = false;
+  TJPEGStripDecoder decoder;
+  QImage pixels;  // the crop, decoded
+  std::vector<jpeg_scan_info> script;
+  char message[JMSG_LENGTH_MAX];
+};
+
+namespace {
+
+const uchar* Bytes(QByteArrayView view) { return reinterpret_cast<const uchar*>(view.data()); }
+
+int CeilDiv(qint64 a, qint64 b) { return int((a + b - 1) / b); }
+int RoundUp(int a, int b) { return CeilDiv(a, b) * b; }
+
+// Blocks of component c across a span of `pixels` picture pixels (or down
+// one, with v and the largest v).
+int BlocksAcross(int pixels, int samp, int maxSamp) { return CeilDiv(qint64(pixels) * samp, qint64(maxSamp) * DCTSIZE); }
+
+JBLOCKARRAY Access(j_decompress_ptr owner, jvirt_barray_ptr array, int row, bool writable) {
+  return (*owner->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(owner), array, JDIMENSION(row), 1,
+                                           writable ? TRUE : FALSE);
+}
+
+void KeepMessage(TJPEGBlockEditorState* s) {
+  if (s->message[0] == '\0')
+    std::memcpy(s->message, s->err.message, JMSG_LENGTH_MAX);
+}
+
+bool CreateBody(TJPEGBlockEditorState* s) {
+  InitErrorManager(s->err);
+  s->src.err = &s->err.pub;
+  s->blocks.err = &s->err.pub;
+  s->dst.err = &s->err.pub;
+  if (setjmp(s->err.jump)) {
+    if (s->createdCount > 1) jpeg_destroy_decompress(&s->blocks);
+    if (s->createdCount > 0) jpeg_destroy_decompress(&s->src);
+    s->createdCount = 0;
+    return false;
+  }
+  jpeg_create_decompress(&s->src);
+  s->createdCount = 1;
+  jpeg_create_decompress(&s->blocks);
+  s->createdCount = 2;
+  jpeg_create_compress(&s->dst);
+  s->createdCount = 3;
+  s->dst.in_color_space = JCS_RGB;
+  s->dst.input_components = 3;
+  jpeg_set_defaults(&s->dst);
+  for (int i = 0; i < 2; ++i) {
+    s->standardDC[i] = *s->dst.dc_huff_tbl_ptrs[i];
+    s->standardAC[i] = *s->dst.ac_huff_tbl_ptrs[i];
+  }
+  return true;
+}
+
+// The compressor's settings for another picture from the photo's: its
+// tables, sampling and colour space, the standard Huffman tables.
+void CopyPhotoParameters(TJPEGBlockEditorState* s) {
+  jpeg_copy_critical_parameters(&s->src, &s->dst);
+  for (int i = 0; i < 2; ++i) {
+    *s->dst.dc_huff_tbl_ptrs[i] = s->standardDC[i];
+    *s->dst.ac_huff_tbl_ptrs[i] = s->standardAC[i];
+  }
+}
+
+enum TReadEnd { reRead, reRefused };
+
+// Where the region and the crop lie, from the rectangle and the frame.
+void PlaceRegion(TJPEGBlockEditorState* s, int x, int y, int w, int h) {
+  const j_decompress_ptr cinfo = &s->src;
+  const int W = int(cinfo->image_width), H = int(cinfo->image_height);
+  s->mcuW = DCTSIZE * cinfo->max_h_samp_factor;
+  s->mcuH = DCTSIZE * cinfo->max_v_samp_factor;
+  const int x0 = std::clamp(x, 0, W), y0 = std::clamp(y, 0, H);
+  const int x1 = std::clamp(x + w, x0, W), y1 = std::clamp(y + h, y0, H);
+  s->rx0 = x0 / s->mcuW * s->mcuW;
+  s->ry0 = y0 / s->mcuH * s->mcuH;
+  s->rx1 = std::min(W, RoundUp(x1, s->mcuW));
+  s->ry1 = std::min(H, RoundUp(y1, s->mcuH));
+  s->cx0 = std::max(0, s->rx0 - s->mcuW);
+  s->cy0 = std::max(0, s->ry0 - s->mcuH);
+  s->cx1 = std::min(W, s->rx1 + s->mcuW);
+  s->cy1 = std::min(H, s->ry1 + s->mcuH);
+}
+
+// The bytes of a component's coefficient array across w x h pixels.
+qint64 ArrayBytes(const jpeg_decompress_struct& cinfo, int c, int w, int h) {
+  const jpeg_component_info& comp = cinfo.comp_info[c];
+  return qint64(RoundUp(BlocksAcross(w, comp.h_samp_factor, cinfo.max_h_samp_factor), comp.h_samp_factor)) *
+         RoundUp(BlocksAcross(h, comp.v_samp_factor, cinfo.max_v_samp_factor), comp.v_samp_factor) *
+         qint64(sizeof(JBLOCK));
+}
+
+// Reads the header, decides whether the picture can be edited so, reads its
+// coefficients and copies the crop's blocks into arrays of their own.
+TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size_t size, int x, int y, int w, int h) {
+  j_decompress_ptr cinfo = &s->src;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    s->precision = cinfo->data_precision;
+    s->refused = s->err.pub.msg_code == JERR_BAD_PRECISION ? brPrecision : brDamaged;
+    jpeg_abort_decompress(cinfo);
+    return reRefused;
+  }
+  InitMemorySource(s->srcMem, cinfo, bytes, size);
+  jpeg_read_header(cinfo, TRUE);
+  FillFrame(*cinfo, s->frame);
+  s->precision = cinfo->data_precision;
+  s->refused = brNone;
+  if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
+    s->refused = brInks;
+  else if (!(cinfo->jpeg_color_space == JCS_GRAYSCALE && cinfo->num_components == 1) &&
+           !((cinfo->jpeg_color_space == JCS_YCbCr || cinfo->jpeg_color_space == JCS_RGB) &&
+             cinfo->num_components == 3))
+    s->refused = brColorModel;
+  else if (cinfo->data_precision != 8)
+    s->refused = brPrecision;
+  if (s->refused != brNone) {
+    jpeg_abort_decompress(cinfo);
+    return reRefused;
+  }
+
+  PlaceRegion(s, x, y, w, h);
+  const int W = int(cinfo->image_width), H = int(cinfo->image_height);
+  const qint64 regionArea = qint64(s->rx1 - s->rx0) * (s->ry1 - s->ry0);
+  qint64 bytesNeeded = 0;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    bytesNeeded += ArrayBytes(*cinfo, c, W, H) + ArrayBytes(*cinfo, c, s->cx1 - s->cx0, s->cy1 - s->cy0);
+  const qint64 maxBytes = s->maxCoefficientBytes > 0 ? s->maxCoefficientBytes : MaxDecodePixels() * 4;
+  if (regionArea <= 0)
+    s->refused = brFailed;
+  else if (double(regionArea) > TJPEGBlockEditor::kMaxRegionShare * double(W) * double(H))
+    s->refused = brLargeRegion;
+  else if (bytesNeeded > maxBytes)
+    s->refused = brMemory;
+  if (s->refused != brNone) {
+    if (s->refused == brFailed)
+      std::snprintf(s->message, sizeof s->message, "empty region");
+    jpeg_abort_decompress(cinfo);
+    return reRefused;
+  }
+
+  // Realised with the photo's own arrays by jpeg_read_coefficients.
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& comp = cinfo->comp_info[c];
+    const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
+    const int rows = RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
+    s->crop[c] = (*cinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, FALSE,
+                                                    JDIMENSION(cols), JDIMENSION(rows), JDIMENSION(comp.v_samp_factor));
+  }
+  s->coefficients = jpeg_read_coefficients(cinfo);
+
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& comp = cinfo->comp_info[c];
+    const int bx = s->cx0 / s->mcuW * comp.h_samp_factor, by = s->cy0 / s->mcuH * comp.v_samp_factor;
+    const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
+    const int rows = RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
+    // The photo's arrays are whole MCUs too, so the crop lies inside them.
+    if (bx + cols > RoundUp(int(comp.width_in_blocks), comp.h_samp_factor) ||
+        by + rows > RoundUp(int(comp.height_in_blocks), comp.v_samp_factor))
+      ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    for (int r = 0; r < rows; ++r) {
+      const JBLOCKARRAY from = Access(cinfo, s->coefficients[c], by + r, false);
+      const JBLOCKARRAY to = Access(cinfo, s->crop[c], r, true);
+      std::memcpy(to[0], from[0] + bx, size_t(cols) * sizeof(JBLOCK));
+    }
+  }
+  return reRead;
+}
+
+// The crop's blocks as a small JPEG of their own, for the decoder.
+bool WriteCropBody(TJPEGBlockEditorState* s) {
+  j_compress_ptr cinfo = &s->dst;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_compress(cinfo);
+    return false;
+  }
+  const int w = s->cx1 - s->cx0, h = s->cy1 - s->cy0;
+  InitByteArrayDestination(s->dstMem, cinfo, &s->scratch, qsizetype(w) * h);
+  // Quantisation tables, sampling and colour space (with the JFIF or Adobe
+  // marker that tells it) are the photo's.
+  CopyPhotoParameters(s);
+  cinfo->image_width = JDIMENSION(w);
+  cinfo->image_height = JDIMENSION(h);
+  cinfo->optimize_coding = TRUE;  // codes for whatever the photo's blocks hold
+  jpeg_write_coefficients(cinfo, s->crop);
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+// The changed region's pixels encoded with the photo's tables and sampling.
+bool EncodeRegionBody(TJPEGBlockEditorState* s, const uchar* bits, qsizetype stride) {
+  j_compress_ptr cinfo = &s->dst;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_compress(cinfo);
+    return false;
+  }
+  const int w = s->rx1 - s->rx0, h = s->ry1 - s->ry0;
+  InitByteArrayDestination(s->dstMem, cinfo, &s->scratch, qsizetype(w) * h);
+  CopyPhotoParameters(s);
+  cinfo->image_width = JDIMENSION(w);
+  cinfo->image_height = JDIMENSION(h);
+  cinfo->in_color_space = kRGB32Space;
+  cinfo->input_components = 4;
+  cinfo->dct_method = JDCT_ISLOW;  // as the whole-picture encoder
+  cinfo->optimize_coding = TRUE;
+  jpeg_start_compress(cinfo, TRUE);
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const int first = int(cinfo->next_scanline);
+    const int n = std::min(kRowBatch, h - first);
+    for (int i = 0; i < n; ++i)
+      rows[i] = const_cast<JSAMPROW>(bits + (first + i) * stride);  // libjpeg only reads them
+    jpeg_write_scanlines(cinfo, rows, JDIMENSION(n));
+  }
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+// Reads the region's new blocks and puts them in place of the photo's.
+bool ReplaceBlocksBody(TJPEGBlockEditorState* s) {
+  j_decompress_ptr cinfo = &s->blocks;
+  j_decompress_ptr photo = &s->src;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_decompress(cinfo);
+    return false;
+  }
+  InitMemorySource(s->blocksMem, cinfo, Bytes(s->scratch), size_t(s->scratch.size()));
+  jpeg_read_header(cinfo, TRUE);
+  if (cinfo->num_components != photo->num_components)
+    ERREXIT(cinfo, JERR_BAD_STATE);
+  jvirt_barray_ptr* fresh = jpeg_read_coefficients(cinfo);
+  for (int c = 0; c < photo->num_components; ++c) {
+    const jpeg_component_info& comp = photo->comp_info[c];
+    const jpeg_component_info& region = cinfo->comp_info[c];
+    if (region.h_samp_factor != comp.h_samp_factor || region.v_samp_factor != comp.v_samp_factor)
+      ERREXIT(cinfo, JERR_BAD_STATE);
+    // The picture's own blocks only: the padding of a last, partial MCU is
+    // made by the writer.
+    const int bx = s->rx0 / s->mcuW * comp.h_samp_factor, by = s->ry0 / s->mcuH * comp.v_samp_factor;
+    const int cols = int(region.width_in_blocks), rows = int(region.height_in_blocks);
+    if (bx + cols > int(comp.width_in_blocks) || by + rows > int(comp.height_in_blocks))
+      ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    for (int r = 0; r < rows; ++r) {
+      const JBLOCKARRAY from = Access(cinfo, fresh[c], r, false);
+      const JBLOCKARRAY to = Access(photo, s->coefficients[c], by + r, true);
+      std::memcpy(to[0] + bx, from[0], size_t(cols) * sizeof(JBLOCK));
+    }
+  }
+  jpeg_abort_decompress(cinfo);
+  return true;
+}
+
+bool SameHuffmanTable(const JHUFF_TBL* a, const JHUFF_TBL* b) {
+  if (!a || !b)
+    return a == b;
+  int count = 0;
+  for (int i = 1; i <= 16; ++i) count += a->bits[i];
+  return std::memcmp(a->bits, b->bits, sizeof a->bits) == 0 && count <= 256 &&
+         std::memcmp(a->huffval, b->huffval, size_t(count)) == 0;
+}
+
+// The photo's Huffman coding is the standard one the writer starts with:
+// the same tables in the same slots, used by the same components.
+bool UsesStandardTables(const jpeg_decompress_struct& photo, const jpeg_compress_struct& writer) {
+  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+    if (photo.dc_huff_tbl_ptrs[i] && !SameHuffmanTable(photo.dc_huff_tbl_ptrs[i], writer.dc_huff_tbl_ptrs[i]))
+      return false;
+    if (photo.ac_huff_tbl_ptrs[i] && !SameHuffmanTable(photo.ac_huff_tbl_ptrs[i], writer.ac_huff_tbl_ptrs[i]))
+      return false;
+  }
+  for (int c = 0; c < photo.num_components; ++c)
+    if (photo.comp_info[c].dc_tbl_no != writer.comp_info[c].dc_tbl_no ||
+        photo.comp_info[c].ac_tbl_no != writer.comp_info[c].ac_tbl_no)
+      return false;
+  return true;
+}
+
+// Writes every coefficient of the photo: its scan script when given
+// (progressive photos), its restart interval and its entropy coding.
+bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, bool optimize, qsizetype sizeGuess) {
+  j_compress_ptr cinfo = &s->dst;
+  const j_decompress_ptr photo = &s->src;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_compress(cinfo);
+    return false;
+  }
+  InitByteArrayDestination(s->dstMem, cinfo, &s->out, sizeGuess);
+  CopyPhotoParameters(s);
+  cinfo->restart_interval = photo->restart_interval;
+  cinfo->arith_code = photo->arith_code;
+  if (withScript) {
+    cinfo->scan_info = s->script.data();
+    cinfo->num_scans = int(s->script.size());
+  } else if (photo->progressive_mode) {
+    jpeg_simple_progression(cinfo);
+  }
+  // Progressive Huffman coding always fits its tables; sequential coding
+  // keeps the standard tables of a photo written with them.
+  if (!photo->arith_code && !photo->progressive_mode)
+    cinfo->optimize_coding = optimize || !UsesStandardTables(*photo, *cinfo) ? TRUE : FALSE;
+  jpeg_write_coefficients(cinfo, s->coefficients);
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+constexpr uchar kSOI = 0xD8, kSOS = 0xDA;
+
+bool IsRestart(uchar marker) { return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7; }
+
+// The scans of a compressed picture, read from its SOS segments: the
+// components (as indexes of the frame's), spectral range and successive
+// approximation bits of each. False when the bytes do not parse.
+bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, std::vector<jpeg_scan_info>& script) {
+  script.clear();
+  const uchar* b = Bytes(bytes);
+  const qsizetype n = bytes.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != kSOI)
+    return false;
+  qsizetype pos = 2;
+  while (pos + 1 < n) {
+    if (b[pos] != 0xFF)
+      return false;
+    const uchar marker = b[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    pos += 2;
+    if (marker == JPEG_EOI)
+      break;
+    if (IsRestart(marker) || marker == 0x01 || marker == kSOI)
+      continue;
+    if (pos + 2 > n)
+      return false;
+    const qsizetype length = qsizetype(b[pos]) << 8 | b[pos + 1];
+    if (length < 2 || pos + length > n)
+      return false;
+    if (marker == kSOS) {
+      const int count = length >= 3 ? b[pos + 2] : 0;
+      if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2 * count)
+        return false;
+      jpeg_scan_info scan{};
+      scan.comps_in_scan = count;
+      for (int i = 0; i < count; ++i) {
+        const int id = b[pos + 3 + 2 * i];
+        int index = -1;
+        for (int c = 0; c < frame.num_components; ++c)
+          if (frame.comp_info[c].component_id == id)
+            index = c;
+        if (index < 0)
+          return false;
+        scan.component_index[i] = index;
+      }
+      scan.Ss = b[pos + 3 + 2 * count];
+      scan.Se = b[pos + 4 + 2 * count];
+      scan.Ah = b[pos + 5 + 2 * count] >> 4;
+      scan.Al = b[pos + 5 + 2 * count] & 15;
+      script.push_back(scan);
+      pos += length;
+      // The entropy-coded data runs to the next marker that is not a
+      // stuffed byte or a restart.
+      for (;;) {
+        const void* ff = std::memchr(b + pos, 0xFF, size_t(n - pos));
+        if (!ff)
+          return !script.empty();  // ends without EOI, as the decoder allows
+        pos = static_cast<const uchar*>(ff) - b;
+        if (pos + 1 >= n)
+          return !script.empty();
+        const uchar next = b[pos + 1];
+        if (next == 0x00 || IsRestart(next))
+          pos += 2;
+        else if (next == 0xFF)
+          ++pos;
+        else
+          break;
+      }
+      continue;
+    }
+    pos += length;
+  }
+  return !script.empty();
+}
+
+}  // namespace
+
+TJPEGBlockEditor::TJPEGBlockEditor() : F(std::make_unique<TJPEGBlockEditorState>()) { CreateBody(F.get()); }
+
+TJPEGBlockEditor::~TJPEGBlockEditor() {
+  if (F->createdCount == 3) {
+    jpeg_destroy_compress(&F->dst);
+    jpeg_destroy_decompress(&F->blocks);
+    jpeg_destroy_decompress(&F->src);
+  }
+}
+
+void TJPEGBlockEditor::SetMaxCoefficientBytes(qint64 bytes) { F->maxCoefficientBytes = bytes; }
+
+const QString& TJPEGBlockEditor::Refusal() const { return F->refusal; }
+
+TBlockRefusal TJPEGBlockEditor::Refused() const { return F->refused; }
+
+const TJPEGFrameInfo& TJPEGBlockEditor::SourceFrame() const { return F->frame; }
+
+QRect TJPEGBlockEditor::Region() const { return QRect(QPoint(F->rx0, F->ry0), QPoint(F->rx1 - 1, F->ry1 - 1)); }
+
+QByteArrayView TJPEGBlockEditor::Output() const { return F->done ? QByteArrayView(F->out) : QByteArrayView(); }
+
+void TJPEGBlockEditor::Refuse(TBlockRefusal why, const QString& detail) {
+  F->refused = why;
+  switch (why) {
+    case brNone:
+      F->refusal.clear();
+      break;
+    case brInks:
+      F->refusal = F->frame.Color == ccYCCK ? QStringLiteral("YCCK picture") : QStringLiteral("CMYK picture");
+      break;
+    case brPrecision:
+      F->refusal = QStringLiteral("%1-bit picture").arg(F->precision);
+      break;
+    case brColorModel:
+      F->refusal = QStringLiteral("unusual colour model");
+      break;
+    case brLargeRegion:
+      F->refusal = QStringLiteral("the blocks to encode again cover most of the picture");
+      break;
+    case brMemory:
+      F->refusal = QStringLiteral("too large to keep its blocks in memory");
+      break;
+    case brDamaged:
+      F->refusal = QStringLiteral("damaged picture (") + detail + QStringLiteral(")");
+      break;
+    case brFailed:
+      F->refusal = QStringLiteral("its blocks could not be written again (") + detail + QStringLiteral(")");
+      break;
+  }
+}
+
+bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerformance performance, bool optimize,
+                           const TRegionFilter& filter) {
+  F->done = false;
+  F->frame = TJPEGFrameInfo{};
+  F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
+  Refuse(brNone, QString());
+  if (F->createdCount != 3) {
+    Refuse(brMemory, QString());
+    return false;
+  }
+  if (source.isEmpty()) {
+    Refuse(brDamaged, QStringLiteral("JPEG image is empty"));
+    return false;
+  }
+  if (ReadCoefficientsBody(F.get(), Bytes(source), size_t(source.size()), rect.x(), rect.y(), rect.width(),
+                           rect.height()) != reRead) {
+    Refuse(F->refused, QString::fromLocal8Bit(F->message));
+    return false;
+  }
+  F->srcActive = true;
+  bool written = false;
+  try {
+    written = ReplaceRegion(performance, filter) && WriteOutput(source, optimize);
+  } catch (...) {
+    AbortSource();
+    throw;
+  }
+  AbortSource();
+  F->done = written;
+  return written;
+}
+
+void TJPEGBlockEditor::AbortSource() {
+  if (F->srcActive)
+    jpeg_abort_decompress(&F->src);  // frees every coefficient array
+  F->srcActive = false;
+  F->coefficients = nullptr;
+  std::fill(std::begin(F->crop), std::end(F->crop), nullptr);
+}
+
+bool TJPEGBlockEditor::ReplaceRegion(TJPEGPerformance performance, const TRegionFilter& filter) {
+  TJPEGBlockEditorState& s = *F;
+  if (!WriteCropBody(&s)) {
+    Refuse(brFailed, QString::fromLocal8Bit(s.message));
+    return false;
+  }
+  const QSize crop(s.cx1 - s.cx0, s.cy1 - s.cy0);
+  if (s.pixels.size() != crop) {
+    s.pixels = QImage();  // the old buffer goes before the new one comes
+    s.pixels = QImage(crop, QImage::Format_RGB32);
+  }
+  if (s.pixels.isNull()) {
+    Refuse(brMemory, QString());
+    return false;
+  }
+  try {
+    s.decoder.Start(s.scratch, performance);
+    const int rows = s.decoder.ReadRows(s.pixels.bits(), s.pixels.bytesPerLine(), crop.height());
+    s.decoder.Finish();
+    if (rows != crop.height())
+      throw EJPEGError(QStringLiteral("region decoded short"));
+  } catch (const EJPEGError& e) {
+    s.decoder.Abort();
+    Refuse(brFailed, e.Message());
+    return false;
+  }
+
+  // The region itself, over the crop's pixels.
+  const qsizetype stride = s.pixels.bytesPerLine();
+  const QSize size(s.rx1 - s.rx0, s.ry1 - s.ry0);
+  QImage region(s.pixels.bits() + (s.ry0 - s.cy0) * stride + (s.rx0 - s.cx0) * 4, size.width(), size.height(),
+                stride, QImage::Format_RGB32);
+  if (filter)
+    filter(region, QPoint(s.rx0, s.ry0));
+  if (region.size() != size) {
+    Refuse(brFailed, QStringLiteral("the region changed its size"));
+    return false;
+  }
+  if (region.format() != QImage::Format_RGB32 && region.format() != QImage::Format_ARGB32)
+    region = region.convertToFormat(QImage::Format_RGB32);
+
+  if (!EncodeRegionBody(&s, region.constBits(), region.bytesPerLine()) || !ReplaceBlocksBody(&s)) {
+    Refuse(brFailed, QString::fromLocal8Bit(s.message));
+    return false;
+  }
+  return true;
+}
+
+bool TJPEGBlockEditor::WriteOutput(QByteArrayView source, bool optimize) {
+  TJPEGBlockEditorState& s = *F;
+  const qsizetype guess = source.size() + 65536;
+  // A progressive photo keeps its own scans; should libjpeg not take them,
+  // the standard progression does.
+  const bool withScript = s.src.progressive_mode && ReadScanScript(source, s.src, s.script);
+  if (WriteOutputBody(&s, withScript, optimize, guess))
+    return true;
+  if (withScript && WriteOutputBody(&s, false, optimize, guess))
+    return true;
+  Refuse(brFailed, QString::fromLocal8Bit(s.message));
+  return false;
+}

@@ -477,7 +477,7 @@ void TJPEGBlockEditor::Refuse(TBlockRefusal why, const QString& detail) {
       F->refusal.clear();
       break;
     case brInks:
-      F->refusal = F->frame.Color == ccYCCK ? QStringLiteral("YCCK picture") : QStringLiteral("CMYK picture");
+      F->refusal = F->frame.Color == ccYCCK ? QStringLiteral("CMYK picture (stored as YCCK)") : QStringLiteral("CMYK picture");
       break;
     case brPrecision:
       F->refusal = QStringLiteral("%1-bit picture").arg(F->precision);

@@ -209,8 +209,9 @@ class TBatchRunner {
 
   TBatchResult FResult;
   int FPosition = 0;
+  int FPhotoNumber = 0;
   qint64 FStartTick = 0;
-  QString FDateTimeFormat;
+  TStampValueOptions FValueOptions;
   QPoint FOffset;
   bool FPhotoFailed = false;
   bool FLeftEarly = false;
@@ -232,21 +233,12 @@ class TBatchRunner {
 bool TBatchRunner::Search() {
   PhotoList->clear();
   FProblems.clear();
-  TPhotoSearch search;
-  search.Recurse = Settings.Common.ScanSubfolders;
-  for (const QString& folder : {Job.Destination, Job.Destination + Settings.Output.StampedDir,
-                                Job.Destination + Settings.Output.UnstampedDir}) {
-    const TFileStatus status = FileStatus(folder);
-    if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
-  }
+  TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
   search.Stop = [this] { return SearchPoll(); };
   if (Cb.SearchBegins) Cb.SearchBegins();
   FPollTimer.start();
-  QList<TFoundPhoto> found, jpeg;
-  FindPhotos(Job.Source + QStringLiteral("*.jpg"), found, search);
-  if (!search.Stopped) FindPhotos(Job.Source + QStringLiteral("*.jpeg"), jpeg, search);
+  const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
   if (Cb.SearchEnds) Cb.SearchEnds();
-  found += jpeg;
   for (const TFoundPhoto& f : found) {
     PhotoList->append(f.Path);
     FProblems.append(f.Problem);
@@ -321,7 +313,10 @@ void TBatchRunner::SetUp() {
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
-  FDateTimeFormat = PrepareDateTimeFormat(Settings);
+  // The settings' separators in force (the log and the summary use them
+  // too); the patterns go to the template apart: a date pattern may hold blanks.
+  PrepareDateTimeFormat(Settings);
+  FValueOptions = StampValueOptionsFor(Settings);
 
   Renderer->PrepareStampFont(Settings);
 
@@ -347,6 +342,7 @@ void TBatchRunner::Loop() {
     const QString photo = PhotoList->at(i);
     if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
     FPhotoFailed = false;
+    FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
     const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
     const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
     ++FResult.VisitedCount;
@@ -439,8 +435,10 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   // expansion logs wait until the picture has decoded.
   TDeferredSink expansionLog;
   *Lines = Job.StampText;
-  ExpandStampLines(*Lines, FDateTimeFormat, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
-                   Settings, expansionLog);
+  FValueOptions.PhotoPath = photo;
+  FValueOptions.Counter = FPhotoNumber;
+  ExpandStampLines(*Lines, FValueOptions, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
+                   expansionLog);
   const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
   const int orientation = int(SourceImage->ExifData().Orientation());
   const QSize stored(SourceImage->Width(), SourceImage->Height());
@@ -799,6 +797,24 @@ QString MarkedDescription(const QString& Description) {
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
   return Description;
+}
+
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
+  TPhotoSearch search;
+  search.Recurse = Settings.Common.ScanSubfolders;
+  for (const QString& folder : {Destination, Destination + Settings.Output.StampedDir,
+                                Destination + Settings.Output.UnstampedDir}) {
+    const TFileStatus status = FileStatus(folder);
+    if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
+  }
+  return search;
+}
+
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
+  QList<TFoundPhoto> found, jpeg;
+  FindPhotos(Source + QStringLiteral("*.jpg"), found, Search);
+  if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
+  return found + jpeg;
 }
 
 int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "platform/FileSystem.h"
+#include "app/FileUtils.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 
@@ -164,7 +165,13 @@ QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);
-// The corner number of a stored position name, -1 when it is none of StampCornerNames().
+// How a run into that destination searches: sub-folders as the settings say,
+// the destination and its two output folders left out.
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);
+// The photos a run of that source folder stamps, in the run's order: the
+// "*.jpg" matches, then the "*.jpeg" ones.
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
+// The place number of a stored position name, -1 when it is none of StampCornerNames().
 int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

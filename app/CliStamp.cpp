@@ -25,6 +25,7 @@
 #include "app/Cli.h"
 #include "app/CliSettings.h"
 #include "app/FileUtils.h"
+#include "app/StampRender.h"
 #include "platform/Color.h"
 #include "platform/Interrupt.h"
 #include "platform/PowerMan.h"
@@ -35,10 +36,13 @@
 
 namespace {
 
-// "Top-Left, Top-Right, Bottom-Left or Bottom-Right".
-QString CornerChoices() {
-  const QStringList& names = StampCornerNames();
-  return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+// "Top-Left, Top-Center, ... or Bottom-Right", row by row as the photo is
+// seen; wrapped: in two lines for the usage text's column.
+QString CornerChoices(bool wrapped = false) {
+  const QStringList names = PlacementNamesInReadingOrder();
+  QString text = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+  if (wrapped) text.replace(QStringLiteral("Center, "), QStringLiteral("Center,\n                       "));
+  return text;
 }
 
 QString UsageText() {
@@ -49,8 +53,9 @@ QString UsageText() {
     "never written; the options below change them for this run only.\n"
     "\n"
     "  --text TEXT          a line of the stamp text; repeat for more lines\n"
-    "  --position CORNER    %1\n"
-    "  --offset X,Y         distance from the corner in pixels (0..%2 each)\n"
+    "  --position PLACE     %1\n"
+    "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
+    "                       along a centred direction)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
     "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
     "  --lossless           keep the photo's own compression outside the stamp: only the\n"
@@ -61,6 +66,11 @@ QString UsageText() {
     "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
     "  --color RRGGBB       text colour, hex RGB\n"
     "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
+    "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
+    "                       wide (default: a share of the font size)\n"
+    "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
+    "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
+    "  --box-opacity N      opacity of the background box, 0..100 %\n"
     "  --force              stamp photos that are already marked as stamped\n"
     "  --overwrite          replace existing stamped files instead of choosing a free name\n"
     "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
@@ -76,7 +86,7 @@ QString UsageText() {
     "Ctrl-C stops after the photo under way; a second Ctrl-C stops at once (a file being\n"
     "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
     "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
-      .arg(CornerChoices(), QString::number(kMaxStampOffset));
+      .arg(CornerChoices(true), QString::number(kMaxStampOffset));
 }
 
 // Bad arguments: the message and the usage hint.
@@ -162,6 +172,23 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     s.SFont.ColorBackground = ParseColor("background", p.value("background"));
     s.SFont.Background = true;
   }
+  if (p.isSet("outline") || p.isSet("shadow") || p.isSet("opacity") || p.isSet("box-opacity")) {
+    TSFont f = s.SFont;
+    if (p.isSet("outline")) {
+      const QStringList parts = p.value("outline").split(QChar(','));
+      if (parts.size() > 2) throw EUsage(QStringLiteral("--outline needs RRGGBB or RRGGBB,WIDTH, not '%1'").arg(p.value("outline")));
+      f.Outline = true;
+      f.OutlineColor = ParseColor("outline", parts[0]);
+      f.OutlineWidth = parts.size() == 2 ? ParseInt("outline", parts[1], 1, 200) : 0;
+    }
+    if (p.isSet("shadow")) {
+      f.Shadow = true;
+      f.ShadowColor = ParseColor("shadow", p.value("shadow"));
+    }
+    if (p.isSet("opacity")) f.TextOpacity = ParseInt("opacity", p.value("opacity"), 0, 100);
+    if (p.isSet("box-opacity")) f.BackgroundOpacity = ParseInt("box-opacity", p.value("box-opacity"), 0, 100);
+    s.SFont = f;
+  }
   if (p.isSet("force")) s.Common.ForceStamp = true;
   if (p.isSet("overwrite") && p.isSet("skip-existing"))
     throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
@@ -232,7 +259,7 @@ using TLineOut = std::function<void(const QString&)>;
 void AddStampOptions(QCommandLineParser& p) {
   p.addOptions({
       {"text", "", "TEXT"},
-      {"position", "", "CORNER"},
+      {"position", "", "PLACE"},
       {"offset", "", "X,Y"},
       {"quality", "", "N"},
       {"optimize", ""},
@@ -242,6 +269,10 @@ void AddStampOptions(QCommandLineParser& p) {
       {"size", "", "SIZE"},
       {"color", "", "RRGGBB"},
       {"background", "", "RRGGBB"},
+      {"outline", "", "RRGGBB[,W]"},
+      {"shadow", "", "RRGGBB"},
+      {"opacity", "", "N"},
+      {"box-opacity", "", "N"},
       {"force", ""},
       {"overwrite", ""},
       {"skip-existing", ""},

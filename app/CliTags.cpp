@@ -29,7 +29,7 @@ const char kUsage[] =
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
     "letter case setting). Control characters in values (and in the path) are\n"
     "shown as \\r, \\n, \\t, \\xNN, or \\u2028 and \\u2029 for the line separators.\n"
-    "\n"
+    "%counter% is the photo's place among the photos given.\n"    "\n"
     "Options:\n"
     "  --json           print one JSON array instead: an object per photo with\n"
     "                   \"SourceFile\" and every tag as members, or \"SourceFile\"\n"
@@ -111,12 +111,16 @@ int RunTagsCommand(const QStringList& args) {
   if (!loaded.Refusal.isEmpty()) return BadArguments(loaded.Refusal);
   if (!loaded.Warning.isEmpty()) Print(stderr, QStringLiteral("corvalen tags: ") + loaded.Warning + QStringLiteral("\n"));
 
-  const QString dateTimeFormat = PrepareDateTimeFormat(settings);
+  // The run's patterns and separators, as the batch run sets them up.
+  PrepareDateTimeFormat(settings);
+  TStampValueOptions options = StampValueOptionsFor(settings);
   TStderrLog log;
   int status = 0;
   TJPEGImageEx image;
   QJsonArray objects;
+  int number = 0;
   for (const QString& photo : photos) {
+    ++number;  // "%counter%": the photo's place among those given
     try {
       const QFileInfo info(photo);
       if (info.isDir()) throw std::runtime_error("is a folder, not a photo");
@@ -131,9 +135,11 @@ int RunTagsCommand(const QStringList& args) {
     }
     QString out = VisibleText(photo) + QLatin1Char('\n');
     QJsonObject object{{QStringLiteral("SourceFile"), photo}};
+    options.PhotoPath = photo;
+    options.Counter = number;
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
-      ExpandStampLines(line, dateTimeFormat, image.ExifData(), 0, false, settings, log);
+      ExpandStampLines(line, options, image.ExifData(), 0, false, log);
       const QString value = line.join(QLatin1Char('\n'));
       out += tag + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
       object.insert(tag, value);

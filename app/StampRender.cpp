@@ -3,6 +3,7 @@
 #include "app/StampRender.h"
 
 #include "platform/Raster.h"
+#include "settings/StampLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,59 +82,81 @@ TStampTransform StampTransformFor(int orientation) {
   return kTransforms[NormalizeOrientation(orientation)];
 }
 
-QPoint StampAnchor(int orientation, int corner, QSize photo, QPoint offset, QSize block, QPoint previousAnchor) {
-  if (corner < scTopLeft || corner > scBottomRight)
-    return previousAnchor;
-  const int W = photo.width(), H = photo.height();
-  const int ox = offset.x(), oy = offset.y();
-  const int bw = block.width(), bh = block.height();
-  const int o = NormalizeOrientation(orientation);
+const QList<int>& StampPlacementsInReadingOrder() {
+  static const QList<int> order{scTopLeft,    scTopCenter, scTopRight,     scCenterLeft, scCenter,
+                                scCenterRight, scBottomLeft, scBottomCenter, scBottomRight};
+  return order;
+}
 
-  // Top-left of the destination rectangle, by orientation and corner.
-  QPoint cell;
-  switch (o) {
-    case 1: {
-      const QPoint t[4] = {{ox, oy}, {W - ox - bw, oy}, {ox, H - oy - bh}, {W - ox - bw, H - oy - bh}};
-      cell = t[corner];
-      break;
-    }
-    case 2: {
-      const QPoint t[4] = {{W - ox - bw, oy}, {ox, oy}, {W - ox - bw, H - oy - bh}, {ox, H - oy - bh}};
-      cell = t[corner];
-      break;
-    }
-    case 3: {
-      const QPoint t[4] = {{W - ox - bw, H - oy - bh}, {ox, H - oy - bh}, {W - ox - bw, oy}, {ox, oy}};
-      cell = t[corner];
-      break;
-    }
-    case 4: {
-      const QPoint t[4] = {{ox, H - oy - bh}, {W - ox - bw, H - oy - bh}, {ox, oy}, {W - ox - bw, oy}};
-      cell = t[corner];
-      break;
-    }
-    case 5: {
-      const QPoint t[4] = {{oy, ox}, {oy, H - ox - bw}, {W - oy - bh, ox}, {W - oy - bh, H - ox - bw}};
-      cell = t[corner];
-      break;
-    }
-    case 6: {
-      const QPoint t[4] = {{oy, H - ox - bw}, {oy, ox}, {W - oy - bh, H - ox - bw}, {W - oy - bh, ox}};
-      cell = t[corner];
-      break;
-    }
-    case 7: {
-      const QPoint t[4] = {{W - oy - bh, H - ox - bw}, {W - oy - bh, ox}, {oy, H - ox - bw}, {oy, ox}};
-      cell = t[corner];
-      break;
-    }
-    default: {  // 8
-      const QPoint t[4] = {{W - oy - bh, ox}, {W - oy - bh, H - ox - bw}, {oy, ox}, {oy, H - ox - bw}};
-      cell = t[corner];
-      break;
-    }
+QStringList PlacementNamesInReadingOrder() {
+  QStringList names;
+  for (int p : StampPlacementsInReadingOrder()) names << StampCornerNames()[p];
+  return names;
+}
+
+TStampAlign HorizontalAlign(int corner) {
+  switch (corner) {
+    case scTopRight: case scBottomRight: case scCenterRight: return saEnd;
+    case scTopCenter: case scCenter: case scBottomCenter: return saCenter;
+    default: return saStart;
   }
+}
 
+TStampAlign VerticalAlign(int corner) {
+  switch (corner) {
+    case scBottomLeft: case scBottomRight: case scBottomCenter: return saEnd;
+    case scCenterLeft: case scCenter: case scCenterRight: return saCenter;
+    default: return saStart;
+  }
+}
+
+namespace {
+
+// Where a block of `length` starts along an axis of `room`.
+int AlignedStart(TStampAlign align, int room, int offset, int length) {
+  switch (align) {
+    case saStart: return offset;
+    case saEnd: return room - offset - length;
+    case saCenter: break;
+  }
+  // Halved toward minus infinity, so a block larger than the room still
+  // overhangs both edges alike (and is then refused as not fitting).
+  const int spare = room - length;
+  return spare >= 0 ? spare / 2 : -((-spare + 1) / 2);
+}
+
+}  // namespace
+
+QRect ViewerStampRect(int corner, QSize viewer, QPoint offset, QSize block) {
+  return QRect(AlignedStart(HorizontalAlign(corner), viewer.width(), offset.x(), block.width()),
+               AlignedStart(VerticalAlign(corner), viewer.height(), offset.y(), block.height()), block.width(),
+               block.height());
+}
+
+QRect StoredRectOfViewerRect(int orientation, const QRect& v, QSize stored) {
+  const int W = stored.width(), H = stored.height();
+  const int x0 = v.x(), x1 = v.x() + v.width(), y0 = v.y(), y1 = v.y() + v.height();
+  // Each case turns the viewer's [x0, x1) x [y0, y1) into stored pixels:
+  // the orientation's pixel map applied to the rectangle's edges.
+  switch (NormalizeOrientation(orientation)) {
+    case 2: return QRect(QPoint(W - x1, y0), QPoint(W - x0 - 1, y1 - 1));
+    case 3: return QRect(QPoint(W - x1, H - y1), QPoint(W - x0 - 1, H - y0 - 1));
+    case 4: return QRect(QPoint(x0, H - y1), QPoint(x1 - 1, H - y0 - 1));
+    case 5: return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
+    case 6: return QRect(QPoint(y0, H - x1), QPoint(y1 - 1, H - x0 - 1));
+    case 7: return QRect(QPoint(W - y1, H - x1), QPoint(W - y0 - 1, H - x0 - 1));
+    case 8: return QRect(QPoint(W - y1, x0), QPoint(W - y0 - 1, x1 - 1));
+    default: return v;
+  }
+}
+
+QPoint StampAnchor(int orientation, int corner, QSize photo, QPoint offset, QSize block, QPoint previousAnchor) {
+  if (corner < 0 || corner >= scPlacementCount)
+    return previousAnchor;
+  const int o = NormalizeOrientation(orientation);
+  const QSize viewer = o >= 5 ? photo.transposed() : photo;
+  const QPoint cell = StoredRectOfViewerRect(o, ViewerStampRect(corner, viewer, offset, block), photo).topLeft();
+  const int bw = block.width(), bh = block.height();
   switch (o) {
     case 3:
       return cell + QPoint(bw, bh);
@@ -233,6 +256,8 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
   }
   FCanvas.SetFont(font);
   FAnchor = QPoint(0, 0);
+  FFontSettings = settings.SFont;
+  FEffects = HasStampEffects(settings.SFont);
 }
 
 int TStampRenderer::ChooseAutoSize(const QString& longest, int photoWidth, int percent) {
@@ -263,8 +288,11 @@ bool TStampRenderer::PlaceBlock(const QStringList& lines, int longest, int corne
                                 QSize photo, TStampLayout& layout) {
   layout.FontSize = FCanvas.Font().Size;
   const int h = FCanvas.TextHeight(lines[0]);
-  const int bw = FCanvas.TextWidth(lines[longest]) + 2;
-  const int bh = int(lines.size()) * h;
+  // Outline and shadow reach beyond the glyphs; the block makes room for them.
+  const int m = FEffects ? StampTextEffects(FFontSettings, FontPixelSize(layout.FontSize)).Margin() : 0;
+  const int bw = FCanvas.TextWidth(lines[longest]) + 2 + 2 * m;
+  const int bh = int(lines.size()) * h + 2 * m;
+  layout.Margin = m;
   layout.LineHeight = h;
   layout.Block = QSize(bw, bh);
   layout.StampSize = layout.Block;
@@ -341,10 +369,26 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   if (!fits)
     return plan;
   const TStampLayout& layout = FLayout;
+  const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
+  if (FEffects) {
+    // Coverage alpha throughout: the box at its opacity, then text, outline
+    // and shadow as one layer at theirs; blended as premultiplied colour.
+    FStampImage = QImage(bw, bh, QImage::Format_ARGB32_Premultiplied);
+    FStampImage.fill(settings.SFont.Background ? StampBoxColor(settings.SFont) : 0u);
+    FCanvas.SetRaster(&FStampImage);
+    const int m = layout.Margin;
+    FCanvas.TextOutWithEffects(m, m, lines, h,
+                               StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
+    ApplyTransform(FStampImage, StampTransformFor(orientation));
+    FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
+    plan.Stamp = FStampImage;
+    plan.Dest = layout.Dest;
+    plan.PerPixelAlpha = true;
+    return plan;
+  }
 
   // Drawn on an opaque raster of the block's size, then given the alpha the
   // blend expects; it lands on the photo one pixel for one.
-  const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
   if (FStampImage.size() == layout.Block && FStampImage.depth() == 32)
     FStampImage.reinterpretAsFormat(QImage::Format_RGB32);  // reused; the fill covers it all
   else

@@ -2,12 +2,13 @@
 //
 // The text is drawn on a separate 32-bit stamp raster, turned so that it
 // reads upright once a viewer applies the photo's EXIF orientation, placed in
-// the chosen corner with the chosen offsets, and blended into the photo.
+// one of nine places with the chosen offsets, and blended into the photo.
 // One TStampRenderer serves a whole run: it keeps the stamp raster, its font
 // and the anchor point of the last placement from photo to photo.
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,8 +18,38 @@
 #include "platform/Color.h"
 #include "settings/SettingsBase.h"
 
-// Corners as the stamp position names them.
-enum TStampCorner { scTopLeft = 0, scTopRight = 1, scBottomLeft = 2, scBottomRight = 3 };
+// Placements, numbered as StampCornerNames() lists their names: the four
+// corners keep the numbers they always had; the centred placements follow.
+enum TStampCorner {
+  scTopLeft = 0,
+  scTopRight = 1,
+  scBottomLeft = 2,
+  scBottomRight = 3,
+  scTopCenter = 4,
+  scCenterLeft = 5,
+  scCenter = 6,
+  scCenterRight = 7,
+  scBottomCenter = 8,
+  scPlacementCount = 9
+};
+
+// The placements as a person reads them: row by row, top to bottom.
+const QList<int>& StampPlacementsInReadingOrder();
+// Their names in that order.
+QStringList PlacementNamesInReadingOrder();
+
+// How a placement sits along one axis of the photo as it is seen.
+enum TStampAlign { saStart, saCenter, saEnd };
+TStampAlign HorizontalAlign(int corner);
+TStampAlign VerticalAlign(int corner);
+
+// The stamp's rectangle in the photo as a viewer sees it (viewer: the photo
+// turned by its orientation, block bw x bh unturned). Offsets hold the stamp
+// away from the edges it is aligned to; along a centred axis they are ignored.
+QRect ViewerStampRect(int corner, QSize viewer, QPoint offset, QSize block);
+// The stored pixels of a rectangle of the photo as seen: the same pixels in
+// the stored picture (W x H the stored size).
+QRect StoredRectOfViewerRect(int orientation, const QRect& viewerRect, QSize stored);
 
 // What is done to the stamp raster before it is placed, per orientation.
 enum TStampTransform {
@@ -36,9 +67,9 @@ enum TStampTransform {
 int NormalizeOrientation(int orientation);
 TStampTransform StampTransformFor(int orientation);
 
-// The anchor point of a corner: the table's top-left of the destination
-// rectangle turned into the point that the rectangle is computed from. A
-// corner outside 0..3 answers previousAnchor.
+// The anchor point of a placement: the top-left of the destination rectangle
+// turned into the point that the rectangle is computed from. A placement
+// outside 0..8 answers previousAnchor.
 QPoint StampAnchor(int orientation, int corner, QSize photo, QPoint offset, QSize block, QPoint previousAnchor);
 // The destination rectangle in the stored photo for an anchor point: block
 // sized for orientations 1..4, the block turned (bh x bw) for 5..8.
@@ -58,7 +89,8 @@ struct TStampLayout {
   int LongestLine = -1;   // index into the lines
   int FontSize = 0;       // points the lines were drawn at (or measured at, when not drawn)
   int LineHeight = 0;     // h
-  QSize Block;            // bw x bh
+  QSize Block;            // bw x bh, the effects' margin on every side included
+  int Margin = 0;         // room for outline and shadow around the text (0 without them)
   QSize StampSize;        // the stamp raster before it is turned: the whole block
   QRect Dest;             // destination rectangle in the stored photo
   QPoint Anchor;
@@ -95,9 +127,9 @@ class TStampRenderer {
   void PrepareStampFont(const TSettings& settings);
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
-  // format), turned for the orientation (EXIF value, 0..8), at the corner
-  // (0..3; another value keeps the previous anchor) and offset. The block is
-  // drawn whole, one pixel for one, or not at all: when it would not lie
+  // format), turned for the orientation (EXIF value, 0..8), at the
+  // placement (0..8; another value keeps the previous anchor) and offset.
+  // The block is drawn whole, one pixel for one, or not at all: when it would not lie
   // inside the photo the answer is false and the photo is left as it was.
   // "Auto" takes its share of the width as the viewer sees the photo, and
   // comes down to the largest size that fits (not below kMinAutoSize) when
@@ -148,6 +180,8 @@ class TStampRenderer {
   QImage FStampImage;
   TCanvas FCanvas;
   bool FAutoSize = false;
+  bool FEffects = false;  // outline, shadow or opacity asked for: the stamp is drawn with coverage alpha
+  TSFont FFontSettings;   // the record the run started with
   QPoint FAnchor;
   TStampLayout FLayout;
 };

@@ -7,8 +7,19 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
 
+#include <QFileInfo>
+
+#include "app/BatchRun.h"
+#include "app/StampRender.h"
+#include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
 
@@ -50,6 +61,41 @@ QImage PreviewPicture(const QString& stampText, const TSFont& font, const QColor
   return picture;
 }
 
+// The photo, scaled to fit the area with its proportions kept, centred.
+class TFP::TPhotoView : public QWidget {
+ public:
+  explicit TPhotoView(QWidget* parent) : QWidget(parent) {
+    setObjectName("ImagePhoto");
+    setMinimumSize(160, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  void SetImage(const QImage& image) {
+    FImage = image;
+    updateGeometry();
+    update();
+  }
+  // Where the picture lands inside the view.
+  QRect PictureRect() const {
+    if (FImage.isNull()) return QRect();
+    const QSize fitted = FImage.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+  }
+  QSize sizeHint() const override {
+    if (FImage.isNull()) return QSize(kPhotoWidth, kPhotoHeight);
+    return FImage.size().scaled(QSize(kPhotoWidth, kPhotoHeight), Qt::KeepAspectRatio);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!FImage.isNull()) painter.drawImage(PictureRect(), FImage);
+  }
+
+ private:
+  QImage FImage;
+};
+
 TFP::TFP(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainWindow) {
   setObjectName("FP");
   setWindowTitle("Preview");
@@ -60,10 +106,177 @@ TFP::TFP(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainW
   FImage = new QLabel(FGroupBox);
   FImage->setObjectName("Image");
   FImage->move(5, 10);
+
+  // The photo page: the picture, then the way through the folder.
+  FPhotoPage = new QWidget(this);
+  FPhotoPage->setObjectName("PhotoPage");
+  auto* photoGroup = new QGroupBox(" ", FPhotoPage);
+  photoGroup->setObjectName("GroupBoxPhoto");
+  FPhotoView = new TPhotoView(photoGroup);
+  (new QVBoxLayout(photoGroup))->addWidget(FPhotoView);
+  FButtonPrevious = new QPushButton("<", FPhotoPage);
+  FButtonPrevious->setObjectName("ButtonPrevious");
+  FButtonPrevious->setToolTip("Previous photo");
+  FButtonNext = new QPushButton(">", FPhotoPage);
+  FButtonNext->setObjectName("ButtonNext");
+  FButtonNext->setToolTip("Next photo");
+  for (QPushButton* b : {FButtonPrevious, FButtonNext}) b->setFixedWidth(40);
+  FLabelPhoto = new QLabel(FPhotoPage);
+  FLabelPhoto->setObjectName("LabelPhoto");
+  FLabelPhoto->setAlignment(Qt::AlignCenter);
+  FLabelNote = new QLabel(FPhotoPage);
+  FLabelNote->setObjectName("LabelNote");
+  FLabelNote->setWordWrap(true);
+  auto* steps = new QHBoxLayout;
+  steps->addWidget(FButtonPrevious);
+  steps->addWidget(FLabelPhoto, 1);
+  steps->addWidget(FButtonNext);
+  auto* page = new QVBoxLayout(FPhotoPage);
+  page->setContentsMargins(5, 5, 5, 5);
+  page->addWidget(photoGroup, 1);
+  page->addLayout(steps);
+  page->addWidget(FLabelNote);
+  FPhotoPage->hide();
+  FPhotoChrome = FPhotoPage->sizeHint() - FPhotoView->sizeHint();
+  connect(FButtonPrevious, &QPushButton::clicked, this, &TFP::PreviousPhoto);
+  connect(FButtonNext, &QPushButton::clicked, this, &TFP::NextPhoto);
+
+  // Typing redraws once the keys pause for a moment.
+  FUpdateTimer = new QTimer(this);
+  FUpdateTimer->setSingleShot(true);
+  FUpdateTimer->setInterval(60);
+  connect(FUpdateTimer, &QTimer::timeout, this, &TFP::Redraw);
+  FRenderer = std::make_unique<TStampRenderer>();
+}
+
+TFP::~TFP() = default;
+
+void TFP::SetPhotoMode(bool on) {
+  if (on == FPhotoMode) return;
+  FPhotoMode = on;
+  FGroupBox->setVisible(!on);
+  FPhotoPage->setVisible(on);
+  if (on) {
+    setMinimumSize(320, 260);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
+  if (!request.Settings) return false;
+  // The run's own search: the same photos in the same order, so that each
+  // has its number in the run (one that cannot be read says so when shown).
+  TPhotoSearch search = RunPhotoSearch(request.Destination, *request.Settings);
+  QStringList photos;
+  for (const TFoundPhoto& found : FindRunPhotos(request.SourceFolder, search)) photos << found.Path;
+  if (photos.isEmpty()) return false;
+  const QString shown = FIndex >= 0 && FIndex < FPhotos.size() ? FPhotos[FIndex] : QString();
+  const bool otherFolder = request.SourceFolder != FRequest.SourceFolder;
+  FRequest = request;
+  FPhotos = photos;
+  FIndex = std::max(0, int(photos.indexOf(shown)));
+  const bool wasPhoto = FPhotoMode;
+  SetPhotoMode(true);
+  if (FPhoto.Path != FPhotos[FIndex] || !FPhoto.Image) LoadPhoto();
+  FUpdateTimer->stop();
+  Redraw();
+  if (!wasPhoto || otherFolder) {
+    // Sized to the photo's proportions at first; the user may resize it then.
+    // The picture's room and the frame, buttons and labels around it.
+    resize(FPhotoView->sizeHint() + FPhotoChrome);
+  }
+  ShowPlaced();
+  return true;
+}
+
+void TFP::UpdatePhotoPreview(const TPhotoPreviewRequest& request) {
+  if (!FPhotoMode) return;
+  FRequest = request;
+  FUpdateTimer->start();
+}
+
+void TFP::FlushUpdate() {
+  if (!FUpdateTimer->isActive()) return;
+  FUpdateTimer->stop();
+  Redraw();
+}
+
+void TFP::NextPhoto() {
+  if (!FPhotoMode || FIndex + 1 >= FPhotos.size()) return;
+  ++FIndex;
+  LoadPhoto();
+  Redraw();
+}
+
+void TFP::PreviousPhoto() {
+  if (!FPhotoMode || FIndex <= 0) return;
+  --FIndex;
+  LoadPhoto();
+  Redraw();
+}
+
+void TFP::LoadPhoto() {
+  FLoadError.clear();
+  // Decoded to cover the view as it is now (the window's first size before it shows).
+  const QSize view = FPhotoView->isVisible() ? FPhotoView->size() : FPhotoView->sizeHint();
+  TPreviewPhoto photo;
+  if (!LoadPreviewPhoto(FPhotos[FIndex], view.expandedTo(QSize(kPhotoWidth, kPhotoHeight)), photo, &FLoadError))
+    photo.Path = FPhotos[FIndex];
+  FPhoto = std::move(photo);
+}
+
+void TFP::Redraw() {
+  if (!FPhotoMode || FIndex < 0 || !FRequest.Settings) return;
+  const TSettings& settings = *FRequest.Settings;
+  if (FPhoto.Image)
+    FResult = RenderPreview(FPhoto, FRequest.StampText, FIndex + 1, FRequest.Corner, FRequest.Offset, settings,
+                            *FRenderer);
+  else
+    FResult = TPreviewResult{QImage(), poMissingData, {}};
+  FPhotoView->SetImage(FResult.Picture);
+  FLabelPhoto->setText(QStringLiteral("%1  (%2 of %3)")
+                           .arg(QFileInfo(FPhotos[FIndex]).fileName())
+                           .arg(FIndex + 1)
+                           .arg(FPhotos.size()));
+  QString note;
+  if (!FPhoto.Image)
+    note = QStringLiteral("This photo cannot be read (%1).").arg(FLoadError);
+  else if (FPhoto.AlreadyStamped && !settings.Common.ForceStamp)
+    note = QStringLiteral("Already stamped: a run skips this photo unless forced.");
+  else if (FResult.Outcome == poMissingData)
+    note = QStringLiteral("Not stamped: the photo lacks the data the text needs.");
+  else if (FResult.Outcome == poDoesNotFit)
+    note = QStringLiteral("Not stamped: the stamp does not fit inside the photo.");
+  FLabelNote->setText(note);
+  FLabelNote->setVisible(!note.isEmpty());
+  FButtonPrevious->setEnabled(FIndex > 0);
+  FButtonNext->setEnabled(FIndex + 1 < FPhotos.size());
+}
+
+void TFP::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!FPhotoMode) return;
+  FPhotoPage->setGeometry(rect());
+  // Grown past what the decode covers: decoded again, finer.
+  if (FPhoto.Image && FPhoto.Scale > 1) {
+    const QSize seen = FPhoto.Orientation >= 5 ? FPhoto.FullSize.transposed() : FPhoto.FullSize;
+    if (TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), FPhotoView->size()) < FPhoto.Scale) {
+      LoadPhoto();
+      FUpdateTimer->start();
+    }
+  }
+}
+
+void TFP::ShowPlaced() {
+  show();
+  KeepOnScreen();
+  raise();
+  if (FMainWindow) FMainWindow->activateWindow();
 }
 
 void TFP::ShowPreview(const QString& stampText, const TSFont& font) {
   if (stampText.isEmpty()) return;
+  SetPhotoMode(false);
   FPicture = PreviewPicture(stampText, font, palette().color(QPalette::Window));
   FImage->setPixmap(QPixmap::fromImage(FPicture));
   FImage->resize(FPicture.size());

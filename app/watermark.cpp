@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +32,7 @@
 
 #include "app/BatchRun.h"
 #include "app/FileUtils.h"
+#include "app/StampRender.h"
 #include "app/preview.h"
 #include "app/progress.h"
 #include "platform/PowerMan.h"
@@ -186,7 +191,10 @@ QWidget* TFBW::BuildStampBox(QWidget* Parent) {
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
   Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
-  ComboBoxPos->addItems(StampCornerNames());
+  // Row by row as the photo is seen; each item carries its place number.
+  for (int placement : StampPlacementsInReadingOrder())
+    ComboBoxPos->addItem(StampCornerNames()[placement], placement);
+  ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
   EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
   Hinted(EditOX, "EditOX", "Horizontal offset");
   EditOX->setMaxLength(4);
@@ -262,6 +270,9 @@ void TFBW::ConnectControls() {
   for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
                      static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
+  Memo->installEventFilter(this);
+  Memo->viewport()->installEventFilter(this);
+  setAcceptDrops(true);
 
   connect(ButtonSrc, &QPushButton::clicked, this, &TFBW::ButtonSrcClick);
   connect(ButtonDst, &QPushButton::clicked, this, &TFBW::ButtonDstClick);
@@ -273,6 +284,12 @@ void TFBW::ConnectControls() {
   connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
   connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
   connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TFBW::MIAboutClick);
+
+  // An open photo preview follows the text, the placement and the offsets.
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TFBW::StampChanged);
+  connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFBW::StampChanged);
+  connect(EditOX, &QLineEdit::textChanged, this, &TFBW::StampChanged);
+  connect(EditOY, &QLineEdit::textChanged, this, &TFBW::StampChanged);
 }
 
 void TFBW::FillFromSettings() {
@@ -333,11 +350,69 @@ QString TFBW::PickerStart(const QLineEdit* Edit) const {
 void TFBW::ButtonSrcClick() {
   const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
-  FLastPicked = WithoutDelimiter(folder);
-  EditSrc->setText(folder);
-  EditDst->setText(folder + FSettings->Output.RootDir);
+  SetSourceFolder(folder);
+}
+
+void TFBW::SetSourceFolder(const QString& Folder) {
+  FLastPicked = WithoutDelimiter(Folder);
+  EditSrc->setText(Folder);
+  EditDst->setText(Folder + FSettings->Output.RootDir);
   StatusPanel1->clear();
   ClearRunSummary();
+}
+
+QString TFBW::DroppedFolder(const QMimeData* Data) const {
+  if (FProcessing || !Data || !Data->hasUrls()) return QString();
+  // A folder is the source itself; photos name theirs.
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) return WithDelimiter(QDir::toNativeSeparators(info.absoluteFilePath()));
+  }
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    const QString suffix = info.suffix().toLower();
+    if (info.isFile() && (suffix == "jpg" || suffix == "jpeg"))
+      return WithDelimiter(QDir::toNativeSeparators(info.absolutePath()));
+  }
+  return QString();
+}
+
+bool TFBW::HandleDrag(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      if (DroppedFolder(drag->mimeData()).isEmpty()) return false;
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(Event);
+      const QString folder = DroppedFolder(drop->mimeData());
+      if (folder.isEmpty()) return false;
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      SetSourceFolder(folder);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TFBW::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragEnterEvent(Event);
+}
+
+void TFBW::dragMoveEvent(QDragMoveEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragMoveEvent(Event);
+}
+
+void TFBW::dropEvent(QDropEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dropEvent(Event);
 }
 
 void TFBW::ButtonDstClick() {
@@ -410,8 +485,31 @@ void TFBW::ButtonFontClick() {
   if (FP->isVisible()) ButtonPreviewClick();
 }
 
+TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
+  TPhotoPreviewRequest request;
+  request.SourceFolder = EditSrc->text();
+  request.Destination = EditDst->text();
+  request.StampText = Memo->toPlainText().split('\n');
+  if (Memo->toPlainText().isEmpty()) request.StampText.clear();
+  request.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
+  // The offsets as the run reads them: both 20 unless both are integers.
+  bool okX = false, okY = false;
+  const int x = EditOX->text().toInt(&okX), y = EditOY->text().toInt(&okY);
+  request.Offset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  request.Settings = FSettings;
+  return request;
+}
+
 void TFBW::ButtonPreviewClick() {
+  // On the source folder's photos when there are any; else the text as typed.
+  const QString source = EditSrc->text();
+  if (!source.startsWith(QChar('<')) && QFileInfo(source).isDir() && FP->ShowPhotoPreview(PhotoPreviewRequest()))
+    return;
   FP->ShowPreview(StampText(), FSettings->SFont);
+}
+
+void TFBW::StampChanged() {
+  if (FP && FP->isVisible() && FP->ShowsPhoto()) FP->UpdatePhotoPreview(PhotoPreviewRequest());
 }
 
 void TFBW::ButtonLogClick() {
@@ -440,7 +538,7 @@ void TFBW::ButtonProcessClick() {
   job.Destination = EditDst->text();
   job.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) job.StampText.clear();
-  job.Corner = ComboBoxPos->currentIndex();
+  job.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
   job.OffsetX = EditOX->text();
   job.OffsetY = EditOY->text();
 
@@ -525,6 +623,10 @@ void TFBW::StoreStampSettings() {
 }
 
 bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
+  // Folders and photos dropped on a text field choose the source there too;
+  // dropped text stays the field's.
+  if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop)
+    if (HandleDrag(Event)) return true;
   auto* edit = qobject_cast<QLineEdit*>(Watched);
   if (!edit) return QMainWindow::eventFilter(Watched, Event);
   const bool isFolder = edit == EditSrc || edit == EditDst;

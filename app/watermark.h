@@ -10,10 +10,13 @@
 
 #include <functional>
 
+#include "app/preview.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class TFA;
@@ -108,6 +111,18 @@ class TFBW : public QMainWindow {
   void MIAboutClick();
   void SetControlsState(bool Enabled);
 
+  // A source folder chosen (picked or dropped): the destination proposed
+  // below it, as the Browse button does.
+  void SetSourceFolder(const QString& Folder);
+  // The source folder that dropped data names: a folder, else the folder
+  // of the first photo; empty when it names neither (or a run is going on).
+  QString DroppedFolder(const QMimeData* Data) const;
+
+  // What the photo preview draws, from the controls.
+  TPhotoPreviewRequest PhotoPreviewRequest() const;
+  // The text, placement or an offset changed.
+  void StampChanged();
+
   // The stamp text as the settings keep it: lines joined by CR LF.
   QString StampText() const;
   void SetStampText(const QString& Text);
@@ -116,6 +131,9 @@ class TFBW : public QMainWindow {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void BuildControls();
@@ -131,6 +149,8 @@ class TFBW : public QMainWindow {
   void OpenDestination(const QString& Folder);
   void ShowRunSummary(const QString& Summary);
   void ClearRunSummary();
+  // Takes a drag or drop of a folder or photos; false for anything else.
+  bool HandleDrag(QEvent* Event);
 
   TSettings* FSettings;
   TLogBase* FLog;

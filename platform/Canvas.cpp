@@ -7,11 +7,14 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -20,7 +23,64 @@ QColor ToQColor(TColor color) {
   return QColor(c.R, c.G, c.B);
 }
 
+// Three passes of a box blur over the alpha of a premultiplied raster, each
+// pass horizontal then vertical: close to a Gaussian of about the radius.
+void BlurAlpha(QImage& mask, int radius) {
+  const int w = mask.width(), h = mask.height();
+  if (radius <= 0 || w == 0 || h == 0) return;
+  const int box = std::max(1, (radius + 2) / 3);  // three passes reach about the radius
+  std::vector<int> a(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = qAlpha(row[x]);
+  }
+  std::vector<int> line(size_t(std::max(w, h)));
+  auto pass = [&](int count, int stride, int lines, int lineStride) {
+    for (int l = 0; l < lines; ++l) {
+      int* base = a.data() + size_t(l) * lineStride;
+      for (int i = 0; i < count; ++i) line[size_t(i)] = base[size_t(i) * stride];
+      // Running sum over [i - box, i + box], zero outside.
+      int sum = 0;
+      for (int i = 0; i <= std::min(box, count - 1); ++i) sum += line[size_t(i)];
+      const int span = 2 * box + 1;
+      for (int i = 0; i < count; ++i) {
+        base[size_t(i) * stride] = (sum + span / 2) / span;
+        const int in = i + box + 1, out = i - box;
+        if (in < count) sum += line[size_t(in)];
+        if (out >= 0) sum -= line[size_t(out)];
+      }
+    }
+  };
+  for (int k = 0; k < 3; ++k) {
+    pass(w, 1, h, w);
+    pass(h, w, w, 1);
+  }
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int v = a[size_t(y) * w + x];
+      row[x] = qRgba(v, v, v, v);  // premultiplied white at that coverage
+    }
+  }
+}
+
+// A premultiplied colour layer shaped by a coverage mask.
+QImage Tinted(const QImage& mask, TColor color) {
+  QImage layer = mask;
+  QPainter painter(&layer);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(layer.rect(), ToQColor(color));
+  return layer;
+}
+
 }  // namespace
+
+int TTextEffects::Margin() const {
+  const int outline = std::max(0, OutlineWidth);
+  if (!HasShadow()) return outline;
+  // The blur reaches about its radius beyond the shifted shape.
+  return outline + std::max(0, ShadowOffset) + std::max(0, ShadowBlur) + 1;
+}
 
 int FontPixelSize(int points) {
   // points * 96 / 72, rounded half away from zero.
@@ -87,6 +147,51 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   painter.setFont(FQFont);
   painter.setPen(ToQColor(FFont.Color));
   painter.drawText(x, y + QFontMetrics(FQFont, Device()).ascent(), text);
+}
+
+void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight,
+                                 const TTextEffects& effects) {
+  if (!FRaster || FRaster->isNull() || FRaster->format() != QImage::Format_ARGB32_Premultiplied) return;
+  const QFontMetrics metrics(FQFont, Device());
+  QPainterPath glyphs;
+  for (int j = 0; j < lines.size(); ++j)
+    if (!lines[j].isEmpty()) glyphs.addText(QPointF(x, y + j * lineHeight + metrics.ascent()), FQFont, lines[j]);
+  if (glyphs.isEmpty()) return;
+  QPainterPath outline;
+  if (effects.OutlineWidth > 0) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0 * effects.OutlineWidth);  // half of it falls inside the glyphs
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    outline = stroker.createStroke(glyphs);
+  }
+
+  const QSize size = FRaster->size();
+  QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  if (effects.HasShadow()) {
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+      QPainter painter(&mask);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(effects.ShadowOffset, effects.ShadowOffset);
+      painter.fillPath(glyphs, Qt::white);
+      if (!outline.isEmpty()) painter.fillPath(outline, Qt::white);
+    }
+    BlurAlpha(mask, effects.ShadowBlur);
+    QPainter painter(&layer);
+    painter.drawImage(0, 0, Tinted(mask, effects.ShadowColor));
+  }
+  {
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!outline.isEmpty()) painter.fillPath(outline, ToQColor(effects.OutlineColor));
+    painter.fillPath(glyphs, ToQColor(FFont.Color));
+  }
+  QPainter painter(FRaster);
+  painter.setOpacity(std::clamp(effects.Opacity, 0, 100) / 100.0);
+  painter.drawImage(0, 0, layer);
 }
 
 // Lays the text out as the painter would (shaping, kerning, fallback fonts),

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Color.h"
 #include "platform/Raster.h"
@@ -24,6 +25,20 @@ struct TCanvasFont {
   bool Bold = false;
   bool Italic = false;
   bool operator==(const TCanvasFont&) const = default;
+};
+
+// What is drawn around and under text so that it reads on any background,
+// in pixels, and how opaque the whole is.
+struct TTextEffects {
+  int OutlineWidth = 0;  // 0: no outline
+  TColor OutlineColor = clBlack;
+  int ShadowOffset = 0;  // right and down; 0 and no blur: no shadow
+  int ShadowBlur = 0;    // radius of the softening
+  TColor ShadowColor = clBlack;
+  int Opacity = 100;     // percent, of text, outline and shadow together
+  bool HasShadow() const { return ShadowOffset > 0 || ShadowBlur > 0; }
+  // How far the effects reach beyond the glyphs, on every side.
+  int Margin() const;
 };
 
 // Pixel height of the em square for a size in points at 96 dpi.
@@ -52,6 +67,12 @@ class TCanvas {
   void FillRect(const TRect& rect, TColor color);
   // Draws the text with its top-left at (x, y), glyphs only (clear brush).
   void TextOut(int x, int y, const QString& text);
+  // Draws lines (line j with its top-left at (x, y + j * lineHeight)) with
+  // their shadow, outline and fill as one layer at the effects' opacity,
+  // over what the raster holds (source over). The outline is the stroke of
+  // the glyphs' outlines; the shadow is their shape blurred. The raster must
+  // be Format_ARGB32_Premultiplied; others are left alone.
+  void TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight, const TTextEffects& effects);
 
   // Fonts above this pixel size are drawn from glyphs the canvas keeps:
   // the painter renders such glyphs as outlines every time, which at stamp

@@ -344,18 +344,39 @@ bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
   return true;
 }
 
-void TJPEGImage::DecodeTo(QImage& raster, bool* throughProfile) const {
+void TJPEGImage::DecodeTo(QImage& raster, bool* throughProfile) const { DecodeScaledTo(raster, 1, throughProfile); }
+
+int TJPEGImage::ScaledSize(int size, int denominator) {
+  return denominator > 1 ? (size + denominator - 1) / denominator : size;
+}
+
+int TJPEGImage::ScaleDenominatorFor(int width, int height, QSize wanted) {
+  if (width <= 0 || height <= 0 || wanted.isEmpty())
+    return 1;
+  // The scale at which the picture fits `wanted`; a decode no smaller than that serves.
+  const double fit = std::min(double(wanted.width()) / width, double(wanted.height()) / height);
+  for (int d : {8, 4, 2})
+    if (ScaledSize(width, d) >= fit * width && ScaledSize(height, d) >= fit * height)
+      return d;
+  return 1;
+}
+
+void TJPEGImage::DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile) const {
+  const int d = denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
   if (throughProfile)
     *throughProfile = false;
   if (!FRaster.isNull()) {
     raster = FRaster.convertToFormat(QImage::Format_RGB32);
+    if (d > 1)
+      raster = raster.scaled(ScaledSize(FRaster.width(), d), ScaledSize(FRaster.height(), d), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
     return;
   }
   if (FData.isEmpty())
     throw EJPEGError(QStringLiteral("JPEG image is empty"));
   TJPEGStripDecoder decoder;
-  decoder.Start(FData, Performance);
-  const int width = decoder.Frame().Width, height = decoder.Frame().Height;
+  decoder.Start(FData, Performance, d);
+  const int width = decoder.OutputSize().width(), height = decoder.OutputSize().height();
   // Rows go straight into the raster, reused when it fits and is not shared.
   if (raster.width() != width || raster.height() != height || raster.format() != QImage::Format_RGB32 ||
       !raster.isDetached()) {

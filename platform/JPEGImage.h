@@ -77,6 +77,18 @@ class TJPEGImage {
   // plain formula. The raster's buffer is reused when it has the right size
   // and is not shared.
   void DecodeTo(QImage& raster, bool* throughProfile = nullptr) const;
+  // The same at 1/denominator of the size (1, 2, 4 or 8; others count as the
+  // nearest of them below), decoded at that size by libjpeg's scaled
+  // decoding: for a preview, at a fraction of a full decode's time. The
+  // raster is ScaledSize() of the width and the height. An assigned raster
+  // is scaled smoothly instead.
+  void DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile = nullptr) const;
+  // The side of a picture decoded at 1/denominator: rounded up, as libjpeg does.
+  static int ScaledSize(int size, int denominator);
+  // The largest denominator (1, 2, 4 or 8) whose decode of a width x height
+  // picture still covers `wanted` (at least one side reaching it when the
+  // proportions differ); 1 when nothing smaller does.
+  static int ScaleDenominatorFor(int width, int height, QSize wanted);
   QImage ToImage() const;
 
   bool Empty() const;

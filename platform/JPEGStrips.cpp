@@ -184,7 +184,7 @@ bool CreateDecompressBody(jpeg_decompress_struct* cinfo, TErrorManager* err) {
 
 // Reads the header and starts the decompression.
 template <typename State>
-bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance performance) {
+bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance performance, int scale) {
   j_decompress_ptr cinfo = &s->cinfo;
   s->message[0] = '\0';
   if (setjmp(s->err.jump)) {
@@ -208,8 +208,12 @@ bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance
   cinfo->out_color_space = s->cmyk ? JCS_CMYK : kRGB32Space;
   cinfo->dct_method = performance == jpBestSpeed ? JDCT_IFAST : JDCT_ISLOW;
   cinfo->do_fancy_upsampling = performance == jpBestSpeed ? FALSE : TRUE;
+  // A scaled decode runs libjpeg's smaller inverse DCTs: the full picture is never made.
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = JDIMENSION(scale);
+  jpeg_calc_output_dimensions(cinfo);
 
-  const int width = int(cinfo->image_width), height = int(cinfo->image_height);
+  const int width = int(cinfo->output_width), height = int(cinfo->output_height);
   if (qint64(width) * height > MaxDecodePixels()) {
     std::snprintf(s->message, sizeof s->message, "picture too large (%d x %d pixels)", width, height);
     ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);  // the message above is kept
@@ -273,14 +277,15 @@ TJPEGStripDecoder::~TJPEGStripDecoder() {
     jpeg_destroy_decompress(&F->cinfo);
 }
 
-void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance) {
+void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance, int scaleDenominator) {
   Abort();
   if (!F->created)
     throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
   if (bytes.isEmpty())
     throw EJPEGError(QStringLiteral("JPEG image is empty"));
   F->throughProfile = false;
-  if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance)) {
+  const int d = scaleDenominator >= 8 ? 8 : scaleDenominator >= 4 ? 4 : scaleDenominator >= 2 ? 2 : 1;
+  if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance, d)) {
     ReleaseProfile(F.get());
     F->throughProfile = false;
     throw EJPEGError(QString::fromLocal8Bit(F->message));
@@ -289,6 +294,10 @@ void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance
 }
 
 const TJPEGFrameInfo& TJPEGStripDecoder::Frame() const { return F->frame; }
+
+QSize TJPEGStripDecoder::OutputSize() const {
+  return F->active ? QSize(int(F->cinfo.output_width), int(F->cinfo.output_height)) : QSize();
+}
 
 bool TJPEGStripDecoder::ThroughProfile() const { return F->throughProfile; }
 
@@ -311,7 +320,7 @@ QImage TJPEGStripDecoder::ReadStrip() {
     return QImage();
   // Made at the first strip (whole-picture decoding never needs it) and kept
   // while the pictures keep their width.
-  const int width = F->frame.Width;
+  const int width = int(F->cinfo.output_width);
   if (F->strip.width() != width) {
     F->strip = QImage();  // the old strip goes before the new one comes
     F->strip = QImage(width, kStripRows, QImage::Format_RGB32);

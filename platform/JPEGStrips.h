@@ -84,10 +84,14 @@ class TJPEGStripDecoder {
   TJPEGStripDecoder(const TJPEGStripDecoder&) = delete;
   TJPEGStripDecoder& operator=(const TJPEGStripDecoder&) = delete;
 
-  // Reads the header and starts decoding. The bytes are read in place: they
-  // must stay unchanged until Finish or the next Start.
-  void Start(QByteArrayView bytes, TJPEGPerformance performance = jpBestQuality);
+  // Reads the header and starts decoding, at 1/scaleDenominator of the size
+  // (1, 2, 4 or 8; others count as the nearest of them below). The bytes are
+  // read in place: they must stay unchanged until Finish or the next Start.
+  void Start(QByteArrayView bytes, TJPEGPerformance performance = jpBestQuality, int scaleDenominator = 1);
   const TJPEGFrameInfo& Frame() const;
+  // The size of the rows decoded: the frame's, or its scaled size (rounded
+  // up, as libjpeg rounds); empty outside Start..Finish.
+  QSize OutputSize() const;
   // The picture's inks are converted through its own profile (so the rows
   // are sRGB); kept after Finish until the next Start.
   bool ThroughProfile() const;

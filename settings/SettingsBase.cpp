@@ -12,8 +12,11 @@
 #include "settings/SettingsStore.h"
 
 const QStringList& StampCornerNames() {
-  static const QStringList names{QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")};
+  static const QStringList names{QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),
+                                 QStringLiteral("Bottom-Left"),  QStringLiteral("Bottom-Right"),
+                                 QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
+                                 QStringLiteral("Center"),       QStringLiteral("Center-Right"),
+                                 QStringLiteral("Bottom-Center")};
   return names;
 }
 
@@ -22,7 +25,9 @@ TStamp DefaultStamp() {
                 kDefaultStampOffset, kDefaultStampOffset, QString(), QString()};
 }
 
-TSFont DefaultSFont() { return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack}; }
+TSFont DefaultSFont() {
+  return TSFont{"Arial", "Regular", "Auto", 20, 0, false, clRed, clBlack, false, clBlack, 0, false, clBlack, 100, 100};
+}
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
@@ -59,7 +64,7 @@ void TSettings::SetDefaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Persistence. One table lists the 36 stored values in the order Load and Save
+// Persistence. One table lists the stored values in the order Load and Save
 // handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
 
 namespace {
@@ -143,6 +148,13 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Font", SFont, Background, DefaultSFont),
       STORED_NUMBER("Font", SFont, ColorText, DefaultSFont),
       STORED_NUMBER("Font", SFont, ColorBackground, DefaultSFont),
+      STORED_SWITCH("Font", SFont, Outline, DefaultSFont),
+      STORED_NUMBER("Font", SFont, OutlineColor, DefaultSFont),
+      STORED_NUMBER("Font", SFont, OutlineWidth, DefaultSFont),
+      STORED_SWITCH("Font", SFont, Shadow, DefaultSFont),
+      STORED_NUMBER("Font", SFont, ShadowColor, DefaultSFont),
+      STORED_NUMBER("Font", SFont, TextOpacity, DefaultSFont),
+      STORED_NUMBER("Font", SFont, BackgroundOpacity, DefaultSFont),
       STORED_SWITCH("Log", Log, AutoScroll, DefaultLog),
       STORED_SWITCH("Log", Log, FailsOnly, DefaultLog),
       STORED_SWITCH("Log", Log, AutoSave, DefaultLog),

@@ -15,9 +15,11 @@
 
 #include "platform/Color.h"
 
-// The corners a stamp is placed in, as Stamp.Position stores them and the
-// window and the command line offer them: "Top-Left", "Top-Right",
-// "Bottom-Left", "Bottom-Right". A corner's number is its place in the list.
+// The places a stamp is put at, as Stamp.Position stores them and the window
+// and the command line offer them. A place's number is its place in the list:
+// the four corners first, numbered as they always were ("Top-Left",
+// "Top-Right", "Bottom-Left", "Bottom-Right"), then "Top-Center",
+// "Center-Left", "Center", "Center-Right" and "Bottom-Center".
 const QStringList& StampCornerNames();
 
 // The stamp's offset from its corner, in pixels: at most this much each way,
@@ -46,6 +48,16 @@ struct TSFont {
   bool Background = false;
   TColor ColorText = 0;
   TColor ColorBackground = 0;
+  // Legibility on any background. Off and fully opaque draw exactly as the
+  // stamp always was drawn; the opacities start at 100 even in a record
+  // never loaded, so that such a record never draws an invisible stamp.
+  bool Outline = false;
+  TColor OutlineColor = 0;
+  int OutlineWidth = 0;  // pixels; 0 or less: automatic, a share of the font size
+  bool Shadow = false;
+  TColor ShadowColor = 0;
+  int TextOpacity = 100;        // percent, 0..100
+  int BackgroundOpacity = 100;  // percent, 0..100, of the box behind the text
   bool operator==(const TSFont&) const = default;
 };
 

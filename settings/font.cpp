@@ -8,15 +8,20 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QLabel>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "platform/Canvas.h"
 #include "settings/SettingsBase.h"
+#include "settings/StampLook.h"
 #include "settings/size.h"
 
 namespace {
@@ -88,6 +93,9 @@ class TFontItemDelegate : public QStyledItemDelegate {
   QComboBox* FFaces;
   bool FStyles;
 };
+
+// Runs a picker on the working colour; true when the user confirmed a colour.
+bool PickColor(QColorDialog* picker, QColor& color);
 
 class TFillGuard {
  public:
@@ -198,6 +206,49 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   colorRow->addWidget(backPanel);
   colorRow->addWidget(FBackColorButton);
 
+  // Legibility: outline, shadow and the two opacities.
+  FOutlinePicker = new QColorDialog(this);
+  FOutlinePicker->setObjectName("ColorDialogOutline");
+  FShadowPicker = new QColorDialog(this);
+  FShadowPicker->setObjectName("ColorDialogShadow");
+  FOutline = new QCheckBox("Outline");
+  FOutline->setObjectName("CheckBoxOutline");
+  FOutline->setToolTip("Draw an outline round the letters");
+  FOutlineColorButton = new QPushButton("Color");
+  FOutlineColorButton->setObjectName("ButtonOutlineColor");
+  FOutlineWidth = new QComboBox;
+  FOutlineWidth->setObjectName("ComboBoxOutlineWidth");
+  FOutlineWidth->setToolTip("Outline width in pixels (Auto: a share of the font size)");
+  FOutlineWidth->addItem("Auto");
+  for (int w = 1; w <= 10; ++w) FOutlineWidth->addItem(QString::number(w));
+  FShadow = new QCheckBox("Shadow");
+  FShadow->setObjectName("CheckBoxShadow");
+  FShadow->setToolTip("Draw a soft shadow under the text");
+  FShadowColorButton = new QPushButton("Color");
+  FShadowColorButton->setObjectName("ButtonShadowColor");
+  auto percent = [](const char* name, const QString& hint) {
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(0, 100);
+    box->setSuffix(" %");
+    box->setToolTip(hint);
+    return box;
+  };
+  FTextOpacity = percent("SpinBoxTextOpacity", "Opacity of the text");
+  FBackOpacity = percent("SpinBoxBackOpacity", "Opacity of the background box");
+  auto* effectsFrame = new QGroupBox(" Effects ");
+  auto* effects = new QGridLayout(effectsFrame);
+  effects->addWidget(FOutline, 0, 0);
+  effects->addWidget(FOutlineColorButton, 0, 1);
+  effects->addWidget(FOutlineWidth, 0, 2);
+  effects->addWidget(FShadow, 1, 0);
+  effects->addWidget(FShadowColorButton, 1, 1);
+  effects->addWidget(new QLabel("Opacity: text"), 0, 3, Qt::AlignRight);
+  effects->addWidget(FTextOpacity, 0, 4);
+  effects->addWidget(new QLabel("box"), 1, 3, Qt::AlignRight);
+  effects->addWidget(FBackOpacity, 1, 4);
+  effects->setColumnStretch(2, 1);
+
   auto* samplePanel = new QFrame;
   samplePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   auto* sampleRow = new QHBoxLayout(samplePanel);
@@ -209,6 +260,7 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(fontFrame);
   layout->addWidget(colorFrame);
+  layout->addWidget(effectsFrame);
   layout->addWidget(previewFrame);
   layout->addStretch();
   auto* buttons = new QHBoxLayout;
@@ -230,6 +282,17 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(FBackColorButton, &QPushButton::clicked, this, &TFF::ButtonBackColorClick);
   connect(FBack, &QCheckBox::toggled, this, &TFF::CheckBoxBackClick);
   connect(ok, &QPushButton::clicked, this, &TFF::ButtonOKClick);
+  connect(FOutline, &QCheckBox::toggled, this, &TFF::EffectsChanged);
+  connect(FShadow, &QCheckBox::toggled, this, &TFF::EffectsChanged);
+  connect(FOutlineWidth, &QComboBox::currentIndexChanged, this, &TFF::EffectsChanged);
+  connect(FTextOpacity, &QSpinBox::valueChanged, this, &TFF::EffectsChanged);
+  connect(FBackOpacity, &QSpinBox::valueChanged, this, &TFF::EffectsChanged);
+  connect(FOutlineColorButton, &QPushButton::clicked, this, [this] {
+    if (PickColor(FOutlinePicker, FOutlineColor)) Preview();
+  });
+  connect(FShadowColorButton, &QPushButton::clicked, this, [this] {
+    if (PickColor(FShadowPicker, FShadowColor)) Preview();
+  });
   connect(cancel, &QPushButton::clicked, this, &TFF::reject);
 
   {
@@ -264,7 +327,27 @@ void TFF::Load() {
     const QSignalBlocker block(FBack);
     FBack->setChecked(font.Background);
   }
+  FOutlineColor = ToQColor(font.OutlineColor);
+  FShadowColor = ToQColor(font.ShadowColor);
+  {
+    const QSignalBlocker b1(FOutline), b2(FShadow), b3(FOutlineWidth), b4(FTextOpacity), b5(FBackOpacity);
+    FOutline->setChecked(font.Outline);
+    FShadow->setChecked(font.Shadow);
+    const int width = FOutlineWidth->findText(QString::number(font.OutlineWidth));
+    FOutlineWidth->setCurrentIndex(font.OutlineWidth > 0 && width > 0 ? width : 0);
+    FTextOpacity->setValue(font.TextOpacity);
+    FBackOpacity->setValue(font.BackgroundOpacity);
+  }
+  EffectsChanged();
   CheckBoxBackClick();
+}
+
+void TFF::EffectsChanged() {
+  FOutlineColorButton->setEnabled(FOutline->isChecked());
+  FOutlineWidth->setEnabled(FOutline->isChecked());
+  FShadowColorButton->setEnabled(FShadow->isChecked());
+  FBackOpacity->setEnabled(FBack->isChecked());
+  Preview();
 }
 
 void TFF::showEvent(QShowEvent* event) {
@@ -306,13 +389,14 @@ void TFF::ComboBoxSizeChange() {
   Preview();
 }
 
-// Runs a picker on the working colour; true when the user confirmed a colour.
-static bool PickColor(QColorDialog* picker, QColor& color) {
+namespace {
+bool PickColor(QColorDialog* picker, QColor& color) {
   picker->setCurrentColor(color);
   if (picker->exec() != QDialog::Accepted) return false;
   color = picker->currentColor();
   return true;
 }
+}  // namespace
 
 void TFF::ButtonTextColorClick() {
   if (PickColor(FTextPicker, FTextColor)) Preview();
@@ -324,13 +408,13 @@ void TFF::ButtonBackColorClick() {
 
 void TFF::CheckBoxBackClick() {
   FBackColorButton->setEnabled(FBack->isChecked());
+  FBackOpacity->setEnabled(FBack->isChecked());
   Preview();
 }
 
 void TFF::Preview() { FPaintBox->update(); }
 
 void TFF::PaintSample(QPainter& painter, const QRect& box) const {
-  painter.fillRect(box, FBack->isChecked() ? FBackColor : palette().color(QPalette::Window));
   const QString size = FSize->currentText();
   bool isNumber = false;
   const int points = size == "Auto" ? 16 : size.toInt(&isNumber);
@@ -340,12 +424,36 @@ void TFF::PaintSample(QPainter& painter, const QRect& box) const {
   const QFontMetrics metrics(font);
   const int x = (box.width() - metrics.horizontalAdvance(sample)) / 2;
   const int y = (box.height() - metrics.height()) / 2;
+  const TSFont shown = ShownFont();
+  if (HasStampEffects(shown)) {
+    // Drawn as the stamp is: the box at its opacity over the dialog's face,
+    // then the text with its outline and shadow, by the same canvas.
+    QImage sample_(box.size(), QImage::Format_ARGB32_Premultiplied);
+    sample_.fill(palette().color(QPalette::Window));
+    if (shown.Background) {
+      QPainter boxPainter(&sample_);
+      boxPainter.fillRect(sample_.rect(), QColor::fromRgba(qUnpremultiply(StampBoxColor(shown))));
+    }
+    TCanvas canvas(&sample_);
+    TCanvasFont canvasFont;
+    canvasFont.Name = FFont->currentText();
+    canvasFont.Size = isNumber || size == "Auto" ? points : 16;
+    canvasFont.Color = shown.ColorText;
+    canvasFont.Bold = font.bold();
+    canvasFont.Italic = font.italic();
+    canvas.SetFont(canvasFont);
+    canvas.TextOutWithEffects(x, y, {sample}, metrics.height(),
+                              StampTextEffects(shown, FontPixelSize(canvasFont.Size)));
+    painter.drawImage(box.topLeft(), sample_);
+    return;
+  }
+  painter.fillRect(box, FBack->isChecked() ? FBackColor : palette().color(QPalette::Window));
   painter.setFont(font);
   painter.setPen(FTextColor);
   painter.drawText(QPoint(box.left() + x, box.top() + y + metrics.ascent()), sample);
 }
 
-void TFF::ButtonOKClick() {
+TSFont TFF::ShownFont() const {
   TSFont font = FSettings.SFont;  // AutoSize (perhaps just set) and CharacterCase stay
   font.Name = FFont->currentText();
   font.Style = FStyle->currentText();
@@ -353,6 +461,17 @@ void TFF::ButtonOKClick() {
   font.Background = FBack->isChecked();
   font.ColorText = ToTColor(FTextColor);
   font.ColorBackground = ToTColor(FBackColor);
-  FSettings.SFont = font;
+  font.Outline = FOutline->isChecked();
+  font.OutlineColor = ToTColor(FOutlineColor);
+  font.OutlineWidth = FOutlineWidth->currentIndex() > 0 ? FOutlineWidth->currentText().toInt() : 0;
+  font.Shadow = FShadow->isChecked();
+  font.ShadowColor = ToTColor(FShadowColor);
+  font.TextOpacity = FTextOpacity->value();
+  font.BackgroundOpacity = FBackOpacity->value();
+  return font;
+}
+
+void TFF::ButtonOKClick() {
+  FSettings.SFont = ShownFont();
   accept();
 }

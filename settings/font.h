@@ -14,6 +14,8 @@ class QCheckBox;
 class QColorDialog;
 class QComboBox;
 class QPushButton;
+class QSpinBox;
+struct TSFont;
 class TFC;
 class TSettings;
 
@@ -38,6 +40,8 @@ class TFF : public QDialog {
   TFC* SizeDialog() const { return FSizeDialog; }
   QColorDialog* TextColorDialog() const { return FTextPicker; }
   QColorDialog* BackColorDialog() const { return FBackPicker; }
+  QColorDialog* OutlineColorDialog() const { return FOutlinePicker; }
+  QColorDialog* ShadowColorDialog() const { return FShadowPicker; }
 
   void reject() override;
 
@@ -53,6 +57,9 @@ class TFF : public QDialog {
   void ButtonBackColorClick();
   void CheckBoxBackClick();
   void ButtonOKClick();
+  void EffectsChanged();
+  // The font record as the controls show it (AutoSize and CharacterCase from the settings).
+  TSFont ShownFont() const;
   void PaintSample(QPainter& painter, const QRect& box) const;
 
   TSettings& FSettings;
@@ -63,6 +70,17 @@ class TFF : public QDialog {
   // after the user moved its colour must not count).
   QColor FTextColor;
   QColor FBackColor;
+  QColor FOutlineColor;
+  QColor FShadowColor;
+  QColorDialog* FOutlinePicker;
+  QColorDialog* FShadowPicker;
+  QCheckBox* FOutline;
+  QPushButton* FOutlineColorButton;
+  QComboBox* FOutlineWidth;
+  QCheckBox* FShadow;
+  QPushButton* FShadowColorButton;
+  QSpinBox* FTextOpacity;
+  QSpinBox* FBackOpacity;
   QComboBox* FFont;
   QComboBox* FStyle;
   QComboBox* FSize;

@@ -22,8 +22,10 @@
 
 namespace {
 
-const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY", "YY$MM$DD", "DD$MM$YY"};
-const QStringList TimePatterns = {"HH$MM$SS", "HH$MM"};
+// Each "$" takes the separator; the month name and the ISO form keep theirs.
+const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY", "YY$MM$DD",    "DD$MM$YY",
+                                  "MM$DD$YYYY", "DD MMM YYYY", "YYYY-MM-DD"};
+const QStringList TimePatterns = {"HH$MM$SS", "HH$MM", "hh$mm AM/PM"};
 
 // The patterns with every "$" replaced by the separator, as the lists show them.
 QStringList WithSeparator(const QStringList& patterns, const QString& separator) {

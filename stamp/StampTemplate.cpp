@@ -3,6 +3,8 @@
 // later tag has that tag replaced too.
 #include "stamp/StampTemplate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -10,6 +12,7 @@
 #include <cmath>
 
 #include "metadata/Exif.h"
+#include "metadata/container/TagIDs.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -24,6 +27,7 @@ enum TStampTag {
   stID, stMaker, stModel, stSoftware,
   stFStop, stFocal, stExposure, stISO, stZoom, stWidth, stHeight,
   stAltitude, stLatitude, stLongitude, stSpeed,
+  stFileName, stFolder, stLens, stGPS, stCounter,
   stCount
 };
 
@@ -65,6 +69,11 @@ const TTagInfo kTags[stCount] = {
     {"%latitude%", "GPS Latitude", "the GPS latitude."},
     {"%longitude%", "GPS Longitude", "the GPS longitude."},
     {"%speed%", "GPS Speed", "the GPS speed."},
+    {"%filename%", "File Name", "the photo's file name without folder and extension."},
+    {"%folder%", "Folder", "the name of the photo's folder."},
+    {"%lens%", "Lens", "the lens model."},
+    {"%gps%", "GPS Position", "the GPS latitude and longitude in degrees, minutes and seconds."},
+    {"%counter%", "Counter", "the photo's number in the run (%counter:4% gives 0001, 0002, ...)."},
 };
 
 bool IsBlank(const QString& s) {
@@ -120,7 +129,60 @@ bool StartsWord(QChar previous) {
   }
 }
 
+// "%counter:N%" (N one or two digits): the number padded with zeros to N digits.
+void ReplaceCounterWidths(QString& line, const QString& number) {
+  static const QRegularExpression counter(QStringLiteral("%counter:(\\d{1,2})%"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  if (!line.contains(QLatin1String("%counter:"), Qt::CaseInsensitive)) return;
+  QString out;
+  qsizetype last = 0;
+  for (auto it = counter.globalMatch(line); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += QStringView(line).mid(last, m.capturedStart() - last);
+    out += number.isEmpty() ? QString() : number.rightJustified(m.captured(1).toInt(), QLatin1Char('0'));
+    last = m.capturedEnd();
+  }
+  out += QStringView(line).mid(last);
+  line = out;
+}
+
+// Degrees, minutes and seconds of a coordinate as one number of degrees.
+double Degrees(const TGPSCoordinate& c) {
+  const TTiffLongWordFraction d = c.Degrees(), m = c.Minutes(), s = c.Seconds();
+  double value = double(d.Quotient()) + double(m.Quotient()) / 60.0;
+  if (s.Denominator != 0) value += double(s.Quotient()) / 3600.0;
+  return value;
+}
+
+// 43°28′02.8″ followed by the direction letter; seconds rounded to tenths,
+// carried into the minutes and degrees when they round up to 60.
+QString DMSText(double degrees, QChar direction, QChar decimal) {
+  const qint64 tenths = qint64(std::llround(degrees * 36000.0));
+  const qint64 whole = tenths / 36000, minutes = tenths / 600 % 60, seconds = tenths % 600;
+  return QStringLiteral("%1\u00B0%2\u2032%3%4%5\u2033%6")
+      .arg(whole)
+      .arg(minutes, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 10, 2, 10, QLatin1Char('0'))
+      .arg(decimal)
+      .arg(seconds % 10)
+      .arg(direction);
+}
+
 }  // namespace
+
+QString GPSPositionText(const TCustomExifData& exif, QChar decimal) {
+  const TGPSLatitude& lat = exif.GPSLatitude();
+  const TGPSLongitude& lon = exif.GPSLongitude();
+  if (lat.MissingOrInvalid() || lon.MissingOrInvalid()) return QString();
+  const TGPSLatitudeRef ns = lat.Direction();
+  const TGPSLongitudeRef ew = lon.Direction();
+  if (ns == ltMissingOrInvalid || ew == lnMissingOrInvalid) return QString();
+  const double a = Degrees(lat), b = Degrees(lon);
+  if (!std::isfinite(a) || !std::isfinite(b) || a > 90.0 || b > 180.0) return QString();
+  if (decimal.isNull()) decimal = QLatin1Char('.');
+  return DMSText(a, ns == ltNorth ? QLatin1Char('N') : QLatin1Char('S'), decimal) + QLatin1Char(' ') +
+         DMSText(b, ew == lnEast ? QLatin1Char('E') : QLatin1Char('W'), decimal);
+}
 
 const QStringList& StampTagNames() {
   static const QStringList names = [] {
@@ -162,6 +224,13 @@ void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QS
 }
 
 QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueOptions& o) {
+  // What the file and the run say needs no EXIF data.
+  switch (TStampTag(index)) {
+    case stFileName: return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).completeBaseName();
+    case stFolder: return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).absoluteDir().dirName();
+    case stCounter: return o.Counter > 0 ? QString::number(o.Counter) : QString();
+    default: break;
+  }
   if (exif.Empty()) return QString();
   const TFormatSettings& fs = o.Format;
   auto text = [&](const QString& s) { return o.TrimSpaces ? TrimBlanksAndControls(s) : s; };
@@ -196,7 +265,9 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
     case stLatitude: return exif.GPSLatitude().MissingOrInvalid() ? QString() : exif.GPSLatitude().AsString();
     case stLongitude: return exif.GPSLongitude().MissingOrInvalid() ? QString() : exif.GPSLongitude().AsString();
     case stSpeed: return exif.GPSSpeed().MissingOrInvalid() ? QString() : exif.GPSSpeed().AsString();
-    case stCount: break;
+    case stLens: return text(exif.Sections(esDetails).GetStringValue(ttLensModel));
+    case stGPS: return GPSPositionText(exif, fs.DecimalSeparator);
+    case stFileName: case stFolder: case stCounter: case stCount: break;
   }
   return QString();
 }
@@ -211,6 +282,7 @@ void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int
       for (int t = 0; t < tags.size(); ++t) {
         const QString value = read(t);
         lines[i].replace(tags[t], value, Qt::CaseInsensitive);
+        if (t == stCounter) ReplaceCounterWidths(lines[i], value);
       }
       if (dropBlankLines && IsBlank(lines[i])) lines.removeAt(i);
     } catch (...) {
@@ -221,6 +293,24 @@ void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int
   if (whole.isEmpty()) return;
   static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
   lines = ApplyCharacterCaseSetting(whole, characterCase).split(lineBreak);
+}
+
+TStampValueOptions StampValueOptionsFor(const TSettings& settings) {
+  TStampValueOptions options;
+  options.Format = FormatSettings();
+  if (!settings.Format.DateSeparator.isEmpty()) options.Format.DateSeparator = settings.Format.DateSeparator.at(0);
+  if (!settings.Format.TimeSeparator.isEmpty()) options.Format.TimeSeparator = settings.Format.TimeSeparator.at(0);
+  options.DatePattern = QString(settings.Format.Date).replace(QLatin1Char('$'), options.Format.DateSeparator);
+  options.TimePattern = QString(settings.Format.Time).replace(QLatin1Char('$'), options.Format.TimeSeparator);
+  options.TrimSpaces = settings.Common.TrimSpaces;
+  return options;
+}
+
+void ExpandStampLines(QStringList& lines, const TStampValueOptions& options, const TCustomExifData& exifData,
+                      int characterCase, bool dropBlankLines, ILogSink& log) {
+  ExpandStampLinesWith(
+      lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines,
+      log);
 }
 
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,

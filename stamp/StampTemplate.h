@@ -13,8 +13,9 @@ class ILogSink;
 class TCustomExifData;
 class TSettings;
 
-// The template's 29 tags, in the order in which they are replaced (the main window
-// offers them in an order of its own, StampTagMenu).
+// The template's tags, in the order in which they are replaced (the main window
+// offers them in an order of its own, StampTagMenu). "%counter%" also comes
+// with a width, "%counter:4%", which pads the number with zeros to that many digits.
 const QStringList& StampTagNames();
 
 // One entry of the main window's tag menu: its caption, the text it inserts,
@@ -50,7 +51,26 @@ struct TStampValueOptions {
   QString TimePattern;
   bool TrimSpaces = true;   // Common.TrimSpaces: text values lose outer blanks and control characters
   TFormatSettings Format = FormatSettings();
+  // The photo's path, for "%filename%" and "%folder%" (empty: both missing),
+  // and its number in the run, 1 for the first, for "%counter%" (0: missing).
+  QString PhotoPath;
+  int Counter = 0;
 };
+
+// The date and time patterns of the settings with their separators put in,
+// the format settings with those separators, and the trim switch: what a run
+// expands its tags with. The process-wide format settings are not touched.
+TStampValueOptions StampValueOptionsFor(const TSettings& settings);
+
+// ExpandStampLines with the patterns given apart, so that a date pattern may
+// hold blanks ("DD MMM YYYY"), and with the photo's path and number.
+void ExpandStampLines(QStringList& lines, const TStampValueOptions& options, const TCustomExifData& exifData,
+                      int characterCase, bool dropBlankLines, ILogSink& log);
+
+// "%gps%": latitude and longitude in degrees, minutes and tenths of seconds
+// with their direction letters, "43°28′02.8″N 11°52′41.9″E"; empty when
+// either is missing. decimal: the separator before the tenths.
+QString GPSPositionText(const TCustomExifData& exifData, QChar decimal = QLatin1Char('.'));
 
 // The value that tag number `index` of StampTagNames() expands to for a photo
 // ("" when the photo lacks it). Never fails for values a photo can hold.

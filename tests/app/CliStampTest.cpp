@@ -110,6 +110,13 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--offset", "5,x"}, "--offset"},
       {{Src(), Dst(), "--offset", "5,2001"}, "--offset"},
       {{Src(), Dst(), "--position", "Middle"}, "--position"},
+      {{Src(), Dst(), "--position", "Centre"}, "Top-Left, Top-Center, Top-Right, Center-Left, Center,"},
+      {{Src(), Dst(), "--outline", "black"}, "--outline"},
+      {{Src(), Dst(), "--outline", "000000,0"}, "--outline"},
+      {{Src(), Dst(), "--outline", "000000,2,3"}, "--outline"},
+      {{Src(), Dst(), "--shadow", "12"}, "--shadow"},
+      {{Src(), Dst(), "--opacity", "101"}, "--opacity"},
+      {{Src(), Dst(), "--box-opacity", "-1"}, "--box-opacity"},
       {{Src(), Dst(), "--color", "red"}, "--color"},
       {{Src(), Dst(), "--background", "12345"}, "--background"},
       {{Src(), Dst(), "--size", "0"}, "--size"},
@@ -432,6 +439,30 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_LT(r / n, 40);
   EXPECT_LT(g / n, 40);
   EXPECT_GT(b / n, 90);
+}
+
+// The centred placements by name, and the legibility options reach the run.
+TEST_F(CliStamp, CentredPlacementsAndTheLegibilityOptions) {
+  ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  // A white box, half opaque, in the very centre of a 600 x 450 photo.
+  ASSERT_EQ(Stamp({Src(), Dst(), "--position", "CENTER", "--text", "MMMM", "--size", "30", "--color", "FFFFFF",
+                   "--background", "FFFFFF", "--box-opacity", "50", "--outline", "000000,2", "--shadow", "000000"}),
+            0);
+  TJPEGImage stamped, plain;
+  stamped.LoadFromFile(Dst() + "Stamped/a.jpg");
+  plain.LoadFromFile(Src() + "a.jpg");
+  const QImage a = stamped.ToImage(), b = plain.ToImage();
+  QRect changed;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40) changed |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(changed.isEmpty());
+  EXPECT_NEAR(changed.center().x(), 300, 3);
+  EXPECT_NEAR(changed.center().y(), 225, 3);
+  // Half opaque: the box brightens the photo without hiding it.
+  const QPoint inBox = changed.topLeft() + QPoint(2, 2);
+  const int was = qGray(b.pixel(inBox)), now = qGray(a.pixel(inBox));
+  EXPECT_NEAR(now, (was + 255) / 2, 12);
 }
 
 // A photo big enough that stamping it takes a while.

@@ -198,13 +198,13 @@ TEST_F(CliTagsTest, OutputIsThePathThenEveryTagInTableOrder) {
   const TRun r = RunTags({"--settings", settingsFile, Sample("cameras/Canon_40D.jpg")});
   ASSERT_EQ(r.exitCode, 0);
   const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 30);
+  ASSERT_EQ(lines.size(), 35);
   EXPECT_EQ(lines[0], Sample("cameras/Canon_40D.jpg"));
   const QStringList tags = {"%date%", "%time%", "%date-d%", "%time-d%", "%date-u%", "%time-u%", "%author%",
                             "%subject%", "%title%", "%comments%", "%description%", "%keywords%", "%owner%",
                             "%copyright%", "%id%", "%maker%", "%model%", "%software%", "%fstop%", "%focal%",
                             "%exposure%", "%iso%", "%zoom%", "%width%", "%height%", "%altitude%", "%latitude%",
-                            "%longitude%", "%speed%"};
+                            "%longitude%", "%speed%", "%filename%", "%folder%", "%lens%", "%gps%", "%counter%"};
   for (int i = 0; i < tags.size(); ++i) EXPECT_TRUE(lines[i + 1].startsWith(tags[i] + '\t')) << lines[i + 1].toStdString();
 }
 

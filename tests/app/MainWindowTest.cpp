@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +27,8 @@
 #include <functional>
 
 #include "app/BatchRun.h"
+#include "app/StampRender.h"
+#include "app/preview.h"
 #include "tests/support/BatchRun.h"
 #include "app/progress.h"
 #include "app/watermark.h"
@@ -772,3 +776,156 @@ TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
 }
 
 }  // namespace
+
+// Drag and drop: a folder is the source, photos name theirs; the destination
+// is proposed as choosing a folder proposes it. Anything else is refused.
+TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
+  auto w = MakeWindow();
+  const QString trip = FDir.path() + "/Trip";
+  ASSERT_TRUE(QDir().mkpath(trip + "/day 2"));
+  for (const char* name : {"/a.JPG", "/notes.txt", "/day 2/b.jpeg"}) {
+    QFile f(trip + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  auto urls = [](std::initializer_list<QString> paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& p : paths) list << (p.startsWith("http") ? QUrl(p) : QUrl::fromLocalFile(p));
+    data->setUrls(list);
+    return data;
+  };
+  struct {
+    const char* what;
+    std::function<QMimeData*()> data;
+    QString source;  // empty: refused, nothing changes
+  } cases[] = {
+      {"a folder", [&] { return urls({trip}); }, trip + "/"},
+      {"a photo: its folder", [&] { return urls({trip + "/day 2/b.jpeg"}); }, trip + "/day 2/"},
+      {"a folder among files wins", [&] { return urls({trip + "/notes.txt", trip + "/day 2"}); }, trip + "/day 2/"},
+      {"photos and other files: the photo's folder", [&] { return urls({trip + "/notes.txt", trip + "/a.JPG"}); },
+       trip + "/"},
+      {"a file that is no photo", [&] { return urls({trip + "/notes.txt"}); }, ""},
+      {"a web address", [&] { return urls({"https://example.org/a.jpg"}); }, ""},
+      {"plain text", [&] {
+         auto* d = new QMimeData;
+         d->setText(trip);
+         return d;
+       }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->EditSrc->setText("<before>");
+    w->EditDst->setText("<before>");
+    w->StatusPanel1->setText("000001 / 000001");
+    std::unique_ptr<QMimeData> data(c.data());
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), !c.source.isEmpty());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &drop);
+    if (c.source.isEmpty()) {
+      EXPECT_EQ(w->EditSrc->text(), "<before>");
+      EXPECT_EQ(w->EditDst->text(), "<before>");
+      continue;
+    }
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(w->EditSrc->text(), c.source);
+    EXPECT_EQ(w->EditDst->text(), c.source + "Output/");
+    EXPECT_TRUE(w->StatusPanel1->text().isEmpty());
+  }
+
+  // Dragged over the stamp text, a folder still chooses the source (text would be typed in).
+  std::unique_ptr<QMimeData> data(urls({trip}));
+  w->EditSrc->setText("<before>");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->Memo->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->Memo->viewport(), &drop);
+  EXPECT_EQ(w->EditSrc->text(), trip + "/");
+  EXPECT_FALSE(w->Memo->toPlainText().contains("Trip"));
+}
+
+TEST_F(MainWindowTest, NinePlacementsInTheListAndTheNewTagsWithHints) {
+  {
+    TSettings s;
+    s.SetStoreFile(FStore);
+    s.SetDefaults();
+    s.Stamp.Position = "Center-Right";
+    ASSERT_TRUE(s.Save());
+  }
+  {
+    auto w = MakeWindow();
+    QStringList items;
+    for (int i = 0; i < w->ComboBoxPos->count(); ++i) items << w->ComboBoxPos->itemText(i);
+    EXPECT_EQ(items, QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right",
+                                  "Bottom-Left", "Bottom-Center", "Bottom-Right"}));
+    EXPECT_EQ(w->ComboBoxPos->currentText(), "Center-Right");
+    EXPECT_EQ(w->PhotoPreviewRequest().Corner, scCenterRight);
+    w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Bottom-Left"));
+    EXPECT_EQ(w->PhotoPreviewRequest().Corner, scBottomLeft);
+    w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Top-Center"));
+
+    const struct {
+      const char* item;
+      const char* inserted;
+    } tags[] = {{"File Name", "%filename%"}, {"Folder", "%folder%"}, {"Lens", "%lens%"},
+                {"GPS Position", "%gps%"}, {"Counter", "%counter%"}};
+    for (const auto& t : tags) {
+      SCOPED_TRACE(t.item);
+      const int index = w->ComboBoxTag->findText(t.item);
+      ASSERT_GE(index, 0);
+      w->SetStampText("");
+      w->ComboBoxTagChange(index);
+      EXPECT_EQ(w->Memo->toPlainText(), t.inserted);
+      EXPECT_TRUE(w->ComboBoxTag->toolTip().startsWith("Adds the ")) << w->ComboBoxTag->toolTip().toStdString();
+    }
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.Stamp.Position, "Top-Center");
+}
+
+// With a source folder the Preview button shows the stamp on its first photo,
+// and the open preview follows the text, the placement and the offsets.
+TEST_F(MainWindowTest, PreviewShowsTheSourcesPhotoAndFollowsTheStamp) {
+  auto w = MakeWindow();
+  w->EditSrc->setText("<select pictures source folder to process...>");
+  w->SetStampText("%model%");
+  w->ButtonPreviewClick();
+  EXPECT_TRUE(w->FP->isVisible());
+  EXPECT_FALSE(w->FP->ShowsPhoto()) << "no folder: the text as typed";
+
+  const TRunFolders f = MakeRunFolders(FDir, 2);
+  w->EditSrc->setText(f.Source);
+  w->ButtonPreviewClick();
+  ASSERT_TRUE(w->FP->ShowsPhoto());
+  EXPECT_EQ(w->FP->PhotoIndex(), 0);
+  const QImage first = w->FP->PhotoPicture();
+  EXPECT_EQ(w->FP->PhotoOutcome(), poStamped);
+
+  w->SetStampText("%model% %filename%");
+  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != first, 2000);
+  const QImage typed = w->FP->PhotoPicture();
+  w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Center"));
+  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != typed, 2000);
+  const QImage centred = w->FP->PhotoPicture();
+  w->EditOY->setText("0");  // centred: only the vertical offset counts, and it is unused too
+  w->FP->FlushUpdate();
+  EXPECT_EQ(w->FP->PhotoPicture(), centred);
+  w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Top-Left"));
+  w->FP->FlushUpdate();
+  const QImage topLeft = w->FP->PhotoPicture();
+  w->EditOX->setText("60");
+  w->FP->FlushUpdate();
+  EXPECT_NE(w->FP->PhotoPicture(), topLeft);
+
+  // An empty folder falls back to the text as typed.
+  const QString empty = FDir.path() + "/empty/";
+  ASSERT_TRUE(QDir().mkpath(empty));
+  w->EditSrc->setText(empty);
+  w->ButtonPreviewClick();
+  EXPECT_FALSE(w->FP->ShowsPhoto());
+}

@@ -2,6 +2,7 @@
 // a viewer sees it, the blend, the automatic size and the turning helpers.
 
 #include "app/StampRender.h"
+#include "app/BatchRun.h"
 
 #include "platform/JPEGStrips.h"
 #include "tests/support/GuiApplication.h"
@@ -76,28 +77,48 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
   const QPoint offset(20, 30);
   struct TRow {
     int orientation;
-    QPoint cells[4];  // Top-Left, Top-Right, Bottom-Left, Bottom-Right
+    // Top-Left, Top-Right, Bottom-Left, Bottom-Right, Top-Center,
+    // Center-Left, Center, Center-Right, Bottom-Center
+    QPoint cells[9];
   } const rows[] = {
-      {1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},
-      {2, {{778, 30}, {20, 30}, {778, 710}, {20, 710}}},
-      {3, {{778, 710}, {20, 710}, {778, 30}, {20, 30}}},
-      {4, {{20, 710}, {778, 710}, {20, 30}, {778, 30}}},
-      {5, {{30, 20}, {30, 578}, {910, 20}, {910, 578}}},
-      {6, {{30, 578}, {30, 20}, {910, 578}, {910, 20}}},
-      {7, {{910, 578}, {910, 20}, {30, 578}, {30, 20}}},
-      {8, {{910, 20}, {910, 578}, {30, 20}, {30, 578}}},
-      {0, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},  // undefined counts as 1
-      {9, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},  // so does anything above 8
-      {-1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}}},
+      {1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
+      {2, {{778, 30}, {20, 30}, {778, 710}, {20, 710}, {399, 30}, {778, 370}, {399, 370}, {20, 370}, {399, 710}}},
+      {3, {{778, 710}, {20, 710}, {778, 30}, {20, 30}, {399, 710}, {778, 370}, {399, 370}, {20, 370}, {399, 30}}},
+      {4, {{20, 710}, {778, 710}, {20, 30}, {778, 30}, {399, 710}, {20, 370}, {399, 370}, {778, 370}, {399, 30}}},
+      {5, {{30, 20}, {30, 578}, {910, 20}, {910, 578}, {30, 299}, {470, 20}, {470, 299}, {470, 578}, {910, 299}}},
+      {6, {{30, 578}, {30, 20}, {910, 578}, {910, 20}, {30, 299}, {470, 578}, {470, 299}, {470, 20}, {910, 299}}},
+      {7, {{910, 578}, {910, 20}, {30, 578}, {30, 20}, {910, 299}, {470, 578}, {470, 299}, {470, 20}, {30, 299}}},
+      {8, {{910, 20}, {910, 578}, {30, 20}, {30, 578}, {910, 299}, {470, 20}, {470, 299}, {470, 578}, {30, 299}}},
+      // undefined counts as 1, so does anything above 8
+      {0, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
+      {9, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
+      {-1, {{20, 30}, {778, 30}, {20, 710}, {778, 710}, {399, 30}, {20, 370}, {399, 370}, {778, 370}, {399, 710}}},
   };
   for (const TRow& row : rows)
-    for (int corner = 0; corner < 4; ++corner) {
-      SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << " corner " << corner);
+    for (int corner = 0; corner < scPlacementCount; ++corner) {
+      SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << " placement " << corner);
       const QPoint anchor = StampAnchor(row.orientation, corner, photo, offset, block, QPoint(-7, -7));
       const QRect rect = StampRectFromAnchor(row.orientation, anchor, block);
       const bool turned = row.orientation >= 5 && row.orientation <= 8;
       EXPECT_EQ(rect, QRect(row.cells[corner], turned ? block.transposed() : block));
+
+      // Along a centred axis the offset has no say; along the other it still does.
+      const QPoint farther = offset + QPoint(HorizontalAlign(corner) == saCenter ? 55 : 0,
+                                             VerticalAlign(corner) == saCenter ? 77 : 0);
+      EXPECT_EQ(StampRectFromAnchor(row.orientation,
+                                    StampAnchor(row.orientation, corner, photo, farther, block, {}), block),
+                rect);
     }
+
+  // Names and numbers: the four corners keep theirs, the list reads row by row.
+  EXPECT_EQ(StampCornerNames().mid(0, 4), QStringList({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"}));
+  EXPECT_EQ(PlacementNamesInReadingOrder(),
+            QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right",
+                         "Bottom-Left", "Bottom-Center", "Bottom-Right"}));
+  ASSERT_EQ(StampCornerNames().size(), scPlacementCount);
+  for (int p = 0; p < scPlacementCount; ++p) EXPECT_EQ(CornerOfPosition(StampCornerNames()[p]), p);
+  EXPECT_EQ(CornerOfPosition("Centre"), -1);
+  EXPECT_EQ(CornerOfPosition("center"), -1) << "stored names compare exactly";
 
   // The two worked examples: Top-Right on a landscape photo, and the same
   // photo stored as portrait with orientation 6, Top-Left.
@@ -106,8 +127,8 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
   EXPECT_EQ(StampRectFromAnchor(6, StampAnchor(6, scTopLeft, {800, 1000}, {20, 20}, block, {}), block),
             QRect(20, 778, 60, 202));
 
-  // A corner outside 0..3 keeps the anchor it is given.
-  for (int corner : {-1, 4, 17})
+  // A placement outside 0..8 keeps the anchor it is given.
+  for (int corner : {-1, 9, 17})
     EXPECT_EQ(StampAnchor(3, corner, photo, offset, block, QPoint(5, 6)), QPoint(5, 6));
 }
 
@@ -120,7 +141,7 @@ TEST(StampRenderTest, OutOfRangeCornerKeepsTheRunsAnchor) {
 
   // First photo of a run: anchor (0, 0), so the photo's corner, no offsets.
   QImage photo = Gradient(400, 300);
-  renderer.RenderStamp(photo, lines, 4, QPoint(20, 20), 1, settings);
+  renderer.RenderStamp(photo, lines, scPlacementCount, QPoint(20, 20), 1, settings);
   EXPECT_EQ(renderer.LastLayout().Dest.topLeft(), QPoint(0, 0));
 
   renderer.RenderStamp(photo, lines, scBottomRight, QPoint(20, 20), 1, settings);
@@ -131,7 +152,7 @@ TEST(StampRenderTest, OutOfRangeCornerKeepsTheRunsAnchor) {
 
   // A new run starts again from (0, 0).
   renderer.PrepareStampFont(settings);
-  renderer.RenderStamp(photo, lines, 9, QPoint(20, 20), 1, settings);
+  renderer.RenderStamp(photo, lines, 12, QPoint(20, 20), 1, settings);
   EXPECT_EQ(renderer.LastLayout().Dest.topLeft(), QPoint(0, 0));
 }
 
@@ -140,7 +161,7 @@ TEST(StampRenderTest, StampReadsUprightInTheViewersCorner) {
   const QStringList lines{QStringLiteral("Fg7"), QStringLiteral("L2")};
   const QPoint offset(12, 7);
   for (bool background : {false, true})
-    for (int corner = 0; corner < 4; ++corner) {
+    for (int corner = 0; corner < scPlacementCount; ++corner) {
       TSettings settings;
       StampSettings(settings, QStringLiteral("16"), background);
       TStampRenderer reference;
@@ -148,10 +169,11 @@ TEST(StampRenderTest, StampReadsUprightInTheViewersCorner) {
       QImage expected = shown;
       reference.RenderStamp(expected, lines, corner, offset, 1, settings);
 
-      // The reference sits in the corner at the offsets.
+      // The reference sits at its place at the offsets (centred: halfway).
       const QSize b = reference.LastLayout().Block;
-      const int x = corner == scTopLeft || corner == scBottomLeft ? offset.x() : 300 - offset.x() - b.width();
-      const int y = corner == scTopLeft || corner == scTopRight ? offset.y() : 200 - offset.y() - b.height();
+      const TStampAlign h = HorizontalAlign(corner), v = VerticalAlign(corner);
+      const int x = h == saStart ? offset.x() : h == saEnd ? 300 - offset.x() - b.width() : (300 - b.width()) / 2;
+      const int y = v == saStart ? offset.y() : v == saEnd ? 200 - offset.y() - b.height() : (200 - b.height()) / 2;
       const QRect where(QPoint(x, y), b);
       int changed = 0;
       for (int py = 0; py < 200; ++py)
@@ -389,6 +411,122 @@ TEST(StampRenderTest, TurningAndAlphaHelpers) {
   EXPECT_EQ(opaque.pixel(0, 0), qRgb(255, 0, 0));
 }
 
+// Outline, shadow and opacity left at their defaults draw exactly what the
+// plain stamp always drew: the box and glyphs on an opaque raster, the text
+// colour keyed opaque, the rest added to the photo (or the box copied).
+TEST(StampRenderTest, LegibilityDefaultsDrawThePlainStampByteForByte) {
+  const QStringList lines{QStringLiteral("2016/03/02 10:05:00"), QStringLiteral("Canon EOS 40D")};
+  for (const bool background : {false, true})
+    for (const char* size : {"14", "Auto"}) {
+      SCOPED_TRACE(testing::Message() << "background " << background << " size " << size);
+      TSettings settings;
+      settings.SetDefaults();  // outline and shadow off, both opacities 100
+      StampSettings(settings, QString::fromLatin1(size), background);
+      TStampRenderer renderer;
+      renderer.PrepareStampFont(settings);
+      QImage stamped = Gradient(640, 480);
+      ASSERT_TRUE(renderer.RenderStamp(stamped, lines, scBottomRight, QPoint(20, 20), 1, settings));
+      const TStampLayout& layout = renderer.LastLayout();
+      EXPECT_EQ(layout.Margin, 0);
+
+      // The same stamp from the drawing primitives alone.
+      QImage box(layout.Block, QImage::Format_RGB32);
+      TCanvas canvas(&box);
+      canvas.SetFont(renderer.Canvas().Font());
+      canvas.FillRect(Bounds(0, 0, box.width(), box.height()), settings.SFont.ColorBackground);
+      for (int j = 0; j < lines.size(); ++j) canvas.TextOut(0, j * layout.LineHeight, lines[j]);
+      box.reinterpretAsFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x) box.setPixel(x, y, box.pixel(x, y) & 0x00FFFFFFu);
+      SetAlphaForColor(box, settings.SFont.ColorText, 255);
+      QImage expected = Gradient(640, 480);
+      const QRect d = layout.Dest;
+      AlphaBlend(expected, Bounds(d.x(), d.y(), d.width(), d.height()), box, !background);
+      ASSERT_EQ(d, QRect(QPoint(640 - 20 - box.width(), 480 - 20 - box.height()), box.size()));
+      EXPECT_TRUE(stamped == expected);
+    }
+}
+
+TEST(StampRenderTest, OutlineShadowAndOpacity) {
+  // White text on a mid-grey photo; each case looks at what it changes.
+  QImage grey(400, 200, QImage::Format_RGB32);
+  grey.fill(qRgb(128, 128, 128));
+  const QStringList lines{QStringLiteral("HIH")};
+  auto render = [&](const std::function<void(TSFont&)>& look, QImage& photo, TStampLayout& layout) {
+    TSettings settings;
+    settings.SetDefaults();
+    StampSettings(settings, QStringLiteral("40"));
+    TSFont f = settings.SFont;
+    look(f);
+    settings.SFont = f;
+    TStampRenderer renderer;
+    renderer.PrepareStampFont(settings);
+    photo = grey;
+    EXPECT_TRUE(renderer.RenderStamp(photo, lines, scTopLeft, QPoint(10, 10), 1, settings));
+    layout = renderer.LastLayout();
+  };
+  auto count = [](const QImage& img, const QRect& r, const std::function<bool(QRgb)>& is) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += is(img.pixel(x, y));
+    return n;
+  };
+  QImage plain, outlined, shadowed, faint, boxed, none;
+  TStampLayout plainLayout, outlineLayout, shadowLayout, faintLayout, boxLayout, noneLayout;
+  render([](TSFont&) {}, plain, plainLayout);
+  render(
+      [](TSFont& f) {
+        f.Outline = true;
+        f.OutlineColor = RGBToColor(255, 0, 0);
+        f.OutlineWidth = 3;
+      },
+      outlined, outlineLayout);
+  render(
+      [](TSFont& f) {
+        f.Shadow = true;
+        f.ShadowColor = clBlack;
+      },
+      shadowed, shadowLayout);
+  render([](TSFont& f) { f.TextOpacity = 50; }, faint, faintLayout);
+  render(
+      [](TSFont& f) {
+        f.Background = true;
+        f.ColorBackground = RGBToColor(0, 0, 255);
+        f.BackgroundOpacity = 50;
+      },
+      boxed, boxLayout);
+  render([](TSFont& f) { f.TextOpacity = 0; }, none, noneLayout);
+
+  const auto white = [](QRgb p) { return p == qRgb(255, 255, 255); };
+  const auto red = [](QRgb p) { return qRed(p) > 240 && qGreen(p) < 15 && qBlue(p) < 15; };
+  const int glyphs = count(plain, plainLayout.Dest, white);
+  ASSERT_GT(glyphs, 100);
+
+  // The outline: a ring of its colour, the block grown by it, the stamp
+  // still at the offsets.
+  EXPECT_EQ(outlineLayout.Margin, 3);
+  EXPECT_EQ(outlineLayout.Block, plainLayout.Block + QSize(6, 6));
+  EXPECT_EQ(outlineLayout.Dest.topLeft(), QPoint(10, 10));
+  EXPECT_GT(count(outlined, outlineLayout.Dest, red), glyphs / 2);
+  EXPECT_GT(count(outlined, outlineLayout.Dest, white), glyphs / 2);
+
+  // The shadow darkens the grey beside the glyphs.
+  EXPECT_GT(shadowLayout.Margin, 0);
+  EXPECT_GT(count(shadowed, shadowLayout.Dest, [](QRgb p) { return qRed(p) < 100 && qRed(p) == qBlue(p); }), 50);
+
+  // Half opacity: the glyphs' cores halfway between white and grey.
+  EXPECT_GT(count(faint, faintLayout.Dest, [](QRgb p) { return std::abs(qRed(p) - 191) <= 2; }), glyphs / 2);
+  EXPECT_EQ(count(faint, faintLayout.Dest, white), 0);
+
+  // A half-opaque box: blue mixed into the grey where no glyph is.
+  const QRgb corner = boxed.pixel(boxLayout.Dest.topLeft());
+  EXPECT_NEAR(qBlue(corner), 191, 2);
+  EXPECT_NEAR(qRed(corner), 64, 2);
+
+  // No opacity at all: nothing changes.
+  EXPECT_TRUE(none == grey);
+}
+
 // The run blends the stamp into each decoded strip on its way to the
 // encoder; the photo must come out as if the stamp had been drawn on the
 // whole decoded photo.
@@ -414,15 +552,26 @@ TEST(StampRenderTest, StreamedStampEqualsTheWholeRasterStamp) {
   };
   TJPEGStripDecoder decoder;
   for (const TCase& c : cases)
-    for (bool background : {false, true}) {
+    for (int look = 0; look < 3; ++look) {  // text only; with a box; half-opaque box, outline and shadow
+      const bool background = look > 0;
       TSettings settings;
       StampSettings(settings, c.size, background);
+      if (look == 2) {
+        TSFont f = settings.SFont;
+        f.BackgroundOpacity = 50;
+        f.Outline = true;
+        f.Shadow = true;
+        settings.SFont = f;
+      }
       for (int orientation = 1; orientation <= 8; ++orientation) {
+        // The effects are drawn before the stamp is turned: one plain, one
+        // turned and one mirrored and turned orientation show them.
+        if (look == 2 && orientation != 1 && orientation != 6 && orientation != 7) continue;
         const QSize stored = orientation >= 5 ? c.stored.transposed() : c.stored;
         const QByteArray photo = EncodeJPEG(Gradient(stored.width(), stored.height()), 90);
-        for (int corner = 0; corner < 4; ++corner) {
-          SCOPED_TRACE(testing::Message() << c.name << ", orientation " << orientation << ", corner " << corner
-                                          << (background ? ", box" : ""));
+        for (int corner = 0; corner < scPlacementCount; ++corner) {
+          SCOPED_TRACE(testing::Message() << c.name << ", orientation " << orientation << ", placement " << corner
+                                          << (background ? ", box" : "") << (look == 2 ? ", effects" : ""));
           TStampRenderer whole, streamed;
           whole.PrepareStampFont(settings);
           streamed.PrepareStampFont(settings);

@@ -103,7 +103,9 @@ class Completion(unittest.TestCase):
     def test_commands_and_option_values(self):
         self.assertEqual(self.at("corvalen st"), ["stamp"])
         self.assertEqual(self.at("corvalen stamp --pos"), ["--position"])
-        self.assertEqual(self.at("corvalen stamp --position Top"), ["Top-Left", "Top-Right"])
+        self.assertEqual(self.at("corvalen stamp --position Top"), ["Top-Center", "Top-Left", "Top-Right"])
+        self.assertEqual(self.at("corvalen stamp --position Cen"), ["Center", "Center-Left", "Center-Right"])
+        self.assertEqual(self.at("corvalen stamp --outline "), [])
         self.assertEqual(self.at("corvalen stamp --size "), ["Auto"])
         self.assertEqual(self.at("corvalen stamp --quality "), [])
         self.assertEqual(self.at("corvalen tags --j"), ["--json"])

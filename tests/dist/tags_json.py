@@ -92,7 +92,7 @@ class TagsJson(unittest.TestCase):
                     self.assertIn("corvalen tags: %s: %s\n" % (photo, obj["Error"]), js.stderr)
                     continue
                 pairs = by_text[photo]
-                self.assertEqual(len(pairs), 29)
+                self.assertEqual(len(pairs), 34)
                 self.assertEqual(set(obj), {"SourceFile"} | {tag for tag, _ in pairs})
                 for tag, value in pairs:
                     self.assertEqual(visible(obj[tag]), value, tag)

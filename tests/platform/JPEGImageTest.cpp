@@ -224,6 +224,54 @@ TEST(JPEGImageTest, DecodingReusesTheRastersRows) {
   EXPECT_LT(total / (32 * 32), 8);
 }
 
+// A scaled decode is the picture at a fraction of its size, as a box filter
+// of the full decode would give it (within the rounding of the smaller DCTs).
+TEST(JPEGImageTest, ScaledDecodingGivesThePictureAtAFractionOfItsSize) {
+  // Smooth content, so that the downscaled pixels are well defined.
+  QImage smooth(203, 117, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x, y * 2, (x + y) / 2));
+  TJPEGImage image;
+  image.SetData(EncodeJPEG(smooth, 95));
+  const QImage full = image.ToImage();
+  for (const int d : {1, 2, 4, 8}) {
+    SCOPED_TRACE(d);
+    QImage scaled;
+    image.DecodeScaledTo(scaled, d);
+    ASSERT_EQ(scaled.size(), QSize(TJPEGImage::ScaledSize(203, d), TJPEGImage::ScaledSize(117, d)));
+    EXPECT_EQ(scaled.format(), QImage::Format_RGB32);
+    double error = 0;
+    int n = 0;
+    for (int y = 0; y + 1 < scaled.height(); ++y)
+      for (int x = 0; x + 1 < scaled.width(); ++x) {
+        int r = 0, g = 0;
+        for (int j = 0; j < d; ++j)
+          for (int i = 0; i < d; ++i) {
+            r += qRed(full.pixel(x * d + i, y * d + j));
+            g += qGreen(full.pixel(x * d + i, y * d + j));
+          }
+        error += std::abs(qRed(scaled.pixel(x, y)) - r / (d * d)) + std::abs(qGreen(scaled.pixel(x, y)) - g / (d * d));
+        n += 2;
+      }
+    EXPECT_LT(error / n, 2.0);
+  }
+  EXPECT_EQ(TJPEGImage::ScaledSize(6000, 8), 750);
+  EXPECT_EQ(TJPEGImage::ScaledSize(4001, 8), 501);
+
+  // The smallest decode that still covers what is wanted.
+  struct {
+    int w, h;
+    QSize wanted;
+    int d;
+  } cases[] = {
+      {6000, 4000, {640, 480}, 8},  {6000, 4000, {800, 600}, 4},   {4000, 6000, {640, 480}, 8},
+      {1200, 800, {640, 480}, 1},   {1200, 800, {600, 400}, 2},    {1280, 960, {640, 480}, 2},
+      {100, 100, {640, 480}, 1},    {6000, 4000, {}, 1},           {0, 0, {640, 480}, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TJPEGImage::ScaleDenominatorFor(c.w, c.h, c.wanted), c.d) << c.w << "x" << c.h;
+}
+
 TEST(JPEGImageTest, QuantisationTablesMatchTheReferenceEncoder) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 
 #include "settings/SettingsBase.h"
 #include "settings/font.h"
@@ -285,4 +286,69 @@ TEST_F(FontDialogTest, PickedColoursReachTheSampleAndOK) {
   Control<QPushButton>(&dialog, "ButtonOK")->click();
   EXPECT_EQ(settings.SFont.ColorBackground, RGBToColor(0x12, 0x34, 0x56));
   EXPECT_EQ(settings.SFont.ColorText, clRed);
+}
+
+TEST_F(FontDialogTest, OutlineShadowAndOpacitiesAreEditedAndReachTheSample) {
+  TFF dialog(settings);
+  auto* outline = Control<QCheckBox>(&dialog, "CheckBoxOutline");
+  auto* outlineColor = Control<QPushButton>(&dialog, "ButtonOutlineColor");
+  auto* width = Control<QComboBox>(&dialog, "ComboBoxOutlineWidth");
+  auto* shadow = Control<QCheckBox>(&dialog, "CheckBoxShadow");
+  auto* shadowColor = Control<QPushButton>(&dialog, "ButtonShadowColor");
+  auto* textOpacity = Control<QSpinBox>(&dialog, "SpinBoxTextOpacity");
+  auto* boxOpacity = Control<QSpinBox>(&dialog, "SpinBoxBackOpacity");
+  // The defaults: off, automatic width, fully opaque; the colour buttons wait.
+  EXPECT_FALSE(outline->isChecked());
+  EXPECT_FALSE(shadow->isChecked());
+  EXPECT_FALSE(outlineColor->isEnabled());
+  EXPECT_FALSE(shadowColor->isEnabled());
+  EXPECT_EQ(width->currentText(), "Auto");
+  EXPECT_EQ(textOpacity->value(), 100);
+  EXPECT_EQ(boxOpacity->value(), 100);
+  EXPECT_FALSE(boxOpacity->isEnabled()) << "no box, no box opacity";
+  dialog.show();
+  const QImage plain = Control<QWidget>(&dialog, "PaintBox")->grab().toImage();
+
+  outline->click();
+  EXPECT_TRUE(outlineColor->isEnabled());
+  guitest::WhenModal([](QWidget* modal) {
+    qobject_cast<QColorDialog*>(modal)->setCurrentColor(QColor(0, 0, 255));
+    qobject_cast<QColorDialog*>(modal)->accept();
+  });
+  outlineColor->click();
+  width->setCurrentIndex(width->findText("3"));
+  // The sample shows the outline's colour round the red letters.
+  const QImage outlined = Control<QWidget>(&dialog, "PaintBox")->grab().toImage();
+  int blue = 0;
+  for (int y = 0; y < outlined.height(); ++y)
+    for (int x = 0; x < outlined.width(); ++x) {
+      const QColor c = outlined.pixelColor(x, y);
+      blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+    }
+  EXPECT_GT(blue, 100);
+  EXPECT_NE(outlined, plain);
+
+  shadow->click();
+  textOpacity->setValue(70);
+  Control<QCheckBox>(&dialog, "CheckBoxBack")->click();
+  EXPECT_TRUE(boxOpacity->isEnabled());
+  boxOpacity->setValue(25);
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  const TSFont f = settings.SFont;
+  EXPECT_TRUE(f.Outline);
+  EXPECT_EQ(f.OutlineColor, RGBToColor(0, 0, 255));
+  EXPECT_EQ(f.OutlineWidth, 3);
+  EXPECT_TRUE(f.Shadow);
+  EXPECT_EQ(f.ShadowColor, clBlack);
+  EXPECT_EQ(f.TextOpacity, 70);
+  EXPECT_TRUE(f.Background);
+  EXPECT_EQ(f.BackgroundOpacity, 25);
+
+  // Shown again, it starts from what was confirmed; "Auto" comes back as 0.
+  dialog.show();
+  EXPECT_TRUE(outline->isChecked());
+  EXPECT_EQ(width->currentText(), "3");
+  width->setCurrentIndex(0);
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.OutlineWidth, 0);
 }

@@ -61,9 +61,16 @@ TEST_F(SettingsDialogTest, ChoosingASeparatorRewritesTheListAndKeepsTheRow) {
     QStringList Before, After;
   } cases[] = {
       {"ComboBoxDate", "ComboBoxDateSeparator", "DD$MM$YYYY", "-", 1, ".",
-       {"YYYY-MM-DD", "DD-MM-YYYY", "YY-MM-DD", "DD-MM-YY"},
-       {"YYYY.MM.DD", "DD.MM.YYYY", "YY.MM.DD", "DD.MM.YY"}},
-      {"ComboBoxTime", "ComboBoxTimeSeparator", "HH$MM", ".", 1, "-", {"HH.MM.SS", "HH.MM"}, {"HH-MM-SS", "HH-MM"}},
+       {"YYYY-MM-DD", "DD-MM-YYYY", "YY-MM-DD", "DD-MM-YY", "MM-DD-YYYY", "DD MMM YYYY", "YYYY-MM-DD"},
+       {"YYYY.MM.DD", "DD.MM.YYYY", "YY.MM.DD", "DD.MM.YY", "MM.DD.YYYY", "DD MMM YYYY", "YYYY-MM-DD"}},
+      {"ComboBoxTime", "ComboBoxTimeSeparator", "HH$MM", ".", 1, "-", {"HH.MM.SS", "HH.MM", "hh.mm AM/PM"},
+       {"HH-MM-SS", "HH-MM", "hh-mm AM/PM"}},
+      // The fixed forms keep their row too.
+      {"ComboBoxDate", "ComboBoxDateSeparator", "DD MMM YYYY", "/", 5, "-",
+       {"YYYY/MM/DD", "DD/MM/YYYY", "YY/MM/DD", "DD/MM/YY", "MM/DD/YYYY", "DD MMM YYYY", "YYYY-MM-DD"},
+       {"YYYY-MM-DD", "DD-MM-YYYY", "YY-MM-DD", "DD-MM-YY", "MM-DD-YYYY", "DD MMM YYYY", "YYYY-MM-DD"}},
+      {"ComboBoxTime", "ComboBoxTimeSeparator", "hh$mm AM/PM", ":", 2, ".", {"HH:MM:SS", "HH:MM", "hh:mm AM/PM"},
+       {"HH.MM.SS", "HH.MM", "hh.mm AM/PM"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.List);
@@ -103,6 +110,42 @@ TEST_F(SettingsDialogTest, StoredPatternSelectsItsRowAndOKStoresTheDollarForm) {
   ASSERT_TRUE(store.OpenKey("Format"));
   EXPECT_EQ(store.ReadString("Date"), "DD$MM$YY");
   EXPECT_EQ(store.ReadString("DateSeparator"), "/");
+}
+
+TEST_F(SettingsDialogTest, TheNewPatternsAreStoredAndFoundAgainLikeTheOthers) {
+  struct {
+    int DateRow, TimeRow;
+    const char* DateSeparator;
+    const char* StoredDate;
+    const char* StoredTime;
+  } cases[] = {
+      {4, 2, "-", "MM$DD$YYYY", "hh$mm AM/PM"},
+      {5, 1, "/", "DD MMM YYYY", "HH$MM"},
+      {6, 0, "/", "YYYY-MM-DD", "HH$MM$SS"},  // the ISO form keeps its hyphens whatever the separator
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.StoredDate);
+    settings.SetDefaults();
+    auto format = settings.Format;
+    format.DateSeparator = c.DateSeparator;
+    settings.Format = format;
+    auto dialog = MakeDialog();
+    Control<QComboBox>(dialog.get(), "ComboBoxDate")->setCurrentIndex(c.DateRow);
+    Control<QComboBox>(dialog.get(), "ComboBoxTime")->setCurrentIndex(c.TimeRow);
+    Click(dialog.get(), "ButtonOK");
+    TSettingsStore store(file);
+    ASSERT_TRUE(store.OpenKey("Format"));
+    EXPECT_EQ(store.ReadString("Date"), c.StoredDate);
+    EXPECT_EQ(store.ReadString("Time"), c.StoredTime);
+
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    settings.Format = back.Format;
+    auto again = MakeDialog();
+    EXPECT_EQ(Control<QComboBox>(again.get(), "ComboBoxDate")->currentIndex(), c.DateRow);
+    EXPECT_EQ(Control<QComboBox>(again.get(), "ComboBoxTime")->currentIndex(), c.TimeRow);
+  }
 }
 
 TEST_F(SettingsDialogTest, QualityIsHeldOnTheTrackBarAndOKStoresWhatItShows) {

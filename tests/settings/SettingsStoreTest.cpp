@@ -73,6 +73,10 @@ const TExpected AllValues[] = {
     {"Font", "Size", true},              {"Font", "AutoSize", false},
     {"Font", "CharacterCase", false},    {"Font", "Background", false},
     {"Font", "ColorText", false},        {"Font", "ColorBackground", false},
+    {"Font", "Outline", false},          {"Font", "OutlineColor", false},
+    {"Font", "OutlineWidth", false},     {"Font", "Shadow", false},
+    {"Font", "ShadowColor", false},      {"Font", "TextOpacity", false},
+    {"Font", "BackgroundOpacity", false},
     {"Log", "AutoScroll", false},        {"Log", "FailsOnly", false},
     {"Log", "AutoSave", false},
 };
@@ -140,6 +144,42 @@ TEST_F(SettingsStoreTest, FoldersAreNewValuesThatOlderStoresLackWithoutHarm) {
   back.SetStoreFile(file);
   ASSERT_TRUE(back.Load());
   EXPECT_EQ(back.Stamp, s.Stamp);
+}
+
+TEST_F(SettingsStoreTest, LegibilityValuesAreNewAndOlderStoresDrawAsBefore) {
+  // A font record written before outline, shadow and opacity existed.
+  WriteStore("[Font]\nName = \"Verdana\"\nBackground = 1\nColorText = 65280\n[Stamp]\nPosition = \"Center\"\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.SFont.Name, "Verdana");
+  EXPECT_TRUE(s.SFont.Background);
+  EXPECT_FALSE(s.SFont.Outline);
+  EXPECT_FALSE(s.SFont.Shadow);
+  EXPECT_EQ(s.SFont.OutlineWidth, 0);
+  EXPECT_EQ(s.SFont.TextOpacity, 100);
+  EXPECT_EQ(s.SFont.BackgroundOpacity, 100);
+  EXPECT_EQ(s.Stamp.Position, "Center");
+  // A record nobody loaded is opaque too.
+  EXPECT_EQ(TSettings().SFont.TextOpacity, 100);
+  EXPECT_EQ(TSettings().SFont.BackgroundOpacity, 100);
+
+  TSFont f = s.SFont;
+  f.Outline = true;
+  f.OutlineColor = 0x123456;
+  f.OutlineWidth = 3;
+  f.Shadow = true;
+  f.ShadowColor = 0x010203;
+  f.TextOpacity = 40;
+  f.BackgroundOpacity = 0;
+  s.SFont = f;
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(StoredNumber("Font", "OutlineWidth"), 3);
+  EXPECT_EQ(StoredNumber("Font", "BackgroundOpacity"), 0);
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.SFont, f);
 }
 
 TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -148,11 +149,13 @@ TEST(ExpandStampLines, EveryTagOfAFullPhoto) {
   Fraction(e, esGPS, ttGPSLongitude, 0, 1, 0);
   Fraction(e, esGPS, ttGPSLongitude, 61, 2, 1);
   Fraction(e, esGPS, ttGPSSpeed, 57, 1);
+  d.SetStringValue(ttLensModel, " EF100mm f/2.8 Macro ");
 
   const QStringList expected = {
       "2016.03.02", "10:05:00", "2016.03.03", "11:06:01", "2017.04.05", "12:07:02", "Ann", "Birds", "Heron",
       "Early", "Lake", "heron;lake", "Bo", "(c) Ann", "0123abcd", "Canon", "EOS 40D", "Fw 1.0", "5.6",
-      "135", "1/160", "100,200", "1.5", "3888", "2592", "1234/10", "51,30,1234/100N", "0,30.5W", "57"};
+      "135", "1/160", "100,200", "1.5", "3888", "2592", "1234/10", "51,30,1234/100N", "0,30.5W", "57",
+      "IMG_0042", "Lake trip", "EF100mm f/2.8 Macro", "51\u00B030\u203212.3\u2033N 0\u00B030\u203230.0\u2033W", "12"};
   const QStringList& tags = StampTagNames();
   ASSERT_EQ(tags.size(), expected.size());
   TSettings settings;
@@ -160,8 +163,118 @@ TEST(ExpandStampLines, EveryTagOfAFullPhoto) {
   TRecordingLogSink log;
   QStringList lines = tags;
   ExpandStampLines(lines, "YYYY/MM/DD HH:MM:SS", e, 0, true, settings, log, TFormatSettings{'.', ':', '.'});
+  // Without a path or a number the file's and the run's tags are missing.
+  EXPECT_EQ(lines, expected.mid(0, 29) + QStringList({expected[31], expected[32]}));
+  EXPECT_TRUE(log.lines.empty());
+
+  TStampValueOptions options;
+  options.DatePattern = "YYYY/MM/DD";
+  options.TimePattern = "HH:MM:SS";
+  options.Format = TFormatSettings{'.', ':', '.'};
+  options.PhotoPath = "/photos/Lake trip/IMG_0042.JPG";
+  options.Counter = 12;
+  lines = tags;
+  ExpandStampLines(lines, options, e, 0, true, log);
   EXPECT_EQ(lines, expected);
   EXPECT_TRUE(log.lines.empty());
+}
+
+// The tags that come from the file and the run, and the two new EXIF ones.
+TEST(ExpandStampLines, FileRunLensAndPositionTags) {
+  auto coordinate = [](TTiffTagID id, const char* ref, std::array<std::pair<uint32_t, uint32_t>, 3> dms,
+                       int parts = 3) {
+    return [=](TExifData& e) {
+      e.Sections(esGPS).SetStringValue(TTiffTagID(id - 1), ref);
+      for (int i = 0; i < parts; ++i) Fraction(e, esGPS, id, dms[i].first, dms[i].second, i);
+    };
+  };
+  auto both = [](TExifSetup a, TExifSetup b) {
+    return [=](TExifData& e) {
+      a(e);
+      b(e);
+    };
+  };
+  const TExifSetup north = coordinate(ttGPSLatitude, "N", {{{43, 1}, {28, 1}, {281400000, 100000000}}});
+  const TExifSetup east = coordinate(ttGPSLongitude, "E", {{{11, 1}, {53, 1}, {645599999, 100000000}}});
+  const TExifSetup lens = [](TExifData& e) { e.Sections(esDetails).SetStringValue(ttLensModel, "EF-S18-55mm"); };
+  const char* const photo = "/photos/Trip 2016/IMG_0001.JPG";
+  struct {
+    const char* what;
+    TExifSetup setup;  // none: the photo has no EXIF data at all
+    QString line, path;
+    int counter;
+    QStringList expected;
+  } cases[] = {
+      {"file name without folder and extension", Date, "%filename%", photo, 1, {"IMG_0001"}},
+      {"only the last extension goes", Date, "%FileName%", "/p/holiday.2016.jpeg", 1, {"holiday.2016"}},
+      {"the folder's name", Date, "[%folder%]", photo, 1, {"[Trip 2016]"}},
+      {"no path: both missing, the line dropped", Date, "%filename%%folder%", "", 1, {}},
+      {"file tags need no EXIF", nullptr, "%filename% #%counter%", photo, 7, {"IMG_0001 #7"}},
+      {"the counter as it is", Date, "%counter%", photo, 12, {"12"}},
+      {"the counter padded", Date, "%counter:4%/%COUNTER:2%", photo, 12, {"0012/12"}},
+      {"a width below its digits pads nothing", Date, "%counter:2% %counter:0%", photo, 123, {"123 123"}},
+      {"no number in the run: missing", Date, "%counter:4%x", photo, 0, {"x"}},
+      {"not a width: stays as typed", Date, "%counter:x% %counter:123%", photo, 5, {"%counter:x% %counter:123%"}},
+      {"the lens model", lens, "%lens%", photo, 1, {"EF-S18-55mm"}},
+      {"no lens model", Date, "Lens: %lens%", photo, 1, {"Lens: "}},
+      {"degrees, minutes, tenths of seconds", both(north, east), "%gps%", photo, 1,
+       {"43\u00B028\u203202.8\u2033N 11\u00B053\u203206.5\u2033E"}},
+      {"south and west", both(coordinate(ttGPSLatitude, "S", {{{33, 1}, {51, 1}, {3, 1}}}),
+                              coordinate(ttGPSLongitude, "W", {{{151, 1}, {12, 1}, {405, 10}}})),
+       "%gps%", photo, 1, {"33\u00B051\u203203.0\u2033S 151\u00B012\u203240.5\u2033W"}},
+      {"minutes with a fraction and no seconds", both(coordinate(ttGPSLatitude, "N", {{{0, 1}, {61, 2}, {}}}, 2), east),
+       "%gps%", photo, 1, {"0\u00B030\u203230.0\u2033N 11\u00B053\u203206.5\u2033E"}},
+      {"59.96 seconds carry into the minute and the degree",
+       both(coordinate(ttGPSLatitude, "N", {{{9, 1}, {59, 1}, {5996, 100}}}), east), "%gps%", photo, 1,
+       {"10\u00B000\u203200.0\u2033N 11\u00B053\u203206.5\u2033E"}},
+      {"latitude alone is missing", north, "%gps%", photo, 1, {}},
+      {"a reference that is no direction is missing",
+       both(coordinate(ttGPSLatitude, "X", {{{1, 1}, {2, 1}, {3, 1}}}), east), "%gps%", photo, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TExifData exif;
+    if (c.setup) c.setup(exif);
+    ASSERT_EQ(exif.Empty(), !c.setup);
+    TStampValueOptions options;
+    options.Format = TFormatSettings{'.', ':', '.'};
+    options.PhotoPath = c.path;
+    options.Counter = c.counter;
+    QStringList lines{c.line};
+    TRecordingLogSink log;
+    ExpandStampLines(lines, options, exif, 0, true, log);
+    EXPECT_EQ(lines, c.expected);
+    EXPECT_TRUE(log.lines.empty());
+  }
+}
+
+// The run hands the patterns over apart: a date pattern may hold blanks.
+TEST(ExpandStampLines, PatternsFromTheSettings) {
+  struct {
+    const char* date;
+    const char* dateSeparator;
+    const char* time;
+    const char* timeSeparator;
+    const char* expected;
+  } cases[] = {
+      {"YYYY$MM$DD", "/", "HH$MM$SS", ":", "2016/03/02 22:05:09"},
+      {"MM$DD$YYYY", "-", "HH$MM", ".", "03-02-2016 22.05"},
+      {"DD MMM YYYY", "/", "hh$mm AM/PM", ":", "02 Mar 2016 10:05 PM"},
+      {"YYYY-MM-DD", ".", "hh$mm AM/PM", "-", "2016-03-02 10-05 PM"},
+  };
+  TExifData exif;
+  exif.Sections(esDetails).SetStringValue(ttDateTimeOriginal, "2016:03:02 22:05:09");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    TSettings settings;
+    settings.SetDefaults();
+    settings.Format = TFormat{c.date, c.dateSeparator, c.time, c.timeSeparator};
+    const TStampValueOptions options = StampValueOptionsFor(settings);
+    QStringList lines{"%date% %time%"};
+    TRecordingLogSink log;
+    ExpandStampLines(lines, options, exif, 0, true, log);  // month names: the C locale of the tests
+    EXPECT_EQ(lines, QStringList{c.expected});
+  }
 }
 
 TEST(ExpandStampLines, FailingLineIsKeptAsFarAsReplacedAndLogged) {

@@ -73,9 +73,11 @@ const TKind kKinds[] = {
 }  // namespace
 
 TEST_F(LosslessStamp, EveryBlockOutsideTheStampIsThePhotosOwn) {
+  // Small photos, for the many runs; no whole number of MCUs either way.
+  const QSize size(310, 230);
   std::map<QString, QByteArray> sources;
   for (const TKind& kind : kKinds) {
-    const QByteArray photo = ReferencePhoto(kind.Options);
+    const QByteArray photo = ReferencePhoto(kind.Options, {}, size);
     ASSERT_FALSE(photo.isEmpty()) << "cjpeg failed";
     for (int o = 1; o <= 8; ++o) {
       const QString name = QStringLiteral("%1_%2.jpg").arg(kind.Name).arg(o);
@@ -83,7 +85,7 @@ TEST_F(LosslessStamp, EveryBlockOutsideTheStampIsThePhotosOwn) {
       Put(name, sources[name]);
     }
   }
-  for (int corner = scTopLeft; corner <= scBottomRight; ++corner) {
+  for (int corner = 0; corner < StampCornerNames().size(); ++corner) {
     SCOPED_TRACE(StampCornerNames().at(corner).toStdString());
     Job.Corner = corner;
     Job.Destination = Dst() + QString::number(corner) + "/";
@@ -95,9 +97,9 @@ TEST_F(LosslessStamp, EveryBlockOutsideTheStampIsThePhotosOwn) {
       const QByteArray output = ReadFile(Stamped(name));
       const TCoefficients before = ReadCoefficients(source), after = ReadCoefficients(output);
       const int orientation = name.section('_', 1).section('.', 0, 0).toInt();
-      const QRect stamp = StampRect(QSize(630, 470), orientation, corner);
+      const QRect stamp = StampRect(size, orientation, corner);
       ASSERT_FALSE(stamp.isEmpty());
-      const TBlockDifferences d = CompareBlocks(before, after, {MCURegion(before, stamp, QSize(630, 470))});
+      const TBlockDifferences d = CompareBlocks(before, after, {MCURegion(before, stamp, size)});
       ASSERT_TRUE(d.Comparable) << "sampling or size changed";
       EXPECT_EQ(d.Outside, 0);
       EXPECT_GT(d.Inside, 0);
@@ -116,12 +118,6 @@ TEST_F(LosslessStamp, TheStampLooksAsTheNormalPathDrawsIt) {
           WithOrientation(ReferencePhoto(QStringList(kind.Options) << "-quality" << quality), 6));
   const int count = 2 * int(std::size(kKinds));
   Job.Corner = scBottomRight;
-  Job.Destination = Dst() + "lossless/";
-  ASSERT_EQ(Run().StampedCount, count);
-  Settings.Output.Lossless = false;
-  Job.Destination = Dst() + "normal/";
-  ASSERT_EQ(Run().StampedCount, count);
-
   const QRect stamp = StampRect(QSize(630, 470), 6, scBottomRight);
   // The mean difference of the channels over the stamp's box.
   auto meanDifference = [&](const QImage& a, const QImage& b) {
@@ -133,22 +129,38 @@ TEST_F(LosslessStamp, TheStampLooksAsTheNormalPathDrawsIt) {
       }
     return sum / (3.0 * stamp.width() * stamp.height());
   };
-  for (const TKind& kind : kKinds)
-    for (const char* quality : {"90", "95"}) {
-      const QString name = QStringLiteral("%1_%2.jpg").arg(kind.Name, quality);
-      SCOPED_TRACE(name.toStdString());
-      const QImage lossless = DecodeJPEG(ReadFile(Dst() + "lossless/Stamped/" + name));
-      const QImage normal = DecodeJPEG(ReadFile(Dst() + "normal/Stamped/" + name));
-      const QImage unstamped = DecodeJPEG(ReadFile(Src() + name));
-      ASSERT_EQ(lossless.size(), normal.size());
-      ASSERT_EQ(unstamped.size(), normal.size());
-      EXPECT_GT(meanDifference(unstamped, normal), 40) << "the stamp is drawn";
-      // At the photo's own tables the same drawing is encoded as the normal
-      // path encodes it at its quality: the same to the bit where the two
-      // tables are one, alike up to the text's sharp edges where not.
-      if (QByteArray(quality) == "95") EXPECT_EQ(meanDifference(lossless, normal), 0);
-      else EXPECT_LT(meanDifference(lossless, normal), 8);
-    }
+  // The plain stamp, and one with every effect the renderer draws.
+  for (const bool effects : {false, true}) {
+    SCOPED_TRACE(effects ? "outline, shadow and opacity" : "plain");
+    Settings.SFont.Outline = Settings.SFont.Shadow = effects;
+    Settings.SFont.OutlineColor = clWhite;
+    Settings.SFont.ShadowColor = clBlack;
+    Settings.SFont.TextOpacity = effects ? 80 : 100;
+    Settings.SFont.BackgroundOpacity = effects ? 60 : 100;
+    QDir(Dst()).removeRecursively();
+    Settings.Output.Lossless = true;
+    Job.Destination = Dst() + "lossless/";
+    ASSERT_EQ(Run().StampedCount, count);
+    Settings.Output.Lossless = false;
+    Job.Destination = Dst() + "normal/";
+    ASSERT_EQ(Run().StampedCount, count);
+    for (const TKind& kind : kKinds)
+      for (const char* quality : {"90", "95"}) {
+        const QString name = QStringLiteral("%1_%2.jpg").arg(kind.Name, quality);
+        SCOPED_TRACE(name.toStdString());
+        const QImage lossless = DecodeJPEG(ReadFile(Dst() + "lossless/Stamped/" + name));
+        const QImage normal = DecodeJPEG(ReadFile(Dst() + "normal/Stamped/" + name));
+        const QImage unstamped = DecodeJPEG(ReadFile(Src() + name));
+        ASSERT_EQ(lossless.size(), normal.size());
+        ASSERT_EQ(unstamped.size(), normal.size());
+        EXPECT_GT(meanDifference(unstamped, normal), 20) << "the stamp is drawn";
+        // At the photo's own tables the same drawing is encoded as the normal
+        // path encodes it at its quality: the same to the bit where the two
+        // tables are one, alike up to the text's sharp edges where not.
+        if (QByteArray(quality) == "95") EXPECT_EQ(meanDifference(lossless, normal), 0);
+        else EXPECT_LT(meanDifference(lossless, normal), 8);
+      }
+  }
 }
 
 TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {

@@ -25,15 +25,17 @@ inline QImage DecodeJPEG(QByteArrayView bytes) {
   return jpeg.ToImage();
 }
 
-// The pixels of a real photo (640 x 480) cut to 630 x 470, which is no
-// whole number of MCUs in any sampling, written by the reference encoder
-// (cjpeg) with the given options. A scan script, when given, is handed over
-// with -scans. Empty when the encoder fails.
-inline QByteArray ReferencePhoto(const QStringList& options, const QByteArray& scanScript = {}) {
-  static const QImage pixels = [] {
+// The pixels of a real photo (640 x 480) cut to a size that is no whole
+// number of MCUs in any sampling (630 x 470 unless asked otherwise), written
+// by the reference encoder (cjpeg) with the given options. A scan script,
+// when given, is handed over with -scans. Empty when the encoder fails.
+inline QByteArray ReferencePhoto(const QStringList& options, const QByteArray& scanScript = {},
+                                 QSize size = QSize(630, 470)) {
+  static const QImage photo = [] {
     QFile f(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"));
-    return f.open(QIODevice::ReadOnly) ? DecodeJPEG(f.readAll()).copy(0, 0, 630, 470) : QImage();
+    return f.open(QIODevice::ReadOnly) ? DecodeJPEG(f.readAll()) : QImage();
   }();
+  const QImage pixels = photo.copy(QRect(QPoint(0, 0), size));
   QTemporaryDir dir;
   const QString ppm = dir.filePath(QStringLiteral("in.ppm")), out = dir.filePath(QStringLiteral("out.jpg"));
   if (pixels.isNull() || !pixels.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM")) return {};

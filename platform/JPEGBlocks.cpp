@@ -18,6 +18,7 @@
 
 #include "platform/JPEGBlocks.h"
 
+#include "platform/JPEGHuffman.h"
 #include "platform/JPEGLib.h"
 
 #include <algorithm>
@@ -25,6 +26,19 @@
 #include <vector>
 
 using namespace JPEGLib;
+
+// A coefficient array handed to libjpeg in place of its own (see
+// TJPEGBlockEditorState::arrays). Plain memory: libjpeg's callbacks run
+// between a setjmp and its longjmp, where nothing may throw.
+struct TBlockArray {
+  JDIMENSION cols = 0, rows = 0;
+  bool preZero = false;
+  bool realized = false;
+  JBLOCKROW* rowPointers = nullptr;  // malloc'ed, kept with its capacity
+  size_t rowCapacity = 0;
+  JBLOCK* blocks = nullptr;  // malloc'ed, kept with its capacity
+  size_t blockCapacity = 0;
+};
 
 struct TJPEGBlockEditorState {
   jpeg_decompress_struct src;     // the photo, read as coefficients
@@ -39,6 +53,18 @@ struct TJPEGBlockEditorState {
   TByteArrayDestination dstMem;
   int createdCount = 0;  // libjpeg objects made, in the order above
   bool srcActive = false;
+
+  // The photo's coefficient arrays (and the crop's), which src asks for,
+  // come from here rather than from libjpeg's pools: libjpeg would allocate
+  // and free some 3 to 6 bytes a pixel for every photo, and the system map
+  // them page by page anew each time, which costs more than reading the
+  // coefficients. These keep their memory from photo to photo.
+  static constexpr int kArrays = 2 * MAX_COMPONENTS;
+  TBlockArray arrays[kArrays];
+  int arraysUsed = 0;
+  using TAccess = JBLOCKARRAY (*)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean);
+  void (*libjpegRealize)(j_common_ptr) = nullptr;  // src's own
+  TAccess libjpegAccess[2] = {};                   // src's and dst's own
 
   jvirt_barray_ptr* coefficients = nullptr;   // the photo's, in src's memory
   jvirt_barray_ptr crop[MAX_COMPONENTS] = {};  // the crop's, in src's memory
@@ -57,12 +83,83 @@ struct TJPEGBlockEditorState {
   TJPEGStripDecoder decoder;
   QImage pixels;  // the crop, decoded
   std::vector<jpeg_scan_info> script;
+  // The photo's own Huffman tables, with codes added that the new blocks
+  // need, for a sequential photo coded in one scan.
+  bool ownTables = false;
+  JHUFF_TBL dcTables[NUM_HUFF_TBLS], acTables[NUM_HUFF_TBLS];
+  bool dcHave[NUM_HUFF_TBLS] = {}, acHave[NUM_HUFF_TBLS] = {};
   char message[JMSG_LENGTH_MAX];
 };
 
 namespace {
 
 const uchar* Bytes(QByteArrayView view) { return reinterpret_cast<const uchar*>(view.data()); }
+
+TJPEGBlockEditorState* StateOf(j_common_ptr cinfo) { return static_cast<TJPEGBlockEditorState*>(cinfo->client_data); }
+
+TBlockArray* OwnArray(TJPEGBlockEditorState* s, jvirt_barray_ptr array) {
+  for (int i = 0; i < s->arraysUsed; ++i)
+    if (array == reinterpret_cast<jvirt_barray_ptr>(&s->arrays[i]))
+      return &s->arrays[i];
+  return nullptr;
+}
+
+jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION cols, JDIMENSION rows,
+                               JDIMENSION /*maxAccess: all rows are in memory*/) {
+  TJPEGBlockEditorState* s = StateOf(cinfo);
+  if (pool != JPOOL_IMAGE)
+    ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+  if (s->arraysUsed == TJPEGBlockEditorState::kArrays)
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 100);
+  TBlockArray& a = s->arrays[s->arraysUsed++];
+  a.cols = cols;
+  a.rows = rows;
+  a.preZero = preZero != FALSE;
+  a.realized = false;
+  return reinterpret_cast<jvirt_barray_ptr>(&a);
+}
+
+// Grows a kept buffer to at least `count` items; false when memory runs out.
+template <typename T>
+bool Reserve(T*& buffer, size_t& capacity, size_t count) {
+  if (count <= capacity)
+    return true;
+  std::free(buffer);
+  buffer = static_cast<T*>(std::malloc(count * sizeof(T)));
+  capacity = buffer ? count : 0;
+  return buffer != nullptr;
+}
+
+void RealizeBlocks(j_common_ptr cinfo) {
+  TJPEGBlockEditorState* s = StateOf(cinfo);
+  s->libjpegRealize(cinfo);  // libjpeg's own sample arrays, if any
+  for (int i = 0; i < s->arraysUsed; ++i) {
+    TBlockArray& a = s->arrays[i];
+    if (a.realized)
+      continue;
+    const size_t count = size_t(a.cols) * a.rows;
+    if (!Reserve(a.blocks, a.blockCapacity, std::max<size_t>(count, 1)) ||
+        !Reserve(a.rowPointers, a.rowCapacity, std::max<size_t>(a.rows, 1)))
+      ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 101);
+    for (JDIMENSION r = 0; r < a.rows; ++r)
+      a.rowPointers[r] = a.blocks + size_t(r) * a.cols;
+    if (a.preZero)
+      std::memset(a.blocks, 0, count * sizeof(JBLOCK));
+    a.realized = true;
+  }
+}
+
+// Ours are whole in memory; libjpeg's own go to libjpeg.
+JBLOCKARRAY AccessBlocks(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION first, JDIMENSION count,
+                         boolean writable) {
+  TJPEGBlockEditorState* s = StateOf(cinfo);
+  TBlockArray* a = OwnArray(s, array);
+  if (!a)
+    return s->libjpegAccess[cinfo->is_decompressor ? 0 : 1](cinfo, array, first, count, writable);
+  if (!a->realized || first + count > a->rows)
+    ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+  return a->rowPointers + first;
+}
 
 int CeilDiv(qint64 a, qint64 b) { return int((a + b - 1) / b); }
 int RoundUp(int a, int b) { return CeilDiv(a, b) * b; }
@@ -98,6 +195,16 @@ bool CreateBody(TJPEGBlockEditorState* s) {
   s->createdCount = 2;
   jpeg_create_compress(&s->dst);
   s->createdCount = 3;
+  // The photo's arrays are ours; the writer reads them through the same access.
+  s->src.client_data = s;
+  s->dst.client_data = s;
+  s->libjpegRealize = s->src.mem->realize_virt_arrays;
+  s->libjpegAccess[0] = s->src.mem->access_virt_barray;
+  s->libjpegAccess[1] = s->dst.mem->access_virt_barray;
+  s->src.mem->request_virt_barray = RequestBlocks;
+  s->src.mem->realize_virt_arrays = RealizeBlocks;
+  s->src.mem->access_virt_barray = AccessBlocks;
+  s->dst.mem->access_virt_barray = AccessBlocks;
   s->dst.in_color_space = JCS_RGB;
   s->dst.input_components = 3;
   jpeg_set_defaults(&s->dst);
@@ -313,34 +420,9 @@ bool ReplaceBlocksBody(TJPEGBlockEditorState* s) {
   return true;
 }
 
-bool SameHuffmanTable(const JHUFF_TBL* a, const JHUFF_TBL* b) {
-  if (!a || !b)
-    return a == b;
-  int count = 0;
-  for (int i = 1; i <= 16; ++i) count += a->bits[i];
-  return std::memcmp(a->bits, b->bits, sizeof a->bits) == 0 && count <= 256 &&
-         std::memcmp(a->huffval, b->huffval, size_t(count)) == 0;
-}
-
-// The photo's Huffman coding is the standard one the writer starts with:
-// the same tables in the same slots, used by the same components.
-bool UsesStandardTables(const jpeg_decompress_struct& photo, const jpeg_compress_struct& writer) {
-  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
-    if (photo.dc_huff_tbl_ptrs[i] && !SameHuffmanTable(photo.dc_huff_tbl_ptrs[i], writer.dc_huff_tbl_ptrs[i]))
-      return false;
-    if (photo.ac_huff_tbl_ptrs[i] && !SameHuffmanTable(photo.ac_huff_tbl_ptrs[i], writer.ac_huff_tbl_ptrs[i]))
-      return false;
-  }
-  for (int c = 0; c < photo.num_components; ++c)
-    if (photo.comp_info[c].dc_tbl_no != writer.comp_info[c].dc_tbl_no ||
-        photo.comp_info[c].ac_tbl_no != writer.comp_info[c].ac_tbl_no)
-      return false;
-  return true;
-}
-
 // Writes every coefficient of the photo: its scan script when given
 // (progressive photos), its restart interval and its entropy coding.
-bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, bool optimize, qsizetype sizeGuess) {
+bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, qsizetype sizeGuess) {
   j_compress_ptr cinfo = &s->dst;
   const j_decompress_ptr photo = &s->src;
   s->message[0] = '\0';
@@ -359,10 +441,30 @@ bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, bool optimize, q
   } else if (photo->progressive_mode) {
     jpeg_simple_progression(cinfo);
   }
-  // Progressive Huffman coding always fits its tables; sequential coding
-  // keeps the standard tables of a photo written with them.
-  if (!photo->arith_code && !photo->progressive_mode)
-    cinfo->optimize_coding = optimize || !UsesStandardTables(*photo, *cinfo) ? TRUE : FALSE;
+  // Progressive Huffman coding always fits its tables to the picture; so
+  // does sequential coding when asked to, or when the photo's own tables
+  // cannot be had.
+  if (s->ownTables) {
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+      JHUFF_TBL** tables[2] = {&cinfo->dc_huff_tbl_ptrs[i], &cinfo->ac_huff_tbl_ptrs[i]};
+      const JHUFF_TBL* own[2] = {&s->dcTables[i], &s->acTables[i]};
+      const bool have[2] = {s->dcHave[i], s->acHave[i]};
+      for (int t = 0; t < 2; ++t) {
+        if (!have[t])
+          continue;
+        if (!*tables[t])
+          *tables[t] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(cinfo));
+        **tables[t] = *own[t];
+      }
+    }
+    for (int c = 0; c < photo->num_components; ++c) {
+      cinfo->comp_info[c].dc_tbl_no = photo->comp_info[c].dc_tbl_no;
+      cinfo->comp_info[c].ac_tbl_no = photo->comp_info[c].ac_tbl_no;
+    }
+    cinfo->optimize_coding = FALSE;
+  } else if (!photo->arith_code) {
+    cinfo->optimize_coding = TRUE;
+  }
   jpeg_write_coefficients(cinfo, s->coefficients);
   jpeg_finish_compress(cinfo);
   return true;
@@ -456,6 +558,10 @@ TJPEGBlockEditor::~TJPEGBlockEditor() {
     jpeg_destroy_decompress(&F->blocks);
     jpeg_destroy_decompress(&F->src);
   }
+  for (TBlockArray& a : F->arrays) {
+    std::free(a.blocks);
+    std::free(a.rowPointers);
+  }
 }
 
 void TJPEGBlockEditor::SetMaxCoefficientBytes(qint64 bytes) { F->maxCoefficientBytes = bytes; }
@@ -506,6 +612,7 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   F->frame = TJPEGFrameInfo{};
   F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
   Refuse(brNone, QString());
+  F->arraysUsed = 0;
   if (F->createdCount != 3) {
     Refuse(brMemory, QString());
     return false;
@@ -534,8 +641,9 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
 
 void TJPEGBlockEditor::AbortSource() {
   if (F->srcActive)
-    jpeg_abort_decompress(&F->src);  // frees every coefficient array
+    jpeg_abort_decompress(&F->src);
   F->srcActive = false;
+  F->arraysUsed = 0;  // their memory stays for the next photo
   F->coefficients = nullptr;
   std::fill(std::begin(F->crop), std::end(F->crop), nullptr);
 }
@@ -588,16 +696,128 @@ bool TJPEGBlockEditor::ReplaceRegion(TJPEGPerformance performance, const TRegion
   return true;
 }
 
+namespace {
+
+const JCOEF* BlockAt(TJPEGBlockEditorState& s, int c, int row, int col) {
+  return OwnArray(&s, s.coefficients[c])->rowPointers[row][col];
+}
+
+// The DC difference categories of component c in the output that its
+// tables may lack. Each block's DC is coded as its difference from the
+// block coded before it (from 0 at the start of a restart interval), so
+// new differences come with the region's blocks and the first block after
+// each run of them, all in the region's MCU rows and the row after them.
+// The writer's padding blocks of a partial MCU repeat the DC before them
+// (category 0) and have no AC coefficients (EOB); the photo's encoder may
+// have coded its own padding otherwise, which changes the difference of
+// the block after each: the first of every MCU row, and those of the last.
+void AddDCSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JPEGHuffman::TSymbols& ac) {
+  const jpeg_decompress_struct& photo = s.src;
+  const jpeg_component_info& comp = photo.comp_info[c];
+  const int cols = int(comp.width_in_blocks), rows = int(comp.height_in_blocks);
+  const bool single = photo.num_components == 1;  // one block an MCU, no padding
+  const int h = single ? 1 : comp.h_samp_factor, v = single ? 1 : comp.v_samp_factor;
+  const int mcuW = single ? DCTSIZE * photo.max_h_samp_factor / comp.h_samp_factor : s.mcuW;
+  const int mcuH = single ? DCTSIZE * photo.max_v_samp_factor / comp.v_samp_factor : s.mcuH;
+  const int mcuCols = single ? cols : CeilDiv(photo.image_width, mcuW);
+  const int mcuRows = single ? rows : CeilDiv(photo.image_height, mcuH);
+  const unsigned interval = photo.restart_interval;
+  // The first `count` MCUs of MCU row my, after the last block of the row before.
+  auto codeRow = [&](int my, int count) {
+    int pred = 0;
+    if (my > 0) pred = BlockAt(s, c, my * v - 1, cols - 1)[0];
+    for (int mx = 0; mx < count; ++mx) {
+      const unsigned mcu = unsigned(my) * unsigned(mcuCols) + unsigned(mx);
+      if (interval && mcu % interval == 0) pred = 0;
+      for (int y = 0; y < v; ++y)
+        for (int x = 0; x < h; ++x) {
+          const int row = my * v + y, col = mx * h + x;
+          if (row >= rows || col >= cols) continue;  // padding: the DC repeats
+          const int value = BlockAt(s, c, row, col)[0];
+          dc.Add(JPEGHuffman::Category(value - pred));
+          pred = value;
+        }
+    }
+  };
+  const int first = s.ry0 / mcuH, last = std::min(mcuRows - 1, (s.ry1 - 1) / mcuH + 1);
+  for (int my = first; my <= last; ++my) codeRow(my, mcuCols);
+  if (!single && (cols % h != 0 || rows % v != 0)) {
+    dc.Add(0);
+    ac.Add(0x00);
+    for (int my = 1; my < mcuRows; ++my) codeRow(my, 1);
+    codeRow(mcuRows - 1, mcuCols);
+  }
+}
+
+// The photo's own Huffman tables for the output, given the codes the new
+// blocks need. False where there are none to keep (arithmetic or
+// progressive coding, several scans) or fitted tables are asked for.
+bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
+  const jpeg_decompress_struct& photo = s.src;
+  s.ownTables = false;
+  if (optimize || photo.arith_code || photo.progressive_mode || photo.input_scan_number != 1)
+    return false;
+  JPEGHuffman::TSymbols dc[NUM_HUFF_TBLS], ac[NUM_HUFF_TBLS];
+  // How many symbols each table codes, for weighing its codes against the
+  // new symbols: a DC symbol a block; AC symbols a block as many as the
+  // region's blocks had before (the crop keeps them).
+  long dcCoded[NUM_HUFF_TBLS] = {}, acCoded[NUM_HUFF_TBLS] = {};
+  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+    s.dcHave[i] = photo.dc_huff_tbl_ptrs[i] != nullptr;
+    s.acHave[i] = photo.ac_huff_tbl_ptrs[i] != nullptr;
+    if (s.dcHave[i]) s.dcTables[i] = *photo.dc_huff_tbl_ptrs[i];
+    if (s.acHave[i]) s.acTables[i] = *photo.ac_huff_tbl_ptrs[i];
+  }
+  for (int c = 0; c < photo.num_components; ++c) {
+    const jpeg_component_info& comp = photo.comp_info[c];
+    const int dcSlot = comp.dc_tbl_no, acSlot = comp.ac_tbl_no;
+    if (dcSlot < 0 || dcSlot >= NUM_HUFF_TBLS || acSlot < 0 || acSlot >= NUM_HUFF_TBLS || !s.dcHave[dcSlot] ||
+        !s.acHave[acSlot] || !OwnArray(&s, s.coefficients[c]) || !OwnArray(&s, s.crop[c]))
+      return false;
+    AddDCSymbols(s, c, dc[dcSlot], ac[acSlot]);
+    // The region's blocks are new; all others were coded with these tables.
+    const int h = comp.h_samp_factor, v = comp.v_samp_factor;
+    const int col0 = s.rx0 / s.mcuW * h, row0 = s.ry0 / s.mcuH * v;
+    const int cols = std::min(int(comp.width_in_blocks) - col0, BlocksAcross(s.rx1 - s.rx0, h, photo.max_h_samp_factor));
+    const int rows = std::min(int(comp.height_in_blocks) - row0, BlocksAcross(s.ry1 - s.ry0, v, photo.max_v_samp_factor));
+    const int cropCol = (s.rx0 - s.cx0) / s.mcuW * h, cropRow = (s.ry0 - s.cy0) / s.mcuH * v;
+    const TBlockArray& before = *OwnArray(&s, s.crop[c]);
+    JPEGHuffman::TSymbols old;
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < cols; ++col) {
+        JPEGHuffman::AddACSymbols(BlockAt(s, c, row0 + row, col0 + col), ac[acSlot]);
+        JPEGHuffman::AddACSymbols(before.rowPointers[cropRow + row][cropCol + col], old);
+      }
+    const long blocks = long(comp.width_in_blocks) * long(comp.height_in_blocks);
+    dcCoded[dcSlot] += blocks;
+    acCoded[acSlot] += rows * cols > 0 ? long(double(blocks) * double(old.Total()) / double(rows * cols)) : blocks;
+  }
+  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+    if (s.dcHave[i] && !JPEGHuffman::HasCodes(s.dcTables[i], dc[i]))
+      JPEGHuffman::AddCodes(s.dcTables[i], dc[i], dcCoded[i]);
+    if (s.acHave[i] && !JPEGHuffman::HasCodes(s.acTables[i], ac[i]))
+      JPEGHuffman::AddCodes(s.acTables[i], ac[i], acCoded[i]);
+  }
+  s.ownTables = true;
+  return true;
+}
+
+}  // namespace
+
 bool TJPEGBlockEditor::WriteOutput(QByteArrayView source, bool optimize) {
   TJPEGBlockEditorState& s = *F;
+  PrepareOwnTables(s, optimize);
   const qsizetype guess = source.size() + 65536;
-  // A progressive photo keeps its own scans; should libjpeg not take them,
-  // the standard progression does.
+  // A progressive photo keeps its own scans.
   const bool withScript = s.src.progressive_mode && ReadScanScript(source, s.src, s.script);
-  if (WriteOutputBody(&s, withScript, optimize, guess))
+  if (WriteOutputBody(&s, withScript, guess))
     return true;
-  if (withScript && WriteOutputBody(&s, false, optimize, guess))
-    return true;
+  // Should libjpeg not take the photo's scans or tables, its own do.
+  if (withScript || s.ownTables) {
+    s.ownTables = false;
+    if (WriteOutputBody(&s, false, guess))
+      return true;
+  }
   Refuse(brFailed, QString::fromLocal8Bit(s.message));
   return false;
 }

@@ -112,7 +112,49 @@ TEST(JPEGBlocksTest, ARegionLeftAsDecodedKeepsTheFileSize) {
       // Fitted tables never make the file larger.
       if (optimize) EXPECT_LE(output.size(), source.size() + 64);
       else EXPECT_LE(std::abs(output.size() - source.size()), source.size() / 100);
+      // A sequential photo keeps its own Huffman tables unless fitted ones are asked for.
+      const TCoefficients k = ReadCoefficients(source);
+      if (!optimize && !k.Progressive && !k.Arithmetic && coding.ScanScript.isEmpty()) {
+        EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
+      }
     }
+}
+
+TEST(JPEGBlocksTest, CodesTheNewBlocksNeedAreAddedToThePhotosOwnTables) {
+  // A smooth picture coded with tables fitted to it: few codes, none for
+  // the large coefficients of the sharp pattern drawn into it.
+  QImage smooth(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x / 2, y / 2, 128));
+  QTemporaryDir dir;
+  const QString ppm = dir.filePath("smooth.ppm"), jpg = dir.filePath("smooth.jpg");
+  ASSERT_TRUE(smooth.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"));
+  ASSERT_EQ(QProcess::execute("cjpeg", {"-optimize", "-quality", "95", "-outfile", jpg, ppm}), 0);
+  QFile f(jpg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray source = f.readAll();
+  const QRect rect(40, 40, 100, 50);
+  auto checkerboard = [](QImage& region, QPoint) {
+    for (int y = 0; y < region.height(); ++y)
+      for (int x = 0; x < region.width(); ++x)
+        region.setPixel(x, y, ((x / 3 + y / 3) & 1) ? qRgb(255, 20, 0) : qRgb(0, 0, 255));
+  };
+  TJPEGBlockEditor editor;
+  ASSERT_TRUE(editor.Run(source, rect, jpBestQuality, false, checkerboard)) << editor.Refusal().toStdString();
+  const QByteArray own = editor.Output().toByteArray();
+  ASSERT_TRUE(editor.Run(source, rect, jpBestQuality, true, checkerboard)) << editor.Refusal().toStdString();
+  const QByteArray fitted = editor.Output().toByteArray();
+
+  // The tables grew, and the blocks are those that tables fitted to the
+  // whole picture code.
+  EXPECT_NE(HuffmanTables(own), HuffmanTables(source));
+  const TCoefficients a = ReadCoefficients(own), b = ReadCoefficients(fitted);
+  const TBlockDifferences d = CompareBlocks(a, b, {});
+  ASSERT_TRUE(d.Comparable);
+  EXPECT_EQ(d.Outside, 0);
+  EXPECT_EQ(CompareBlocks(ReadCoefficients(source), a, {editor.Region()}).Outside, 0);
+  // At little more than the fitted size.
+  EXPECT_LE(own.size(), fitted.size() + fitted.size() / 50);
 }
 
 namespace {

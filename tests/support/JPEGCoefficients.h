@@ -190,3 +190,28 @@ inline std::vector<std::vector<int>> ComponentQuantTables(QByteArrayView bytes) 
   jpeg_destroy_decompress(&cinfo);
   return tables;
 }
+
+// The Huffman tables a sequential JPEG defines before its scan, slot by
+// slot (DC tables first): the code counts by length, then the symbols.
+inline std::vector<std::vector<int>> HuffmanTables(QByteArrayView bytes) {
+  std::vector<std::vector<int>> tables;
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  for (JHUFF_TBL** slots : {cinfo.dc_huff_tbl_ptrs, cinfo.ac_huff_tbl_ptrs})
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+      std::vector<int> table;
+      if (const JHUFF_TBL* t = slots[i]) {
+        int count = 0;
+        for (int len = 1; len <= 16; ++len) count += t->bits[len];
+        table.assign(t->bits + 1, t->bits + 17);
+        table.insert(table.end(), t->huffval, t->huffval + count);
+      }
+      tables.push_back(table);
+    }
+  jpeg_destroy_decompress(&cinfo);
+  return tables;
+}

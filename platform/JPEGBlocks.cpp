@@ -31,6 +31,7 @@ using namespace JPEGLib;
 // TJPEGBlockEditorState::arrays). Plain memory: libjpeg's callbacks run
 // between a setjmp and its longjmp, where nothing may throw.
 struct TBlockArray {
+  bool used = false;  // asked for by the picture under way
   JDIMENSION cols = 0, rows = 0;
   bool preZero = false;
   bool realized = false;
@@ -58,10 +59,13 @@ struct TJPEGBlockEditorState {
   // come from here rather than from libjpeg's pools: libjpeg would allocate
   // and free some 3 to 6 bytes a pixel for every photo, and the system map
   // them page by page anew each time, which costs more than reading the
-  // coefficients. These keep their memory from photo to photo.
+  // coefficients. These keep their memory from photo to photo: the photo's
+  // array of component c is arrays[c], the crop's arrays[MAX_COMPONENTS + c],
+  // so that each meets a buffer of its size again with the next photo.
   static constexpr int kArrays = 2 * MAX_COMPONENTS;
   TBlockArray arrays[kArrays];
-  int arraysUsed = 0;
+  int photoArrays = 0, cropArrays = 0;  // asked for so far
+  bool askingForCrop = false;
   using TAccess = JBLOCKARRAY (*)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean);
   void (*libjpegRealize)(j_common_ptr) = nullptr;  // src's own
   TAccess libjpegAccess[2] = {};                   // src's and dst's own
@@ -98,10 +102,16 @@ const uchar* Bytes(QByteArrayView view) { return reinterpret_cast<const uchar*>(
 TJPEGBlockEditorState* StateOf(j_common_ptr cinfo) { return static_cast<TJPEGBlockEditorState*>(cinfo->client_data); }
 
 TBlockArray* OwnArray(TJPEGBlockEditorState* s, jvirt_barray_ptr array) {
-  for (int i = 0; i < s->arraysUsed; ++i)
-    if (array == reinterpret_cast<jvirt_barray_ptr>(&s->arrays[i]))
-      return &s->arrays[i];
+  for (TBlockArray& a : s->arrays)
+    if (a.used && array == reinterpret_cast<jvirt_barray_ptr>(&a))
+      return &a;
   return nullptr;
+}
+
+void ReleaseArrays(TJPEGBlockEditorState* s) {
+  for (TBlockArray& a : s->arrays) a.used = a.realized = false;
+  s->photoArrays = s->cropArrays = 0;
+  s->askingForCrop = false;
 }
 
 jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION cols, JDIMENSION rows,
@@ -109,9 +119,11 @@ jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JD
   TJPEGBlockEditorState* s = StateOf(cinfo);
   if (pool != JPOOL_IMAGE)
     ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
-  if (s->arraysUsed == TJPEGBlockEditorState::kArrays)
+  int& asked = s->askingForCrop ? s->cropArrays : s->photoArrays;
+  if (asked == MAX_COMPONENTS)
     ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 100);
-  TBlockArray& a = s->arrays[s->arraysUsed++];
+  TBlockArray& a = s->arrays[(s->askingForCrop ? MAX_COMPONENTS : 0) + asked++];
+  a.used = true;
   a.cols = cols;
   a.rows = rows;
   a.preZero = preZero != FALSE;
@@ -133,9 +145,8 @@ bool Reserve(T*& buffer, size_t& capacity, size_t count) {
 void RealizeBlocks(j_common_ptr cinfo) {
   TJPEGBlockEditorState* s = StateOf(cinfo);
   s->libjpegRealize(cinfo);  // libjpeg's own sample arrays, if any
-  for (int i = 0; i < s->arraysUsed; ++i) {
-    TBlockArray& a = s->arrays[i];
-    if (a.realized)
+  for (TBlockArray& a : s->arrays) {
+    if (!a.used || a.realized)
       continue;
     const size_t count = size_t(a.cols) * a.rows;
     if (!Reserve(a.blocks, a.blockCapacity, std::max<size_t>(count, 1)) ||
@@ -304,6 +315,7 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
   }
 
   // Realised with the photo's own arrays by jpeg_read_coefficients.
+  s->askingForCrop = true;
   for (int c = 0; c < cinfo->num_components; ++c) {
     const jpeg_component_info& comp = cinfo->comp_info[c];
     const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
@@ -311,6 +323,7 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
     s->crop[c] = (*cinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, FALSE,
                                                     JDIMENSION(cols), JDIMENSION(rows), JDIMENSION(comp.v_samp_factor));
   }
+  s->askingForCrop = false;
   s->coefficients = jpeg_read_coefficients(cinfo);
 
   for (int c = 0; c < cinfo->num_components; ++c) {
@@ -612,7 +625,7 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   F->frame = TJPEGFrameInfo{};
   F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
   Refuse(brNone, QString());
-  F->arraysUsed = 0;
+  ReleaseArrays(F.get());
   if (F->createdCount != 3) {
     Refuse(brMemory, QString());
     return false;
@@ -643,7 +656,7 @@ void TJPEGBlockEditor::AbortSource() {
   if (F->srcActive)
     jpeg_abort_decompress(&F->src);
   F->srcActive = false;
-  F->arraysUsed = 0;  // their memory stays for the next photo
+  ReleaseArrays(F.get());  // their memory stays for the next photo
   F->coefficients = nullptr;
   std::fill(std::begin(F->crop), std::end(F->crop), nullptr);
 }

@@ -22,6 +22,7 @@
 #include "platform/JPEGLib.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -52,7 +53,8 @@ struct TJPEGBlockEditorState {
   JHUFF_TBL standardDC[2], standardAC[2];
   TMemorySource srcMem, blocksMem;
   TByteArrayDestination dstMem;
-  int createdCount = 0;  // libjpeg objects made, in the order above
+  int createdCount = 0;  // of blocks and dst, in that order
+  bool srcCreated = false;  // src is made anew for every photo
   bool srcActive = false;
 
   // The photo's coefficient arrays (and the crop's), which src asks for,
@@ -195,26 +197,17 @@ bool CreateBody(TJPEGBlockEditorState* s) {
   s->blocks.err = &s->err.pub;
   s->dst.err = &s->err.pub;
   if (setjmp(s->err.jump)) {
-    if (s->createdCount > 1) jpeg_destroy_decompress(&s->blocks);
-    if (s->createdCount > 0) jpeg_destroy_decompress(&s->src);
+    if (s->createdCount > 0) jpeg_destroy_decompress(&s->blocks);
     s->createdCount = 0;
     return false;
   }
-  jpeg_create_decompress(&s->src);
-  s->createdCount = 1;
   jpeg_create_decompress(&s->blocks);
-  s->createdCount = 2;
+  s->createdCount = 1;
   jpeg_create_compress(&s->dst);
-  s->createdCount = 3;
+  s->createdCount = 2;
   // The photo's arrays are ours; the writer reads them through the same access.
-  s->src.client_data = s;
   s->dst.client_data = s;
-  s->libjpegRealize = s->src.mem->realize_virt_arrays;
-  s->libjpegAccess[0] = s->src.mem->access_virt_barray;
   s->libjpegAccess[1] = s->dst.mem->access_virt_barray;
-  s->src.mem->request_virt_barray = RequestBlocks;
-  s->src.mem->realize_virt_arrays = RealizeBlocks;
-  s->src.mem->access_virt_barray = AccessBlocks;
   s->dst.mem->access_virt_barray = AccessBlocks;
   s->dst.in_color_space = JCS_RGB;
   s->dst.input_components = 3;
@@ -264,6 +257,32 @@ qint64 ArrayBytes(const jpeg_decompress_struct& cinfo, int c, int w, int h) {
          qint64(sizeof(JBLOCK));
 }
 
+// Whether every block holds what 8-bit samples give: DC from -1024 to 1023
+// (differences of at most 11 bits), AC of at most 10 bits. A damaged photo
+// can decode to more, which no encoder writes back faithfully.
+bool EightBitBlocks(const TBlockArray& a) {
+  const JBLOCK* block = a.blocks;
+  const size_t count = size_t(a.cols) * a.rows;
+  // Nearly always every coefficient lies within +-1023: a quick pass over
+  // whole blocks (which the compiler turns into vector code) tells.
+  JCOEF low = 0, high = 0;
+  for (size_t b = 0; b < count; ++b)
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      low = block[b][k] < low ? block[b][k] : low;
+      high = block[b][k] > high ? block[b][k] : high;
+    }
+  if (low >= -JPEGHuffman::kMaxMagnitude && high <= JPEGHuffman::kMaxMagnitude)
+    return true;
+  for (size_t b = 0; b < count; ++b) {
+    if (block[b][0] < -1024 || block[b][0] > 1023)
+      return false;
+    for (int k = 1; k < DCTSIZE2; ++k)
+      if (std::abs(int(block[b][k])) > JPEGHuffman::kMaxMagnitude)
+        return false;
+  }
+  return true;
+}
+
 // Reads the header, decides whether the picture can be edited so, reads its
 // coefficients and copies the crop's blocks into arrays of their own.
 TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size_t size, int x, int y, int w, int h) {
@@ -271,11 +290,28 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
   s->message[0] = '\0';
   if (setjmp(s->err.jump)) {
     KeepMessage(s);
-    s->precision = cinfo->data_precision;
-    s->refused = s->err.pub.msg_code == JERR_BAD_PRECISION ? brPrecision : brDamaged;
-    jpeg_abort_decompress(cinfo);
+    s->refused = brDamaged;
+    if (s->srcCreated) {
+      s->precision = cinfo->data_precision;
+      if (s->err.pub.msg_code == JERR_BAD_PRECISION) s->refused = brPrecision;
+      jpeg_abort_decompress(cinfo);
+    }
     return reRefused;
   }
+  // A decompressor keeps the tables of its last picture, and would read a
+  // photo that lacks its own with them: each photo gets a new one.
+  if (s->srcCreated) {
+    s->srcCreated = false;
+    jpeg_destroy_decompress(cinfo);
+  }
+  cinfo->client_data = s;
+  jpeg_create_decompress(cinfo);
+  s->srcCreated = true;
+  s->libjpegRealize = cinfo->mem->realize_virt_arrays;
+  s->libjpegAccess[0] = cinfo->mem->access_virt_barray;
+  cinfo->mem->request_virt_barray = RequestBlocks;
+  cinfo->mem->realize_virt_arrays = RealizeBlocks;
+  cinfo->mem->access_virt_barray = AccessBlocks;
   InitMemorySource(s->srcMem, cinfo, bytes, size);
   jpeg_read_header(cinfo, TRUE);
   FillFrame(*cinfo, s->frame);
@@ -325,6 +361,26 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
   }
   s->askingForCrop = false;
   s->coefficients = jpeg_read_coefficients(cinfo);
+  for (int c = 0; c < cinfo->num_components; ++c)
+    if (!EightBitBlocks(*OwnArray(s, s->coefficients[c]))) {
+      std::snprintf(s->message, sizeof s->message, "coefficients beyond 8-bit samples");
+      s->refused = brDamaged;
+      jpeg_abort_decompress(cinfo);
+      return reRefused;
+    }
+  // A decoder multiplies by the steps, an encoder divides by them.
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const int slot = cinfo->comp_info[c].quant_tbl_no;
+    const JQUANT_TBL* table = slot >= 0 && slot < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[slot] : nullptr;
+    for (int i = 0; table && i < DCTSIZE2; ++i)
+      if (table->quantval[i] == 0)
+        table = nullptr;
+    if (!table) {
+      s->refused = brQuantTables;
+      jpeg_abort_decompress(cinfo);
+      return reRefused;
+    }
+  }
 
   for (int c = 0; c < cinfo->num_components; ++c) {
     const jpeg_component_info& comp = cinfo->comp_info[c];
@@ -566,11 +622,12 @@ bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, s
 TJPEGBlockEditor::TJPEGBlockEditor() : F(std::make_unique<TJPEGBlockEditorState>()) { CreateBody(F.get()); }
 
 TJPEGBlockEditor::~TJPEGBlockEditor() {
-  if (F->createdCount == 3) {
+  if (F->createdCount == 2) {
     jpeg_destroy_compress(&F->dst);
     jpeg_destroy_decompress(&F->blocks);
-    jpeg_destroy_decompress(&F->src);
   }
+  if (F->srcCreated)
+    jpeg_destroy_decompress(&F->src);
   for (TBlockArray& a : F->arrays) {
     std::free(a.blocks);
     std::free(a.rowPointers);
@@ -604,6 +661,9 @@ void TJPEGBlockEditor::Refuse(TBlockRefusal why, const QString& detail) {
     case brColorModel:
       F->refusal = QStringLiteral("unusual colour model");
       break;
+    case brQuantTables:
+      F->refusal = QStringLiteral("quantisation table with a step of 0");
+      break;
     case brLargeRegion:
       F->refusal = QStringLiteral("the blocks to encode again cover most of the picture");
       break;
@@ -626,7 +686,7 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
   Refuse(brNone, QString());
   ReleaseArrays(F.get());
-  if (F->createdCount != 3) {
+  if (F->createdCount != 2) {
     Refuse(brMemory, QString());
     return false;
   }
@@ -762,9 +822,11 @@ void AddDCSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JP
   }
 }
 
-// The photo's own Huffman tables for the output, given the codes the new
-// blocks need. False where there are none to keep (arithmetic or
-// progressive coding, several scans) or fitted tables are asked for.
+// The photo's own Huffman tables for the output, each with a code for every
+// symbol 8-bit data can need, weighed by how often the new blocks need them.
+// False where there are none to keep (arithmetic or progressive coding,
+// several scans), fitted tables are asked for, or a coefficient lies beyond
+// 8-bit data.
 bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
   const jpeg_decompress_struct& photo = s.src;
   s.ownTables = false;
@@ -806,10 +868,10 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
     acCoded[acSlot] += rows * cols > 0 ? long(double(blocks) * double(old.Total()) / double(rows * cols)) : blocks;
   }
   for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
-    if (s.dcHave[i] && !JPEGHuffman::HasCodes(s.dcTables[i], dc[i]))
-      JPEGHuffman::AddCodes(s.dcTables[i], dc[i], dcCoded[i]);
-    if (s.acHave[i] && !JPEGHuffman::HasCodes(s.acTables[i], ac[i]))
-      JPEGHuffman::AddCodes(s.acTables[i], ac[i], acCoded[i]);
+    if (s.dcHave[i] && !JPEGHuffman::HasEveryCode(s.dcTables[i], true))
+      JPEGHuffman::AddEveryCode(s.dcTables[i], true, dc[i], dcCoded[i]);
+    if (s.acHave[i] && !JPEGHuffman::HasEveryCode(s.acTables[i], false))
+      JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], acCoded[i]);
   }
   s.ownTables = true;
   return true;

@@ -40,6 +40,7 @@ enum TBlockRefusal {
   brInks,         // CMYK or YCCK
   brPrecision,    // samples of other than 8 bits
   brColorModel,   // neither one gray component nor three of YCbCr or RGB
+  brQuantTables,  // a quantisation step of 0, which no encoder can divide by
   brLargeRegion,  // the region covers more than kMaxRegionShare of the picture
   brMemory,       // the coefficients would take more than the memory limit
   brDamaged,      // the coefficients do not read
@@ -61,7 +62,8 @@ class TJPEGBlockEditor {
   // pixels, inside the picture) decoded, filtered and encoded anew. Answers
   // false when the picture cannot be written so, and then Refusal() says why
   // and the caller has to encode the whole picture itself: CMYK and YCCK
-  // inks, samples of more than 8 bits, an unusual colour model, a region
+  // inks, samples of more than 8 bits, an unusual colour model, quantisation
+  // tables an encoder cannot use, a region
   // covering more than kMaxRegionShare of the picture, coefficients beyond
   // the memory limit, a picture that does not decode, or any libjpeg
   // failure on the way. Only what the filter throws reaches the caller.

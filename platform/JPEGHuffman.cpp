@@ -66,23 +66,43 @@ bool HasCode(const JHUFF_TBL& table, int symbol) {
   return false;
 }
 
-bool HasCodes(const JHUFF_TBL& table, const TSymbols& symbols) {
+namespace {
+
+bool EightBitSymbol(int symbol, bool dc) {
+  if (dc)
+    return symbol <= 11;
+  const int size = symbol & 15;
+  return symbol == kEOB || symbol == kZRL || (size >= 1 && size <= 10);
+}
+
+}  // namespace
+
+bool HasEveryCode(const JHUFF_TBL& table, bool dc) {
+  bool has[256] = {};
+  const int count = CodeCount(table);
+  for (int i = 0; i < count; ++i) has[table.huffval[i]] = true;
   for (int s = 0; s < 256; ++s)
-    if (symbols.Has(s) && !HasCode(table, s))
+    if (EightBitSymbol(s, dc) && !has[s])
       return false;
   return true;
 }
 
-void AddCodes(JHUFF_TBL& table, const TSymbols& needed, long coded) {
+void AddEveryCode(JHUFF_TBL& table, bool dc, const TSymbols& counted, long coded) {
   // Twice the occurrences, so that symbol 256, which holds the place of the
-  // all-ones code, weighs less than any symbol.
+  // all-ones code, and the symbols not seen weigh less than any other.
   long weight[257] = {};
   int length[256] = {};
   const int count = CodeCount(table);
   for (int len = 1, k = 0; len <= 16; ++len)
     for (int i = 0; i < table.bits[len] && k < count; ++i) length[table.huffval[k++]] = len;
-  for (int s = 0; s < 256; ++s)
-    weight[s] = 2 * (length[s] > 0 ? std::max(1L, coded >> length[s]) : needed.Count[s]);
+  for (int s = 0; s < 256; ++s) {
+    if (length[s] > 0)
+      weight[s] = 2 * std::max(1L, coded >> length[s]);
+    else if (counted.Count[s] > 0)
+      weight[s] = 2 * counted.Count[s];
+    else if (EightBitSymbol(s, dc))
+      weight[s] = 1;
+  }
   weight[256] = 1;
 
   // Code sizes by Huffman's construction: the two lightest trees are joined

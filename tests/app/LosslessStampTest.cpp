@@ -187,6 +187,11 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
       {"cmyk.jpg", ReadFile(cmyk), false, {"cmyk.jpg re-encoded: CMYK picture (stored as YCCK)", "cmyk.jpg successfully stamped"}, true},
       {"covered.jpg", SmallPhoto(QColor(40, 90, 160), 160, 32), true,
        {"covered.jpg re-encoded: the stamp covers most of the picture", "covered.jpg successfully stamped"}, true},
+      // Damage a decoder gets over, encoded whole by the normal path.
+      {"overflow.jpg", BeyondEightBits(photo), false,
+       {"overflow.jpg re-encoded: damaged picture (coefficients beyond 8-bit samples)",
+        "overflow.jpg successfully stamped"},
+       true},
       // The normal path cannot decode it either: it fails as it always did.
       {"damaged.jpg", UndecodablePicture(photo), false, {"damaged.jpg decompression failed (..."}, false},
       // This libjpeg reads 8-bit samples only, in either mode.
@@ -211,7 +216,9 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
       else EXPECT_EQ(lines[i], c.lines[i]);
     }
     for (const TLogCall& call : Log.Calls)
-      if (call.Text.contains(" re-encoded: ")) EXPECT_TRUE(call.Force && call.Stamp);
+      if (call.Text.contains(" re-encoded: ")) {
+        EXPECT_TRUE(call.Force && call.Stamp);
+      }
     EXPECT_EQ(QFileInfo::exists(Stamped(c.name)), c.written);
   }
   // Encoded whole, the CMYK photo is written as the normal path writes it.

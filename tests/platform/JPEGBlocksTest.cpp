@@ -112,10 +112,13 @@ TEST(JPEGBlocksTest, ARegionLeftAsDecodedKeepsTheFileSize) {
       // Fitted tables never make the file larger.
       if (optimize) EXPECT_LE(output.size(), source.size() + 64);
       else EXPECT_LE(std::abs(output.size() - source.size()), source.size() / 100);
-      // A sequential photo keeps its own Huffman tables unless fitted ones are asked for.
+      // A sequential photo keeps its own Huffman tables unless fitted ones
+      // are asked for: the standard ones as they are, fitted ones with the
+      // codes they lack added.
       const TCoefficients k = ReadCoefficients(source);
       if (!optimize && !k.Progressive && !k.Arithmetic && coding.ScanScript.isEmpty()) {
-        EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
+        if (coding.Options.contains("-optimize")) EXPECT_NE(HuffmanTables(output), HuffmanTables(source));
+        else EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
       }
     }
 }
@@ -153,8 +156,8 @@ TEST(JPEGBlocksTest, CodesTheNewBlocksNeedAreAddedToThePhotosOwnTables) {
   ASSERT_TRUE(d.Comparable);
   EXPECT_EQ(d.Outside, 0);
   EXPECT_EQ(CompareBlocks(ReadCoefficients(source), a, {editor.Region()}).Outside, 0);
-  // At little more than the fitted size.
-  EXPECT_LE(own.size(), fitted.size() + fitted.size() / 50);
+  // At little more than the fitted size, even for so small a picture.
+  EXPECT_LE(own.size(), fitted.size() + fitted.size() / 20);
 }
 
 namespace {
@@ -188,6 +191,22 @@ QByteArray InkPhoto(J_COLOR_SPACE space) {
   return bytes;
 }
 
+// The photo with a step of 0 in its first quantisation table, which a
+// decoder takes and an encoder cannot divide by.
+QByteArray ZeroStep(QByteArray jpeg) {
+  const qsizetype dqt = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+  jpeg[dqt + 5 + 63] = 0;
+  return jpeg;
+}
+
+// The photo without its second quantisation table (its chroma's).
+QByteArray WithoutChromaTable(QByteArray jpeg) {
+  const qsizetype first = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+  const qsizetype second = jpeg.indexOf(QByteArray("\xFF\xDB", 2), first + 2);
+  const int length = (quint8(jpeg[second + 2]) << 8) | quint8(jpeg[second + 3]);
+  return jpeg.remove(second, 2 + length);
+}
+
 // The photo with its frame header claiming 12-bit samples.
 QByteArray TwelveBit(QByteArray jpeg) {
   const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
@@ -212,11 +231,17 @@ TEST(JPEGBlocksTest, WhatCannotBeKeptIsRefusedAndTheEditorGoesOn) {
       {"CMYK", InkPhoto(JCS_CMYK), QRect(0, 0, 8, 8), 0, brInks, "CMYK picture"},
       {"YCCK", InkPhoto(JCS_YCCK), QRect(0, 0, 8, 8), 0, brInks, "CMYK picture (stored as YCCK)"},
       {"12-bit", TwelveBit(photo), small, 0, brPrecision, "12-bit picture"},
+      {"zero quantisation step", ZeroStep(photo), small, 0, brQuantTables, "quantisation table with a step of 0"},
       // 400 x 384 pixels of MCUs: just over half of 630 x 470.
       {"most of the picture", photo, QRect(0, 0, 400, 384), 0, brLargeRegion,
        "the blocks to encode again cover most of the picture"},
       {"memory", photo, small, 100000, brMemory, "too large to keep its blocks in memory"},
       {"cut short", photo.left(photo.size() / 2), small, 0, brDamaged, "damaged picture ("},
+      {"beyond 8 bits", BeyondEightBits(photo), small, 0, brDamaged,
+       "damaged picture (coefficients beyond 8-bit samples)"},
+      // Not read with the table of the photo before it.
+      {"a table missing", WithoutChromaTable(photo), small, 0, brDamaged,
+       "damaged picture (Quantization table 0x01 was not defined)"},
       {"no picture", QByteArray("\xFF\xD8\xFF\xD9", 4), small, 0, brDamaged, "damaged picture ("},
   };
   TJPEGBlockEditor editor;

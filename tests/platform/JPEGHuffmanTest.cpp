@@ -70,41 +70,47 @@ TEST(JPEGHuffmanTest, SymbolsOfABlock) {
   EXPECT_EQ(Category(-2047), 11);
 }
 
-TEST(JPEGHuffmanTest, MissingCodesAreAddedAsTheirCountsAsk) {
+TEST(JPEGHuffmanTest, EveryCodeOf8BitDataIsAddedAsTheCountsAsk) {
   std::map<int, int> full;  // codes up to the 16-bit limit
-  for (int i = 0; i < 16; ++i) full[i] = i + 1;
-  for (int i = 16; i < 60; ++i) full[i] = 16;
-  std::map<int, long> many;
-  for (int i = 100; i < 200; ++i) many[i] = 1;
+  for (int i = 0; i < 16; ++i) full[i * 16 + 1] = i + 1;
+  for (int i = 0; i < 40; ++i) full[i / 10 * 16 + 2 + i % 9] = 16;
   const struct {
     const char* name;
-    std::map<int, int> lengths;   // symbol -> code length, the table's own
-    long coded;                   // symbols the table codes
-    std::map<int, long> added;    // new symbol -> count
-    int keptWithin;               // the own codes' lengths change by at most this (-1: unchecked)
-    int newLongest;               // the new codes are at most this long
+    bool dc;
+    std::map<int, int> lengths;  // symbol -> code length, the table's own
+    long coded;                  // symbols the table codes
+    std::map<int, long> counted; // symbol -> count in the new blocks
+    int keptWithin;              // the own codes' lengths change by at most this (-1: unchecked)
+    int countedLongest;          // the counted ones' codes are at most this long
   } cases[] = {
-      {"rare new DC categories", {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 4}}, 5000, {{9, 1}, {11, 2}}, 1, 16},
-      {"a frequent new symbol", {{0x00, 1}, {0x01, 2}, {0x02, 3}, {0x03, 3}}, 1000, {{0x11, 2000}}, -1, 2},
-      {"one symbol alone", {{0, 1}}, 100, {{0x01, 1}, {0xF0, 1}}, 1, 16},
-      {"a table full to the limit", full, 1L << 20, many, -1, 16},
+      // A full code: the rarest own codes make room for the new ones.
+      {"a few DC categories", true, {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 4}}, 5000, {{9, 1}}, 2, 16},
+      {"a frequent new AC symbol", false, {{0x00, 1}, {0x01, 2}, {0x02, 3}, {0x03, 3}}, 1000, {{0x11, 2000}}, 2, 3},
+      {"one DC category alone", true, {{0, 1}}, 100, {}, -1, 16},
+      {"an AC table full to the limit", false, full, 1L << 20, {{0xF0, 5}}, -1, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     JHUFF_TBL t = Table(c.lengths);
-    TSymbols needed;
-    for (const auto& [symbol, len] : c.lengths) needed.Add(symbol);
-    ASSERT_TRUE(HasCodes(t, needed));
-    for (const auto& [symbol, n] : c.added) needed.Count[symbol] += n;
-    EXPECT_FALSE(HasCodes(t, needed));
-    AddCodes(t, needed, c.coded);
-    EXPECT_TRUE(HasCodes(t, needed));
+    EXPECT_FALSE(HasEveryCode(t, c.dc));
+    TSymbols counted;
+    for (const auto& [symbol, n] : c.counted) counted.Count[symbol] = n;
+    AddEveryCode(t, c.dc, counted, c.coded);
+    EXPECT_TRUE(HasEveryCode(t, c.dc));
     EXPECT_TRUE(ValidCode(t));
     const std::map<int, int> after = Lengths(t);
-    EXPECT_EQ(after.size(), c.lengths.size() + c.added.size());
+    for (const auto& [symbol, len] : c.lengths) EXPECT_TRUE(after.count(symbol)) << "own symbol " << symbol << " kept";
+    EXPECT_EQ(after.size(), c.dc ? 12u : 162u);
     if (c.keptWithin >= 0) {
       for (const auto& [symbol, len] : c.lengths) EXPECT_LE(std::abs(after.at(symbol) - len), c.keptWithin) << symbol;
     }
-    for (const auto& [symbol, n] : c.added) EXPECT_LE(after.at(symbol), c.newLongest) << symbol;
+    for (const auto& [symbol, n] : c.counted) EXPECT_LE(after.at(symbol), c.countedLongest) << symbol;
   }
+  // The standard tables have every code already.
+  JHUFF_TBL standard = Table({});
+  for (int s = 0; s < 12; ++s) standard.huffval[s] = UINT8(s);
+  standard.bits[2] = 1;
+  standard.bits[3] = 5;
+  for (int len = 4; len <= 9; ++len) standard.bits[len] = 1;
+  EXPECT_TRUE(HasEveryCode(standard, true));
 }

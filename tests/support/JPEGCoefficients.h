@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -214,4 +215,32 @@ inline std::vector<std::vector<int>> HuffmanTables(QByteArrayView bytes) {
     }
   jpeg_destroy_decompress(&cinfo);
   return tables;
+}
+
+// The photo with one DC coefficient no 8-bit samples give, written with
+// arithmetic coding, which takes it (a damaged photo can decode so).
+inline QByteArray BeyondEightBits(const QByteArray& jpeg) {
+  jpeg_decompress_struct in;
+  jpeg_compress_struct out;
+  jpeg_error_mgr jerr;
+  in.err = out.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&in);
+  jpeg_create_compress(&out);
+  jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(jpeg.data()), (unsigned long)jpeg.size());
+  jpeg_read_header(&in, TRUE);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&in);
+  JBLOCKARRAY row = (*in.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&in), arrays[0], 3, 1, TRUE);
+  row[0][5][0] = 3000;
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&out, &bytes, &size);
+  jpeg_copy_critical_parameters(&in, &out);
+  out.arith_code = TRUE;
+  jpeg_write_coefficients(&out, arrays);
+  jpeg_finish_compress(&out);
+  const QByteArray result(reinterpret_cast<const char*>(bytes), qsizetype(size));
+  jpeg_destroy_compress(&out);
+  jpeg_destroy_decompress(&in);
+  free(bytes);
+  return result;
 }

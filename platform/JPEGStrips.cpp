@@ -2,9 +2,10 @@
 //
 // Each routine that calls into libjpeg runs below its own setjmp (the *Body
 // functions), holds no C++ object with a destructor, and answers false after
-// an error; the class methods around them throw. A libjpeg object outlives
-// its pictures: after an error or at the end of a picture it is reset with
-// jpeg_abort_*, and its next picture reuses it.
+// an error; the class methods around them throw. An encoder's libjpeg object
+// outlives its pictures: after an error or at the end of a picture it is
+// reset with jpeg_abort_compress, and its next picture reuses it. A decoder
+// makes a new one for each picture (see TJPEGStripDecoder::Start).
 
 #include "platform/JPEGStrips.h"
 
@@ -279,6 +280,11 @@ TJPEGStripDecoder::~TJPEGStripDecoder() {
 
 void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance, int scaleDenominator) {
   Abort();
+  // A decompressor keeps the tables of its last picture and would read a
+  // picture that lacks its own with them: each picture gets a new one.
+  if (F->created)
+    jpeg_destroy_decompress(&F->cinfo);
+  F->created = CreateDecompressBody(&F->cinfo, &F->err);
   if (!F->created)
     throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
   if (bytes.isEmpty())

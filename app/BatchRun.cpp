@@ -345,6 +345,9 @@ void TBatchRunner::Loop() {
     FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
     const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
     const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
+    // The output holds on to the photo's file for the segments it carries:
+    // let it go before the next photo is read beside it.
+    OutputImage->Assign(QImage());
     ++FResult.VisitedCount;
     if (FPhotoFailed) ++FResult.FailedCount;
     else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
@@ -603,7 +606,17 @@ void TBatchRunner::CarryMetadata(const QString& photo) {
       } catch (const std::exception&) {
         Failed(photo + QStringLiteral(" assigning thumbnail failed"));
       }
+    } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
+      output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
     }
+  }
+  // What else the photo's file holds, as far as the new picture leaves it
+  // right (comments, other APPn segments, Photoshop resources, extended XMP,
+  // the pictures of a multi-picture file); EXIF alone takes only its density.
+  try {
+    output.CarrySegmentsFrom(source, keepMeta);
+  } catch (const std::exception&) {
+    Failed(photo + QStringLiteral(" assigning other segments failed"));
   }
 }
 

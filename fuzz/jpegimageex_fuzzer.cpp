@@ -1,9 +1,12 @@
 // Loads arbitrary bytes as a photo with metadata, marks its description the
 // way the batch run does, saves it, and loads the result again: whatever was
-// accepted on loading must come out as a file that loads with the new mark.
+// accepted on loading must come out as a file that loads with the new mark,
+// both with the photo's own picture and with a new one that carries the
+// photo's segments (as a stamped copy does).
 #include "metadata/ExifJPEGImageEx.h"
 
 #include <QBuffer>
+#include <QImage>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +19,17 @@ void Load(TJPEGImageEx& image, const QByteArray& bytes) {
   in.setData(bytes);
   in.open(QIODevice::ReadOnly);
   image.LoadFromStream(in);
+}
+
+// What was written loads again, with the description it was written with.
+void CheckReadsBack(const QByteArray& saved, const QString& description) {
+  TJPEGImageEx back;
+  try {
+    Load(back, saved);
+  } catch (const std::exception&) {
+    std::abort();  // we wrote something we cannot read back
+  }
+  if (!saved.startsWith("\xFF\xD8") || back.ExifData().ImageDescription() != description) std::abort();
 }
 
 }  // namespace
@@ -38,12 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const QString expected = image.ExifData().ImageDescription();
-  TJPEGImageEx back;
+  CheckReadsBack(saved, expected);
+
+  // A new picture with everything the photo had.
+  TJPEGImageEx stamped;
   try {
-    Load(back, saved);
+    stamped.Assign(QImage(8, 8, QImage::Format_RGB32));
+    stamped.SetExifData(image.ExifData());
+    stamped.SetIPTCData(image.IPTCData());
+    stamped.SetXMPPacket(image.XMPPacket());
+    stamped.ExifData().SetThumbnailStrips(image.ExifData().ThumbnailStrips());
+    stamped.CarrySegmentsFrom(image);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    stamped.SaveToStream(out);
+    saved = out.data();
   } catch (const std::exception&) {
-    std::abort();  // we wrote something we cannot read back
+    return 0;
   }
-  if (!saved.startsWith("\xFF\xD8") || back.ExifData().ImageDescription() != expected) std::abort();
+  CheckReadsBack(saved, expected);
   return 0;
 }

@@ -651,6 +651,7 @@ TExifMakerNote& TCustomExifData::MakerNote() {
 void TCustomExifData::Clear(bool XMPPacketToo) {
   TExifUpdateScope scope(this);
   SetThumbnailOrNil(nullptr);
+  FThumbnailStrips.clear();
   CreateSections();
   FMakerNoteValue.reset();
   FMakerNoteType = TUnrecognizedMakerNote::Class();
@@ -662,7 +663,7 @@ void TCustomExifData::Clear(bool XMPPacketToo) {
 bool TCustomExifData::Empty() const {
   for (int k = esGeneral; k <= esMakerNote; ++k)
     if (FSectionsCreated && FSections[size_t(k - esGeneral)]->Count() > 0) return false;
-  return !HasThumbnail();
+  return !HasThumbnail() && FThumbnailStrips.isEmpty();
 }
 
 bool TCustomExifData::HasThumbnail() const { return FThumbnailOrNil && !FThumbnailOrNil->Empty(); }
@@ -671,6 +672,12 @@ void TCustomExifData::SetThumbnailOrNil(std::unique_ptr<TJPEGImage> image) {
   const bool had = FThumbnailOrNil != nullptr;
   FThumbnailOrNil = std::move(image);
   if (had || FThumbnailOrNil) ThumbnailChanged();
+}
+
+void TCustomExifData::SetThumbnailStrips(const QByteArray& strips) {
+  if (strips == FThumbnailStrips) return;
+  FThumbnailStrips = strips;
+  Changed(nullptr);
 }
 
 void TCustomExifData::ThumbnailChanged() {
@@ -699,6 +706,7 @@ void TCustomExifData::Assign(const TCustomExifData* source) {
     const TExifSection& from = source->Sections(TExifSectionKind(k));
     FSections[size_t(k - esGeneral)]->Assign(from);
   }
+  SetEndianness(source->Endianness());
 }
 
 // --- Loading ---------------------------------------------------------------
@@ -718,6 +726,30 @@ std::shared_ptr<IMetadataBlock> RawTagBlock(IFoundTiffDirectory& directory, TTif
     return block;
   }
   return nullptr;
+}
+
+// The strips of an uncompressed thumbnail, read where StripOffsets says
+// (counted from the TIFF header); empty unless every strip lies in the stream.
+QByteArray ReadThumbnailStrips(ITiffParser& parser, const TExifSection& thumbnail) {
+  const TExifTag* offsets = thumbnail.Find(ttStripOffsets);
+  const TExifTag* counts = thumbnail.Find(ttStripByteCounts);
+  if (!offsets || !counts || offsets->ElementCount() < 1 || offsets->ElementCount() != counts->ElementCount())
+    return {};
+  QIODevice& stream = parser.Stream();
+  const qint64 base = parser.BasePosition();
+  QByteArray strips;
+  for (int i = 0; i < offsets->ElementCount(); ++i) {
+    const quint32 none = 0xFFFFFFFFu;
+    const quint32 at = offsets->ReadLongWord(i, none), size = counts->ReadLongWord(i, none);
+    // Strips lie side by side in the block: together they cannot exceed it.
+    if (at == none || size == none || size == 0 || base + qint64(at) + qint64(size) > stream.size() ||
+        strips.size() + qint64(size) > stream.size() - base)
+      return {};
+    const qint64 before = strips.size();
+    strips.resize(before + size);
+    if (!stream.seek(base + at) || stream.read(strips.data() + before, size) != qint64(size)) return {};
+  }
+  return strips;
 }
 
 }  // namespace
@@ -752,6 +784,7 @@ void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
       FThumbnailOrNil = std::move(image);
     } else {
       FThumbnailOrNil.reset();
+      FThumbnailStrips = ReadThumbnailStrips(*parser, *FSections[size_t(esThumbnail - esGeneral)]);
     }
     break;
   }
@@ -912,6 +945,7 @@ void TExifData::SetThumbnail(const TJPEGImage* image) {
     return;
   }
   if (image == FThumbnailOrNil.get()) return;
+  FThumbnailStrips.clear();
   auto copy = std::make_unique<TExifThumbnail>(nullptr);
   copy->Assign(*image);
   copy->Attach(this);

@@ -493,6 +493,8 @@ class TCustomExifData {
 
   void Clear(bool XMPPacketToo = true);
   bool Empty() const;
+  // Copies the tags and the byte order (a maker note kept as bytes is only
+  // readable in the order it was written in); not the thumbnail.
   virtual void Assign(const TCustomExifData* source);
 
   // Sections: asking for esMakerNote parses a recognised maker note first.
@@ -505,6 +507,11 @@ class TCustomExifData {
   TExifMakerNote& MakerNote();
   TExifMakerNoteClass MakerNoteType() const { return FMakerNoteType; }
   bool HasThumbnail() const;
+  // An uncompressed IFD1 thumbnail: the bytes of its strips in order, as
+  // StripOffsets and StripByteCounts of esThumbnail describe them. Empty when
+  // the thumbnail is a JPEG or there is none; a JPEG thumbnail replaces them.
+  const QByteArray& ThumbnailStrips() const { return FThumbnailStrips; }
+  void SetThumbnailStrips(const QByteArray& strips);
 
   void BeginUpdate();
   void EndUpdate();
@@ -638,6 +645,7 @@ class TCustomExifData {
   std::unique_ptr<TResolution> FResolution;
   std::array<TExifSectionPtr, ExifSectionCount> FSections;
   std::unique_ptr<TJPEGImage> FThumbnailOrNil;
+  QByteArray FThumbnailStrips;
   std::unique_ptr<TResolution> FThumbnailResolution;
   int FUpdateCount = 0;
   std::unique_ptr<TXMPPacket> FXMPPacket;
@@ -673,6 +681,14 @@ class TExifData : public TCustomExifData {
   // The TIFF block at the stream's position (offsets relative to it). Pointer
   // tags, padding and the thumbnail tags are brought up to date first.
   void SaveToStream(QIODevice& stream, bool withThumbnail = true);
+  QByteArray SaveToBlock(bool withThumbnail = true);
+  // The block as it goes into one APP1 segment: an uncompressed thumbnail too
+  // large for it is replaced by a JPEG one made from picture (when given), a
+  // thumbnail that still does not fit is left out; EMetadataTooLarge when
+  // even the block without it is too large.
+  QByteArray SegmentBlock(const TJPEGImage* picture = nullptr);
+  // ExifImageWidth and ExifImageHeight, where the EXIF sub-directory has them.
+  void UpdatePixelDimensions(quint32 width, quint32 height);
   void RemovePaddingTags();
   void RemoveMakerNote();
   // Copies the JPEG in inStream to outStream with this EXIF block and the XMP

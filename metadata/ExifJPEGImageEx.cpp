@@ -3,7 +3,6 @@
 // by ExifWriter.cpp and the APP13 segment by the IPTC unit.
 #include "metadata/ExifJPEGImageEx.h"
 
-#include "platform/JPEGStrips.h"
 #include "platform/SafeFile.h"
 
 #include <QBuffer>
@@ -108,24 +107,6 @@ QByteArray ReadICCProfile(const QByteArray& JPEG) {
   return JoinICCProfile(chunks);
 }
 
-QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile) {
-  const QList<QByteArray> chunks = SplitICCProfile(Profile);
-  TReadBuffer in(JPEG);
-  std::vector<TJPEGSegmentEdit> edits;
-  qint64 insertAt = -1, lastEnd = 2;
-  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
-    const TJPEGMarker marker = span.Segment->MarkerNum();
-    lastEnd = span.End;
-    if (marker == jmApp2 && IsICCProfileSegment(SegmentBytes(*span.Segment))) edits.push_back(TJPEGSegmentEdit::Remove(span));
-    else if (insertAt < 0 && marker != jmApp0 && marker != jmApp1 && marker != jmApp13) insertAt = span.Start;
-  }
-  if (insertAt < 0) insertAt = lastEnd;
-  QByteArray segments;
-  for (const QByteArray& chunk : chunks) segments += JPEGSegmentBytes(jmApp2, chunk);
-  edits.push_back(TJPEGSegmentEdit::Insert(insertAt, segments));
-  return RewriteJPEGSegments(JPEG, std::move(edits));
-}
-
 // ---------------------------------------------------------------------------
 
 EMetadataTooLarge::EMetadataTooLarge(const QString& Message) : EJPEGSegmentTooLarge(Message.toStdString()) {}
@@ -194,6 +175,7 @@ void TJPEGImageEx::ReloadMetadata() {
 }
 
 void TJPEGImageEx::LoadFromStream(QIODevice& Stream) {
+  FCarried.reset();
   TJPEGImage::LoadFromStream(Stream);
   ReloadMetadata();
 }
@@ -209,13 +191,61 @@ QByteArray TJPEGImageEx::SaveToBytes() {
   return out.data();
 }
 
+void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments) {
+  FCarried = Source.Empty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(Source.Data()));
+  FCarryAll = AllSegments;
+  Changed();
+}
+
+TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize,
+                                      const TJPEGImage* Picture) {
+  TJPEGOutputSources sources;
+  sources.Exif = FExifData.get();
+  sources.XMP = &XMPPacket();
+  sources.IPTC = FIPTCData.get();
+  sources.ICCProfile = FICCProfile;
+  // A new picture takes the other segments from the file its metadata came
+  // from; one loaded from a file keeps its own.
+  sources.NewPicture = NewPicture;
+  sources.Source = FCarried ? FCarried.get() : NewPicture ? nullptr : Own;
+  sources.CarryAll = FCarried ? FCarryAll : true;
+  sources.Picture = Picture && !Picture->Empty() ? Picture : nullptr;
+  if (sources.Picture) {
+    sources.Width = Picture->Width();
+    sources.Height = Picture->Height();
+  }
+  DisconnectExifChange();  // the save's own changes do not mark the image
+  try {
+    TJPEGOutput output = BuildJPEGOutput(sources, PictureSize);
+    ConnectExifChange();
+    return output;
+  } catch (...) {
+    ConnectExifChange();
+    throw;
+  }
+}
+
 void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   if (!FChangedSinceLastLoad || Empty()) {
     TJPEGImage::SaveToStream(Stream);
     return;
   }
-  // Everything is built in memory first, so a failure writes nothing.
-  WriteRawBytes(Stream, WithMetadata(Data()));  // Data() compresses an assigned raster
+  // Everything before the picture is made before a byte is written, so a
+  // failure writes nothing.
+  const QByteArray compressed = Data();  // compresses an assigned raster
+  // A fresh compression ends with its picture.
+  const TJPEGFileParts picture = SplitJPEGFile(compressed, !HoldsRaster());
+  const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(), this);
+  WriteRawBytes(Stream, Head(output));
+  for (const auto& [from, to] : picture.Picture) WriteBuffer(Stream, compressed.constData() + from, to - from);
+  WriteRawBytes(Stream, output.Trailer);
+}
+
+QByteArray TJPEGImageEx::Head(const TJPEGOutput& Output) {
+  QByteArray head("\xFF\xD8", 2);
+  head.reserve(Output.HeaderSize());
+  for (const QByteArray& segment : Output.Segments) head += segment;
+  return head;
 }
 
 QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
@@ -223,21 +253,42 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   if (!FChangedSinceLastLoad) return head;
   // The segment readers look at the byte after the SOS segment, where the
   // entropy-coded data begins: a stand-in byte (never a marker) goes through
-  // the writers with the head and is taken off again.
+  // with the head and is taken off again.
   head.append('\0');
-  QByteArray result = WithMetadata(head);
-  if (!result.endsWith('\0')) throw EInvalidJPEGHeader();
+  const TJPEGFileParts picture = SplitJPEGFile(head, false);
+  TJPEGImage frame;  // its size is read from the frame header; it is never decoded
+  frame.SetData(head);
+  // Nothing can follow a picture known by its head alone, so an MPF index
+  // goes with its pictures (SaveWithPicture keeps them).
+  const TJPEGOutput output = BuildOutput(&picture, true, -1, &frame);
+  QByteArray result = Head(output);
+  for (const auto& [from, to] : picture.Picture) result.append(head.constData() + from, to - from);
   result.chop(1);
   return result;
 }
 
 QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
                                       const TSafeFileOptions& Options) {
-  const qsizetype scan = JPEGScanDataOffset(Compressed);
-  if (scan <= 0) throw EInvalidJPEGHeader();
-  const QByteArray head = SaveHead(Compressed.first(scan));
+  const QByteArray compressed = QByteArray::fromRawData(Compressed.data(), Compressed.size());  // not copied
+  QByteArray head, joined, trailer;
+  QByteArrayView rest = Compressed;
+  if (FChangedSinceLastLoad) {
+    // An encoder's output ends with its picture.
+    const TJPEGFileParts parts = SplitJPEGFile(compressed, false);
+    TJPEGImage picture;  // decoded only for a thumbnail that has to be made afresh
+    picture.SetData(compressed);
+    const TJPEGOutput output = BuildOutput(&parts, true, parts.PictureSize(), &picture);
+    head = Head(output);
+    trailer = output.Trailer;
+    if (parts.Picture.size() == 1) {
+      rest = Compressed.sliced(parts.Picture[0].first, parts.Picture[0].second - parts.Picture[0].first);
+    } else {
+      for (const auto& [from, to] : parts.Picture) joined.append(Compressed.sliced(from, to - from));
+      rest = joined;
+    }
+  }
   TSafeFile file(FileName, Options);
-  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, Compressed.sliced(scan)}))
+  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, rest, trailer}))
     throw EJPEGError(file.ErrorText());
   if (!file.Commit()) {
     if (file.NameTaken()) return QString();
@@ -246,34 +297,9 @@ QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Co
   return file.FileName();
 }
 
-QByteArray TJPEGImageEx::WithMetadata(const QByteArray& Compressed) {
-  QByteArray result;
-  DisconnectExifChange();
-  try {
-    TReadBuffer a(Compressed);
-    TWriteBuffer b;
-    FExifData->WriteToJPEGStream(a, b);
-    b.seek(0);
-    TWriteBuffer c;
-    try {
-      FIPTCData->SaveToJPEG(b, c);
-    } catch (const EMetadataTooLarge&) {
-      throw;
-    } catch (const EJPEGSegmentTooLarge&) {
-      throw EMetadataTooLarge(QStringLiteral("IPTC data does not fit a JPEG segment"));
-    }
-    result = c.data();
-    if (ReadICCProfile(result) != FICCProfile) result = PutICCProfile(result, FICCProfile);
-  } catch (...) {
-    ConnectExifChange();
-    throw;
-  }
-  ConnectExifChange();
-  return result;
-}
-
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {
   TJPEGImage::Assign(Source);
+  FCarried.reset();
   ReloadMetadata();
 }
 
@@ -282,6 +308,7 @@ void TJPEGImageEx::Assign(const QImage& Source) {
   FExifData->Clear(true);
   FIPTCData->Clear();
   FICCProfile.clear();
+  FCarried.reset();
   FChangedSinceLastLoad = false;
 }
 
@@ -290,30 +317,14 @@ void TJPEGImageEx::Assign(const QImage& Source, TAssignOptions Options) {
     Assign(Source);
     return;
   }
-  // The APP1..APP15 segments as the image would save them now.
-  std::vector<std::shared_ptr<IFoundJPEGSegment>> kept;
-  const QByteArray current = SaveToBytes();
-  if (!current.isEmpty()) {
-    TReadBuffer in(current);
-    auto parser = JPEGHeader(in, TJPEGMarkers::Range(jmApp1, jmApp15));
-    while (parser->MoveNext()) kept.push_back(parser->Current());
-  }
+  // The image as it would save now gives the segments; the metadata objects
+  // stay and are written with the new picture.
+  const QByteArray current = Empty() ? QByteArray() : SaveToBytes();
   TJPEGImage::Assign(Source);
-  const QByteArray fresh = Data();
-
-  TReadBuffer in(fresh);
-  std::shared_ptr<IFoundJPEGSegment> jfif;
-  {
-    auto parser = JPEGHeader(in, TJPEGMarkers{jmApp0});
-    if (parser->MoveNext()) jfif = parser->Current();
-  }
-  if (!jfif) throw EMirnExifException("No JFIF segment!");
-  const qint64 split = jfif->Offset() + jfif->TotalSize();
-  TWriteBuffer out;
-  WriteRawBytes(out, fresh.left(split));
-  for (const auto& segment : kept) WriteJPEGSegment(out, *segment);
-  WriteRawBytes(out, fresh.mid(split));
-  LoadFromBytes(out.data());
+  FCarried = current.isEmpty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(current));
+  FCarryAll = true;
+  Changed();
+  LoadFromBytes(SaveToBytes());
 }
 
 void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {

@@ -3,9 +3,11 @@
 //
 // Loading fills the metadata objects from the file's segments. Saving writes the
 // compressed picture exactly as held when nothing changed since the last load or
-// assignment; otherwise the EXIF and XMP APP1 segments and the Photoshop APP13
-// segment are rewritten around the compressed picture. The batch run uses two of
-// these: the source photo and the stamped output built from a raster.
+// assignment; otherwise its header segments are written anew around the
+// compressed picture (JPEGOutput): JFIF, EXIF, XMP, Photoshop and ICC from the
+// metadata objects, everything else from the file, in the file's order. The
+// batch run uses two of these: the source photo and the stamped output built
+// from a raster, which carries the source's segments (CarrySegmentsFrom).
 //
 // The writing side of TExifData (the TIFF block layout, WriteToJPEGStream and the
 // typed setters) lives in ExifWriter.cpp.
@@ -14,6 +16,7 @@
 #include "metadata/container/BaseUtils.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
+#include "metadata/JPEGOutput.h"
 #include "metadata/XMPUtils.h"
 #include "platform/JPEGImage.h"
 
@@ -55,26 +58,36 @@ public:
 
   // The head of what SaveToStream would write for a picture whose compressed
   // bytes begin with CompressedHead (SOI up to the end of its SOS segment, as
-  // an encoder writes them): that head with the metadata segments written in.
-  // The file is this head followed by the compressed bytes after it, so a
-  // picture streamed from an encoder gets its metadata without the whole
-  // picture being copied. The image's own picture is not used.
+  // an encoder writes them): SOI, the header segments, and the encoder's
+  // head after its own JFIF header. The file is this head followed by the
+  // compressed bytes after it. Nothing can follow a picture known by its head
+  // alone: an MPF index goes with its pictures (SaveWithPicture keeps them).
   QByteArray SaveHead(QByteArrayView CompressedHead);
 
-  // Writes the metadata with a picture compressed elsewhere (SOI to EOI) as a
-  // safe file, as SaveToFile would write it had the picture been assigned:
-  // the head from SaveHead and the picture's bytes after it go out in one
-  // gathered write, synced once, and the file is named only then. Answers
-  // the name it took, or an empty text when the name was taken and not to be
-  // replaced (as SaveToFile does).
+  // Writes the metadata with a new picture compressed elsewhere (an
+  // encoder's output, SOI to EOI) as a safe file, as SaveToFile would write
+  // it had the picture been assigned: SOI and the header segments, the
+  // picture after the encoder's own JFIF header, and what the photo had
+  // after its picture, in one gathered write, synced once, and the file is
+  // named only then. Answers the name it took, or an empty text when the
+  // name was taken and not to be replaced (as SaveToFile does).
   QString SaveWithPicture(const QString& FileName, QByteArrayView Compressed, const TSafeFileOptions& Options);
 
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
   void Assign(const TJPEGImage& Source) override;
   // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.
   void Assign(const QImage& Source) override;
-  // A raster; with jaPreserveMetadata the APP1..APP15 segments are kept.
+  // A raster; with jaPreserveMetadata the metadata and the header segments
+  // are kept as a save of a new picture keeps them (CarrySegmentsFrom).
   void Assign(const QImage& Source, TAssignOptions Options);
+
+  // For the next save of an assigned raster: takes over from Source, the photo
+  // this image's metadata came from, what its file holds beyond the metadata
+  // objects. With AllSegments, every header segment the new picture leaves
+  // right (comments, APPn segments, Photoshop resources beside the IPTC
+  // block, extended XMP, the MPF index) and what follows its picture (the MPF
+  // pictures); always its JFIF density. A load or an assignment forgets it.
+  void CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments = true);
 
   // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
   void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);
@@ -102,7 +115,8 @@ public:
 
   // The ICC colour profile (joined from its APP2 "ICC_PROFILE" chunks), empty
   // when the photo has none. Setting it marks the image changed; on save the
-  // profile is written after the JFIF, EXIF, XMP and Photoshop segments.
+  // profile is written where the photo had one, else after the JFIF, EXIF,
+  // XMP and Photoshop segments.
   QByteArray ICCProfile() const { return FICCProfile; }
   void SetICCProfile(const QByteArray& Profile);
 
@@ -116,12 +130,20 @@ private:
   void ConnectExifChange();
   void DisconnectExifChange();
   QByteArray SaveToBytes();
-  QByteArray WithMetadata(const QByteArray& Compressed);
   void LoadFromBytes(const QByteArray& Bytes);
+  // The segments around a picture of PictureSize bytes (without SOI and
+  // header segments; below 0 when nothing may follow it): Own's when it is
+  // the photo's own picture, else the carried ones. Picture (null when it
+  // cannot be decoded) gives its size and a thumbnail where one is made.
+  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, const TJPEGImage* Picture);
+  static QByteArray Head(const TJPEGOutput& Output);
 
   std::unique_ptr<TExifData> FExifData;
   std::unique_ptr<TIPTCData> FIPTCData;
   QByteArray FICCProfile;
+  // The file whose segments a new picture carries, and whether all of them.
+  std::shared_ptr<const TJPEGFileParts> FCarried;
+  bool FCarryAll = true;
   bool FChangedSinceLastLoad = false;
 };
 
@@ -138,6 +160,3 @@ QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData);  // "" if incon
 bool IsICCProfileSegment(const QByteArray& SegmentData);
 // Reads the profile of a JPEG held in memory ("" when there is none).
 QByteArray ReadICCProfile(const QByteArray& JPEG);
-// The JPEG with every ICC segment removed and, when Profile is not empty, the
-// profile's chunks written after the leading JFIF/EXIF/XMP/Photoshop segments.
-QByteArray PutICCProfile(const QByteArray& JPEG, const QByteArray& Profile);

@@ -39,15 +39,19 @@ struct TSectionLayout {
   qint64 End() const { return Offset + DirSize + DataSize; }
 };
 
+// TIFF wants every value and directory on a word boundary: a value of odd
+// size is followed by one fill byte.
+qint64 Even(qint64 size) { return size + (size & 1); }
+
 // Directory and value-area sizes of a section that has tags; one without is
-// not written.
-TSectionLayout SizeSection(const TExifSection& section) {
+// not written. A maker note kept at its own place takes no room here.
+TSectionLayout SizeSection(const TExifSection& section, const TExifTag* keptMakerNote = nullptr) {
   TSectionLayout layout;
   if (section.Count() == 0) return layout;
   layout.Written = true;
   layout.DirSize = 2 + 12 * qint64(section.Count()) + 4;
   for (const auto& tag : section)
-    if (tag->DataSize() > 4) layout.DataSize += tag->DataSize();
+    if (tag->DataSize() > 4 && tag.get() != keptMakerNote) layout.DataSize += Even(tag->DataSize());
   return layout;
 }
 
@@ -140,21 +144,7 @@ class TExifSource : public IStreamPersistEx {
 public:
   explicit TExifSource(TExifData& data) : FData(data) {}
   void LoadFromStream(QIODevice&) override {}
-  void SaveToStream(QIODevice& stream) override {
-    QBuffer block;
-    block.open(QIODevice::ReadWrite);
-    FData.SaveToStream(block, true);
-    if (block.size() > MaxTiffBlockInSegment && FData.HasThumbnail()) {
-      block.buffer().clear();
-      block.seek(0);
-      FData.SaveToStream(block, false);
-    }
-    if (block.size() > MaxTiffBlockInSegment)
-      throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")
-                                  .arg(block.size())
-                                  .arg(MaxTiffBlockInSegment));
-    WriteRawBytes(stream, block.buffer());
-  }
+  void SaveToStream(QIODevice& stream) override { WriteRawBytes(stream, FData.SegmentBlock()); }
   bool Empty() override { return FData.Empty(); }
 
 private:
@@ -256,10 +246,25 @@ static QByteArray ThumbnailBytes(TExifData& data) {
 
 namespace {
 
+// The strips held are the ones IFD1's tags describe: as many strips as
+// offsets, and their byte counts adding up to the bytes held.
+bool StripsMatchTheirTags(const TExifData& data) {
+  if (data.ThumbnailStrips().isEmpty()) return false;
+  const TExifSection& thumbnail = data.Sections(esThumbnail);
+  const TExifTag* offsets = thumbnail.Find(ttStripOffsets);
+  const TExifTag* counts = thumbnail.Find(ttStripByteCounts);
+  if (!offsets || !counts || counts->ElementCount() < 1 || offsets->ElementCount() != counts->ElementCount())
+    return false;
+  qint64 total = 0;
+  for (int i = 0; i < counts->ElementCount(); ++i) total += counts->ReadLongWord(i, 0);
+  return total == data.ThumbnailStrips().size();
+}
+
 // Where each part of the TIFF block goes, counted from the TIFF base.
 struct TBlockLayout {
   TSectionLayout General, Details, Interop, GPS, Thumb;
-  QByteArray ThumbBytes;
+  QByteArray ThumbBytes;  // JPEG bytes, or the strips of an uncompressed thumbnail
+  bool Strips = false;
   // The maker note kept at the offset it was loaded from, or null.
   TExifTag* MakerNote = nullptr;
   qint64 MakerNoteOffset = 0;
@@ -308,14 +313,24 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
 
   if (layout.Interop.Written) SetLongWordTag(details, ttInteropOffset, 0);
   else details.Remove(ttInteropOffset);
-  layout.Details = SizeSection(details);
-  if (keepMakerNote && layout.Details.Written) layout.Details.DataSize -= makerNote->DataSize();
+  layout.Details = SizeSection(details, keepMakerNote ? makerNote : nullptr);
 
   if (withThumbnail && data.HasThumbnail()) layout.ThumbBytes = ThumbnailBytes(data);
   if (!layout.ThumbBytes.isEmpty()) {
     SetWordTag(thumbSection, ttCompression, 6);
     SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(layout.ThumbBytes.size()));
     SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, 0);
+    // Strips of an earlier uncompressed thumbnail would point at nothing.
+    thumbSection.Remove({ttStripOffsets, ttStripByteCounts});
+  } else if (withThumbnail && StripsMatchTheirTags(data)) {
+    // An uncompressed thumbnail goes as it came: its strips side by side at
+    // the end of IFD1, StripOffsets pointing at each.
+    layout.ThumbBytes = data.ThumbnailStrips();
+    layout.Strips = true;
+    const int count = thumbSection.Find(ttStripOffsets)->ElementCount();
+    thumbSection.AddOrUpdate(ttStripOffsets, dtLongWord, count, QByteArray(4 * count, '\0').constData());
+  }
+  if (!layout.ThumbBytes.isEmpty()) {
     layout.Thumb = SizeSection(thumbSection);
     layout.Thumb.DataSize += layout.ThumbBytes.size();
   }
@@ -336,15 +351,25 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
     if (!l->Written) continue;
     l->Offset = next;
     if (keepMakerNote && l->End() > makerNoteOffset && l->Offset < makerNoteOffset + makerNoteSize)
-      l->Offset = makerNoteOffset + makerNoteSize;
+      l->Offset = Even(makerNoteOffset + makerNoteSize);
     next = l->End();
   }
   layout.End = next;
   if (layout.Details.Written) SetLongWordTag(general, ttExifOffset, quint32(layout.Details.Offset));
   if (layout.Interop.Written) SetLongWordTag(details, ttInteropOffset, quint32(layout.Interop.Offset));
   if (layout.GPS.Written) SetLongWordTag(general, ttGPSOffset, quint32(layout.GPS.Offset));
-  if (layout.Thumb.Written)
-    SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, quint32(layout.Thumb.End() - layout.ThumbBytes.size()));
+  const quint32 thumbAt = quint32(layout.Thumb.End() - layout.ThumbBytes.size());
+  if (layout.Thumb.Written && !layout.Strips) SetLongWordTag(thumbSection, ttJPEGInterchangeFormat, thumbAt);
+  if (layout.Thumb.Written && layout.Strips) {
+    const TExifTag* counts = thumbSection.Find(ttStripByteCounts);
+    std::vector<quint32> offsets(size_t(counts->ElementCount()));
+    quint32 at = thumbAt;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      offsets[i] = at;
+      at += counts->ReadLongWord(int(i), 0);
+    }
+    thumbSection.AddOrUpdate(ttStripOffsets, dtLongWord, int(offsets.size()), offsets.data());
+  }
   return layout;
 }
 
@@ -377,7 +402,7 @@ QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
       } else {
         w.LongWord(pos + 8, quint32(valuePos));
         w.Value(valuePos, *tag);
-        valuePos += tag->DataSize();
+        valuePos += Even(tag->DataSize());
       }
       pos += 12;
     }
@@ -401,11 +426,35 @@ QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
 }  // namespace
 
 void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
+  WriteRawBytes(stream, SaveToBlock(withThumbnail));
+}
+
+QByteArray TExifData::SaveToBlock(bool withThumbnail) {
   if (FRemovePaddingTagsOnSave) RemovePaddingTags();
-  const qint64 base = stream.pos();
-  const QByteArray block = WriteBlock(*this, PlanBlock(*this, withThumbnail));
-  stream.seek(base);
-  WriteRawBytes(stream, block);
+  return WriteBlock(*this, PlanBlock(*this, withThumbnail));
+}
+
+QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
+  QByteArray block = SaveToBlock(true);
+  if (block.size() > MaxTiffBlockInSegment && picture && !HasThumbnail() && !FThumbnailStrips.isEmpty()) {
+    // An uncompressed thumbnail too large to go along is replaced by a JPEG
+    // one of the picture, rather than lost.
+    Sections(esThumbnail).Remove({ttStripOffsets, ttStripByteCounts, ttRowsPerStrip, ttBitsPerSample,
+                                  ttSamplesPerPixel, ttPhotometricInterp, ttPlanarConfiguration});
+    try {
+      CreateThumbnail(*picture);
+    } catch (const EJPEGError&) {
+      // A picture that cannot be decoded here gives no thumbnail.
+    }
+    block = SaveToBlock(true);
+  }
+  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty()))
+    block = SaveToBlock(false);
+  if (block.size() > MaxTiffBlockInSegment)
+    throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")
+                                .arg(block.size())
+                                .arg(MaxTiffBlockInSegment));
+  return block;
 }
 
 // ---------------------------------------------------------------------------
@@ -462,6 +511,21 @@ void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPack
   ReplaceApp1Segments(InStream, OutStream, nullptr, &source);
 }
 
+void TExifData::UpdatePixelDimensions(quint32 width, quint32 height) {
+  TExifSection& details = Sections(esDetails);
+  if (!details.Find(ttExifImageWidth) && !details.Find(ttExifImageHeight)) return;
+  // The EXIF tag is written before its XMP counterpart; a packet that does
+  // not parse is carried through unchanged and must not stop the save.
+  try {
+    SetExifImageWidth(TLongWordTagValue(width));
+  } catch (const EInvalidXMPPacket&) {
+  }
+  try {
+    SetExifImageHeight(TLongWordTagValue(height));
+  } catch (const EInvalidXMPPacket&) {
+  }
+}
+
 void TExifData::WriteToJPEGStream(QIODevice& inStream, QIODevice& outStream) {
   // Refresh the pixel dimensions from the frame header, when the tags exist.
   TExifSection& details = Sections(esDetails);
@@ -473,16 +537,7 @@ void TExifData::WriteToJPEGStream(QIODevice& inStream, QIODevice& outStream) {
         QBuffer& frame = parser->Current()->Data();
         if (frame.size() < 6) continue;
         const auto* d = reinterpret_cast<const uchar*>(frame.buffer().constData());
-        // The EXIF tag is written before its XMP counterpart; a packet that does
-        // not parse is carried through unchanged and must not stop the save.
-        try {
-          SetExifImageWidth(TLongWordTagValue(quint32((d[3] << 8) | d[4])));
-        } catch (const EInvalidXMPPacket&) {
-        }
-        try {
-          SetExifImageHeight(TLongWordTagValue(quint32((d[1] << 8) | d[2])));
-        } catch (const EInvalidXMPPacket&) {
-        }
+        UpdatePixelDimensions(quint32((d[3] << 8) | d[4]), quint32((d[1] << 8) | d[2]));
         break;
       }
     }

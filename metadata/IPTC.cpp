@@ -7,6 +7,7 @@
 #include "metadata/container/TiffUtils.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -684,10 +685,42 @@ void TIPTCData::LoadFromJPEG(const QString &FileName) {
     LoadFromJPEG(Buffer);
 }
 
+QByteArray AdobeApp13WithIPTC(IJPEGSegment &Segment, const QByteArray &IIM) {
+    std::vector<std::shared_ptr<IAdobeResBlock>> Old;
+    auto Blocks = Segment.GetEnumerator();
+    while (Blocks && Blocks->MoveNext())
+        Old.push_back(Blocks->Current());
+    const auto FirstIPTC = std::find_if(Old.begin(), Old.end(), [](const auto &B) { return B->IsIPTCBlock(true); });
+    const bool HadIPTC = FirstIPTC != Old.end();
+    if (!HadIPTC && IIM.isEmpty())
+        return Segment.Data().data();
+    const auto Digest = [](const QByteArray &Bytes) { return QCryptographicHash::hash(Bytes, QCryptographicHash::Md5); };
+    const QByteArray OldDigest = HadIPTC ? Digest((*FirstIPTC)->Data().data()) : QByteArray();
+
+    std::vector<std::shared_ptr<IAdobeResBlock>> New;
+    if (!IIM.isEmpty())
+        New.push_back(CreateAdobeBlock(AdobeIPTCTypeID, IIM));
+    for (const auto &Block : Old) {
+        if (Block->IsIPTCBlock(true))
+            continue;
+        if (Block->TypeID() == AdobeIPTCDigestTypeID) {
+            if (IIM.isEmpty())
+                continue;  // a digest of nothing
+            if (!HadIPTC || Block->Data().data() == OldDigest) {
+                New.push_back(std::make_shared<TAdobeBlock>(Block->Signature(), AdobeIPTCDigestTypeID, Block->Name(),
+                                                            Digest(IIM)));
+                continue;
+            }
+        }
+        New.push_back(Block);
+    }
+    return CreateAdobeApp13Segment(New)->Data().data();
+}
+
 void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
     // Every segment is made before anything is written: one that cannot be
     // (too large) raises before anything reaches Dest.
-    const bool IsEmpty = Empty();
+    const QByteArray IIM = Empty() ? QByteArray() : SaveToBytes();
     const qint64 Start = InStream.pos();
     std::vector<TJPEGSegmentEdit> Edits;
     std::vector<std::shared_ptr<IFoundJPEGSegment>> Segments;
@@ -700,23 +733,19 @@ void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
     for (const auto &Segment : Segments) {
         if (!Segment->IsAdobeApp13())
             continue;
-        std::vector<std::shared_ptr<IAdobeResBlock>> Blocks;
-        if (!IPTCWritten && !IsEmpty)
-            Blocks.push_back(CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes()));
+        // The first Photoshop segment takes the IPTC data; later ones lose theirs.
+        const QByteArray Data = AdobeApp13WithIPTC(*Segment, IPTCWritten ? QByteArray() : IIM);
         IPTCWritten = true;
-        auto OldBlocks = Segment->GetEnumerator();
-        while (OldBlocks->MoveNext())
-            if (!OldBlocks->Current()->IsIPTCBlock(true))
-                Blocks.push_back(OldBlocks->Current());
-        Edits.push_back(TJPEGSegmentEdit::ReplaceInPlace(*Segment, JPEGSegmentBytes(*CreateAdobeApp13Segment(Blocks))));
+        if (Data != Segment->Data().data())
+            Edits.push_back(TJPEGSegmentEdit::ReplaceInPlace(*Segment, JPEGSegmentBytes(jmApp13, Data)));
     }
-    if (!IPTCWritten && !IsEmpty) {
+    if (!IPTCWritten && !IIM.isEmpty()) {
         // The new segment goes after the JFIF, EXIF and XMP segments.
         InStream.seek(Start);
         auto Parser = JPEGHeader(InStream, TJPEGMarkers::All() - TJPEGMarkers{jmApp0, jmApp1});
         const qint64 InsertPos = Parser->MoveNext() ? Parser->Current()->Offset() : InStream.size();
         Edits.push_back(TJPEGSegmentEdit::Insert(
-            InsertPos, JPEGSegmentBytes(*CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes())}))));
+            InsertPos, JPEGSegmentBytes(*CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, IIM)}))));
     }
     QBuffer OutStream;
     OutStream.open(QIODevice::WriteOnly);

@@ -299,3 +299,14 @@ private:
     mutable bool FUTF8Encoded = true;
     bool FAlwaysAssumeUTF8Encoding = false;
 };
+
+// The Photoshop resource that holds the MD5 digest of the IPTC block's data,
+// by which readers tell whether the IPTC data was changed behind the XMP.
+inline constexpr uint16_t AdobeIPTCDigestTypeID = 1061;  // 0x0425
+
+// The data of an Adobe APP13 segment with IIM as its IPTC block: the new
+// block first (none when IIM is empty), then every other resource block in
+// order, the IPTC digest brought up to date, or removed with the IPTC data. A digest that
+// was already stale in the segment stays as it was. A segment that neither
+// held IPTC data nor gets any comes back unchanged.
+QByteArray AdobeApp13WithIPTC(IJPEGSegment &Segment, const QByteArray &IIM);

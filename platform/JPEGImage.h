@@ -93,6 +93,9 @@ class TJPEGImage {
 
   bool Empty() const;
   void Clear();
+  // True while the picture is an assigned raster (compressed afresh when
+  // its bytes are needed) rather than compressed bytes given or loaded.
+  bool HoldsRaster() const { return !FRaster.isNull(); }
 
   // Size of the picture in pixels, read from the frame header without
   // decoding (or from the assigned raster); 0 when the header is unreadable.

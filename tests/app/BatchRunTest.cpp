@@ -716,6 +716,7 @@ TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
       if (!source.XMPPacket().Empty()) whole.SetXMPPacket(source.XMPPacket());
       if (source.ExifData().HasThumbnail()) whole.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
       if (!source.ICCProfile().isEmpty()) whole.SetICCProfile(source.ICCProfile());
+      whole.CarrySegmentsFrom(source);  // what else the photo's file holds
       whole.CompressionQuality = Settings.Output.Quality;
       QBuffer expected;
       expected.open(QIODevice::ReadWrite);

@@ -180,16 +180,17 @@ TEST(ExifWriterLayout, InteropTagAddsBothPointers) {
   EXPECT_EQ(c.Bytes.size(), 8 + 6);
 }
 
-TEST(ExifWriterLayout, ValuesFollowEachOtherWithoutFill) {
+TEST(ExifWriterLayout, AValueOfOddSizeIsFollowedByAFillByte) {
   TExifData data;
   data.Sections(esGeneral).SetStringValue(ttMake, "Camera");  // 7 bytes with NUL
   data.Sections(esGeneral).SetFractionValue(ttXResolution, 0, TTiffLongWordFraction::Create(72, 1));
   const TBlock b(SaveBlock(data));
   const auto ifd0 = b.Dir(8);
   const quint32 make = ifd0.at(ttMake).Value;
-  EXPECT_EQ(ifd0.at(ttXResolution).Value, make + 7);  // odd offset, no fill byte
-  EXPECT_EQ(b.U(make + 7, 4), 72u);
-  EXPECT_EQ(b.U(make + 11, 4), 1u);
+  EXPECT_EQ(ifd0.at(ttXResolution).Value, make + 8);  // on the next word boundary
+  EXPECT_EQ(b.Bytes.at(make + 7), '\0');
+  EXPECT_EQ(b.U(make + 8, 4), 72u);
+  EXPECT_EQ(b.U(make + 12, 4), 1u);
 }
 
 TEST(ExifWriterLayout, ThumbnailLinksIFD1AndEndsTheBlock) {

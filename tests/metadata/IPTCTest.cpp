@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -295,6 +296,38 @@ TEST(IPTCJPEG, RewritesTheAdobeSegments) {
     In.open(QIODevice::ReadOnly);
     Back.LoadFromJPEG(In);
     EXPECT_EQ(Back.ObjectName(), "new");
+}
+
+// The IPTC digest (resource 1061) tells readers whether the IPTC block was
+// changed behind the XMP packet's back: it follows the block it described.
+TEST(IPTCJPEG, TheDigestFollowsTheIPTCBlock) {
+    const QByteArray OldIIM = Dataset(2, 5, "old"), NewIIM = Dataset(2, 5, "new");
+    const auto MD5 = [](const QByteArray &B) { return QCryptographicHash::hash(B, QCryptographicHash::Md5); };
+    const QByteArray Flag = ResourceBlock(1034, QByteArray("\1", 1));  // copyright flag
+    const QByteArray Header("Photoshop 3.0", 14);
+    struct Case {
+        const char *Name;
+        QByteArray Data;  // the segment's data
+        QByteArray IIM;
+        QByteArray Expected;
+    } Cases[] = {
+        {"a digest that matched is brought up to date",
+         Header + ResourceBlock(1028, OldIIM) + Flag + ResourceBlock(1061, MD5(OldIIM)), NewIIM,
+         Header + ResourceBlock(1028, NewIIM) + Flag + ResourceBlock(1061, MD5(NewIIM))},
+        {"a stale digest stays stale", Header + ResourceBlock(1028, OldIIM) + ResourceBlock(1061, MD5("other")),
+         NewIIM, Header + ResourceBlock(1028, NewIIM) + ResourceBlock(1061, MD5("other"))},
+        {"without IPTC data the digest goes", Header + ResourceBlock(1028, OldIIM) + Flag + ResourceBlock(1061, MD5(OldIIM)),
+         QByteArray(), Header + Flag},
+        {"a digest without a block describes the new one", Header + Flag + ResourceBlock(1061, MD5("x")), NewIIM,
+         Header + ResourceBlock(1028, NewIIM) + Flag + ResourceBlock(1061, MD5(NewIIM))},
+        {"no IPTC before or after: the segment as it was", QByteArray("Adobe_Photoshop2.5:", 19) + Flag + "\0",
+         QByteArray(), QByteArray("Adobe_Photoshop2.5:", 19) + Flag + "\0"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TUserJPEGSegment Segment(jmApp13, C.Data);
+        EXPECT_EQ(AdobeApp13WithIPTC(Segment, C.IIM), C.Expected);
+    }
 }
 
 // A Photoshop file and a TIFF file carrying datasets, read and rewritten.

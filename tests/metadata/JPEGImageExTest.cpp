@@ -21,9 +21,13 @@
 #include <ostream>
 #include <set>
 
+#include "tests/support/MetadataReaders.h"
+
 // Readable failure messages for Qt texts.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
+
+using namespace readers;
 
 namespace {
 
@@ -77,38 +81,6 @@ std::vector<TSegmentInfo> SegmentsOf(TJPEGImageEx& image) {
   return list;
 }
 
-// Runs a reader on many files at once; answers its standard output.
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(120000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-// Per file: "[Family0:Family1] Tag" -> values, from exiftool's short listing.
-using TTagMap = std::map<QString, QStringList>;
-std::map<QString, TTagMap> ExifToolTags(const QStringList& files) {
-  std::map<QString, TTagMap> result;
-  static const QRegularExpression line(R"(^(\[[^\]]*\])\s+(\S+)\s*: ?(.*)$)");
-  // Naming tags limits the listing to them, so the messages need a run of their own.
-  const QStringList common{"-a", "-G0:1", "-s", "-n", "-charset", "filename=utf8"};
-  for (const QStringList& extra : {QStringList{}, QStringList{"-validate", "-warning", "-error"}}) {
-    const QString out = Run("exiftool", common + extra + files);
-    QString current = files.size() == 1 ? files.first() : QString();
-    for (const QString& l : out.split('\n')) {
-      if (l.startsWith("======== ")) {
-        current = l.mid(9).trimmed();
-        continue;
-      }
-      const auto m = line.match(l);
-      if (m.hasMatch() && !current.isEmpty()) result[current][m.captured(1) + " " + m.captured(2)] << m.captured(3);
-    }
-  }
-  return result;
-}
-
 // The tags the comparison covers: IFD0, EXIF, GPS, interoperability and maker
 // notes, without what a save changes on purpose (offsets, padding, the new
 // description, pixel sizes taken from the frame header).
@@ -121,51 +93,6 @@ bool Compared(const QString& key) {
     return false;
   const QString tag = key.section(' ', 1);
   return !skipped.contains(tag);
-}
-
-// The reader's warnings and errors. Values are packed without fill bytes, so
-// the minor note about values at odd offsets is expected and left out.
-QStringList Messages(const TTagMap& tags) {
-  QStringList messages;
-  for (const auto& [key, values] : tags)
-    if (key.startsWith("[ExifTool") && (key.endsWith(" Warning") || key.endsWith(" Error")))
-      for (const QString& v : values)
-        if (!v.startsWith("[minor] Odd offset")) messages << v;
-  return messages;
-}
-
-// exiv2's "-pa" listing: key -> the rest of the line.
-std::map<QString, std::map<QString, QString>> Exiv2Tags(const QStringList& files) {
-  std::map<QString, std::map<QString, QString>> result;
-  for (const QString& file : files) {
-    const QString out = Run("exiv2", {"-q", "-pa", file});
-    for (const QString& l : out.split('\n')) {
-      const QString key = l.section(' ', 0, 0);
-      if (!key.startsWith("Exif.")) continue;
-      result[file][key] += l.mid(key.size()).simplified() + "\n";
-    }
-  }
-  return result;
-}
-
-// Differences that come from the source itself, not from the writer: maker
-// notes whose values lie outside their own bytes read whatever follows them.
-struct TKnownDifference {
-  const char* File;
-  const char* What;  // a tag key, or the start of a message
-  const char* Why;
-};
-const TKnownDifference KnownDifferences[] = {
-    {"gps/DSCN0010.jpg", "[MakerNotes:Nikon] NEFBitDepth", "its value lies past the maker note's declared size"},
-    {"gps/DSCN0010.jpg", "[minor] Bad format (0) for NikonScanIFD", "the NikonScan IFD lies past the maker note"},
-    {"gps/DSCN0010.jpg", "Exif.NikonScan", "the NikonScan IFD lies past the maker note"},
-    {"gps/DSCN0010.jpg", "Exif.Nikon3.NEFBitDepth", "its value lies past the maker note's declared size"},
-};
-
-bool KnownDifference(const QString& file, const QString& what) {
-  for (const auto& k : KnownDifferences)
-    if (file.endsWith(QLatin1String(k.File)) && what.startsWith(QLatin1String(k.What))) return true;
-  return false;
 }
 
 bool Exiv2Compared(const QString& key) {
@@ -297,11 +224,18 @@ TEST(JPEGImageExSamples, DescriptionChangeKeepsEverythingElse) {
     const QStringList oldMessages = Messages(a);
     // The reader already doubts the maker note's offsets: its values are not comparable.
     const bool doubtfulMakerNote = oldMessages.filter("maker notes offsets").size() > 0;
-    // A photo without EXIF gets a minimal IFD0 holding just the description.
-    const bool hadExif = std::any_of(a.begin(), a.end(), [](const auto& t) { return t.first.startsWith("[EXIF:IFD0]"); });
+    // A block without an EXIF sub-directory (a photo without EXIF, which gets
+    // the description) is given the tags every reader requires.
+    const bool hadExifIFD =
+        std::any_of(a.begin(), a.end(), [](const auto& t) { return t.first.startsWith("[EXIF:ExifIFD]"); });
+    const QStringList required{"[EXIF:IFD0] XResolution", "[EXIF:IFD0] YResolution", "[EXIF:IFD0] ResolutionUnit",
+                               "[EXIF:IFD0] YCbCrPositioning", "[EXIF:ExifIFD] ExifVersion",
+                               "[EXIF:ExifIFD] ComponentsConfiguration", "[EXIF:ExifIFD] FlashpixVersion",
+                               "[EXIF:ExifIFD] ColorSpace"};
+    if (!hadExifIFD)
+      for (const QString& key : required) EXPECT_TRUE(b.count(key)) << "missing " << key.toStdString();
     for (const QString& m : Messages(b)) {
       if (oldMessages.contains(m) || KnownDifference(sources[i], m)) continue;
-      if (!hadExif && m.startsWith("Missing required JPEG IFD0 tag")) continue;
       ADD_FAILURE() << "new message: " << m.toStdString();
     }
     for (const auto& [key, values] : a) {
@@ -315,7 +249,9 @@ TEST(JPEGImageExSamples, DescriptionChangeKeepsEverythingElse) {
       EXPECT_EQ(it->second, values) << key.toStdString();
     }
     for (const auto& [key, values] : b)
-      if (Compared(key)) { EXPECT_TRUE(a.count(key)) << "new tag " << key.toStdString(); }
+      if (Compared(key) && (hadExifIFD || !required.contains(key))) {
+        EXPECT_TRUE(a.count(key)) << "new tag " << key.toStdString();
+      }
     ASSERT_TRUE(b.count("[EXIF:IFD0] ImageDescription")) << "description not written";
     EXPECT_EQ(b.at("[EXIF:IFD0] ImageDescription").first(), "Corvalen test (stamped)");
   }
@@ -382,8 +318,9 @@ TEST(JPEGImageExSamples, StampedPicturePath) {
 
     EXPECT_EQ(back.ICCProfile(), source.ICCProfile());
     EXPECT_EQ(back.ExifData().ImageDescription(), "(stamped)");
-    // The copy takes the tags, not the byte order: a fresh object writes little-endian.
-    EXPECT_EQ(back.ExifData().Endianness(), SmallEndian);
+    // The copy takes the byte order with the tags: a maker note kept as it
+    // was reads only in the order it was written in.
+    EXPECT_EQ(back.ExifData().Endianness(), source.ExifData().Endianness());
     if (!source.ExifData().ExifImageWidth().MissingOrInvalid()) {
       EXPECT_EQ(back.ExifData().ExifImageWidth().Value(), quint32(picture.width()));
       EXPECT_EQ(back.ExifData().ExifImageHeight().Value(), quint32(picture.height()));

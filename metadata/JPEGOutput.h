@@ -1,0 +1,92 @@
+// JPEGOutput: what a photo is written with around its compressed picture.
+//
+// A JPEG file is taken apart into its header segments (every APPn and COM
+// segment before the first scan), its picture (tables, frame, scans and the
+// EOI of the main image) and its trailer (what follows that EOI: the other
+// pictures of a multi-picture file, or anything else a camera put there).
+// A save writes SOI, the header segments built here, the picture, and the
+// trailer. The header segments come from the metadata objects (JFIF, EXIF,
+// XMP, Photoshop, ICC) and from the file the metadata came from, in that
+// file's order: whatever a new picture does not make wrong is carried as it
+// was, and the MPF index is pointed at the pictures where they now lie.
+//
+// Dropped with a new picture, because they describe the old compressed data:
+// the JFIF thumbnail and JFXX thumbnails, the Adobe APP14 colour transform,
+// and an MPF index (with its pictures) whose entries do not point at pictures.
+#pragma once
+
+#include "metadata/container/BaseUtils.h"
+#include "metadata/Exif.h"
+#include "metadata/IPTC.h"
+#include "metadata/XMPUtils.h"
+
+#include <QByteArray>
+
+#include <utility>
+#include <vector>
+
+// A JPEG file held in memory, taken apart.
+struct TJPEGFileParts {
+  QByteArray Bytes;  // the whole file (shared, not copied)
+  // Every APPn and COM segment before the first scan, in file order.
+  std::vector<TJPEGSegmentSpan> Header;
+  // The picture without SOI and header segments, as ranges of Bytes.
+  std::vector<std::pair<qint64, qint64>> Picture;
+  // Just after the main picture's EOI (the end of Bytes without one).
+  qint64 PictureEnd = 0;
+
+  qint64 PictureSize() const;
+  QByteArray Trailer() const { return Bytes.mid(PictureEnd); }
+};
+
+// Raises the segment parser's errors for bytes that are no JPEG stream.
+// Without FindTrailer the picture is taken to end with the bytes (as an
+// encoder's output does), which spares a walk through the scan data.
+TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG, bool FindTrailer = true);
+
+// What goes around the picture: SOI and Segments in this order before it,
+// Trailer after it.
+struct TJPEGOutput {
+  std::vector<QByteArray> Segments;  // whole segments: marker, length, data
+  QByteArray Trailer;
+  qint64 HeaderSize() const;  // SOI and the segments
+};
+
+// Where the segments come from.
+struct TJPEGOutputSources {
+  TExifData* Exif = nullptr;
+  TXMPPacket* XMP = nullptr;
+  TIPTCData* IPTC = nullptr;
+  QByteArray ICCProfile;
+  // The file the other segments come from, or null for none.
+  const TJPEGFileParts* Source = nullptr;
+  // The picture is not Source's own: what describes the old one goes.
+  bool NewPicture = true;
+  // Every segment of Source that is still right is carried, with the
+  // trailer; without, only the JFIF density is taken from it.
+  bool CarryAll = true;
+  // The picture's size in pixels (EXIF pixel dimensions), and the picture
+  // itself for a thumbnail that has to be made afresh (may be null).
+  int Width = 0;
+  int Height = 0;
+  const TJPEGImage* Picture = nullptr;
+};
+
+// The segments and trailer for a picture of PictureSize bytes (without SOI
+// and header segments); a size below 0 means that nothing may follow the
+// picture, so an MPF index goes with its pictures. The metadata objects are brought up to date as
+// their segments are made (EXIF pixel dimensions and pointer tags, an XMP
+// pointer to extended XMP that cannot go along). Raises EMetadataTooLarge
+// when a segment cannot be made to fit.
+TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSize);
+
+// The JFIF density: the unit (0 none, 1 per inch, 2 per centimetre) and the
+// horizontal and vertical density (or pixel aspect ratio without a unit).
+struct TJFIFDensity {
+  quint8 Unit = 0;
+  quint16 X = 1;
+  quint16 Y = 1;
+  bool operator==(const TJFIFDensity&) const = default;
+};
+// The density of a JFIF APP0 segment's data; false when it is none.
+bool ReadJFIFDensity(const QByteArray& SegmentData, TJFIFDensity& Density);

@@ -562,6 +562,16 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
 // stamped and encoded again with the photo's own tables. False, with the
 // reason for the log, when the photo has to be encoded whole instead.
 bool TBatchRunner::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded) {
+  // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
+  // coded as RGB would be read as YCbCr.
+  try {
+    if (ReadJPEGFrame(SourceImage->Data()).Color == ccRGB) {
+      reencoded = QStringLiteral("RGB picture");
+      return false;
+    }
+  } catch (const EJPEGError&) {
+    // the editor says what is wrong with it
+  }
   if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Settings.Output.Optimize,
                        [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }))
     return true;

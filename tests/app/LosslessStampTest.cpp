@@ -185,6 +185,8 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
   } cases[] = {
       {"kept.jpg", photo, false, {"kept.jpg successfully stamped"}, true},
       {"cmyk.jpg", ReadFile(cmyk), false, {"cmyk.jpg re-encoded: CMYK picture (stored as YCCK)", "cmyk.jpg successfully stamped"}, true},
+      // Its file would get a JFIF header, which says YCbCr.
+      {"rgb.jpg", ReferencePhoto({"-rgb"}), false, {"rgb.jpg re-encoded: RGB picture", "rgb.jpg successfully stamped"}, true},
       {"covered.jpg", SmallPhoto(QColor(40, 90, 160), 160, 32), true,
        {"covered.jpg re-encoded: the stamp covers most of the picture", "covered.jpg successfully stamped"}, true},
       // Damage a decoder gets over, encoded whole by the normal path.
@@ -220,6 +222,13 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
         EXPECT_TRUE(call.Force && call.Stamp);
       }
     EXPECT_EQ(QFileInfo::exists(Stamped(c.name)), c.written);
+    // What is written shows the photo's own colours.
+    if (c.written && !c.wholeWidthStamp) {
+      const QImage source = DecodeJPEG(c.bytes), stamped = DecodeJPEG(ReadFile(Stamped(c.name)));
+      ASSERT_EQ(stamped.size(), source.size());
+      EXPECT_LE(std::abs(qGreen(stamped.pixel(2, 2)) - qGreen(source.pixel(2, 2))), 8);
+      EXPECT_LE(std::abs(qRed(stamped.pixel(2, 2)) - qRed(source.pixel(2, 2))), 8);
+    }
   }
   // Encoded whole, the CMYK photo is written as the normal path writes it.
   QDir(Src()).removeRecursively();

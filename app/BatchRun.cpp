@@ -21,6 +21,7 @@
 #include "platform/ColorProfile.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
+#include "platform/JPEGBlocks.h"
 #include "platform/JPEGImage.h"
 #include "platform/JPEGStrips.h"
 #include "platform/SafeFile.h"
@@ -153,6 +154,7 @@ class TBatchRunner {
   void SetUp();
   void Loop();
   TPhotoEnd StampPhoto(const QString& photo, const QString& problem);
+  bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded);
   QString CopySkipped(const QString& photo, const TOutputPaths& paths);
   void Mark(const QString& photo);
   void CarryMetadata(const QString& photo);
@@ -220,6 +222,7 @@ class TBatchRunner {
   std::unique_ptr<TJPEGImageEx> SourceImage;
   std::unique_ptr<TJPEGImageEx> OutputImage;  // the output's metadata; its picture is streamed
   std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
   std::unique_ptr<TStampRenderer> Renderer;     // holds the stamp raster and its font
   std::unique_ptr<QStringList> Lines;
 };
@@ -306,6 +309,7 @@ void TBatchRunner::SetUp() {
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
   Transcoder = std::make_unique<TJPEGTranscoder>();
+  BlockEditor = std::make_unique<TJPEGBlockEditor>();
   Renderer = std::make_unique<TStampRenderer>();
   Lines = std::make_unique<QStringList>();
 
@@ -454,11 +458,16 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     }
   }
   QString encodeError;  // the encoder's failure is the save's, reported in its place
+  // Lossless mode: whether the photo's own blocks were kept, or why not.
+  bool keptBlocks = false;
+  QString reencoded;
   try {
     if (Job.DryRun) {
       // Nothing is decoded or written.
     } else if (!fits) {
       Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else if (Settings.Output.Lossless && StampKeepingBlocks(plan, reencoded)) {
+      keptBlocks = true;
     } else {
       const int quality = std::clamp(Settings.Output.Quality, 1, 100);
       const bool optimize = Settings.Output.Optimize;
@@ -517,10 +526,11 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
   }
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->CompressGrayscale = Transcoder->Options().Grayscale;
+  OutputImage->CompressGrayscale =
+      keptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
 
   CarryMetadata(photo);
-  CarryColorProfile(photo, Transcoder->DecodedThroughProfile());
+  CarryColorProfile(photo, !keptBlocks && Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
@@ -529,7 +539,8 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
     // The metadata and the picture go out in one gathered write, synced
     // once, and the file is named only then.
-    saved = OutputImage->SaveWithPicture(paths.Stamped, Transcoder->Output(), StampedFileOptions(status.Permissions));
+    const QByteArrayView picture = keptBlocks ? BlockEditor->Output() : Transcoder->Output();
+    saved = OutputImage->SaveWithPicture(paths.Stamped, picture, StampedFileOptions(status.Permissions));
   } catch (const std::exception& e) {
     CopySkipped(photo, paths);
     Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
@@ -541,9 +552,32 @@ TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QSt
     return peStatusUpdate;
   }
 
+  if (!reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + reencoded, true, true);
   Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
   ++FResult.StampedCount;
   return peStatusUpdate;
+}
+
+// Lossless mode: the photo's own blocks, with only the stamp's MCUs decoded,
+// stamped and encoded again with the photo's own tables. False, with the
+// reason for the log, when the photo has to be encoded whole instead.
+bool TBatchRunner::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded) {
+  // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
+  // coded as RGB would be read as YCbCr.
+  try {
+    if (ReadJPEGFrame(SourceImage->Data()).Color == ccRGB) {
+      reencoded = QStringLiteral("RGB picture");
+      return false;
+    }
+  } catch (const EJPEGError&) {
+    // the editor says what is wrong with it
+  }
+  if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Settings.Output.Optimize,
+                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }))
+    return true;
+  reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
+                                                      : BlockEditor->Refusal();
+  return false;
 }
 
 // The metadata the stamped photo carries over, each piece guarded by itself:
@@ -655,6 +689,7 @@ void TBatchRunner::StatusUpdate() {
 void TBatchRunner::CleanUp() {
   Lines.reset();
   Renderer.reset();
+  BlockEditor.reset();
   Transcoder.reset();
   OutputImage.reset();
   SourceImage.reset();

@@ -58,6 +58,9 @@ QString UsageText() {
     "                       along a centred direction)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
     "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
+    "  --lossless           keep the photo's own compression outside the stamp: only the\n"
+    "                       stamp's blocks are encoded again, with the photo's own tables\n"
+    "                       (--quality then applies only to photos encoded whole)\n"
     "  --recursive          include the photos of sub-folders\n"
     "  --font NAME          font family of the stamp\n"
     "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
@@ -152,6 +155,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
 
   if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
   if (p.isSet("optimize")) s.Output.Optimize = true;
+  if (p.isSet("lossless")) s.Output.Lossless = true;
   if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
   if (p.isSet("font")) {
     if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
@@ -259,6 +263,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"offset", "", "X,Y"},
       {"quality", "", "N"},
       {"optimize", ""},
+      {"lossless", ""},
       {"recursive", ""},
       {"font", "", "NAME"},
       {"size", "", "SIZE"},

@@ -68,6 +68,11 @@ struct TOutput {
   QString UnstampedDir;
   // "Smaller files": Huffman tables fitted to each photo (same pixels).
   bool Optimize = false;
+  // "Keep the photo's own compression outside the stamp": only the blocks
+  // under the stamp are encoded again, with the photo's own tables; Quality
+  // then applies only to photos that have to be encoded whole. Off by
+  // default: stores without it keep today's outputs.
+  bool Lossless = false;
   bool operator==(const TOutput&) const = default;
 };
 

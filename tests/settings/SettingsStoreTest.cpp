@@ -57,7 +57,7 @@ struct TExpected {
 const TExpected AllValues[] = {
     {"Output", "Quality", false},        {"Output", "RootDir", true},
     {"Output", "StampedDir", true},      {"Output", "UnstampedDir", true},
-    {"Output", "Optimize", false},
+    {"Output", "Optimize", false},       {"Output", "Lossless", false},
     {"Format", "Date", true},            {"Format", "DateSeparator", true},
     {"Format", "Time", true},            {"Format", "TimeSeparator", true},
     {"Common", "EXIFWarning", false},    {"Common", "ScanSubfolders", false},

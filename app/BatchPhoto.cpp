@@ -10,6 +10,7 @@
 
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/ColorProfile.h"
+#include "platform/JPEGBlocks.h"
 #include "platform/JPEGImage.h"
 #include "platform/JPEGStrips.h"
 #include "platform/VisibleText.h"
@@ -144,7 +145,8 @@ QString TRunContext::AlreadyInDestination(const QString& photo, const QString& s
 
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
     : Run(run), SourceImage(std::make_unique<TJPEGImageEx>()), OutputImage(std::make_unique<TJPEGImageEx>()),
-      Transcoder(std::make_unique<TJPEGTranscoder>()), FRenderer(std::make_unique<TStampRenderer>()) {
+      Transcoder(std::make_unique<TJPEGTranscoder>()), BlockEditor(std::make_unique<TJPEGBlockEditor>()),
+      FRenderer(std::make_unique<TStampRenderer>()) {
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
   FRenderer->PrepareStampFont(run.Settings);
@@ -256,11 +258,15 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     o.Lines = Lines;
   }
   QString encodeError;  // the encoder's failure is the save's, reported in its place
+  // Lossless mode: whether the photo's own blocks were kept, or why not.
+  bool keptBlocks = false;
   try {
     if (job.DryRun) {
       // Nothing is decoded or written.
     } else if (!fits) {
       Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded)) {
+      keptBlocks = true;
     } else {
       const int quality = std::clamp(settings.Output.Quality, 1, 100);
       const bool optimize = settings.Output.Optimize;
@@ -324,10 +330,11 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   }
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->CompressGrayscale = Transcoder->Options().Grayscale;
+  OutputImage->CompressGrayscale =
+      keptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
 
   CarryMetadata(o, photo);
-  CarryColorProfile(o, photo, Transcoder->DecodedThroughProfile());
+  CarryColorProfile(o, photo, !keptBlocks && Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
   OutputImage->CompressionQuality = std::clamp(settings.Output.Quality, 1, 100);
@@ -335,14 +342,36 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    o.Output = OutputImage->WriteWithPicture(paths.Stamped, Transcoder->Output(),
-                                             Run.StampedFileOptions(status.Permissions));
+    const QByteArrayView picture = keptBlocks ? BlockEditor->Output() : Transcoder->Output();
+    o.Output = OutputImage->WriteWithPicture(paths.Stamped, picture, Run.StampedFileOptions(status.Permissions));
   } catch (const std::exception& e) {
     CopySkipped(o, photo);
     o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
     return;
   }
   o.End = peStatusUpdate;
+}
+
+// Lossless mode: the photo's own blocks, with only the stamp's MCUs decoded,
+// stamped and encoded again with the photo's own tables. False, with the
+// reason for the log, when the photo has to be encoded whole instead.
+bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded) {
+  // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
+  // coded as RGB would be read as YCbCr.
+  try {
+    if (ReadJPEGFrame(SourceImage->Data()).Color == ccRGB) {
+      reencoded = QStringLiteral("RGB picture");
+      return false;
+    }
+  } catch (const EJPEGError&) {
+    // the editor says what is wrong with it
+  }
+  if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Run.Settings.Output.Optimize,
+                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }))
+    return true;
+  reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
+                                                      : BlockEditor->Refusal();
+  return false;
 }
 
 // The metadata the stamped photo carries over, each piece guarded by itself:

@@ -26,6 +26,7 @@
 #include "platform/SafeFile.h"
 #include "stamp/StampTemplate.h"
 
+class TJPEGBlockEditor;
 class TJPEGImageEx;
 class TJPEGTranscoder;
 
@@ -67,6 +68,9 @@ struct TPhotoOutcome {
   // The stamped file, written and synced, waiting for its name; after the
   // journal it is named and its line logged.
   std::unique_ptr<TSafeFile> Output;
+  // Lossless mode: why the photo had to be encoded whole, logged with its
+  // success line.
+  QString Reencoded;
   TOutputPaths Paths;
   TPhotoEnd End = peNext;
   int Stamped = 0;  // 1: counts as stamped (in a dry run: would be)
@@ -111,11 +115,13 @@ class TPhotoWorker {
   void Mark(TPhotoOutcome& o, const QString& photo);
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
+  bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded);
 
   const TRunContext& Run;
   std::unique_ptr<TJPEGImageEx> SourceImage;
   std::unique_ptr<TJPEGImageEx> OutputImage;    // the output's metadata; its picture is streamed
   std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
   std::unique_ptr<TStampRenderer> FRenderer;    // holds the stamp raster and its font
   QStringList Lines;
 };

@@ -438,6 +438,7 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   const QString& photo = PhotoList->at(index);
   const std::unique_ptr<TSafeFile> file = std::move(o.Output);
   if (file->Commit()) {
+    if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
     Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
     o.Stamped = 1;
     return;

@@ -58,6 +58,9 @@ QString UsageText() {
     "                       along a centred direction)\n"
     "  --quality N          JPEG quality of the stamped photos, 1..100\n"
     "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
+    "  --lossless           keep the photo's own compression outside the stamp: only the\n"
+    "                       stamp's blocks are encoded again, with the photo's own tables\n"
+    "                       (--quality then applies only to photos encoded whole)\n"
     "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
     "                       outputs and the log are the same whatever the number)\n"
     "  --recursive          include the photos of sub-folders\n"
@@ -154,6 +157,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
 
   if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
   if (p.isSet("optimize")) s.Output.Optimize = true;
+  if (p.isSet("lossless")) s.Output.Lossless = true;
   if (p.isSet("jobs")) s.Output.Workers = ParseInt("jobs", p.value("jobs"), 0, kMaxWorkers);
   if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
   if (p.isSet("font")) {
@@ -262,6 +266,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"offset", "", "X,Y"},
       {"quality", "", "N"},
       {"optimize", ""},
+      {"lossless", ""},
       {{"j", "jobs"}, "", "N"},
       {"recursive", ""},
       {"font", "", "NAME"},

@@ -24,7 +24,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+struct TJPEGFrameInfo;
+
 namespace JPEGLib {
+
+// What the frame header read into cinfo tells (JPEGStrips.cpp).
+void FillFrame(const jpeg_decompress_struct& cinfo, TJPEGFrameInfo& frame);
 
 // The memory layout of a Format_RGB32 pixel (0xffRRGGBB as a 32-bit word).
 constexpr J_COLOR_SPACE kRGB32Space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;

@@ -2,9 +2,10 @@
 //
 // Each routine that calls into libjpeg runs below its own setjmp (the *Body
 // functions), holds no C++ object with a destructor, and answers false after
-// an error; the class methods around them throw. A libjpeg object outlives
-// its pictures: after an error or at the end of a picture it is reset with
-// jpeg_abort_*, and its next picture reuses it.
+// an error; the class methods around them throw. An encoder's libjpeg object
+// outlives its pictures: after an error or at the end of a picture it is
+// reset with jpeg_abort_compress, and its next picture reuses it. A decoder
+// makes a new one for each picture (see TJPEGStripDecoder::Start).
 
 #include "platform/JPEGStrips.h"
 
@@ -38,19 +39,6 @@ TJPEGColorModel ColorModelOf(J_COLOR_SPACE space) {
   }
 }
 
-void FillFrame(const jpeg_decompress_struct& cinfo, TJPEGFrameInfo& frame) {
-  frame = TJPEGFrameInfo{};
-  frame.Width = int(cinfo.image_width);
-  frame.Height = int(cinfo.image_height);
-  frame.Color = ColorModelOf(cinfo.jpeg_color_space);
-  frame.Components = cinfo.num_components;
-  for (int i = 0; i < std::min(cinfo.num_components, 4); ++i) {
-    frame.HSampling[i] = cinfo.comp_info[i].h_samp_factor;
-    frame.VSampling[i] = cinfo.comp_info[i].v_samp_factor;
-  }
-  frame.Progressive = cinfo.progressive_mode != FALSE;
-}
-
 void KeepMessage(char* message, const TErrorManager& err) {
   if (message[0] == '\0')
     std::memcpy(message, err.message, JMSG_LENGTH_MAX);
@@ -78,6 +66,19 @@ bool RunReadFrame(const uchar* bytes, size_t size, TJPEGFrameInfo* frame, char* 
 const uchar* Bytes(QByteArrayView view) { return reinterpret_cast<const uchar*>(view.data()); }
 
 }  // namespace
+
+void JPEGLib::FillFrame(const jpeg_decompress_struct& cinfo, TJPEGFrameInfo& frame) {
+  frame = TJPEGFrameInfo{};
+  frame.Width = int(cinfo.image_width);
+  frame.Height = int(cinfo.image_height);
+  frame.Color = ColorModelOf(cinfo.jpeg_color_space);
+  frame.Components = cinfo.num_components;
+  for (int i = 0; i < std::min(cinfo.num_components, 4); ++i) {
+    frame.HSampling[i] = cinfo.comp_info[i].h_samp_factor;
+    frame.VSampling[i] = cinfo.comp_info[i].v_samp_factor;
+  }
+  frame.Progressive = cinfo.progressive_mode != FALSE;
+}
 
 TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes) {
   if (bytes.isEmpty())
@@ -279,6 +280,11 @@ TJPEGStripDecoder::~TJPEGStripDecoder() {
 
 void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance, int scaleDenominator) {
   Abort();
+  // A decompressor keeps the tables of its last picture and would read a
+  // picture that lacks its own with them: each picture gets a new one.
+  if (F->created)
+    jpeg_destroy_decompress(&F->cinfo);
+  F->created = CreateDecompressBody(&F->cinfo, &F->err);
   if (!F->created)
     throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
   if (bytes.isEmpty())

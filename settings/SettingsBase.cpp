@@ -31,7 +31,7 @@ TSFont DefaultSFont() {
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, 0};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -116,6 +116,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Output", Output, StampedDir, DefaultOutput),
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
       STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
+      STORED_SWITCH("Output", Output, Lossless, DefaultOutput),
       STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),

@@ -71,6 +71,11 @@ struct TOutput {
   QString UnstampedDir;
   // "Smaller files": Huffman tables fitted to each photo (same pixels).
   bool Optimize = false;
+  // "Keep the photo's own compression outside the stamp": only the blocks
+  // under the stamp are encoded again, with the photo's own tables; Quality
+  // then applies only to photos that have to be encoded whole. Off by
+  // default: stores without it keep today's outputs.
+  bool Lossless = false;
   // Photos worked on at once: 0 chooses (one per processor, fewer when memory
   // is short), 1 is one photo after the other. The outputs and the log are the
   // same whatever the number.

@@ -168,6 +168,15 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FShutdown = check("CheckBoxShutdown", "Shutdown PC when done");
   FSmaller = check("CheckBoxSmaller", "Smaller files",
                    "Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller");
+  FLossless = check("CheckBoxLossless", "Keep the photo's own compression outside the stamp",
+                    "Only the blocks under the stamp are encoded again, with the photo's own tables; the rest of "
+                    "the photo is kept exactly as it was. The quality then applies only to photos that have to be "
+                    "encoded whole (CMYK photos, for one).");
+  // The photo's own tables decide the quality of what is encoded again.
+  connect(FLossless, &QCheckBox::toggled, this, [this](bool on) {
+    FQuality->setEnabled(!on);
+    FQualityValue->setEnabled(!on);
+  });
 
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
@@ -181,8 +190,16 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  auto* quality = Frame(" Quality ", {FQuality, FQualityValue, FSmaller});
+  auto* quality = new QGroupBox(" Quality ");
   quality->setObjectName("GroupBoxQuality");
+  // The mode goes on a line of its own below the quality it switches off.
+  auto* qualityRows = new QVBoxLayout(quality);
+  auto* qualityRow = new QHBoxLayout;
+  qualityRow->addWidget(FQuality);
+  qualityRow->addWidget(FQualityValue);
+  qualityRow->addWidget(FSmaller);
+  qualityRows->addLayout(qualityRow);
+  qualityRows->addWidget(FLossless);
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
   formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
@@ -220,6 +237,9 @@ void TFS::Load() {
   const TFormat format = FSettings.Format;
   FQuality->setValue(output.Quality);  // held within 1 to 100
   FSmaller->setChecked(output.Optimize);
+  FLossless->setChecked(output.Lossless);
+  FQuality->setEnabled(!output.Lossless);
+  FQualityValue->setEnabled(!output.Lossless);
   FWorkers->setValue(output.Workers);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
@@ -293,6 +313,7 @@ void TFS::Save() {
   TOutput output = FSettings.Output;
   output.Quality = FQuality->value();
   output.Optimize = FSmaller->isChecked();
+  output.Lossless = FLossless->isChecked();
   output.Workers = FWorkers->value();
 
   TFormat format;

@@ -91,4 +91,5 @@ class TFS : public QDialog {
   QCheckBox* FOpen;
   QCheckBox* FShutdown;
   QCheckBox* FSmaller;
+  QCheckBox* FLossless;
 };

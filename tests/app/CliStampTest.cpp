@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "tests/support/BatchRun.h"
+#include "tests/support/JPEGCoefficients.h"
 #include "app/CliStamp.h"
 
 #ifdef Q_OS_LINUX
@@ -681,4 +682,21 @@ TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
   b.SetData(smaller);
   EXPECT_TRUE(a.ToImage() == b.ToImage());
   EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}
+
+TEST_F(CliStamp, LosslessKeepsThePhotosOwnTablesForThisRunOnly) {
+  ASSERT_TRUE(QDir().mkpath(Src()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  const QByteArray source = ReadFile(Src() + "a.jpg");
+  ASSERT_EQ(Stamp({Src(), Dst(), "--lossless", "--quality", "50"}), 0);
+  const QByteArray kept = ReadFile(Dst() + "Stamped/a.jpg");
+  ASSERT_FALSE(kept.isEmpty());
+  EXPECT_EQ(ComponentQuantTables(kept), ComponentQuantTables(source)) << "the photo's tables, not quality 50's";
+  EXPECT_LT(std::abs(kept.size() - source.size()), source.size() / 20);
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+  // Without the option the quality applies again.
+  const QString normal = FDir.path() + "/normal/";
+  ASSERT_EQ(Stamp({Src(), normal, "--quality", "50"}), 0);
+  EXPECT_NE(ComponentQuantTables(ReadFile(normal + "Stamped/a.jpg")), ComponentQuantTables(source));
 }

@@ -135,6 +135,7 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
          j.Corner = scCenter;
          j.StampText = QStringList{"%counter% %model%", "%date%"};
        }},
+      {"the photos' own blocks kept outside the stamp", [](TSettings& s, TBatchJob&) { s.Output.Lossless = true; }},
       {"a dry run", [](TSettings&, TBatchJob& j) { j.DryRun = true; }},
   };
   for (const Case& c : cases) {

@@ -221,8 +221,13 @@ TEST(JPEGStripsTest, DamagedPhotosThrowAndTheTranscoderGoesOn) {
   QByteArray cut = good.left(scan + (good.size() - scan) / 3);
   QByteArray garbage = good;
   for (qsizetype i = scan + 10; i < garbage.size() - 2; i += 7) garbage[i] = char(0xFF);
+  // Without its chroma's quantisation table: never read with the table of
+  // the photo before it.
+  QByteArray noTable = good;
+  const qsizetype second = good.indexOf(QByteArray("\xFF\xDB", 2), good.indexOf(QByteArray("\xFF\xDB", 2)) + 2);
+  noTable.remove(second, 2 + (uchar(good[second + 2]) << 8 | uchar(good[second + 3])));
   TJPEGTranscoder transcoder;
-  for (const QByteArray& bad : {QByteArray(), QByteArray("not a jpeg"), cut, garbage}) {
+  for (const QByteArray& bad : {QByteArray(), QByteArray("not a jpeg"), cut, garbage, noTable}) {
     EXPECT_THROW(transcoder.Run(bad, jpBestQuality, Keeping, {}), EJPEGError);
     // The same objects take the next photo.
     transcoder.Run(good, jpBestQuality, Keeping, {});

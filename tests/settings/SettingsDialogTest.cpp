@@ -274,6 +274,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
       {"CheckBoxOpen", [](const TSettings& s) { return s.Common.OpenFolder; }},
       {"CheckBoxShutdown", [](const TSettings& s) { return s.Common.Shutdown; }},
       {"CheckBoxSmaller", [](const TSettings& s) { return s.Output.Optimize; }},
+      {"CheckBoxLossless", [](const TSettings& s) { return s.Output.Lossless; }},
   };
   auto dialog = MakeDialog();
   for (const auto& b : boxes) {
@@ -289,6 +290,34 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
             "Append \"(stamped)\" to photo description tag (Recommended)");
   EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxForce")->toolTip(),
             "Stamps photos even if there is \"(stamped)\" text in description tag");
+}
+
+TEST_F(SettingsDialogTest, TheQualityIsOffWhileThePhotosOwnCompressionIsKept) {
+  settings.Output.Lossless = true;
+  auto dialog = MakeDialog();
+  auto* lossless = Control<QCheckBox>(dialog.get(), "CheckBoxLossless");
+  auto* quality = Control<QSlider>(dialog.get(), "TrackBarQuality");
+  EXPECT_EQ(lossless->text(), "Keep the photo's own compression outside the stamp");
+  EXPECT_TRUE(lossless->isChecked());
+  EXPECT_FALSE(quality->isEnabled());
+  EXPECT_FALSE(Control<QLabel>(dialog.get(), "LabelQuality")->isEnabled());
+  lossless->click();
+  EXPECT_TRUE(quality->isEnabled());
+  lossless->click();
+  EXPECT_FALSE(quality->isEnabled());
+  // The quality is still kept, for the photos encoded whole.
+  EXPECT_TRUE(Control<QCheckBox>(dialog.get(), "CheckBoxSmaller")->isEnabled());
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_TRUE(settings.Output.Lossless);
+  EXPECT_EQ(settings.Output.Quality, 95);
+  // Cancelled, a change of the box leaves the setting and the control as they were.
+  dialog->show();
+  lossless->click();
+  Click(dialog.get(), "ButtonCancel");
+  dialog->show();
+  EXPECT_TRUE(lossless->isChecked());
+  EXPECT_FALSE(quality->isEnabled());
+  dialog->close();
 }
 
 TEST_F(SettingsDialogTest, ExistingStampedFileHasThreeChoices) {

@@ -57,7 +57,8 @@ struct TExpected {
 const TExpected AllValues[] = {
     {"Output", "Quality", false},        {"Output", "RootDir", true},
     {"Output", "StampedDir", true},      {"Output", "UnstampedDir", true},
-    {"Output", "Optimize", false},        {"Output", "Workers", false},
+    {"Output", "Optimize", false},       {"Output", "Lossless", false},
+    {"Output", "Workers", false},
     {"Format", "Date", true},            {"Format", "DateSeparator", true},
     {"Format", "Time", true},            {"Format", "TimeSeparator", true},
     {"Common", "EXIFWarning", false},    {"Common", "ScanSubfolders", false},
@@ -232,8 +233,8 @@ TEST_F(SettingsStoreTest, OutputValuesAreKeptSafe) {
        {95, "", "Done" + d, QString("Left over/").replace("/", d)}},
       // Workers: a store without the value chooses for the machine; beyond the
       // limits, the nearest limit.
-      {"Workers = 6\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, 6}},
-      {"Workers = 1000\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, 64}},
+      {"Workers = 6\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, false, 6}},
+      {"Workers = 1000\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, false, 64}},
       {"Workers = -3\n", true, defaults},
   };
   for (const auto& c : cases) {

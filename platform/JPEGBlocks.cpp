@@ -1,0 +1,898 @@
+// JPEGBlocks: the photo's coefficients read, the region decoded, changed and
+// encoded again, and the whole written out from coefficients.
+//
+// As in JPEGStrips, each routine that calls into libjpeg runs below its own
+// setjmp (the *Body functions), holds no C++ object with a destructor, and
+// answers false after an error, having reset the libjpeg object it worked
+// on. The three libjpeg objects share one error manager, so an error of any
+// of them comes back to the body running at the time. The photo's object
+// (src) holds every coefficient array from the reading to the writing; the
+// class methods reset it at the end, also when the filter throws.
+//
+// Geometry: MCUs are mcuW x mcuH pixels (8 * the largest sampling factor
+// each way). The region is the rectangle widened to whole MCUs; the crop is
+// the region with one more MCU on each side where the picture has one, which
+// gives the decoder's chroma upsampling the neighbours it uses in a whole
+// picture. Component c has h_c x v_c blocks per MCU, so the MCU at pixel
+// (x, y) starts at block (x / mcuW * h_c, y / mcuH * v_c).
+
+#include "platform/JPEGBlocks.h"
+
+#include "platform/JPEGHuffman.h"
+#include "platform/JPEGLib.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace JPEGLib;
+
+// A coefficient array handed to libjpeg in place of its own (see
+// TJPEGBlockEditorState::arrays). Plain memory: libjpeg's callbacks run
+// between a setjmp and its longjmp, where nothing may throw.
+struct TBlockArray {
+  bool used = false;  // asked for by the picture under way
+  JDIMENSION cols = 0, rows = 0;
+  bool preZero = false;
+  bool realized = false;
+  JBLOCKROW* rowPointers = nullptr;  // malloc'ed, kept with its capacity
+  size_t rowCapacity = 0;
+  JBLOCK* blocks = nullptr;  // malloc'ed, kept with its capacity
+  size_t blockCapacity = 0;
+};
+
+struct TJPEGBlockEditorState {
+  jpeg_decompress_struct src;     // the photo, read as coefficients
+  jpeg_decompress_struct blocks;  // the region encoded anew, read back as coefficients
+  jpeg_compress_struct dst;       // in turn: the crop, the region, the output
+  TErrorManager err;
+  // libjpeg keeps Huffman tables a compressor already has when its defaults
+  // are set again, fitted ones included: the standard ones are put back
+  // from these before each picture.
+  JHUFF_TBL standardDC[2], standardAC[2];
+  TMemorySource srcMem, blocksMem;
+  TByteArrayDestination dstMem;
+  int createdCount = 0;  // of blocks and dst, in that order
+  bool srcCreated = false;  // src is made anew for every photo
+  bool srcActive = false;
+
+  // The photo's coefficient arrays (and the crop's), which src asks for,
+  // come from here rather than from libjpeg's pools: libjpeg would allocate
+  // and free some 3 to 6 bytes a pixel for every photo, and the system map
+  // them page by page anew each time, which costs more than reading the
+  // coefficients. These keep their memory from photo to photo: the photo's
+  // array of component c is arrays[c], the crop's arrays[MAX_COMPONENTS + c],
+  // so that each meets a buffer of its size again with the next photo.
+  static constexpr int kArrays = 2 * MAX_COMPONENTS;
+  TBlockArray arrays[kArrays];
+  int photoArrays = 0, cropArrays = 0;  // asked for so far
+  bool askingForCrop = false;
+  using TAccess = JBLOCKARRAY (*)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean);
+  void (*libjpegRealize)(j_common_ptr) = nullptr;  // src's own
+  TAccess libjpegAccess[2] = {};                   // src's and dst's own
+
+  jvirt_barray_ptr* coefficients = nullptr;   // the photo's, in src's memory
+  jvirt_barray_ptr crop[MAX_COMPONENTS] = {};  // the crop's, in src's memory
+  int mcuW = 8, mcuH = 8;
+  int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;  // the region, right and bottom exclusive
+  int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // the crop
+  int precision = 8;
+  qint64 maxCoefficientBytes = 0;  // 0: MaxDecodePixels() 32-bit pixels
+
+  TJPEGFrameInfo frame;
+  TBlockRefusal refused = brNone;
+  QString refusal;
+  QByteArray scratch;  // the crop's, then the region's compressed bytes
+  QByteArray out;
+  bool done = false;
+  TJPEGStripDecoder decoder;
+  QImage pixels;  // the crop, decoded
+  std::vector<jpeg_scan_info> script;
+  // The photo's own Huffman tables, with codes added that the new blocks
+  // need, for a sequential photo coded in one scan.
+  bool ownTables = false;
+  JHUFF_TBL dcTables[NUM_HUFF_TBLS], acTables[NUM_HUFF_TBLS];
+  bool dcHave[NUM_HUFF_TBLS] = {}, acHave[NUM_HUFF_TBLS] = {};
+  char message[JMSG_LENGTH_MAX];
+};
+
+namespace {
+
+const uchar* Bytes(QByteArrayView view) { return reinterpret_cast<const uchar*>(view.data()); }
+
+TJPEGBlockEditorState* StateOf(j_common_ptr cinfo) { return static_cast<TJPEGBlockEditorState*>(cinfo->client_data); }
+
+TBlockArray* OwnArray(TJPEGBlockEditorState* s, jvirt_barray_ptr array) {
+  for (TBlockArray& a : s->arrays)
+    if (a.used && array == reinterpret_cast<jvirt_barray_ptr>(&a))
+      return &a;
+  return nullptr;
+}
+
+void ReleaseArrays(TJPEGBlockEditorState* s) {
+  for (TBlockArray& a : s->arrays) a.used = a.realized = false;
+  s->photoArrays = s->cropArrays = 0;
+  s->askingForCrop = false;
+}
+
+jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION cols, JDIMENSION rows,
+                               JDIMENSION /*maxAccess: all rows are in memory*/) {
+  TJPEGBlockEditorState* s = StateOf(cinfo);
+  if (pool != JPOOL_IMAGE)
+    ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+  int& asked = s->askingForCrop ? s->cropArrays : s->photoArrays;
+  if (asked == MAX_COMPONENTS)
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 100);
+  TBlockArray& a = s->arrays[(s->askingForCrop ? MAX_COMPONENTS : 0) + asked++];
+  a.used = true;
+  a.cols = cols;
+  a.rows = rows;
+  a.preZero = preZero != FALSE;
+  a.realized = false;
+  return reinterpret_cast<jvirt_barray_ptr>(&a);
+}
+
+// Grows a kept buffer to at least `count` items; false when memory runs out.
+template <typename T>
+bool Reserve(T*& buffer, size_t& capacity, size_t count) {
+  if (count <= capacity)
+    return true;
+  std::free(buffer);
+  buffer = static_cast<T*>(std::malloc(count * sizeof(T)));
+  capacity = buffer ? count : 0;
+  return buffer != nullptr;
+}
+
+void RealizeBlocks(j_common_ptr cinfo) {
+  TJPEGBlockEditorState* s = StateOf(cinfo);
+  s->libjpegRealize(cinfo);  // libjpeg's own sample arrays, if any
+  for (TBlockArray& a : s->arrays) {
+    if (!a.used || a.realized)
+      continue;
+    const size_t count = size_t(a.cols) * a.rows;
+    if (!Reserve(a.blocks, a.blockCapacity, std::max<size_t>(count, 1)) ||
+        !Reserve(a.rowPointers, a.rowCapacity, std::max<size_t>(a.rows, 1)))
+      ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 101);
+    for (JDIMENSION r = 0; r < a.rows; ++r)
+      a.rowPointers[r] = a.blocks + size_t(r) * a.cols;
+    if (a.preZero)
+      std::memset(a.blocks, 0, count * sizeof(JBLOCK));
+    a.realized = true;
+  }
+}
+
+// Ours are whole in memory; libjpeg's own go to libjpeg.
+JBLOCKARRAY AccessBlocks(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION first, JDIMENSION count,
+                         boolean writable) {
+  TJPEGBlockEditorState* s = StateOf(cinfo);
+  TBlockArray* a = OwnArray(s, array);
+  if (!a)
+    return s->libjpegAccess[cinfo->is_decompressor ? 0 : 1](cinfo, array, first, count, writable);
+  if (!a->realized || first + count > a->rows)
+    ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+  return a->rowPointers + first;
+}
+
+int CeilDiv(qint64 a, qint64 b) { return int((a + b - 1) / b); }
+int RoundUp(int a, int b) { return CeilDiv(a, b) * b; }
+
+// Blocks of component c across a span of `pixels` picture pixels (or down
+// one, with v and the largest v).
+int BlocksAcross(int pixels, int samp, int maxSamp) { return CeilDiv(qint64(pixels) * samp, qint64(maxSamp) * DCTSIZE); }
+
+JBLOCKARRAY Access(j_decompress_ptr owner, jvirt_barray_ptr array, int row, bool writable) {
+  return (*owner->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(owner), array, JDIMENSION(row), 1,
+                                           writable ? TRUE : FALSE);
+}
+
+void KeepMessage(TJPEGBlockEditorState* s) {
+  if (s->message[0] == '\0')
+    std::memcpy(s->message, s->err.message, JMSG_LENGTH_MAX);
+}
+
+bool CreateBody(TJPEGBlockEditorState* s) {
+  InitErrorManager(s->err);
+  s->src.err = &s->err.pub;
+  s->blocks.err = &s->err.pub;
+  s->dst.err = &s->err.pub;
+  if (setjmp(s->err.jump)) {
+    if (s->createdCount > 0) jpeg_destroy_decompress(&s->blocks);
+    s->createdCount = 0;
+    return false;
+  }
+  jpeg_create_decompress(&s->blocks);
+  s->createdCount = 1;
+  jpeg_create_compress(&s->dst);
+  s->createdCount = 2;
+  // The photo's arrays are ours; the writer reads them through the same access.
+  s->dst.client_data = s;
+  s->libjpegAccess[1] = s->dst.mem->access_virt_barray;
+  s->dst.mem->access_virt_barray = AccessBlocks;
+  s->dst.in_color_space = JCS_RGB;
+  s->dst.input_components = 3;
+  jpeg_set_defaults(&s->dst);
+  for (int i = 0; i < 2; ++i) {
+    s->standardDC[i] = *s->dst.dc_huff_tbl_ptrs[i];
+    s->standardAC[i] = *s->dst.ac_huff_tbl_ptrs[i];
+  }
+  return true;
+}
+
+// The compressor's settings for another picture from the photo's: its
+// tables, sampling and colour space, the standard Huffman tables.
+void CopyPhotoParameters(TJPEGBlockEditorState* s) {
+  jpeg_copy_critical_parameters(&s->src, &s->dst);
+  for (int i = 0; i < 2; ++i) {
+    *s->dst.dc_huff_tbl_ptrs[i] = s->standardDC[i];
+    *s->dst.ac_huff_tbl_ptrs[i] = s->standardAC[i];
+  }
+}
+
+enum TReadEnd { reRead, reRefused };
+
+// Where the region and the crop lie, from the rectangle and the frame.
+void PlaceRegion(TJPEGBlockEditorState* s, int x, int y, int w, int h) {
+  const j_decompress_ptr cinfo = &s->src;
+  const int W = int(cinfo->image_width), H = int(cinfo->image_height);
+  s->mcuW = DCTSIZE * cinfo->max_h_samp_factor;
+  s->mcuH = DCTSIZE * cinfo->max_v_samp_factor;
+  const int x0 = std::clamp(x, 0, W), y0 = std::clamp(y, 0, H);
+  const int x1 = std::clamp(x + w, x0, W), y1 = std::clamp(y + h, y0, H);
+  s->rx0 = x0 / s->mcuW * s->mcuW;
+  s->ry0 = y0 / s->mcuH * s->mcuH;
+  s->rx1 = std::min(W, RoundUp(x1, s->mcuW));
+  s->ry1 = std::min(H, RoundUp(y1, s->mcuH));
+  s->cx0 = std::max(0, s->rx0 - s->mcuW);
+  s->cy0 = std::max(0, s->ry0 - s->mcuH);
+  s->cx1 = std::min(W, s->rx1 + s->mcuW);
+  s->cy1 = std::min(H, s->ry1 + s->mcuH);
+}
+
+// The bytes of a component's coefficient array across w x h pixels.
+qint64 ArrayBytes(const jpeg_decompress_struct& cinfo, int c, int w, int h) {
+  const jpeg_component_info& comp = cinfo.comp_info[c];
+  return qint64(RoundUp(BlocksAcross(w, comp.h_samp_factor, cinfo.max_h_samp_factor), comp.h_samp_factor)) *
+         RoundUp(BlocksAcross(h, comp.v_samp_factor, cinfo.max_v_samp_factor), comp.v_samp_factor) *
+         qint64(sizeof(JBLOCK));
+}
+
+// Whether every block holds what 8-bit samples give: DC from -1024 to 1023
+// (differences of at most 11 bits), AC of at most 10 bits. A damaged photo
+// can decode to more, which no encoder writes back faithfully.
+bool EightBitBlocks(const TBlockArray& a) {
+  const JBLOCK* block = a.blocks;
+  const size_t count = size_t(a.cols) * a.rows;
+  // Nearly always every coefficient lies within +-1023: a quick pass over
+  // whole blocks (which the compiler turns into vector code) tells.
+  JCOEF low = 0, high = 0;
+  for (size_t b = 0; b < count; ++b)
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      low = block[b][k] < low ? block[b][k] : low;
+      high = block[b][k] > high ? block[b][k] : high;
+    }
+  if (low >= -JPEGHuffman::kMaxMagnitude && high <= JPEGHuffman::kMaxMagnitude)
+    return true;
+  for (size_t b = 0; b < count; ++b) {
+    if (block[b][0] < -1024 || block[b][0] > 1023)
+      return false;
+    for (int k = 1; k < DCTSIZE2; ++k)
+      if (std::abs(int(block[b][k])) > JPEGHuffman::kMaxMagnitude)
+        return false;
+  }
+  return true;
+}
+
+// Reads the header, decides whether the picture can be edited so, reads its
+// coefficients and copies the crop's blocks into arrays of their own.
+TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size_t size, int x, int y, int w, int h) {
+  j_decompress_ptr cinfo = &s->src;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    s->refused = brDamaged;
+    if (s->srcCreated) {
+      s->precision = cinfo->data_precision;
+      if (s->err.pub.msg_code == JERR_BAD_PRECISION) s->refused = brPrecision;
+      jpeg_abort_decompress(cinfo);
+    }
+    return reRefused;
+  }
+  // A decompressor keeps the tables of its last picture, and would read a
+  // photo that lacks its own with them: each photo gets a new one.
+  if (s->srcCreated) {
+    s->srcCreated = false;
+    jpeg_destroy_decompress(cinfo);
+  }
+  cinfo->client_data = s;
+  jpeg_create_decompress(cinfo);
+  s->srcCreated = true;
+  s->libjpegRealize = cinfo->mem->realize_virt_arrays;
+  s->libjpegAccess[0] = cinfo->mem->access_virt_barray;
+  cinfo->mem->request_virt_barray = RequestBlocks;
+  cinfo->mem->realize_virt_arrays = RealizeBlocks;
+  cinfo->mem->access_virt_barray = AccessBlocks;
+  InitMemorySource(s->srcMem, cinfo, bytes, size);
+  jpeg_read_header(cinfo, TRUE);
+  FillFrame(*cinfo, s->frame);
+  s->precision = cinfo->data_precision;
+  s->refused = brNone;
+  if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
+    s->refused = brInks;
+  else if (!(cinfo->jpeg_color_space == JCS_GRAYSCALE && cinfo->num_components == 1) &&
+           !((cinfo->jpeg_color_space == JCS_YCbCr || cinfo->jpeg_color_space == JCS_RGB) &&
+             cinfo->num_components == 3))
+    s->refused = brColorModel;
+  else if (cinfo->data_precision != 8)
+    s->refused = brPrecision;
+  if (s->refused != brNone) {
+    jpeg_abort_decompress(cinfo);
+    return reRefused;
+  }
+
+  PlaceRegion(s, x, y, w, h);
+  const int W = int(cinfo->image_width), H = int(cinfo->image_height);
+  const qint64 regionArea = qint64(s->rx1 - s->rx0) * (s->ry1 - s->ry0);
+  qint64 bytesNeeded = 0;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    bytesNeeded += ArrayBytes(*cinfo, c, W, H) + ArrayBytes(*cinfo, c, s->cx1 - s->cx0, s->cy1 - s->cy0);
+  const qint64 maxBytes = s->maxCoefficientBytes > 0 ? s->maxCoefficientBytes : MaxDecodePixels() * 4;
+  if (regionArea <= 0)
+    s->refused = brFailed;
+  else if (double(regionArea) > TJPEGBlockEditor::kMaxRegionShare * double(W) * double(H))
+    s->refused = brLargeRegion;
+  else if (bytesNeeded > maxBytes)
+    s->refused = brMemory;
+  if (s->refused != brNone) {
+    if (s->refused == brFailed)
+      std::snprintf(s->message, sizeof s->message, "empty region");
+    jpeg_abort_decompress(cinfo);
+    return reRefused;
+  }
+
+  // Realised with the photo's own arrays by jpeg_read_coefficients.
+  s->askingForCrop = true;
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& comp = cinfo->comp_info[c];
+    const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
+    const int rows = RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
+    s->crop[c] = (*cinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, FALSE,
+                                                    JDIMENSION(cols), JDIMENSION(rows), JDIMENSION(comp.v_samp_factor));
+  }
+  s->askingForCrop = false;
+  s->coefficients = jpeg_read_coefficients(cinfo);
+  for (int c = 0; c < cinfo->num_components; ++c)
+    if (!EightBitBlocks(*OwnArray(s, s->coefficients[c]))) {
+      std::snprintf(s->message, sizeof s->message, "coefficients beyond 8-bit samples");
+      s->refused = brDamaged;
+      jpeg_abort_decompress(cinfo);
+      return reRefused;
+    }
+  // A decoder multiplies by the steps, an encoder divides by them.
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const int slot = cinfo->comp_info[c].quant_tbl_no;
+    const JQUANT_TBL* table = slot >= 0 && slot < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[slot] : nullptr;
+    for (int i = 0; table && i < DCTSIZE2; ++i)
+      if (table->quantval[i] == 0)
+        table = nullptr;
+    if (!table) {
+      s->refused = brQuantTables;
+      jpeg_abort_decompress(cinfo);
+      return reRefused;
+    }
+  }
+
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& comp = cinfo->comp_info[c];
+    const int bx = s->cx0 / s->mcuW * comp.h_samp_factor, by = s->cy0 / s->mcuH * comp.v_samp_factor;
+    const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
+    const int rows = RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
+    // The photo's arrays are whole MCUs too, so the crop lies inside them.
+    if (bx + cols > RoundUp(int(comp.width_in_blocks), comp.h_samp_factor) ||
+        by + rows > RoundUp(int(comp.height_in_blocks), comp.v_samp_factor))
+      ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    for (int r = 0; r < rows; ++r) {
+      const JBLOCKARRAY from = Access(cinfo, s->coefficients[c], by + r, false);
+      const JBLOCKARRAY to = Access(cinfo, s->crop[c], r, true);
+      std::memcpy(to[0], from[0] + bx, size_t(cols) * sizeof(JBLOCK));
+    }
+  }
+  return reRead;
+}
+
+// The crop's blocks as a small JPEG of their own, for the decoder.
+bool WriteCropBody(TJPEGBlockEditorState* s) {
+  j_compress_ptr cinfo = &s->dst;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_compress(cinfo);
+    return false;
+  }
+  const int w = s->cx1 - s->cx0, h = s->cy1 - s->cy0;
+  InitByteArrayDestination(s->dstMem, cinfo, &s->scratch, qsizetype(w) * h);
+  // Quantisation tables, sampling and colour space (with the JFIF or Adobe
+  // marker that tells it) are the photo's.
+  CopyPhotoParameters(s);
+  cinfo->image_width = JDIMENSION(w);
+  cinfo->image_height = JDIMENSION(h);
+  cinfo->optimize_coding = TRUE;  // codes for whatever the photo's blocks hold
+  jpeg_write_coefficients(cinfo, s->crop);
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+// The changed region's pixels encoded with the photo's tables and sampling.
+bool EncodeRegionBody(TJPEGBlockEditorState* s, const uchar* bits, qsizetype stride) {
+  j_compress_ptr cinfo = &s->dst;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_compress(cinfo);
+    return false;
+  }
+  const int w = s->rx1 - s->rx0, h = s->ry1 - s->ry0;
+  InitByteArrayDestination(s->dstMem, cinfo, &s->scratch, qsizetype(w) * h);
+  CopyPhotoParameters(s);
+  cinfo->image_width = JDIMENSION(w);
+  cinfo->image_height = JDIMENSION(h);
+  cinfo->in_color_space = kRGB32Space;
+  cinfo->input_components = 4;
+  cinfo->dct_method = JDCT_ISLOW;  // as the whole-picture encoder
+  cinfo->optimize_coding = TRUE;
+  jpeg_start_compress(cinfo, TRUE);
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const int first = int(cinfo->next_scanline);
+    const int n = std::min(kRowBatch, h - first);
+    for (int i = 0; i < n; ++i)
+      rows[i] = const_cast<JSAMPROW>(bits + (first + i) * stride);  // libjpeg only reads them
+    jpeg_write_scanlines(cinfo, rows, JDIMENSION(n));
+  }
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+// Reads the region's new blocks and puts them in place of the photo's.
+bool ReplaceBlocksBody(TJPEGBlockEditorState* s) {
+  j_decompress_ptr cinfo = &s->blocks;
+  j_decompress_ptr photo = &s->src;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_decompress(cinfo);
+    return false;
+  }
+  InitMemorySource(s->blocksMem, cinfo, Bytes(s->scratch), size_t(s->scratch.size()));
+  jpeg_read_header(cinfo, TRUE);
+  if (cinfo->num_components != photo->num_components)
+    ERREXIT(cinfo, JERR_BAD_STATE);
+  jvirt_barray_ptr* fresh = jpeg_read_coefficients(cinfo);
+  for (int c = 0; c < photo->num_components; ++c) {
+    const jpeg_component_info& comp = photo->comp_info[c];
+    const jpeg_component_info& region = cinfo->comp_info[c];
+    if (region.h_samp_factor != comp.h_samp_factor || region.v_samp_factor != comp.v_samp_factor)
+      ERREXIT(cinfo, JERR_BAD_STATE);
+    // The picture's own blocks only: the padding of a last, partial MCU is
+    // made by the writer.
+    const int bx = s->rx0 / s->mcuW * comp.h_samp_factor, by = s->ry0 / s->mcuH * comp.v_samp_factor;
+    const int cols = int(region.width_in_blocks), rows = int(region.height_in_blocks);
+    if (bx + cols > int(comp.width_in_blocks) || by + rows > int(comp.height_in_blocks))
+      ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    for (int r = 0; r < rows; ++r) {
+      const JBLOCKARRAY from = Access(cinfo, fresh[c], r, false);
+      const JBLOCKARRAY to = Access(photo, s->coefficients[c], by + r, true);
+      std::memcpy(to[0] + bx, from[0], size_t(cols) * sizeof(JBLOCK));
+    }
+  }
+  jpeg_abort_decompress(cinfo);
+  return true;
+}
+
+// Writes every coefficient of the photo: its scan script when given
+// (progressive photos), its restart interval and its entropy coding.
+bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, qsizetype sizeGuess) {
+  j_compress_ptr cinfo = &s->dst;
+  const j_decompress_ptr photo = &s->src;
+  s->message[0] = '\0';
+  if (setjmp(s->err.jump)) {
+    KeepMessage(s);
+    jpeg_abort_compress(cinfo);
+    return false;
+  }
+  InitByteArrayDestination(s->dstMem, cinfo, &s->out, sizeGuess);
+  CopyPhotoParameters(s);
+  cinfo->restart_interval = photo->restart_interval;
+  cinfo->arith_code = photo->arith_code;
+  if (withScript) {
+    cinfo->scan_info = s->script.data();
+    cinfo->num_scans = int(s->script.size());
+  } else if (photo->progressive_mode) {
+    jpeg_simple_progression(cinfo);
+  }
+  // Progressive Huffman coding always fits its tables to the picture; so
+  // does sequential coding when asked to, or when the photo's own tables
+  // cannot be had.
+  if (s->ownTables) {
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+      JHUFF_TBL** tables[2] = {&cinfo->dc_huff_tbl_ptrs[i], &cinfo->ac_huff_tbl_ptrs[i]};
+      const JHUFF_TBL* own[2] = {&s->dcTables[i], &s->acTables[i]};
+      const bool have[2] = {s->dcHave[i], s->acHave[i]};
+      for (int t = 0; t < 2; ++t) {
+        if (!have[t])
+          continue;
+        if (!*tables[t])
+          *tables[t] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(cinfo));
+        **tables[t] = *own[t];
+      }
+    }
+    for (int c = 0; c < photo->num_components; ++c) {
+      cinfo->comp_info[c].dc_tbl_no = photo->comp_info[c].dc_tbl_no;
+      cinfo->comp_info[c].ac_tbl_no = photo->comp_info[c].ac_tbl_no;
+    }
+    cinfo->optimize_coding = FALSE;
+  } else if (!photo->arith_code) {
+    cinfo->optimize_coding = TRUE;
+  }
+  jpeg_write_coefficients(cinfo, s->coefficients);
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+constexpr uchar kSOI = 0xD8, kSOS = 0xDA;
+
+bool IsRestart(uchar marker) { return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7; }
+
+// The scans of a compressed picture, read from its SOS segments: the
+// components (as indexes of the frame's), spectral range and successive
+// approximation bits of each. False when the bytes do not parse.
+bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, std::vector<jpeg_scan_info>& script) {
+  script.clear();
+  const uchar* b = Bytes(bytes);
+  const qsizetype n = bytes.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != kSOI)
+    return false;
+  qsizetype pos = 2;
+  while (pos + 1 < n) {
+    if (b[pos] != 0xFF)
+      return false;
+    const uchar marker = b[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    pos += 2;
+    if (marker == JPEG_EOI)
+      break;
+    if (IsRestart(marker) || marker == 0x01 || marker == kSOI)
+      continue;
+    if (pos + 2 > n)
+      return false;
+    const qsizetype length = qsizetype(b[pos]) << 8 | b[pos + 1];
+    if (length < 2 || pos + length > n)
+      return false;
+    if (marker == kSOS) {
+      const int count = length >= 3 ? b[pos + 2] : 0;
+      if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2 * count)
+        return false;
+      jpeg_scan_info scan{};
+      scan.comps_in_scan = count;
+      for (int i = 0; i < count; ++i) {
+        const int id = b[pos + 3 + 2 * i];
+        int index = -1;
+        for (int c = 0; c < frame.num_components; ++c)
+          if (frame.comp_info[c].component_id == id)
+            index = c;
+        if (index < 0)
+          return false;
+        scan.component_index[i] = index;
+      }
+      scan.Ss = b[pos + 3 + 2 * count];
+      scan.Se = b[pos + 4 + 2 * count];
+      scan.Ah = b[pos + 5 + 2 * count] >> 4;
+      scan.Al = b[pos + 5 + 2 * count] & 15;
+      script.push_back(scan);
+      pos += length;
+      // The entropy-coded data runs to the next marker that is not a
+      // stuffed byte or a restart.
+      for (;;) {
+        const void* ff = std::memchr(b + pos, 0xFF, size_t(n - pos));
+        if (!ff)
+          return !script.empty();  // ends without EOI, as the decoder allows
+        pos = static_cast<const uchar*>(ff) - b;
+        if (pos + 1 >= n)
+          return !script.empty();
+        const uchar next = b[pos + 1];
+        if (next == 0x00 || IsRestart(next))
+          pos += 2;
+        else if (next == 0xFF)
+          ++pos;
+        else
+          break;
+      }
+      continue;
+    }
+    pos += length;
+  }
+  return !script.empty();
+}
+
+}  // namespace
+
+TJPEGBlockEditor::TJPEGBlockEditor() : F(std::make_unique<TJPEGBlockEditorState>()) { CreateBody(F.get()); }
+
+TJPEGBlockEditor::~TJPEGBlockEditor() {
+  if (F->createdCount == 2) {
+    jpeg_destroy_compress(&F->dst);
+    jpeg_destroy_decompress(&F->blocks);
+  }
+  if (F->srcCreated)
+    jpeg_destroy_decompress(&F->src);
+  for (TBlockArray& a : F->arrays) {
+    std::free(a.blocks);
+    std::free(a.rowPointers);
+  }
+}
+
+void TJPEGBlockEditor::SetMaxCoefficientBytes(qint64 bytes) { F->maxCoefficientBytes = bytes; }
+
+const QString& TJPEGBlockEditor::Refusal() const { return F->refusal; }
+
+TBlockRefusal TJPEGBlockEditor::Refused() const { return F->refused; }
+
+const TJPEGFrameInfo& TJPEGBlockEditor::SourceFrame() const { return F->frame; }
+
+QRect TJPEGBlockEditor::Region() const { return QRect(QPoint(F->rx0, F->ry0), QPoint(F->rx1 - 1, F->ry1 - 1)); }
+
+QByteArrayView TJPEGBlockEditor::Output() const { return F->done ? QByteArrayView(F->out) : QByteArrayView(); }
+
+void TJPEGBlockEditor::Refuse(TBlockRefusal why, const QString& detail) {
+  F->refused = why;
+  switch (why) {
+    case brNone:
+      F->refusal.clear();
+      break;
+    case brInks:
+      F->refusal = F->frame.Color == ccYCCK ? QStringLiteral("CMYK picture (stored as YCCK)") : QStringLiteral("CMYK picture");
+      break;
+    case brPrecision:
+      F->refusal = QStringLiteral("%1-bit picture").arg(F->precision);
+      break;
+    case brColorModel:
+      F->refusal = QStringLiteral("unusual colour model");
+      break;
+    case brQuantTables:
+      F->refusal = QStringLiteral("quantisation table with a step of 0");
+      break;
+    case brLargeRegion:
+      F->refusal = QStringLiteral("the blocks to encode again cover most of the picture");
+      break;
+    case brMemory:
+      F->refusal = QStringLiteral("too large to keep its blocks in memory");
+      break;
+    case brDamaged:
+      F->refusal = QStringLiteral("damaged picture (") + detail + QStringLiteral(")");
+      break;
+    case brFailed:
+      F->refusal = QStringLiteral("its blocks could not be written again (") + detail + QStringLiteral(")");
+      break;
+  }
+}
+
+bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerformance performance, bool optimize,
+                           const TRegionFilter& filter) {
+  F->done = false;
+  F->frame = TJPEGFrameInfo{};
+  F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
+  Refuse(brNone, QString());
+  ReleaseArrays(F.get());
+  if (F->createdCount != 2) {
+    Refuse(brMemory, QString());
+    return false;
+  }
+  if (source.isEmpty()) {
+    Refuse(brDamaged, QStringLiteral("JPEG image is empty"));
+    return false;
+  }
+  if (ReadCoefficientsBody(F.get(), Bytes(source), size_t(source.size()), rect.x(), rect.y(), rect.width(),
+                           rect.height()) != reRead) {
+    Refuse(F->refused, QString::fromLocal8Bit(F->message));
+    return false;
+  }
+  F->srcActive = true;
+  bool written = false;
+  try {
+    written = ReplaceRegion(performance, filter) && WriteOutput(source, optimize);
+  } catch (...) {
+    AbortSource();
+    throw;
+  }
+  AbortSource();
+  F->done = written;
+  return written;
+}
+
+void TJPEGBlockEditor::AbortSource() {
+  if (F->srcActive)
+    jpeg_abort_decompress(&F->src);
+  F->srcActive = false;
+  ReleaseArrays(F.get());  // their memory stays for the next photo
+  F->coefficients = nullptr;
+  std::fill(std::begin(F->crop), std::end(F->crop), nullptr);
+}
+
+bool TJPEGBlockEditor::ReplaceRegion(TJPEGPerformance performance, const TRegionFilter& filter) {
+  TJPEGBlockEditorState& s = *F;
+  if (!WriteCropBody(&s)) {
+    Refuse(brFailed, QString::fromLocal8Bit(s.message));
+    return false;
+  }
+  const QSize crop(s.cx1 - s.cx0, s.cy1 - s.cy0);
+  if (s.pixels.size() != crop) {
+    s.pixels = QImage();  // the old buffer goes before the new one comes
+    s.pixels = QImage(crop, QImage::Format_RGB32);
+  }
+  if (s.pixels.isNull()) {
+    Refuse(brMemory, QString());
+    return false;
+  }
+  try {
+    s.decoder.Start(s.scratch, performance);
+    const int rows = s.decoder.ReadRows(s.pixels.bits(), s.pixels.bytesPerLine(), crop.height());
+    s.decoder.Finish();
+    if (rows != crop.height())
+      throw EJPEGError(QStringLiteral("region decoded short"));
+  } catch (const EJPEGError& e) {
+    s.decoder.Abort();
+    Refuse(brFailed, e.Message());
+    return false;
+  }
+
+  // The region itself, over the crop's pixels.
+  const qsizetype stride = s.pixels.bytesPerLine();
+  const QSize size(s.rx1 - s.rx0, s.ry1 - s.ry0);
+  QImage region(s.pixels.bits() + (s.ry0 - s.cy0) * stride + (s.rx0 - s.cx0) * 4, size.width(), size.height(),
+                stride, QImage::Format_RGB32);
+  if (filter)
+    filter(region, QPoint(s.rx0, s.ry0));
+  if (region.size() != size) {
+    Refuse(brFailed, QStringLiteral("the region changed its size"));
+    return false;
+  }
+  if (region.format() != QImage::Format_RGB32 && region.format() != QImage::Format_ARGB32)
+    region = region.convertToFormat(QImage::Format_RGB32);
+
+  if (!EncodeRegionBody(&s, region.constBits(), region.bytesPerLine()) || !ReplaceBlocksBody(&s)) {
+    Refuse(brFailed, QString::fromLocal8Bit(s.message));
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+const JCOEF* BlockAt(TJPEGBlockEditorState& s, int c, int row, int col) {
+  return OwnArray(&s, s.coefficients[c])->rowPointers[row][col];
+}
+
+// The DC difference categories of component c in the output that its
+// tables may lack. Each block's DC is coded as its difference from the
+// block coded before it (from 0 at the start of a restart interval), so
+// new differences come with the region's blocks and the first block after
+// each run of them, all in the region's MCU rows and the row after them.
+// The writer's padding blocks of a partial MCU repeat the DC before them
+// (category 0) and have no AC coefficients (EOB); the photo's encoder may
+// have coded its own padding otherwise, which changes the difference of
+// the block after each: the first of every MCU row, and those of the last.
+void AddDCSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JPEGHuffman::TSymbols& ac) {
+  const jpeg_decompress_struct& photo = s.src;
+  const jpeg_component_info& comp = photo.comp_info[c];
+  const int cols = int(comp.width_in_blocks), rows = int(comp.height_in_blocks);
+  const bool single = photo.num_components == 1;  // one block an MCU, no padding
+  const int h = single ? 1 : comp.h_samp_factor, v = single ? 1 : comp.v_samp_factor;
+  const int mcuW = single ? DCTSIZE * photo.max_h_samp_factor / comp.h_samp_factor : s.mcuW;
+  const int mcuH = single ? DCTSIZE * photo.max_v_samp_factor / comp.v_samp_factor : s.mcuH;
+  const int mcuCols = single ? cols : CeilDiv(photo.image_width, mcuW);
+  const int mcuRows = single ? rows : CeilDiv(photo.image_height, mcuH);
+  const unsigned interval = photo.restart_interval;
+  // The first `count` MCUs of MCU row my, after the last block of the row before.
+  auto codeRow = [&](int my, int count) {
+    int pred = 0;
+    if (my > 0) pred = BlockAt(s, c, my * v - 1, cols - 1)[0];
+    for (int mx = 0; mx < count; ++mx) {
+      const unsigned mcu = unsigned(my) * unsigned(mcuCols) + unsigned(mx);
+      if (interval && mcu % interval == 0) pred = 0;
+      for (int y = 0; y < v; ++y)
+        for (int x = 0; x < h; ++x) {
+          const int row = my * v + y, col = mx * h + x;
+          if (row >= rows || col >= cols) continue;  // padding: the DC repeats
+          const int value = BlockAt(s, c, row, col)[0];
+          dc.Add(JPEGHuffman::Category(value - pred));
+          pred = value;
+        }
+    }
+  };
+  const int first = s.ry0 / mcuH, last = std::min(mcuRows - 1, (s.ry1 - 1) / mcuH + 1);
+  for (int my = first; my <= last; ++my) codeRow(my, mcuCols);
+  if (!single && (cols % h != 0 || rows % v != 0)) {
+    dc.Add(0);
+    ac.Add(0x00);
+    for (int my = 1; my < mcuRows; ++my) codeRow(my, 1);
+    codeRow(mcuRows - 1, mcuCols);
+  }
+}
+
+// The photo's own Huffman tables for the output, each with a code for every
+// symbol 8-bit data can need, weighed by how often the new blocks need them.
+// False where there are none to keep (arithmetic or progressive coding,
+// several scans), fitted tables are asked for, or a coefficient lies beyond
+// 8-bit data.
+bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
+  const jpeg_decompress_struct& photo = s.src;
+  s.ownTables = false;
+  if (optimize || photo.arith_code || photo.progressive_mode || photo.input_scan_number != 1)
+    return false;
+  JPEGHuffman::TSymbols dc[NUM_HUFF_TBLS], ac[NUM_HUFF_TBLS];
+  // How many symbols each table codes, for weighing its codes against the
+  // new symbols: a DC symbol a block; AC symbols a block as many as the
+  // region's blocks had before (the crop keeps them).
+  long dcCoded[NUM_HUFF_TBLS] = {}, acCoded[NUM_HUFF_TBLS] = {};
+  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+    s.dcHave[i] = photo.dc_huff_tbl_ptrs[i] != nullptr;
+    s.acHave[i] = photo.ac_huff_tbl_ptrs[i] != nullptr;
+    if (s.dcHave[i]) s.dcTables[i] = *photo.dc_huff_tbl_ptrs[i];
+    if (s.acHave[i]) s.acTables[i] = *photo.ac_huff_tbl_ptrs[i];
+  }
+  for (int c = 0; c < photo.num_components; ++c) {
+    const jpeg_component_info& comp = photo.comp_info[c];
+    const int dcSlot = comp.dc_tbl_no, acSlot = comp.ac_tbl_no;
+    if (dcSlot < 0 || dcSlot >= NUM_HUFF_TBLS || acSlot < 0 || acSlot >= NUM_HUFF_TBLS || !s.dcHave[dcSlot] ||
+        !s.acHave[acSlot] || !OwnArray(&s, s.coefficients[c]) || !OwnArray(&s, s.crop[c]))
+      return false;
+    AddDCSymbols(s, c, dc[dcSlot], ac[acSlot]);
+    // The region's blocks are new; all others were coded with these tables.
+    const int h = comp.h_samp_factor, v = comp.v_samp_factor;
+    const int col0 = s.rx0 / s.mcuW * h, row0 = s.ry0 / s.mcuH * v;
+    const int cols = std::min(int(comp.width_in_blocks) - col0, BlocksAcross(s.rx1 - s.rx0, h, photo.max_h_samp_factor));
+    const int rows = std::min(int(comp.height_in_blocks) - row0, BlocksAcross(s.ry1 - s.ry0, v, photo.max_v_samp_factor));
+    const int cropCol = (s.rx0 - s.cx0) / s.mcuW * h, cropRow = (s.ry0 - s.cy0) / s.mcuH * v;
+    const TBlockArray& before = *OwnArray(&s, s.crop[c]);
+    JPEGHuffman::TSymbols old;
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < cols; ++col) {
+        JPEGHuffman::AddACSymbols(BlockAt(s, c, row0 + row, col0 + col), ac[acSlot]);
+        JPEGHuffman::AddACSymbols(before.rowPointers[cropRow + row][cropCol + col], old);
+      }
+    const long blocks = long(comp.width_in_blocks) * long(comp.height_in_blocks);
+    dcCoded[dcSlot] += blocks;
+    acCoded[acSlot] += rows * cols > 0 ? long(double(blocks) * double(old.Total()) / double(rows * cols)) : blocks;
+  }
+  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+    if (s.dcHave[i] && !JPEGHuffman::HasEveryCode(s.dcTables[i], true))
+      JPEGHuffman::AddEveryCode(s.dcTables[i], true, dc[i], dcCoded[i]);
+    if (s.acHave[i] && !JPEGHuffman::HasEveryCode(s.acTables[i], false))
+      JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], acCoded[i]);
+  }
+  s.ownTables = true;
+  return true;
+}
+
+}  // namespace
+
+bool TJPEGBlockEditor::WriteOutput(QByteArrayView source, bool optimize) {
+  TJPEGBlockEditorState& s = *F;
+  PrepareOwnTables(s, optimize);
+  const qsizetype guess = source.size() + 65536;
+  // A progressive photo keeps its own scans.
+  const bool withScript = s.src.progressive_mode && ReadScanScript(source, s.src, s.script);
+  if (WriteOutputBody(&s, withScript, guess))
+    return true;
+  // Should libjpeg not take the photo's scans or tables, its own do.
+  if (withScript || s.ownTables) {
+    s.ownTables = false;
+    if (WriteOutputBody(&s, false, guess))
+      return true;
+  }
+  Refuse(brFailed, QString::fromLocal8Bit(s.message));
+  return false;
+}

@@ -1,0 +1,276 @@
+// JPEGBlocks: a photo written again from its own blocks keeps every block
+// outside the edited MCUs, in every sampling and coding the reference
+// encoder writes, and refuses what it cannot keep, clearly.
+
+#include "platform/JPEGBlocks.h"
+
+#include <stdexcept>
+
+#include "tests/support/JPEGCoefficients.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCodingCase {
+  const char* Name;
+  QStringList Options;
+  QByteArray ScanScript;  // cjpeg -scans
+};
+// A progression of its own, unlike libjpeg's standard one: DC of all
+// components with successive approximation, then AC bands.
+const QByteArray kOwnScript =
+    "0,1,2: 0-0, 0, 1;\n0: 1-9, 0, 0;\n0: 10-63, 0, 0;\n1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n0,1,2: 0-0, 1, 0;\n";
+const TCodingCase kCodings[] = {
+    {"4:4:4", {"-sample", "1x1"}, {}},
+    {"4:2:2", {"-sample", "2x1"}, {}},
+    {"4:2:0", {"-sample", "2x2"}, {}},
+    {"4:4:0", {"-sample", "1x2"}, {}},
+    {"gray", {"-grayscale"}, {}},
+    {"progressive 4:2:0", {"-progressive"}, {}},
+    {"progressive gray", {"-progressive", "-grayscale"}, {}},
+    {"progression of its own", {"-sample", "2x1"}, kOwnScript},
+    {"fitted Huffman tables", {"-optimize", "-sample", "2x1"}, {}},
+    {"restart markers", {"-restart", "3B"}, {}},
+    {"arithmetic coding", {"-arithmetic"}, {}},
+    {"RGB", {"-rgb"}, {}},
+};
+
+// Rectangles in the 630 x 470 picture: inside, at the top-left corner, and
+// reaching the right and bottom edges through their partial MCUs.
+const QRect kRects[] = {QRect(101, 77, 150, 40), QRect(0, 0, 33, 17), QRect(430, 410, 200, 60),
+                        QRect(597, 5, 33, 465)};
+
+std::string Text(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+}  // namespace
+
+TEST(JPEGBlocksTest, OnlyTheBlocksUnderTheRectangleChange) {
+  TJPEGBlockEditor editor;  // one editor for every picture, as a run has
+  for (const TCodingCase& coding : kCodings) {
+    SCOPED_TRACE(coding.Name);
+    const QByteArray source = ReferencePhoto(coding.Options, coding.ScanScript);
+    ASSERT_FALSE(source.isEmpty()) << "cjpeg failed";
+    const TCoefficients before = ReadCoefficients(source);
+    const std::vector<TScan> scans = ScanScript(source);
+    const QImage decoded = DecodeJPEG(source);
+    for (const QRect& rect : kRects) {
+      SCOPED_TRACE(Text(rect));
+      bool viewerPixels = false;
+      ASSERT_TRUE(editor.Run(source, rect, jpBestQuality, false, [&](QImage& region, QPoint origin) {
+        // What the filter sees is what a decoder of the whole photo shows.
+        viewerPixels = region == decoded.copy(QRect(origin, region.size()));
+        region.fill(Qt::white);
+      })) << editor.Refusal().toStdString();
+      EXPECT_TRUE(viewerPixels);
+      const QRect region = editor.Region();
+      EXPECT_EQ(region, MCURegion(before, rect, decoded.size()));
+
+      const QByteArray output = editor.Output().toByteArray();
+      const TCoefficients after = ReadCoefficients(output);
+      EXPECT_EQ(after.Progressive, before.Progressive);
+      EXPECT_EQ(after.Arithmetic, before.Arithmetic);
+      EXPECT_EQ(after.RestartInterval, before.RestartInterval);
+      EXPECT_EQ(ScanScript(output), scans);
+      const TBlockDifferences d = CompareBlocks(before, after, {region});
+      ASSERT_TRUE(d.Comparable) << "sampling or size changed";
+      EXPECT_EQ(d.Outside, 0);
+      EXPECT_GT(d.Inside, 0);
+
+      // White in the rectangle; the photo's own pixels beyond the ring of
+      // two pixels that chroma upsampling draws from the region.
+      const QImage result = DecodeJPEG(output);
+      ASSERT_EQ(result.size(), decoded.size());
+      const QRect ring = region.adjusted(-2, -2, 2, 2);
+      int changedOutside = 0;
+      for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+          if (!ring.contains(x, y) && result.pixel(x, y) != decoded.pixel(x, y)) ++changedOutside;
+      EXPECT_EQ(changedOutside, 0);
+      for (const QPoint p : {rect.topLeft(), rect.center(), rect.bottomRight()})
+        EXPECT_GE(qGray(result.pixel(p)), 245) << p.x() << "," << p.y();
+    }
+  }
+}
+
+TEST(JPEGBlocksTest, ARegionLeftAsDecodedKeepsTheFileSize) {
+  TJPEGBlockEditor editor;
+  for (const bool optimize : {false, true})
+    for (const TCodingCase& coding : kCodings) {
+      SCOPED_TRACE(coding.Name);
+      SCOPED_TRACE(optimize ? "fitted tables asked for" : "");
+      const QByteArray source = ReferencePhoto(coding.Options, coding.ScanScript);
+      ASSERT_TRUE(editor.Run(source, kRects[0], jpBestQuality, optimize, nullptr)) << editor.Refusal().toStdString();
+      // Encoded again with the same tables, the region's blocks come back
+      // nearly as they were, and so does the file's size.
+      const QByteArrayView output = editor.Output();
+      const TBlockDifferences d = CompareBlocks(ReadCoefficients(source), ReadCoefficients(output), {editor.Region()});
+      EXPECT_EQ(d.Outside, 0);
+      EXPECT_LE(d.Inside, 20);
+      // Fitted tables never make the file larger.
+      if (optimize) EXPECT_LE(output.size(), source.size() + 64);
+      else EXPECT_LE(std::abs(output.size() - source.size()), source.size() / 100);
+      // A sequential photo keeps its own Huffman tables unless fitted ones
+      // are asked for: the standard ones as they are, fitted ones with the
+      // codes they lack added.
+      const TCoefficients k = ReadCoefficients(source);
+      if (!optimize && !k.Progressive && !k.Arithmetic && coding.ScanScript.isEmpty()) {
+        if (coding.Options.contains("-optimize")) EXPECT_NE(HuffmanTables(output), HuffmanTables(source));
+        else EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
+      }
+    }
+}
+
+TEST(JPEGBlocksTest, CodesTheNewBlocksNeedAreAddedToThePhotosOwnTables) {
+  // A smooth picture coded with tables fitted to it: few codes, none for
+  // the large coefficients of the sharp pattern drawn into it.
+  QImage smooth(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x / 2, y / 2, 128));
+  QTemporaryDir dir;
+  const QString ppm = dir.filePath("smooth.ppm"), jpg = dir.filePath("smooth.jpg");
+  ASSERT_TRUE(smooth.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"));
+  ASSERT_EQ(QProcess::execute("cjpeg", {"-optimize", "-quality", "95", "-outfile", jpg, ppm}), 0);
+  QFile f(jpg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray source = f.readAll();
+  const QRect rect(40, 40, 100, 50);
+  auto checkerboard = [](QImage& region, QPoint) {
+    for (int y = 0; y < region.height(); ++y)
+      for (int x = 0; x < region.width(); ++x)
+        region.setPixel(x, y, ((x / 3 + y / 3) & 1) ? qRgb(255, 20, 0) : qRgb(0, 0, 255));
+  };
+  TJPEGBlockEditor editor;
+  ASSERT_TRUE(editor.Run(source, rect, jpBestQuality, false, checkerboard)) << editor.Refusal().toStdString();
+  const QByteArray own = editor.Output().toByteArray();
+  ASSERT_TRUE(editor.Run(source, rect, jpBestQuality, true, checkerboard)) << editor.Refusal().toStdString();
+  const QByteArray fitted = editor.Output().toByteArray();
+
+  // The tables grew, and the blocks are those that tables fitted to the
+  // whole picture code.
+  EXPECT_NE(HuffmanTables(own), HuffmanTables(source));
+  const TCoefficients a = ReadCoefficients(own), b = ReadCoefficients(fitted);
+  const TBlockDifferences d = CompareBlocks(a, b, {});
+  ASSERT_TRUE(d.Comparable);
+  EXPECT_EQ(d.Outside, 0);
+  EXPECT_EQ(CompareBlocks(ReadCoefficients(source), a, {editor.Region()}).Outside, 0);
+  // At little more than the fitted size, even for so small a picture.
+  EXPECT_LE(own.size(), fitted.size() + fitted.size() / 20);
+}
+
+namespace {
+
+// A CMYK or YCCK JPEG written by libjpeg itself.
+QByteArray InkPhoto(J_COLOR_SPACE space) {
+  const int w = 64, h = 48;
+  std::vector<uchar> pixels(size_t(w) * h * 4, 90);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, space);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = pixels.data() + size_t(cinfo.next_scanline) * w * 4;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  jpeg_destroy_compress(&cinfo);
+  free(out);
+  return bytes;
+}
+
+// The photo with a step of 0 in its first quantisation table, which a
+// decoder takes and an encoder cannot divide by.
+QByteArray ZeroStep(QByteArray jpeg) {
+  const qsizetype dqt = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+  jpeg[dqt + 5 + 63] = 0;
+  return jpeg;
+}
+
+// The photo without its second quantisation table (its chroma's).
+QByteArray WithoutChromaTable(QByteArray jpeg) {
+  const qsizetype first = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+  const qsizetype second = jpeg.indexOf(QByteArray("\xFF\xDB", 2), first + 2);
+  const int length = (quint8(jpeg[second + 2]) << 8) | quint8(jpeg[second + 3]);
+  return jpeg.remove(second, 2 + length);
+}
+
+// The photo with its frame header claiming 12-bit samples.
+QByteArray TwelveBit(QByteArray jpeg) {
+  const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+  jpeg[sof + 1] = char(0xC1);  // extended sequential, where 12 bits are allowed
+  jpeg[sof + 4] = char(12);
+  return jpeg;
+}
+
+}  // namespace
+
+TEST(JPEGBlocksTest, WhatCannotBeKeptIsRefusedAndTheEditorGoesOn) {
+  const QByteArray photo = ReferencePhoto({"-sample", "2x2"});
+  const QRect small(100, 100, 40, 20);
+  const struct {
+    const char* name;
+    QByteArray source;
+    QRect rect;
+    qint64 memoryLimit;
+    TBlockRefusal refused;
+    const char* refusal;  // the start of Refusal()
+  } cases[] = {
+      {"CMYK", InkPhoto(JCS_CMYK), QRect(0, 0, 8, 8), 0, brInks, "CMYK picture"},
+      {"YCCK", InkPhoto(JCS_YCCK), QRect(0, 0, 8, 8), 0, brInks, "CMYK picture (stored as YCCK)"},
+      {"12-bit", TwelveBit(photo), small, 0, brPrecision, "12-bit picture"},
+      {"zero quantisation step", ZeroStep(photo), small, 0, brQuantTables, "quantisation table with a step of 0"},
+      // 400 x 384 pixels of MCUs: just over half of 630 x 470.
+      {"most of the picture", photo, QRect(0, 0, 400, 384), 0, brLargeRegion,
+       "the blocks to encode again cover most of the picture"},
+      {"memory", photo, small, 100000, brMemory, "too large to keep its blocks in memory"},
+      {"cut short", photo.left(photo.size() / 2), small, 0, brDamaged, "damaged picture ("},
+      {"beyond 8 bits", BeyondEightBits(photo), small, 0, brDamaged,
+       "damaged picture (coefficients beyond 8-bit samples)"},
+      // Not read with the table of the photo before it.
+      {"a table missing", WithoutChromaTable(photo), small, 0, brDamaged,
+       "damaged picture (Quantization table 0x01 was not defined)"},
+      {"no picture", QByteArray("\xFF\xD8\xFF\xD9", 4), small, 0, brDamaged, "damaged picture ("},
+  };
+  TJPEGBlockEditor editor;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.SetMaxCoefficientBytes(c.memoryLimit);
+    bool filtered = false;
+    EXPECT_FALSE(editor.Run(c.source, c.rect, jpBestQuality, false, [&](QImage&, QPoint) { filtered = true; }));
+    EXPECT_FALSE(filtered);
+    EXPECT_EQ(editor.Refused(), c.refused);
+    EXPECT_TRUE(editor.Refusal().startsWith(QLatin1String(c.refusal))) << editor.Refusal().toStdString();
+    EXPECT_TRUE(editor.Output().isEmpty());
+    // Nothing of the refused picture stays in the way of the next.
+    editor.SetMaxCoefficientBytes(0);
+    ASSERT_TRUE(editor.Run(photo, small, jpBestQuality, false, nullptr)) << editor.Refusal().toStdString();
+    EXPECT_EQ(editor.Refused(), brNone);
+    EXPECT_TRUE(editor.Refusal().isEmpty());
+    EXPECT_FALSE(editor.Output().isEmpty());
+  }
+  // Just under half of the picture (384 x 384) is still kept.
+  EXPECT_TRUE(editor.Run(photo, QRect(0, 0, 384, 384), jpBestQuality, false, nullptr)) << editor.Refusal().toStdString();
+}
+
+TEST(JPEGBlocksTest, WhatTheFilterThrowsReachesTheCaller) {
+  const QByteArray photo = ReferencePhoto({"-progressive"});
+  TJPEGBlockEditor editor;
+  EXPECT_THROW(editor.Run(photo, QRect(10, 10, 50, 50), jpBestQuality, false,
+                          [](QImage&, QPoint) { throw std::runtime_error("drawing failed"); }),
+               std::runtime_error);
+  EXPECT_TRUE(editor.Output().isEmpty());
+  EXPECT_TRUE(editor.Run(photo, QRect(10, 10, 50, 50), jpBestQuality, false, nullptr));
+}

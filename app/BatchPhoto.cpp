@@ -66,6 +66,21 @@ void KeepUnreadableXMP(TJPEGImageEx& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
 }
 
+// What decoding and encoding a picture take beyond its strips: the whole
+// picture's coefficients when they are read at once (a progressive picture,
+// the lossless mode) and when the encoder keeps them for its fitted tables.
+qint64 MemoryBeyondStrips(QByteArrayView data, bool drawn, const TOutput& output) {
+  TJPEGFrameInfo frame;
+  try {
+    frame = ReadJPEGFrame(data);
+  } catch (const std::exception&) {
+    return 0;  // it will not decode far
+  }
+  const qint64 coefficients = JPEGCoefficientBytes(frame);
+  if (drawn && output.Lossless) return coefficients;
+  return (frame.Progressive ? coefficients : 0) + (drawn && output.Optimize ? coefficients : 0);
+}
+
 // Lines go into the photo's journal, each marked as a failure or not.
 class TJournalSink : public ILogSink {
  public:
@@ -260,6 +275,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   QString encodeError;  // the encoder's failure is the save's, reported in its place
   // Lossless mode: whether the photo's own blocks were kept, or why not.
   bool keptBlocks = false;
+  // Beside other workers, a picture that is held whole waits for its share.
+  const TMemoryShare memory(Run.Memory, job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), fits, settings.Output));
   try {
     if (job.DryRun) {
       // Nothing is decoded or written.

@@ -20,6 +20,7 @@
 
 #include "app/BatchRun.h"
 #include "app/FileUtils.h"
+#include "app/MemoryGate.h"
 #include "app/StampRender.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
@@ -39,6 +40,8 @@ struct TRunContext {
   TStampValueOptions ValueOptions;
   QPoint Offset;
   const QSet<TFileIdentity>& SourceFiles;  // the run's photos: only ever read
+  // The share of memory for what photos take beyond their strips; null: no limit.
+  TMemoryGate* Memory = nullptr;
 
   bool IsSource(const TFileIdentity& id) const { return SourceFiles.contains(id); }
   // The naming rules of a stamped file (see BatchPhoto.cpp).

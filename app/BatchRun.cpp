@@ -185,6 +185,7 @@ class TBatchRunner {
   // when its plan turns out wrong), what the stamp rendering of the photos
   // committed so far leaves for the next one, and whether photo i's worker
   // has got as far as its status text.
+  std::unique_ptr<TMemoryGate> FMemory;
   std::unique_ptr<TRunContext> FContext;
   std::unique_ptr<TPhotoWorker> FLocal;
   TStampRenderer::TCarryOver FCarried;
@@ -273,7 +274,11 @@ void TBatchRunner::SetUp() {
   // too) before any worker starts, and as they are while the workers read
   // them; the patterns go to the template apart: a date pattern may hold blanks.
   PrepareDateTimeFormat(Settings);
-  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles});
+  // A quarter of the memory for what photos take beyond their strips, as the
+  // picture limit and the automatic number of workers count it.
+  if (const qint64 memory = PhysicalMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
+  FContext.reset(
+      new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles, FMemory.get()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Renderer().CarryOver();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());

@@ -113,8 +113,9 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
   };
   const Case cases[] = {
       {"defaults, copies of what is not stamped", [](TSettings&, TBatchJob&) {}},
-      {"failures only, overwriting, no copies",
+      {"failures only, overwriting, no copies, fitted tables (the memory gate)",
        [](TSettings& s, TBatchJob&) {
+         s.Output.Optimize = true;
          s.Log.FailsOnly = true;
          s.Common.OverwriteExisting = true;
          s.Common.CopySkipped = false;

@@ -156,11 +156,15 @@ struct TBatchCallbacks {
 // safe files (platform/SafeFile.h): they appear whole under their name or not
 // at all, take a free name atomically, replace (with overwriting on) only a
 // regular file, and never write through a link. The destination is never
-// searched for photos. The stop request is read before every photo.
+// searched for photos. The stop request is read before every photo: once it
+// is taken, no new photo starts, and the photos already under way are
+// finished and committed (with one worker: the photo under way).
 //
-// An error that no per-photo step guards ends the loop: the clean-up runs and the
-// exception is rethrown to the caller (the application's general error display);
-// then there is no summary, log save, shutdown or folder opening.
+// An error that no per-photo step guards, in whichever worker, ends the loop
+// at that photo's turn: the photos before it are committed, the photos under
+// way beside it leave nothing behind, the clean-up runs and the exception is
+// rethrown to the caller (the application's general error display); then
+// there is no summary, log save, shutdown or folder opening.
 TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
                       const TBatchCallbacks& Callbacks);
 

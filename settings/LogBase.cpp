@@ -30,15 +30,21 @@ QString TLogBase::TimePrefix(const QDateTime& Time) {
 bool TLogBase::OffThread() const { return QThread::currentThread() != thread(); }
 
 void TLogBase::AddLine(const QString& Text, bool Force, bool Stamp) {
+  const QDateTime time = Stamp ? (Clock ? Clock() : QDateTime::currentDateTime()) : QDateTime();
   if (OffThread()) {
-    // In turn, on the log's own thread, where its window listens.
-    QMetaObject::invokeMethod(this, [this, Text, Force, Stamp] { AddLine(Text, Force, Stamp); },
+    // In turn, on the log's own thread, where its window listens; the time
+    // is the one the line was added at, not the one it is shown at.
+    QMetaObject::invokeMethod(this, [this, Text, Force, time] { AddLineAt(Text, Force, time); },
                               Qt::QueuedConnection);
     return;
   }
+  AddLineAt(Text, Force, time);
+}
+
+void TLogBase::AddLineAt(const QString& Text, bool Force, const QDateTime& Time) {
   if (Force || !FSettings.Log.FailsOnly) {
     const QString shown = VisibleText(Text, true);
-    const QString line = Stamp ? TimePrefix(Clock ? Clock() : QDateTime::currentDateTime()) + shown : shown;
+    const QString line = Time.isValid() ? TimePrefix(Time) + shown : shown;
     FLines.append(line);
     Q_EMIT LineAdded(line);
   }

@@ -67,6 +67,8 @@ class TLogBase : public QObject, public ILogSink {
 
  private:
   bool OffThread() const;
+  // AddLine on the log's thread; an invalid Time adds no time stamp.
+  void AddLineAt(const QString& Text, bool Force, const QDateTime& Time);
 
   TSettings& FSettings;
   QStringList FLines;

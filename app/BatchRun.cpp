@@ -1,8 +1,13 @@
-// BatchRun: the checks, the per-photo steps and the finish of one run.
+// BatchRun: the checks, the loop over the photos with its ordered commit,
+// and the finish of one run.
 //
-// Each per-photo step that can fail is guarded by itself: its failure is
-// logged against the photo and the run goes on. Anything else that throws ends
-// the loop; the clean-up still runs and the error goes to the caller.
+// The photos are worked on by one or several workers (BatchPhoto.h), and
+// whatever order they finish in, each photo's outcome is committed in list
+// order on the thread that called RunBatch: its log lines, its copies and its
+// stamped file named, the counter and the progress moved. An error that no
+// per-photo step guards ends the loop at that photo's turn; the photos under
+// way are left unnamed (nothing of them appears), the clean-up still runs and
+// the error goes to the caller.
 #include "app/BatchRun.h"
 
 #include <QDir>
@@ -12,18 +17,20 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <thread>
 
+#include "app/BatchPhoto.h"
 #include "app/FileUtils.h"
+#include "app/OrderedPool.h"
 #include "app/StampRender.h"
-#include "metadata/ExifJPEGImageEx.h"
-#include "platform/ColorProfile.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
-#include "platform/JPEGBlocks.h"
-#include "platform/JPEGImage.h"
-#include "platform/JPEGStrips.h"
+#include "platform/Machine.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
 #include "settings/LogBase.h"
@@ -41,49 +48,11 @@ bool NoFolder(const QString& folder) {
   return folder.isEmpty() || folder.startsWith(QChar('<')) || folder == QString(PathDelimiter());
 }
 
-// The text of whatever the failing operation threw.
-QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
 // True when both paths name one existing file, however they are spelt
 // (another case, "..", a link).
 bool SameFile(const QString& a, const QString& b) {
   const TFileIdentity ia = FileStatus(a).Identity;
   return ia.Valid && ia == FileStatus(b).Identity;
-}
-
-// The XMP packet's dc:description (its default language), empty when the
-// packet has none or cannot be read.
-QString XMPDescription(TXMPPacket& packet) {
-  try {
-    TXMPSchema* schema = nullptr;
-    TXMPProperty* property = nullptr;
-    if (packet.FindSchema(xsDublinCore, schema) && schema->FindProperty(QStringLiteral("description"), property))
-      return property->ReadValue();
-  } catch (const std::exception&) {
-  }
-  return QString();
-}
-
-// The mark may stand in the EXIF description or, where another program
-// dropped or rewrote the EXIF block, in the XMP packet's copy of it.
-bool CarriesMark(TJPEGImageEx& image) {
-  return image.ExifData().ImageDescription().endsWith(kStampedMark) ||
-         XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
-}
-
-// The photo's description that the mark is added to: the EXIF one, or the
-// XMP one when the EXIF block has none, which the mark would otherwise wipe
-// from the XMP packet that mirrors it.
-QString DescriptionToMark(TJPEGImageEx& image) {
-  const QString exif = image.ExifData().ImageDescription();
-  return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
-}
-
-// A photo whose XMP packet cannot be parsed is still stamped: its packet is
-// carried over byte for byte instead of failing every step that looks into it
-// (the description mark, the save).
-void KeepUnreadableXMP(TJPEGImageEx& image) {
-  image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
 }
 
 // "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
@@ -99,7 +68,7 @@ QString ElapsedText(qint64 ms) {
       .arg(s % 60, 2, 10, QChar('0'));
 }
 
-// Passes lines on and counts them: the copy logs only its failures.
+// Passes lines on and counts them: a copy logs only its failures.
 class TCountingSink : public ILogSink {
  public:
   explicit TCountingSink(ILogSink& target) : FTarget(target) {}
@@ -113,22 +82,17 @@ class TCountingSink : public ILogSink {
   ILogSink& FTarget;
 };
 
-// Holds lines back until it is known whether they belong in the log.
-class TDeferredSink : public ILogSink {
- public:
-  void AddLine(const QString& text, bool force, bool stamp) override { FLines.push_back({text, force, stamp}); }
-  void ReplayInto(ILogSink& target) {
-    for (const TLine& line : FLines) target.AddLine(line.Text, line.Force, line.Stamp);
-    FLines.clear();
-  }
+// How often a run waiting for a photo looks at the stop request and the
+// window's questions.
+constexpr int kPollMs = 40;
 
- private:
-  struct TLine {
-    QString Text;
-    bool Force, Stamp;
-  };
-  std::vector<TLine> FLines;
-};
+// How far apart the workers start. All at once, their first photos (file
+// reads, first allocations, fonts set up) held up the window for 40 to 100 ms
+// at the start of a run (bench/window); a few milliseconds apart, not at all.
+constexpr std::chrono::milliseconds kWorkerStagger(5);
+
+// The memory one worker may take: its streamed photo.
+constexpr qint64 kWorkerMemory = qint64(64) << 20;
 
 // One run's state and its steps.
 class TBatchRunner {
@@ -143,22 +107,23 @@ class TBatchRunner {
   TBatchResult Run();
 
  private:
-  enum TPhotoEnd { peNext, peStatusUpdate };
+  using TPool = TOrderedPool<TPhotoWorker, TPhotoOutcome>;
 
   bool Search();
   bool SearchPoll();
-  bool IsSource(const TFileIdentity& id) const { return FResult.SourceFiles.contains(id); }
-  TSafeFileOptions StampedFileOptions(int permissions) const;
-  QString AlreadyInDestination(const QString& photo, const QString& stamped);
   bool Checks();
   void SetUp();
   void Loop();
-  TPhotoEnd StampPhoto(const QString& photo, const QString& problem);
-  bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded);
-  QString CopySkipped(const QString& photo, const TOutputPaths& paths);
-  void Mark(const QString& photo);
-  void CarryMetadata(const QString& photo);
-  void CarryColorProfile(const QString& photo, bool decodedThroughProfile);
+  void LoopOneByOne();
+  void LoopInParallel();
+  bool StopTaken();
+  bool Held() const { return Cb.HoldNewPhotos && Cb.HoldNewPhotos(); }
+  void Begin(int index);
+  void ShowBegun(int index);
+  void Commit(int index, TPhotoOutcome& o);
+  void CheckCarryOver(int index, TPhotoOutcome& o);
+  void Replay(TPhotoOutcome& o);
+  void NameOutput(int index, TPhotoOutcome& o);
   void StatusUpdate();
   void CleanUp();
   void Finish();
@@ -182,11 +147,10 @@ class TBatchRunner {
   void SetControls(bool enabled) {
     if (Cb.SetControlsState) Cb.SetControlsState(enabled);
   }
-  qint64 Tick() const {
+  qint64 Tick() {
     if (Cb.Tick) return Cb.Tick();
-    static QElapsedTimer timer;
-    if (!timer.isValid()) timer.start();
-    return timer.elapsed();
+    if (!FClock.isValid()) FClock.start();
+    return FClock.elapsed();
   }
   QDateTime Now() const { return Cb.Now ? Cb.Now() : QDateTime::currentDateTime(); }
   // A failure that leaves this photo's output missing or incomplete.
@@ -201,30 +165,32 @@ class TBatchRunner {
   const TBatchCallbacks& Cb;
 
   QStringList* PhotoList;
-  bool* Processing;
-  bool* Closing;
+  std::atomic<bool>* Processing;
+  std::atomic<bool>* Closing;
   QStringList FOwnList;
-  bool FOwnProcessing = false;
-  bool FOwnClosing = false;
+  std::atomic<bool> FOwnProcessing{false};
+  std::atomic<bool> FOwnClosing{false};
 
   TBatchResult FResult;
   int FPosition = 0;
-  int FPhotoNumber = 0;
   qint64 FStartTick = 0;
-  TStampValueOptions FValueOptions;
-  QPoint FOffset;
+  QElapsedTimer FClock;
   bool FPhotoFailed = false;
   bool FLeftEarly = false;
   QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
   QElapsedTimer FPollTimer;
 
-  // The reusable objects of a run, created in SetUp and freed in CleanUp.
-  std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;  // the output's metadata; its picture is streamed
-  std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
-  std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
-  std::unique_ptr<TStampRenderer> Renderer;     // holds the stamp raster and its font
-  std::unique_ptr<QStringList> Lines;
+  // Set up once per run: what the workers share, the thread's own worker (the
+  // only one of a one-worker run; in a parallel run it does a photo again
+  // when its plan turns out wrong), what the stamp rendering of the photos
+  // committed so far leaves for the next one, and whether photo i's worker
+  // has got as far as its status text.
+  std::unique_ptr<TMemoryGate> FMemory;
+  std::unique_ptr<TRunContext> FContext;
+  std::unique_ptr<TPhotoWorker> FLocal;
+  TStampRenderer::TCarryOver FCarried;
+  std::unique_ptr<std::atomic<bool>[]> FBegun;
+  int FShownBegun = -1;  // the photo whose status text shows
 };
 
 // Every file below the source that matches, with the destination left out
@@ -301,24 +267,22 @@ void TBatchRunner::SetUp() {
   bool okX = false, okY = false;
   const int x = Job.OffsetX.toInt(&okX);
   const int y = Job.OffsetY.toInt(&okY);
-  FOffset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
+  const QPoint offset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
-  SourceImage = std::make_unique<TJPEGImageEx>();
-  OutputImage = std::make_unique<TJPEGImageEx>();
-  SourceImage->Performance = jpBestQuality;
-  OutputImage->Performance = jpBestQuality;
-  Transcoder = std::make_unique<TJPEGTranscoder>();
-  BlockEditor = std::make_unique<TJPEGBlockEditor>();
-  Renderer = std::make_unique<TStampRenderer>();
-  Lines = std::make_unique<QStringList>();
-
   // The settings' separators in force (the log and the summary use them
-  // too); the patterns go to the template apart: a date pattern may hold blanks.
+  // too) before any worker starts, and as they are while the workers read
+  // them; the patterns go to the template apart: a date pattern may hold blanks.
   PrepareDateTimeFormat(Settings);
-  FValueOptions = StampValueOptionsFor(Settings);
-
-  Renderer->PrepareStampFont(Settings);
+  // A quarter of the memory for what photos take beyond their strips, as the
+  // picture limit and the automatic number of workers count it.
+  if (const qint64 memory = PhysicalMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
+  FContext.reset(
+      new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles, FMemory.get()});
+  FLocal = std::make_unique<TPhotoWorker>(*FContext);
+  FCarried = FLocal->Renderer().CarryOver();
+  FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
+  FResult.Workers = RunWorkerCount(Settings.Output, FResult.PhotoCount);
 
   if (Cb.ShowProgress) Cb.ShowProgress();
   *Processing = true;
@@ -331,352 +295,171 @@ void TBatchRunner::SetUp() {
   Log.AddLine(Rule(), true, false);
 }
 
+// The stop request is read before every photo, whatever became of the last one.
+bool TBatchRunner::StopTaken() {
+  if (*Processing && Cb.ProgressStop && Cb.ProgressStop()) *Processing = false;
+  return !*Processing;
+}
+
 void TBatchRunner::Loop() {
-  for (qsizetype i = 0; i < PhotoList->size(); ++i) {
-    // Read before every photo, whatever became of the last one.
-    if (*Processing && Cb.ProgressStop && Cb.ProgressStop()) *Processing = false;
-    if (!*Processing) {
+  if (FResult.Workers > 1)
+    LoopInParallel();
+  else
+    LoopOneByOne();
+}
+
+// The photo at index is the one the run now works on, as far as the window is told.
+void TBatchRunner::Begin(int index) {
+  if (Cb.PhotoBegun) Cb.PhotoBegun(index, FResult.PhotoCount, PhotoList->at(index));
+  FPhotoFailed = false;
+}
+
+void TBatchRunner::ShowBegun(int index) {
+  if (FShownBegun == index) return;
+  FShownBegun = index;
+  Status(0, QStringLiteral("Stamping image \"") + VisibleText(QFileInfo(PhotoList->at(index)).fileName()) +
+                QStringLiteral("\"..."));
+  Pump();
+}
+
+// One photo after the other on this thread, as the design has it.
+void TBatchRunner::LoopOneByOne() {
+  for (int i = 0; i < int(PhotoList->size()); ++i) {
+    while (!StopTaken() && Held()) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    if (StopTaken()) {
       FLeftEarly = true;
       break;
     }
-    const QString photo = PhotoList->at(i);
-    if (Cb.PhotoBegun) Cb.PhotoBegun(int(i), FResult.PhotoCount, photo);
-    FPhotoFailed = false;
-    FPhotoNumber = int(i) + 1;  // "%counter%": the photo's place in the list, skipped ones counted
-    const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
-    const TPhotoEnd end = StampPhoto(photo, i < FProblems.size() ? FProblems.at(i) : QString());
-    // The output holds on to the photo's file for the segments it carries:
-    // let it go before the next photo is read beside it.
-    OutputImage->Assign(QImage());
-    ++FResult.VisitedCount;
-    if (FPhotoFailed) ++FResult.FailedCount;
-    else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
-    if (end == peStatusUpdate) StatusUpdate();
+    Begin(i);
+    if (Cb.WorkBegins) Cb.WorkBegins(i, PhotoList->at(i));
+    TPhotoOutcome o = FLocal->Work(i, PhotoList->at(i), i < FProblems.size() ? FProblems.at(i) : QString(),
+                                   [this, i] { ShowBegun(i); });
+    Commit(i, o);
   }
 }
 
-// The rules for a stamped file's name: a free name is taken as it is free;
-// a taken one is replaced only with overwriting on and when it is a regular
-// file that is none of the run's photos; otherwise the next free name, unless
-// the photo is to be skipped when already stamped in the destination.
-TSafeFileOptions TBatchRunner::StampedFileOptions(int permissions) const {
-  TSafeFileOptions options;
-  const bool skip = Settings.Common.SkipExisting;
-  options.Replace = Settings.Common.OverwriteExisting && !skip ? rrRegularFile : rrNever;
-  options.NextName = [this, skip](const QString& taken) {
-    if (skip) {
-      const TFileStatus there = FileStatus(taken, false);
-      if (there.Kind == ekFile && !IsSource(there.Identity)) return QString();
+// Workers take the photos in list order, at most two rounds ahead of the
+// photo this thread commits; after a stop no new photo starts, and the photos
+// under way are finished and committed.
+void TBatchRunner::LoopInParallel() {
+  const int count = int(PhotoList->size());
+  const QStringList photos = *PhotoList;
+  const QStringList problems = FProblems;
+  const int workers = FResult.Workers;
+  TPool pool(
+      count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
+      [&](TPhotoWorker& worker, int i) {
+        if (Cb.WorkBegins) Cb.WorkBegins(i, photos.at(i));
+        return worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
+          FBegun[size_t(i)] = true;
+          pool.Wake();
+        });
+      },
+      Held(), kWorkerStagger);
+  for (int i = 0; i < count; ++i) {
+    bool begun = false;
+    auto look = [&] {
+      if (StopTaken()) pool.Stop();
+      pool.Hold(Held());
+      if (!begun && i < pool.Started()) {
+        begun = true;
+        Begin(i);
+      }
+      if (begun && FBegun[size_t(i)]) ShowBegun(i);
+    };
+    look();
+    std::optional<TPhotoOutcome> o = pool.Next([&] {
+      look();
+      Pump();
+    }, kPollMs);
+    if (!o) {
+      FLeftEarly = true;
+      break;
     }
-    return MakeUniqueFileName(taken);
-  };
-  options.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
-  // No more readable than the photo.
-  options.Permissions = permissions;
-  return options;
+    if (!begun) Begin(i);
+    Commit(i, *o);
+  }
 }
 
-// With Common.SkipExisting, the line for a photo whose stamped file is there
-// already (a regular file that is none of the run's photos); else empty.
-QString TBatchRunner::AlreadyInDestination(const QString& photo, const QString& stamped) {
-  if (!Settings.Common.SkipExisting) return QString();
-  const TFileStatus there = FileStatus(stamped, false);
-  if (there.Kind != ekFile || IsSource(there.Identity)) return QString();
-  return photo + QStringLiteral(" already stamped in the destination");
+// One photo's turn: its outcome checked against what the photos before it
+// left, then its journal, its stamped file's name, its counts.
+void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
+  const QString& photo = PhotoList->at(index);
+  // An earlier photo of this run may have taken the stamped name meanwhile.
+  if (o.NotInDestination) {
+    const QString kept = FContext->AlreadyInDestination(photo, o.Paths.Stamped);
+    if (!kept.isEmpty()) o = KeptOutcome(kept);
+  }
+  CheckCarryOver(index, o);
+  if (o.Begun) ShowBegun(index);
+
+  const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
+  Replay(o);
+  if (o.Error) std::rethrow_exception(o.Error);
+  NameOutput(index, o);
+  FResult.StampedCount += o.Stamped;
+  FResult.KeptCount += o.Kept;
+  ++FResult.VisitedCount;
+  if (FPhotoFailed) ++FResult.FailedCount;
+  else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
+  if (o.End == peStatusUpdate) StatusUpdate();
 }
 
-// One photo, from its checks to its stamped file (or the line that says why not).
-TBatchRunner::TPhotoEnd TBatchRunner::StampPhoto(const QString& photo, const QString& problem) {
-  // What cannot be read under its path, or is gone since the search, still
-  // gets its line.
-  if (!problem.isEmpty()) {
-    Failed(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
-    return peNext;
+// A photo's stamp is planned from what the previous photo's rendering left
+// (the font size an automatic size ended with, the anchor). A worker plans
+// from what its own last photo left; when that differs from what the photos
+// committed so far left, the plan stands only if the line it measured the
+// block by is the one it would have measured by; otherwise the photo is done
+// again here, from the right state.
+void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
+  if (o.Planned && !(o.CarryIn == FCarried) &&
+      !FLocal->Renderer().PlanStandsAfter(o.CarryIn, o.LongestLine, FCarried, o.Lines, Job.Corner)) {
+    o = FLocal->Work(index, PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    ++FResult.Replanned;
   }
-  const TFileStatus status = FileStatus(photo);
-  if (status.Kind != ekFile) {
-    const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
-    Failed(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
-    return peNext;
-  }
-  const QFileInfo info(photo);
+  if (o.Planned) FCarried = o.CarryOut;
+}
 
-  TOutputPaths paths = OutputPaths(photo, Job.Source, Job.Destination, Settings.Output);
-  const QString kept = AlreadyInDestination(photo, paths.Stamped);
-  if (!kept.isEmpty()) {
-    Log.AddLine(kept, true, true);
-    ++FResult.KeptCount;
-    return peStatusUpdate;
-  }
-  if (!Job.DryRun && !ForceFolder(paths.StampedFolder)) {
-    Failed(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
-    return peNext;
-  }
-
-  Status(0, QStringLiteral("Stamping image \"") + VisibleText(info.fileName()) + QStringLiteral("\"..."));
-  Pump();
-
-  try {
-    KeepUnreadableXMP(*SourceImage);
-    SourceImage->LoadFromFile(photo);
-  } catch (const std::exception& e) {
-    const QString copied = CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")") + copied);
-    return peNext;
-  }
-
-  if (!Settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
-    const QString copied = CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" already stamped") + copied, true, true);
-    return peNext;
-  }
-
-  // The picture is decoded, stamped and encoded in one pass, strip by strip,
-  // so the stamp's lines and place are worked out first. The log still reads
-  // as if the photo had been decoded before anything else was done with it:
-  // a picture that fails to decode logs that alone, and the lines the
-  // expansion logs wait until the picture has decoded.
-  TDeferredSink expansionLog;
-  *Lines = Job.StampText;
-  FValueOptions.PhotoPath = photo;
-  FValueOptions.Counter = FPhotoNumber;
-  ExpandStampLines(*Lines, FValueOptions, SourceImage->ExifData(), Settings.SFont.CharacterCase, true,
-                   expansionLog);
-  const TStampRenderer::TCarryOver carryOver = Renderer->CarryOver();
-  const int orientation = int(SourceImage->ExifData().Orientation());
-  const QSize stored(SourceImage->Width(), SourceImage->Height());
-  // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
-  // run decides the same from the photo's size alone.
-  TStampPlan plan;
-  bool fits = false;
-  if (!Lines->isEmpty()) {
-    if (Job.DryRun) {
-      fits = Renderer->PlaceStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
-    } else {
-      plan = Renderer->PlanStamp(stored, *Lines, Job.Corner, FOffset, orientation, Settings);
-      fits = !plan.Empty();
+// The photo's lines in order, its copies named where they stood among them.
+void TBatchRunner::Replay(TPhotoOutcome& o) {
+  for (TJournalEntry& e : o.Journal) {
+    if (e.Copy) {
+      if (!FinishCopy(*e.Copy, e.CopyOf, Log)) FPhotoFailed = true;
+      e.Copy.reset();
+      continue;
     }
+    Log.AddLine(e.Text, e.Force, e.Stamp);
+    if (e.Failure) FPhotoFailed = true;
   }
-  QString encodeError;  // the encoder's failure is the save's, reported in its place
-  // Lossless mode: whether the photo's own blocks were kept, or why not.
-  bool keptBlocks = false;
-  QString reencoded;
-  try {
-    if (Job.DryRun) {
-      // Nothing is decoded or written.
-    } else if (!fits) {
-      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
-    } else if (Settings.Output.Lossless && StampKeepingBlocks(plan, reencoded)) {
-      keptBlocks = true;
-    } else {
-      const int quality = std::clamp(Settings.Output.Quality, 1, 100);
-      const bool optimize = Settings.Output.Optimize;
-      Transcoder->Run(
-          SourceImage->Data(), SourceImage->Performance,
-          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
-          [&](QImage& strip, int firstRow) { plan.BlendInto(strip, QPoint(0, firstRow)); });
-    }
-  } catch (const EJPEGEncodeError& e) {
-    encodeError = ErrorText(e);
-  } catch (const std::exception& e) {
-    Renderer->Restore(carryOver);  // as if this photo had never been drawn
-    CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
-    return peNext;
+}
+
+// The stamped file takes its name now, in list order, so two photos that map
+// to one name get the names a one-worker run gives them.
+void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
+  if (!o.Output) return;
+  const QString& photo = PhotoList->at(index);
+  const std::unique_ptr<TSafeFile> file = std::move(o.Output);
+  if (file->Commit()) {
+    if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
+    Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
+    o.Stamped = 1;
+    return;
   }
-
-  // Whether the stamped path is free, or replaced, is decided when the file
-  // is named (StampedFileOptions): another run may take the name meanwhile.
-  // A dry run tells the name the rules would give now.
-  if (Job.DryRun) {
-    const TFileStatus there = FileStatus(paths.Stamped, false);
-    const bool replaced = Settings.Common.OverwriteExisting && !Settings.Common.SkipExisting &&
-                          there.Kind == ekFile && !IsSource(there.Identity);
-    if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
-  }
-
-  expansionLog.ReplayInto(Log);
-  if (Lines->isEmpty()) {
-    const QString copied = CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped with missing data") + copied, true, true);
-    return peStatusUpdate;
-  }
-
-  // The photo is passed over like one without the data, unmarked.
-  if (!fits) {
-    const QString copied = CopySkipped(photo, paths);
-    Log.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied, true, true);
-    return peStatusUpdate;
-  }
-
-  if (Job.DryRun) {
-    // Everything after this point writes.
-    Log.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped, true, true);
-    ++FResult.StampedCount;
-    return peStatusUpdate;
-  }
-
-  if (Settings.Common.MarkStamped) Mark(photo);
-
-  try {
-    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
-  } catch (const std::exception& e) {
-    Failed(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
-    return peNext;
-  }
-  // What the picture was written as decides which colour profile goes along:
-  // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->CompressGrayscale =
-      keptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
-
-  CarryMetadata(photo);
-  CarryColorProfile(photo, !keptBlocks && Transcoder->DecodedThroughProfile());
-
-  KeepUnreadableXMP(*OutputImage);
-  OutputImage->CompressionQuality = std::clamp(Settings.Output.Quality, 1, 100);
-  QString saved;
-  try {
-    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
-    // The metadata and the picture go out in one gathered write, synced
-    // once, and the file is named only then.
-    const QByteArrayView picture = keptBlocks ? BlockEditor->Output() : Transcoder->Output();
-    saved = OutputImage->SaveWithPicture(paths.Stamped, picture, StampedFileOptions(status.Permissions));
-  } catch (const std::exception& e) {
-    CopySkipped(photo, paths);
-    Failed(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
-    return peNext;
-  }
-  if (saved.isEmpty()) {  // another run stamped it meanwhile
+  if (file->NameTaken()) {  // another run stamped it meanwhile
     Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
-    ++FResult.KeptCount;
-    return peStatusUpdate;
+    o.Kept = 1;
+    return;
   }
-
-  if (!reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + reencoded, true, true);
-  Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
-  ++FResult.StampedCount;
-  return peStatusUpdate;
-}
-
-// Lossless mode: the photo's own blocks, with only the stamp's MCUs decoded,
-// stamped and encoded again with the photo's own tables. False, with the
-// reason for the log, when the photo has to be encoded whole instead.
-bool TBatchRunner::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded) {
-  // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
-  // coded as RGB would be read as YCbCr.
-  try {
-    if (ReadJPEGFrame(SourceImage->Data()).Color == ccRGB) {
-      reencoded = QStringLiteral("RGB picture");
-      return false;
-    }
-  } catch (const EJPEGError&) {
-    // the editor says what is wrong with it
+  if (Settings.Common.CopySkipped && !SameFile(photo, o.Paths.Unstamped)) {
+    TCountingSink counted(Log);
+    CreateCopy(photo, o.Paths.Unstamped, counted, [this](const TFileIdentity& id) { return FContext->IsSource(id); });
+    if (counted.Count > 0) FPhotoFailed = true;
   }
-  if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Settings.Output.Optimize,
-                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }))
-    return true;
-  reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
-                                                      : BlockEditor->Refusal();
-  return false;
-}
-
-// The metadata the stamped photo carries over, each piece guarded by itself:
-// the photo is written without a piece that cannot be carried.
-void TBatchRunner::CarryMetadata(const QString& photo) {
-  TJPEGImageEx& source = *SourceImage;
-  TJPEGImageEx& output = *OutputImage;
-  const bool keepMeta = Settings.Common.KeepMETA;
-  if (!source.ExifData().Empty()) {
-    try {
-      output.SetExifData(source.ExifData());
-      // EXIF alone: what the copy brings beyond the directories stays behind.
-      if (!keepMeta) output.ExifData().SetThumbnail(nullptr);
-    } catch (const std::exception&) {
-      Failed(photo + QStringLiteral(" assigning EXIF data failed"));
-    }
-  }
-  if (keepMeta) {
-    if (!source.IPTCData().Empty()) {
-      try {
-        output.SetIPTCData(source.IPTCData());
-      } catch (const std::exception&) {
-        Failed(photo + QStringLiteral(" assigning IPTC data failed"));
-      }
-    }
-    if (!source.XMPPacket().Empty()) {
-      try {
-        output.SetXMPPacket(source.XMPPacket());
-      } catch (const std::exception&) {
-        Failed(photo + QStringLiteral(" assigning XMP data failed"));
-      }
-    }
-    if (source.ExifData().HasThumbnail() && !source.ExifData().Thumbnail().Empty()) {
-      try {
-        output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
-      } catch (const std::exception&) {
-        Failed(photo + QStringLiteral(" assigning thumbnail failed"));
-      }
-    } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
-      output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
-    }
-  }
-  // What else the photo's file holds, as far as the new picture leaves it
-  // right (comments, other APPn segments, Photoshop resources, extended XMP,
-  // the pictures of a multi-picture file); EXIF alone takes only its density.
-  try {
-    output.CarrySegmentsFrom(source, keepMeta);
-  } catch (const std::exception&) {
-    Failed(photo + QStringLiteral(" assigning other segments failed"));
-  }
-}
-
-// The mark goes into the EXIF description, and through its setter into the
-// XMP packet's copy. A description in any script is kept: text that is not
-// ASCII is written as UTF-8.
-void TBatchRunner::Mark(const QString& photo) {
-  try {
-    TExifData& exif = SourceImage->ExifData();
-    exif.SetEnforceASCII(false);
-    const QString description = DescriptionToMark(*SourceImage);
-    const QString marked = MarkedDescription(description);
-    if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
-  } catch (const std::exception&) {
-    Failed(photo + QStringLiteral(" description mark failed"));
-  }
-}
-
-// The colour profile says how the written pixels are to be read, so it goes
-// along only when it describes them: a colour profile with colour pixels, a
-// gray one with gray pixels. Inks converted through their profile are sRGB
-// now and say so; inks converted without one, like a profile of another
-// space, are written untagged (read as sRGB).
-void TBatchRunner::CarryColorProfile(const QString& photo, bool decodedThroughProfile) {
-  const QByteArray source = SourceImage->ICCProfile();
-  const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
-  QByteArray profile;
-  if (decodedThroughProfile)
-    profile = SRGBProfile();
-  else if (!source.isEmpty() && ProfileColorSpace(source) == written)
-    profile = source;
-  if (profile.isEmpty()) return;
-  try {
-    OutputImage->SetICCProfile(profile);
-  } catch (const std::exception&) {
-    Failed(photo + QStringLiteral(" assigning ICC profile failed"));
-  }
-}
-
-// Copies a photo that is not stamped when the settings ask for it. A dry run
-// copies nothing and answers what its log line adds instead.
-QString TBatchRunner::CopySkipped(const QString& photo, const TOutputPaths& paths) {
-  if (!Settings.Common.CopySkipped) return QString();
-  // A copy onto the photo itself would destroy it; the photo is already there.
-  if (SameFile(photo, paths.Unstamped)) return QString();
-  if (Job.DryRun) return QStringLiteral(", would be copied to ") + paths.Unstamped;
-  TCountingSink counted(Log);
-  CreateCopy(photo, paths.Unstamped, counted, [this](const TFileIdentity& id) { return IsSource(id); });
-  if (counted.Count > 0) FPhotoFailed = true;
-  return QString();
+  Failed(photo + QStringLiteral(" saving failed (") + file->ErrorText() + QStringLiteral(")"));
+  o.End = peNext;
 }
 
 void TBatchRunner::StatusUpdate() {
@@ -687,12 +470,7 @@ void TBatchRunner::StatusUpdate() {
 }
 
 void TBatchRunner::CleanUp() {
-  Lines.reset();
-  Renderer.reset();
-  BlockEditor.reset();
-  Transcoder.reset();
-  OutputImage.reset();
-  SourceImage.reset();
+  FLocal.reset();
   Log.AddLine(Rule(), true, false);
   Status(0, QString());
   *Processing = false;
@@ -763,6 +541,16 @@ TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
                       const TBatchCallbacks& Callbacks) {
   TBatchRunner runner(Job, Settings, Log, Callbacks);
   return runner.Run();
+}
+
+int RunWorkerCount(const TOutput& Output, int PhotoCount) {
+  int workers = std::min(Output.Workers, kMaxWorkers);
+  if (workers <= 0) {
+    workers = std::min(ProcessorCount(), kMaxWorkers);
+    if (const qint64 memory = PhysicalMemoryBytes(); memory > 0)
+      workers = int(std::min<qint64>(workers, memory / 4 / kWorkerMemory));
+  }
+  return std::clamp(workers, 1, std::max(1, PhotoCount));
 }
 
 QString CounterText(int Stamped, int Count) {

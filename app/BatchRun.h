@@ -6,9 +6,13 @@
 // pumping, message boxes, opening the folder, power-off) arrives as callbacks,
 // so the main window, the command line and the tests each wire their own.
 //
-// Everything runs on the calling thread. The run stays responsive only through
-// ProcessMessages, which it calls before each photo, after each status update
-// and (through the log) inside every AddLine.
+// The photos are worked on by several workers at once (Output.Workers), but
+// every callback is called, and every log line added, on the thread that
+// called RunBatch, in the order a one-worker run would call them: the log,
+// the counter, the progress and the output names advance in list order. The
+// run needs no message pumping to go on; a window keeps answering when it
+// calls RunBatch on a thread of its own and has the callbacks carried over to
+// its own thread.
 #pragma once
 
 #include <QDateTime>
@@ -16,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 #include "platform/FileSystem.h"
@@ -70,6 +75,11 @@ struct TBatchResult {
   // could not be carried over. Skips (already stamped, missing data) are not failures.
   int FailedCount = 0;
   int VisitedCount = 0;  // photos the loop reached before it ended
+  int Workers = 0;       // photos worked on at once
+  // Photos worked on again in their turn: planned by a worker from another
+  // carried font size than the photos before them left, where that changed
+  // the plan (several lines under "Auto").
+  int Replanned = 0;
   int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
@@ -92,9 +102,17 @@ struct TBatchCallbacks {
   std::function<void(int Maximum)> SetProgressMax;
   std::function<void(int Position)> SetProgressPosition;
   std::function<bool()> ProgressStop;
+  // True while the window asks the user a question about the run (Cancel,
+  // exit): no new photo starts meanwhile; the photos under way finish.
+  std::function<bool()> HoldNewPhotos;
   // A photo is about to be worked on: its 0-based place in the list, the
   // count, and its path.
   std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
+  // The one callback called on a worker's thread, as the work on a photo
+  // begins (for tests and measurements): it must be safe to call from several
+  // threads at once. What it throws is an error no step guards, raised in
+  // the photo's turn.
+  std::function<void(int Index, const QString& Photo)> WorkBegins;
 
   // The search for photos. SearchBegins and SearchEnds bracket it (the main
   // window shows the progress window meanwhile); SearchStop is asked while it
@@ -104,7 +122,8 @@ struct TBatchCallbacks {
   std::function<void()> SearchEnds;
   std::function<bool()> SearchStop;
 
-  // Processes pending user-interface messages (QCoreApplication::processEvents).
+  // Processes pending user-interface messages (QCoreApplication::processEvents)
+  // where the caller wants them processed while the run waits for a photo.
   std::function<void()> ProcessMessages;
   // A message box with an empty caption and the given icon; returns when dismissed.
   std::function<void(TBatchMessageKind Kind, const QString& Text)> ShowMessage;
@@ -122,13 +141,14 @@ struct TBatchCallbacks {
   // Run-wide state owned by the caller (the main window): the photo list,
   // refilled by each run and kept after it; Processing, true while a run is
   // under way (a confirmed exit lowers it); Closing, raised by a confirmed exit.
+  // The flags may be changed from another thread.
   QStringList* PhotoList = nullptr;
-  bool* Processing = nullptr;
-  bool* Closing = nullptr;
+  std::atomic<bool>* Processing = nullptr;
+  std::atomic<bool>* Closing = nullptr;
 };
 
-// One batch run. Every line goes to Log (which also pumps messages inside each
-// AddLine); the log auto-save writes Log's whole text as its Save does.
+// One batch run. Every line goes to Log; the log auto-save writes Log's whole
+// text as its Save does.
 //
 // No file the run reads is ever written: a stamped path that names one of the
 // run's photos (however spelt, through a link or a second name) gets a free
@@ -136,15 +156,24 @@ struct TBatchCallbacks {
 // safe files (platform/SafeFile.h): they appear whole under their name or not
 // at all, take a free name atomically, replace (with overwriting on) only a
 // regular file, and never write through a link. The destination is never
-// searched for photos. The stop request is read before every photo.
+// searched for photos. The stop request is read before every photo: once it
+// is taken, no new photo starts, and the photos already under way are
+// finished and committed (with one worker: the photo under way).
 //
-// An error that no per-photo step guards ends the loop: the clean-up runs and the
-// exception is rethrown to the caller (the application's general error display);
-// then there is no summary, log save, shutdown or folder opening.
+// An error that no per-photo step guards, in whichever worker, ends the loop
+// at that photo's turn: the photos before it are committed, the photos under
+// way beside it leave nothing behind, the clean-up runs and the exception is
+// rethrown to the caller (the application's general error display); then
+// there is no summary, log save, shutdown or folder opening.
 TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
                       const TBatchCallbacks& Callbacks);
 
 // --- Pieces of the run, shared with tests --------------------------------------
+
+// The photos a run works on at once: Output.Workers when set (at most
+// kMaxWorkers), else one per processor, as many as a quarter of the memory
+// holds at 64 MiB each; never more than there are photos, never fewer than 1.
+int RunWorkerCount(const TOutput& Output, int PhotoCount);
 
 // "000012 / 000345": both numbers zero-padded to at least 6 digits.
 QString CounterText(int Stamped, int Count);

@@ -61,6 +61,8 @@ QString UsageText() {
     "  --lossless           keep the photo's own compression outside the stamp: only the\n"
     "                       stamp's blocks are encoded again, with the photo's own tables\n"
     "                       (--quality then applies only to photos encoded whole)\n"
+    "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
+    "                       outputs and the log are the same whatever the number)\n"
     "  --recursive          include the photos of sub-folders\n"
     "  --font NAME          font family of the stamp\n"
     "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
@@ -83,10 +85,10 @@ QString UsageText() {
     "  --settings FILE      read the settings from FILE instead of your store\n"
     "  -h, --help           show this text\n"
     "\n"
-    "Ctrl-C stops after the photo under way; a second Ctrl-C stops at once (a file being\n"
+    "Ctrl-C stops after the photos under way; a second Ctrl-C stops at once (a file being\n"
     "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
     "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
-      .arg(CornerChoices(true), QString::number(kMaxStampOffset));
+      .arg(CornerChoices(true), QString::number(kMaxStampOffset), QString::number(kMaxWorkers));
 }
 
 // Bad arguments: the message and the usage hint.
@@ -156,6 +158,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
   if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("lossless")) s.Output.Lossless = true;
+  if (p.isSet("jobs")) s.Output.Workers = ParseInt("jobs", p.value("jobs"), 0, kMaxWorkers);
   if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
   if (p.isSet("font")) {
     if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
@@ -264,6 +267,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"quality", "", "N"},
       {"optimize", ""},
       {"lossless", ""},
+      {{"j", "jobs"}, "", "N"},
       {"recursive", ""},
       {"font", "", "NAME"},
       {"size", "", "SIZE"},
@@ -378,7 +382,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     QCoreApplication::processEvents();
     if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
       interruptNoted = true;
-      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photo under way "
+      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photos under way "
                          "(Ctrl-C again stops at once)"));
     }
   };

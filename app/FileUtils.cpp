@@ -86,30 +86,46 @@ class TSearcher {
   QSet<TFileIdentity> FExcluded;
 };
 
-// Copies the bytes of `from` into a safe file (platform/SafeFile.h) named
-// `to`, so that no half-written target is ever left behind. Answers the
-// system's reason for a failure, empty on success.
-QString CopyWhole(const QString& from, const QString& to, const std::function<bool(const TFileIdentity&)>& isProtected) {
+// Copies the bytes of `from` into a safe file (platform/SafeFile.h) for
+// `to`, written and synced but not named yet, so that no half-written target
+// is ever left behind. Null with the system's reason in error on failure.
+std::unique_ptr<TSafeFile> CopyWhole(const QString& from, const QString& to,
+                                     const std::function<bool(const TFileIdentity&)>& isProtected, QString& error) {
   QFile in;
-  QString error;
-  if (!OpenForReading(in, from, &error)) return error;
+  if (!OpenForReading(in, from, &error)) return nullptr;
   TSafeFileOptions options;
   options.Replace = rrRegularFile;
   options.Protected = isProtected;
   options.Permissions = FileStatus(from).Permissions;
   // A copy keeps the photo's own date, as a file manager's copy does.
   options.Modified = in.fileTime(QFileDevice::FileModificationTime);
-  TSafeFile out(to, options);
-  if (!out.open(QIODevice::WriteOnly)) return out.ErrorText();
+  auto out = std::make_unique<TSafeFile>(to, options);
+  if (!out->open(QIODevice::WriteOnly)) {
+    error = out->ErrorText();
+    return nullptr;
+  }
   char buf[1 << 16];
   for (;;) {
     const qint64 got = in.read(buf, sizeof buf);
-    if (got < 0) return in.errorString();
+    if (got < 0) {
+      error = in.errorString();
+      return nullptr;
+    }
     if (got == 0) break;
-    if (out.write(buf, got) != got) return out.ErrorText();
+    if (out->write(buf, got) != got) {
+      error = out->ErrorText();
+      return nullptr;
+    }
   }
-  if (!out.Commit()) return out.ErrorText();
-  return QString();
+  if (!out->Sync()) {
+    error = out->ErrorText();
+    return nullptr;
+  }
+  return out;
+}
+
+void LogCopyFailure(const QString& photoPath, const QString& error, ILogSink& log) {
+  log.AddLine(ExtractFileName(photoPath) + QStringLiteral(" copy failed (") + error + QStringLiteral(")"), true, true);
 }
 
 }  // namespace
@@ -199,14 +215,27 @@ QString MakeUniqueFileName(const QString& path) {
   }
 }
 
-void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
-                const std::function<bool(const TFileIdentity&)>& isProtected) {
+std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
+                                       const std::function<bool(const TFileIdentity&)>& isProtected) {
   const QString folder = ExtractFolder(targetPath);
   if (!folder.isEmpty() && !ForceFolder(folder)) {
     log.AddLine(QStringLiteral("Failed to create folder ") + folder, true, true);
-    return;
+    return nullptr;
   }
-  const QString error = CopyWhole(photoPath, targetPath, isProtected);
-  if (!error.isEmpty())
-    log.AddLine(ExtractFileName(photoPath) + QStringLiteral(" copy failed (") + error + QStringLiteral(")"), true, true);
+  QString error;
+  std::unique_ptr<TSafeFile> copy = CopyWhole(photoPath, targetPath, isProtected, error);
+  if (!copy) LogCopyFailure(photoPath, error, log);
+  return copy;
+}
+
+bool FinishCopy(TSafeFile& copy, const QString& photoPath, ILogSink& log) {
+  if (copy.Commit()) return true;
+  LogCopyFailure(photoPath, copy.ErrorText(), log);
+  return false;
+}
+
+void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
+                const std::function<bool(const TFileIdentity&)>& isProtected) {
+  if (const std::unique_ptr<TSafeFile> copy = PrepareCopy(photoPath, targetPath, log, isProtected))
+    FinishCopy(*copy, photoPath, log);
 }

@@ -12,11 +12,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "platform/FileSystem.h"
 #include "settings/FolderNames.h"
 
 class ILogSink;
+class TSafeFile;
 struct TOutput;
 
 // Appends to list every entry of the mask's folder whose name matches the
@@ -90,3 +92,10 @@ QString MakeUniqueFileName(const QString& path);
 // reason + ")"), forced and time-stamped; nothing is thrown.
 void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
                 const std::function<bool(const TFileIdentity&)>& isProtected = {});
+// CreateCopy in two halves, for a run that names its files in an order of its
+// own: PrepareCopy writes and syncs the copy without naming it (null, its
+// failure logged, when it cannot), FinishCopy names it (false, its failure
+// logged, when it cannot).
+std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
+                                       const std::function<bool(const TFileIdentity&)>& isProtected = {});
+bool FinishCopy(TSafeFile& copy, const QString& photoPath, ILogSink& log);

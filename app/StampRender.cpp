@@ -332,16 +332,7 @@ bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corne
     return false;
   TStampLayout layout;
 
-  // Longest line at the current size; ties keep the first.
-  int longest = 0;
-  int longestWidth = FCanvas.TextWidth(lines[0]);
-  for (int j = 1; j < lines.size(); ++j) {
-    const int w = FCanvas.TextWidth(lines[j]);
-    if (w > longestWidth) {
-      longest = j;
-      longestWidth = w;
-    }
-  }
+  const int longest = LongestLine(lines);
   layout.LongestLine = longest;
 
   // The share of the width as the viewer sees it: a turned photo's seen width
@@ -423,6 +414,28 @@ void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
     return;
   AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
              PerPixelAlpha);
+}
+
+int TStampRenderer::LongestLine(const QStringList& lines) const {
+  // Ties keep the first.
+  int longest = 0;
+  int longestWidth = lines.isEmpty() ? 0 : FCanvas.TextWidth(lines[0]);
+  for (int j = 1; j < lines.size(); ++j) {
+    const int w = FCanvas.TextWidth(lines[j]);
+    if (w > longestWidth) {
+      longest = j;
+      longestWidth = w;
+    }
+  }
+  return longest;
+}
+
+bool TStampRenderer::PlanStandsAfter(const TCarryOver& made, int longest, const TCarryOver& carried,
+                                     const QStringList& lines, int corner) {
+  Restore(carried);
+  const bool keepsAnchor = corner < 0 || corner >= scPlacementCount;
+  if (keepsAnchor && made.Anchor != carried.Anchor) return false;
+  return made.FontSize == carried.FontSize || lines.size() <= 1 || LongestLine(lines) == longest;
 }
 
 TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, FCanvas.Font().Size}; }

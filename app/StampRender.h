@@ -149,13 +149,26 @@ class TStampRenderer {
 
   // What one rendering carries over to the next (the anchor point and, under
   // "Auto", the font size), so that a photo that fails after its plan was
-  // made can leave the run as if it had never been planned.
+  // made can leave the run as if it had never been planned. Everything a
+  // rendering leaves for the next one belongs in here: a run with several
+  // workers checks it to give each photo the stamp a one-worker run would.
   struct TCarryOver {
     QPoint Anchor;
     int FontSize = 0;
+    bool operator==(const TCarryOver&) const = default;
   };
   TCarryOver CarryOver() const;
   void Restore(const TCarryOver& state);
+  // The line a rendering would measure the block by, at the current font
+  // size: the first of the widest.
+  int LongestLine(const QStringList& lines) const;
+  // Whether the plan made for these lines and place after a rendering that
+  // left `made` (and measured the block by line `longest`) is the plan made
+  // after one that left `carried`: what is carried decides only the line the
+  // block is measured by and, for a place outside the nine, the anchor.
+  // Leaves the renderer in the state `carried`.
+  bool PlanStandsAfter(const TCarryOver& made, int longest, const TCarryOver& carried, const QStringList& lines,
+                       int corner);
 
   const QImage& StampImage() const { return FStampImage; }
   const TCanvas& Canvas() const { return FCanvas; }

@@ -148,7 +148,9 @@ void TFPR::closeEvent(QCloseEvent* e) {
 }
 
 void TFPR::ButtonCancelClick() {
+  FAsking = true;
   const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to cancel stamping process?",
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer == QMessageBox::Yes) FStop = true;
+  FAsking = false;
 }

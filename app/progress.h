@@ -1,11 +1,12 @@
 // progress: the window shown while a batch runs. It says where the run is (the
 // photo under way of the count, the time taken and an estimate of the time
 // left) and only records a confirmed Cancel in Stop; the run reads it between
-// photos.
+// photos, from its own thread.
 #pragma once
 
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 
 class QLabel;
@@ -19,6 +20,8 @@ class TFPR : public QWidget {
   explicit TFPR(QWidget* owner = nullptr);
 
   bool Stop() const { return FStop; }
+  // The Cancel question is open: the run starts no new photo meanwhile.
+  bool Asking() const { return FAsking; }
   QProgressBar* ProgressBarProgress() const { return FBar; }
   QPushButton* ButtonCancel() const { return FCancel; }
   QLabel* LabelPhoto() const { return FPhoto; }
@@ -43,7 +46,8 @@ class TFPR : public QWidget {
   void ShowTimes();
   void PlaceBesideOwner();
 
-  bool FStop = false;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FAsking{false};
   QProgressBar* FBar;
   QPushButton* FCancel;
   QLabel* FPhoto;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,6 +30,9 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
 
 #include "app/BatchRun.h"
 #include "app/FileUtils.h"
@@ -105,7 +109,6 @@ TFBW::TFBW() : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::Windo
   if (!FSettings->Load())
     QMessageBox::critical(this, "Error", "Failed to load settings!");
   FLog = new TLogBase(*FSettings, this);
-  FLog->ProcessMessages = [] { QCoreApplication::processEvents(); };
   FillFromSettings();
 }
 
@@ -532,7 +535,13 @@ void TFBW::SetControlsState(bool Enabled) {
     w->setEnabled(Enabled);
 }
 
+// The run goes on a thread of its own, so that this window keeps answering:
+// every callback that touches a window is carried over to this thread (in
+// turn, never waiting for it, except the message boxes, which the run waits
+// on as it always did), and the click returns when the run is over, this
+// thread running its events meanwhile.
 void TFBW::ButtonProcessClick() {
+  if (FRunning) return;  // a click that waited in the queue while a run started
   TBatchJob job;
   job.Source = EditSrc->text();
   job.Destination = EditDst->text();
@@ -541,66 +550,119 @@ void TFBW::ButtonProcessClick() {
   job.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
   job.OffsetX = EditOX->text();
   job.OffsetY = EditOY->text();
+  // The run reads its own copy: the log window may change its switches meanwhile.
+  TSettings settings;
+  settings.Stamp = FSettings->Stamp;
+  settings.SFont = FSettings->SFont;
+  settings.Output = FSettings->Output;
+  settings.Format = FSettings->Format;
+  settings.Common = FSettings->Common;
+  settings.Log = FSettings->Log;
 
   ClearRunSummary();
-  bool started = false;
+  std::atomic<bool> started{false}, progressShown{false}, searchShown{false};
+  auto later = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
+  auto waiting = [this](std::function<void()> f) {
+    QMetaObject::invokeMethod(this, std::move(f), Qt::BlockingQueuedConnection);
+  };
   TBatchCallbacks cb;
-  cb.SetStatusText = [this](int panel, const QString& text) {
-    (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
+  cb.SetStatusText = [=, this](int panel, const QString& text) {
+    later([=, this] { (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text); });
   };
-  cb.SetControlsState = [this](bool enabled) { SetControlsState(enabled); };
-  cb.ShowProgress = [this, &started] {
+  cb.SetControlsState = [=, this](bool enabled) { later([=, this] { SetControlsState(enabled); }); };
+  cb.ShowProgress = [=, this, &started, &progressShown] {
     started = true;
-    FPR->show();
+    later([=, this, &progressShown] {
+      FPR->show();
+      progressShown = true;  // Stop was reset by showing the window
+    });
   };
-  cb.PhotoBegun = [this](int index, int count, const QString& photo) { FPR->PhotoBegun(index, count, photo); };
-  cb.HideProgress = [this] { FPR->hide(); };
+  cb.PhotoBegun = [=, this](int index, int count, const QString& photo) {
+    later([=, this] { FPR->PhotoBegun(index, count, photo); });
+  };
+  cb.HideProgress = [=, this] { later([=, this] { FPR->hide(); }); };
   // From 0 always; an empty range would show as a busy bar.
-  cb.SetProgressMax = [this](int max) { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); };
-  cb.SetProgressPosition = [this](int pos) { FPR->ProgressBarProgress()->setValue(pos); };
-  cb.ProgressStop = [this] { return FPR->Stop(); };
-  // The inputs rest while the search pumps messages. A search that takes a
+  cb.SetProgressMax = [=, this](int max) { later([=, this] { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); }); };
+  cb.SetProgressPosition = [=, this](int pos) { later([=, this] { FPR->ProgressBarProgress()->setValue(pos); }); };
+  cb.ProgressStop = [this, &progressShown] { return progressShown && FPR->Stop(); };
+  cb.HoldNewPhotos = [this] { return FPR->Asking() || FAskingClose; };
+  // The inputs rest while the photos are searched for. A search that takes a
   // while (a link to a whole disk, say) shows the progress window, busy, so
   // that it can be cancelled; a quick one shows nothing.
   QElapsedTimer searching;
-  bool searchShown = false;
-  cb.SearchBegins = [&] {
-    FSearching = true;
-    SetControlsState(false);
+  cb.SearchBegins = [=, this, &searching] {
     searching.start();
+    later([=, this] {
+      FSearching = true;
+      SetControlsState(false);
+    });
   };
-  cb.SearchEnds = [&] {
-    FSearching = false;
-    if (searchShown) FPR->hide();
-    SetControlsState(true);
+  cb.SearchEnds = [=, this, &searchShown] {
+    later([=, this, &searchShown] {
+      FSearching = false;
+      if (searchShown) FPR->hide();
+      searchShown = false;
+      SetControlsState(true);
+    });
   };
-  cb.SearchStop = [&] {
-    if (!searchShown && searching.elapsed() >= 300) {
-      searchShown = true;
-      FPR->ProgressBarProgress()->setRange(0, 0);
-      FPR->show();
+  bool searchAsked = false;
+  cb.SearchStop = [=, this, &searching, &searchAsked, &searchShown] {
+    if (!searchAsked && searching.elapsed() >= 300) {
+      searchAsked = true;
+      later([=, this, &searchShown] {
+        FPR->ProgressBarProgress()->setRange(0, 0);
+        FPR->show();
+        searchShown = true;
+      });
     }
     return (searchShown && FPR->Stop()) || FClosing;
   };
-  cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
-  cb.ShowMessage = [this, &started](TBatchMessageKind kind, const QString& text) {
-    // Once the run has started, its one message is the summary.
-    if (started && kind == bmInformation) ShowRunSummary(text);
-    ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
+  cb.ShowMessage = [=, this, &started](TBatchMessageKind kind, const QString& text) {
+    waiting([=, this, &started] {
+      // Once the run has started, its one message is the summary.
+      if (started && kind == bmInformation) ShowRunSummary(text);
+      ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
+    });
   };
-  cb.OpenFolder = [this](const QString& folder) { OpenDestination(folder); };
-  cb.PowerOff = [this] { PowerOff(); };
+  cb.OpenFolder = [=, this](const QString& folder) { waiting([=, this] { OpenDestination(folder); }); };
+  cb.PowerOff = [=, this] { waiting([=, this] { PowerOff(); }); };
+  cb.WorkBegins = PhotoWorkBegins;
   cb.PhotoList = &FPhotoList;
   cb.Processing = &FProcessing;
   cb.Closing = &FClosing;
 
-  try {
-    const TBatchResult result = RunBatch(job, *FSettings, *FLog, cb);
-    // A search that was stopped started nothing: there is nothing to sum up.
-    if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
-  } catch (const std::exception& e) {
-    ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
+  TBatchResult result;
+  std::exception_ptr error;
+  std::atomic<bool> done{false};
+  QEventLoop loop;
+  FRunning = true;
+  std::thread run([&] {
+    try {
+      result = RunBatch(job, settings, *FLog, cb);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  // The program may be quitting, which ends every event loop: the run still
+  // needs this thread for what it carries over until it is over.
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  run.join();
+  QCoreApplication::sendPostedEvents(this);  // what the run left for the windows
+  FRunning = false;
+
+  if (error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
+    }
+    return;
   }
+  // A search that was stopped started nothing: there is nothing to sum up.
+  if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
 }
 
 void TFBW::StoreStampSettings() {
@@ -690,10 +752,13 @@ void TFBW::closeEvent(QCloseEvent* Event) {
   // Nothing is stamped yet while the photos are searched: the search just ends.
   if (FSearching) FClosing = true;
   if (FProcessing) {
-    // Asked over the progress window, which would hide a box owned by this one.
+    // Asked over the progress window, which would hide a box owned by this
+    // one; no new photo starts while the question is open.
+    FAskingClose = true;
     const auto answer = ShowMessageAbove(this, QMessageBox::Question,
                                          "Do you really want to exit while stamping photos?",
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    FAskingClose = false;
     if (answer != QMessageBox::Yes) {
       Event->ignore();
       return;

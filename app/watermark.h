@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 #include "app/preview.h"
@@ -90,6 +91,9 @@ class TFBW : public QMainWindow {
   // user is told so once per session.
   std::function<bool(const QString& Folder)> OpenFolder;
   std::function<void()> PowerOff;
+  // Called on a worker's thread as the work on each photo begins (tests hold
+  // a photo there while they act in the window).
+  std::function<void(int Index, const QString& Photo)> PhotoWorkBegins;
 
   // Where a folder picker starts: the existing folder the field names, else
   // the last folder picked, else the pictures folder.
@@ -155,9 +159,12 @@ class TFBW : public QMainWindow {
   TSettings* FSettings;
   TLogBase* FLog;
   QStringList FPhotoList;
-  bool FProcessing = false;
-  bool FClosing = false;
-  bool FSearching = false;  // the run is searching for photos (messages are pumped meanwhile)
+  // Read and written by the run's thread too.
+  std::atomic<bool> FProcessing{false};
+  std::atomic<bool> FClosing{false};
+  std::atomic<bool> FAskingClose{false};  // the exit question is open
+  bool FSearching = false;  // the run is searching for photos
+  bool FRunning = false;    // a run's thread is under way
   bool FActivated = false;
   bool FCheckingOffset = false;
   bool FOpenFailureTold = false;

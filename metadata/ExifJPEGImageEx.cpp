@@ -267,8 +267,8 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   return result;
 }
 
-QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
-                                      const TSafeFileOptions& Options) {
+std::unique_ptr<TSafeFile> TJPEGImageEx::WriteWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                                          const TSafeFileOptions& Options) {
   const QByteArray compressed = QByteArray::fromRawData(Compressed.data(), Compressed.size());  // not copied
   QByteArray head, joined, trailer;
   QByteArrayView rest = Compressed;
@@ -287,14 +287,20 @@ QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Co
       rest = joined;
     }
   }
-  TSafeFile file(FileName, Options);
-  if (!file.open(QIODevice::WriteOnly) || !file.WriteParts({head, rest, trailer}))
-    throw EJPEGError(file.ErrorText());
-  if (!file.Commit()) {
-    if (file.NameTaken()) return QString();
-    throw EJPEGError(file.ErrorText());
+  auto file = std::make_unique<TSafeFile>(FileName, Options);
+  if (!file->open(QIODevice::WriteOnly) || !file->WriteParts({head, rest, trailer}) || !file->Sync())
+    throw EJPEGError(file->ErrorText());
+  return file;
+}
+
+QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                      const TSafeFileOptions& Options) {
+  const std::unique_ptr<TSafeFile> file = WriteWithPicture(FileName, Compressed, Options);
+  if (!file->Commit()) {
+    if (file->NameTaken()) return QString();
+    throw EJPEGError(file->ErrorText());
   }
-  return file.FileName();
+  return file->FileName();
 }
 
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {

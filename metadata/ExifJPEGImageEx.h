@@ -19,6 +19,7 @@
 #include "metadata/JPEGOutput.h"
 #include "metadata/XMPUtils.h"
 #include "platform/JPEGImage.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -72,6 +73,10 @@ public:
   // named only then. Answers the name it took, or an empty text when the
   // name was taken and not to be replaced (as SaveToFile does).
   QString SaveWithPicture(const QString& FileName, QByteArrayView Compressed, const TSafeFileOptions& Options);
+  // SaveWithPicture's first half: the file written and synced, still without
+  // a name; its Commit names it. Throws EJPEGError when it cannot be written.
+  std::unique_ptr<TSafeFile> WriteWithPicture(const QString& FileName, QByteArrayView Compressed,
+                                              const TSafeFileOptions& Options);
 
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
   void Assign(const TJPEGImage& Source) override;

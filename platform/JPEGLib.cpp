@@ -2,33 +2,16 @@
 
 #include "platform/JPEGLib.h"
 
+#include "platform/Machine.h"
+
 #include <algorithm>
 #include <new>
-
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace JPEGLib {
 
 namespace {
 
 constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
-
-qint64 PhysicalMemoryBytes() {
-#if defined(Q_OS_WIN)
-  MEMORYSTATUSEX status;
-  status.dwLength = sizeof status;
-  return GlobalMemoryStatusEx(&status) ? qint64(status.ullTotalPhys) : 0;
-#elif defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
-#else
-  return 0;
-#endif
-}
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
@@ -167,7 +150,7 @@ qsizetype CompressedSizeGuess(int width, int height, int quality) {
 
 qint64 MaxDecodePixels() {
   static const qint64 limit = [] {
-    const qint64 memory = PhysicalMemoryBytes();
+    const qint64 memory = ::PhysicalMemoryBytes();
     return memory > 0 ? std::min(kMaxDecodePixels, memory / 2 / 4) : kMaxDecodePixels;
   }();
   return limit;

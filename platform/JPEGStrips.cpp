@@ -80,6 +80,24 @@ void JPEGLib::FillFrame(const jpeg_decompress_struct& cinfo, TJPEGFrameInfo& fra
   frame.Progressive = cinfo.progressive_mode != FALSE;
 }
 
+qint64 JPEGCoefficientBytes(const TJPEGFrameInfo& frame) {
+  int hMax = 1, vMax = 1;
+  for (int c = 0; c < frame.Components && c < 4; ++c) {
+    hMax = std::max(hMax, frame.HSampling[c]);
+    vMax = std::max(vMax, frame.VSampling[c]);
+  }
+  const auto up = [](qint64 n, qint64 d) { return (n + d - 1) / d; };
+  qint64 bytes = 0;
+  for (int c = 0; c < frame.Components && c < 4; ++c) {
+    // A component's blocks, padded to whole MCUs, as libjpeg allocates them.
+    const qint64 h = std::max(1, frame.HSampling[c]), v = std::max(1, frame.VSampling[c]);
+    const qint64 blocksW = up(up(qint64(frame.Width) * h, 8 * hMax), h) * h;
+    const qint64 blocksH = up(up(qint64(frame.Height) * v, 8 * vMax), v) * v;
+    bytes += blocksW * blocksH * DCTSIZE2 * qint64(sizeof(JCOEF));
+  }
+  return bytes;
+}
+
 TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes) {
   if (bytes.isEmpty())
     throw EJPEGError(QStringLiteral("JPEG image is empty"));

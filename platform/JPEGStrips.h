@@ -69,6 +69,11 @@ TJPEGEncodeOptions EncodeOptionsKeeping(const TJPEGFrameInfo& source, int qualit
 // can be read.
 TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes);
 
+// The bytes libjpeg holds for the DCT coefficients of a whole picture of
+// that frame: what decoding a progressive picture takes, or encoding one with
+// fitted Huffman tables, beyond the strips.
+qint64 JPEGCoefficientBytes(const TJPEGFrameInfo& frame);
+
 // Where the entropy-coded data of a compressed picture begins: just after
 // its first SOS segment; 0 when the bytes hold no SOS.
 qsizetype JPEGScanDataOffset(QByteArrayView bytes);

@@ -369,6 +369,7 @@ bool TSafeFile::open(OpenMode Mode) {
   if (isOpen() || !(Mode & WriteOnly) || (Mode & ReadOnly)) return false;
   FError.clear();
   FTaken = false;
+  FSynced = false;
   FName = FTarget;
   if (const int e = P->Open(FTarget, FOptions.Permissions)) {
     FError = SystemErrorText(e);
@@ -379,7 +380,7 @@ bool TSafeFile::open(OpenMode Mode) {
 }
 
 bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> Parts) {
-  if (!isOpen() || !P->IsOpen() || !FError.isEmpty() || !FlushBuffer()) return false;
+  if (!isOpen() || !P->IsOpen() || FSynced || !FError.isEmpty() || !FlushBuffer()) return false;
   if (const int e = P->WriteGathered(Parts)) {
     FError = SystemErrorText(e);
     setErrorString(FError);
@@ -389,7 +390,7 @@ bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> Parts) {
 }
 
 qint64 TSafeFile::writeData(const char* Data, qint64 Size) {
-  if (!P->IsOpen() || !FError.isEmpty()) return -1;
+  if (!P->IsOpen() || FSynced || !FError.isEmpty()) return -1;
   FBuffer.append(Data, Size);
   if (FBuffer.size() >= kBufferSize && !FlushBuffer()) return -1;
   return Size;
@@ -405,13 +406,21 @@ bool TSafeFile::FlushBuffer() {
   return false;
 }
 
-bool TSafeFile::Commit() {
+bool TSafeFile::Sync() {
+  if (FSynced) return true;
   if (!isOpen() || !P->IsOpen()) return Fail(FError.isEmpty() ? QStringLiteral("The file is not open") : FError);
   // A write that failed earlier fails the whole file, even if later ones went through.
   if (!FError.isEmpty() || !FlushBuffer()) return Fail(FError);
   if (const int e = P->Sync(FOptions.Modified)) return Fail(SystemErrorText(e));
+  FSynced = true;
+  return true;
+}
+
+bool TSafeFile::Commit() {
+  if (!Sync()) return false;
   if (!Publish()) return Fail(FError);
   P->Drop();
+  FSynced = false;
   QIODevice::close();
   return true;
 }
@@ -462,6 +471,7 @@ bool TSafeFile::Publish() {
 
 void TSafeFile::Discard() {
   FBuffer.clear();
+  FSynced = false;
   P->Drop();
   if (isOpen()) QIODevice::close();
 }

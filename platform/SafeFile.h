@@ -3,7 +3,9 @@
 //
 // The bytes go to a file that has no name yet (Linux O_TMPFILE), or, where the
 // file system cannot make one, to a hidden temporary name in the target's
-// folder. Commit syncs the file once and then gives it its name:
+// folder. Commit syncs the file once and then gives it its name (Sync and
+// Commit may also be called apart, so that a file written and synced on one
+// thread is named on another, in an order of the caller's choosing):
 //  - a free name is taken atomically and only if still free (a link, or a
 //    rename that refuses to replace), so two writers never take one name;
 //  - a name that is taken is replaced only when the rule allows it and what has
@@ -52,8 +54,12 @@ class TSafeFile : public QIODevice {
 
   // WriteOnly: starts the file beside its target. False with ErrorText.
   bool open(OpenMode Mode) override;
-  // Writes out, syncs once and names the file. False: nothing has the new
-  // bytes; ErrorText says why (the system's reason), or NameTaken().
+  // Writes out and syncs once; the file keeps waiting for its name. False:
+  // the file is dropped; ErrorText says why.
+  bool Sync();
+  // Writes out, syncs once (unless Sync did) and names the file. False:
+  // nothing has the new bytes; ErrorText says why (the system's reason), or
+  // NameTaken().
   bool Commit();
   // Writes the parts in order (after what was written before), straight from
   // their buffers with one gathered write. False with ErrorText.
@@ -67,6 +73,10 @@ class TSafeFile : public QIODevice {
   QString ErrorText() const { return FError; }
   bool NameTaken() const { return FTaken; }
   bool isSequential() const override { return true; }
+
+  // The file does no event processing, so it may be handed to another thread
+  // between calls; the workers of a batch run write and sync files that the
+  // run names in list order.
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
@@ -84,6 +94,7 @@ class TSafeFile : public QIODevice {
   QByteArray FBuffer;
   QString FError;
   bool FTaken = false;
+  bool FSynced = false;
   std::unique_ptr<TPlatform> P;
 };
 

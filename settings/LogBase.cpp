@@ -2,7 +2,9 @@
 // file (see LogBase.h).
 #include "settings/LogBase.h"
 
+#include <QMetaObject>
 #include <QStringEncoder>
+#include <QThread>
 
 #include "platform/FormatSettings.h"
 #include "platform/SafeFile.h"
@@ -25,10 +27,24 @@ QString TLogBase::TimePrefix(const QDateTime& Time) {
       .arg(t.minute(), 2, 10, QChar('0'));
 }
 
+bool TLogBase::OffThread() const { return QThread::currentThread() != thread(); }
+
 void TLogBase::AddLine(const QString& Text, bool Force, bool Stamp) {
+  const QDateTime time = Stamp ? (Clock ? Clock() : QDateTime::currentDateTime()) : QDateTime();
+  if (OffThread()) {
+    // In turn, on the log's own thread, where its window listens; the time
+    // is the one the line was added at, not the one it is shown at.
+    QMetaObject::invokeMethod(this, [this, Text, Force, time] { AddLineAt(Text, Force, time); },
+                              Qt::QueuedConnection);
+    return;
+  }
+  AddLineAt(Text, Force, time);
+}
+
+void TLogBase::AddLineAt(const QString& Text, bool Force, const QDateTime& Time) {
   if (Force || !FSettings.Log.FailsOnly) {
     const QString shown = VisibleText(Text, true);
-    const QString line = Stamp ? TimePrefix(Clock ? Clock() : QDateTime::currentDateTime()) + shown : shown;
+    const QString line = Time.isValid() ? TimePrefix(Time) + shown : shown;
     FLines.append(line);
     Q_EMIT LineAdded(line);
   }
@@ -62,5 +78,12 @@ bool TLogBase::SaveToFile(const QString& FileName, QString* Error) const {
 
 bool TLogBase::SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
                           QString* SavedAs) const {
-  return WriteSafeFile(FileName, SavedBytes(), Options, Error, SavedAs);
+  QByteArray bytes;
+  if (OffThread())
+    // After every line added before, which wait in the same queue.
+    QMetaObject::invokeMethod(const_cast<TLogBase*>(this), [this, &bytes] { bytes = SavedBytes(); },
+                              Qt::BlockingQueuedConnection);
+  else
+    bytes = SavedBytes();
+  return WriteSafeFile(FileName, bytes, Options, Error, SavedAs);
 }

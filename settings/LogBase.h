@@ -29,7 +29,10 @@ class TLogBase : public QObject, public ILogSink {
 
   // Keeps Text (control characters but tabs escaped, platform/VisibleText.h) unless
   // Force is false and only failures are kept; with Stamp the line starts with
-  // the local date and time. Then LineAdded, then the pump.
+  // the local date and time. Then LineAdded, then the pump. Called from
+  // another thread than the log's (a batch run on a thread of its own), the
+  // line is added in its turn on the log's thread, which must run its event
+  // loop.
   void AddLine(const QString& Text, bool Force, bool Stamp) override;
 
   const QStringList& Lines() const { return FLines; }
@@ -42,7 +45,8 @@ class TLogBase : public QObject, public ILogSink {
   // Writes SavedBytes to FileName as a safe file (platform/SafeFile.h): a
   // failed save never leaves a half-written log (nor harms the old file), a
   // regular file of that name is replaced, a link is refused. False with the
-  // system's reason in Error when it fails.
+  // system's reason in Error when it fails. From another thread, the lines
+  // are those added before the call, taken on the log's thread.
   bool SaveToFile(const QString& FileName, QString* Error = nullptr) const;
   // The same under the given naming rules; SavedAs is the name used.
   bool SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
@@ -62,6 +66,10 @@ class TLogBase : public QObject, public ILogSink {
   void Cleared();
 
  private:
+  bool OffThread() const;
+  // AddLine on the log's thread; an invalid Time adds no time stamp.
+  void AddLineAt(const QString& Text, bool Force, const QDateTime& Time);
+
   TSettings& FSettings;
   QStringList FLines;
 };

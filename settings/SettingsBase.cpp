@@ -31,7 +31,7 @@ TSFont DefaultSFont() {
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -117,6 +117,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
       STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
       STORED_SWITCH("Output", Output, Lossless, DefaultOutput),
+      STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),
@@ -191,6 +192,7 @@ QString gDefaultStoreFile;
 void SanitizeOutput(TOutput& output) {
   const TOutput defaults = DefaultOutput();
   output.Quality = std::clamp(output.Quality, 1, 100);
+  output.Workers = std::clamp(output.Workers, 0, kMaxWorkers);
   if (!output.RootDir.isEmpty()) output.RootDir = SanitizedFolderName(output.RootDir, defaults.RootDir);
   output.StampedDir = SanitizedFolderName(output.StampedDir, defaults.StampedDir);
   output.UnstampedDir = SanitizedFolderName(output.UnstampedDir, defaults.UnstampedDir);

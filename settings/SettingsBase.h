@@ -27,6 +27,9 @@ const QStringList& StampCornerNames();
 constexpr int kMaxStampOffset = 2000;
 constexpr int kDefaultStampOffset = 20;
 
+// The most photos a run works on at once.
+constexpr int kMaxWorkers = 64;
+
 struct TStamp {
   QString Text;      // template lines separated by CR LF
   QString Position;  // one of StampCornerNames()
@@ -73,6 +76,10 @@ struct TOutput {
   // then applies only to photos that have to be encoded whole. Off by
   // default: stores without it keep today's outputs.
   bool Lossless = false;
+  // Photos worked on at once: 0 chooses (one per processor, fewer when memory
+  // is short), 1 is one photo after the other. The outputs and the log are the
+  // same whatever the number.
+  int Workers = 0;
   bool operator==(const TOutput&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QShowEvent>
@@ -119,6 +120,15 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FQualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
 
+  FWorkers = new QSpinBox;
+  FWorkers->setObjectName("SpinBoxWorkers");
+  FWorkers->setRange(0, kMaxWorkers);
+  FWorkers->setSpecialValueText("Automatic");
+  FWorkers->setToolTip("How many photos are stamped at once. Automatic: one per processor, fewer when memory "
+                       "is short. The stamped photos and the log are the same whatever the number.");
+  auto* workersLabel = new QLabel("Photos stamped at once:");
+  workersLabel->setBuddy(FWorkers);
+
   FDate = MakeList("ComboBoxDate", "Format");
   FDateSeparator = MakeList("ComboBoxDateSeparator", "Separator", {"/", "-", "."});
   FTime = MakeList("ComboBoxTime", "Format");
@@ -195,6 +205,11 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
   formats->addWidget(Frame(" Time ", {FTime, FTimeSeparator}), 2);
   layout->addLayout(formats);
+  auto* workers = new QHBoxLayout;
+  workers->addWidget(workersLabel);
+  workers->addWidget(FWorkers);
+  workers->addStretch();
+  layout->addLayout(workers);
   for (QCheckBox* box :
        {FRecursive, FOverwrite, FSkipExisting, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
     layout->addWidget(box);
@@ -225,6 +240,7 @@ void TFS::Load() {
   FLossless->setChecked(output.Lossless);
   FQuality->setEnabled(!output.Lossless);
   FQualityValue->setEnabled(!output.Lossless);
+  FWorkers->setValue(output.Workers);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
   FDate->clear();
@@ -298,6 +314,7 @@ void TFS::Save() {
   output.Quality = FQuality->value();
   output.Optimize = FSmaller->isChecked();
   output.Lossless = FLossless->isChecked();
+  output.Workers = FWorkers->value();
 
   TFormat format;
   format.Date = FDate->currentText();  // no selection: empty, and that is stored

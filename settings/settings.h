@@ -1,5 +1,5 @@
 // settings: the settings dialog (TFS). It edits the output quality, the date and
-// time formats and the processing and log switches; OK copies the controls into
+// time formats, the photos worked on at once and the processing and log switches; OK copies the controls into
 // the settings and saves them to the store, Cancel only closes. The controls are
 // filled once, when the dialog is made, and keep what the user left in them.
 //
@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSlider;
+class QSpinBox;
 class TFD;
 
 // Makes the track bar show its position in a tool tip above the thumb while it
@@ -71,6 +72,7 @@ class TFS : public QDialog {
   TFD* FFolders;
   QSlider* FQuality;
   QLabel* FQualityValue;
+  QSpinBox* FWorkers;
   TOutput FOutputShown;  // Output as it was when the dialog was shown
   QComboBox* FDate;
   QComboBox* FDateSeparator;

@@ -282,6 +282,9 @@ TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
 }
 
 TEST_F(BatchRun, CancelIsTakenOverBeforeTheNextPhoto) {
+  // One photo at a time, so that the photo under way when the user acts is
+  // the only one (ParallelRunTest has the run with many workers).
+  Settings.Output.Workers = 1;
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
   // The user confirms Cancel while b is under way.
   Window.OnStatus0 = [&](const QString& text) {
@@ -337,6 +340,7 @@ TEST_F(BatchRun, CancelIsTakenOverBeforeTheNextPhoto) {
 }
 
 TEST_F(BatchRun, ConfirmedExitSkipsTheFinish) {
+  Settings.Output.Workers = 1;  // a is the only photo under way
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg"}) PutSample(n, "cameras/Canon_40D.jpg");
   Settings.Log.AutoSave = true;
   Settings.Common.Shutdown = true;

@@ -106,6 +106,8 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--no-such-option"}, "no-such-option"},
       {{Src(), Dst(), "--quality", "0"}, "--quality"},
       {{Src(), Dst(), "--quality", "high"}, "--quality"},
+      {{Src(), Dst(), "--jobs", "65"}, "--jobs needs a whole number from 0 to 64"},
+      {{Src(), Dst(), "-j", "-1"}, "--jobs"},
       {{Src(), Dst(), "--offset", "5"}, "--offset"},
       {{Src(), Dst(), "--offset", "5,x"}, "--offset"},
       {{Src(), Dst(), "--offset", "5,2001"}, "--offset"},
@@ -247,11 +249,12 @@ TEST_F(CliStamp, CameraMakerNotesReadTheSameAfterStamping) {
 TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg"})
     ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
-  // Ctrl-C arrives while the first photo's success line is written.
+  // Ctrl-C arrives while the first photo's success line is written; one photo
+  // at a time, so that no other is under way then.
   OnOut = [](const QString& line) {
     if (line.endsWith("successfully stamped")) std::raise(SIGINT);
   };
-  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "--jobs", "1"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
   EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
                   .match(Out.last())
@@ -266,6 +269,29 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   // Without --verbose only failures, skips, separators and the summary show.
   EXPECT_FALSE(Out.join('\n').contains("successfully stamped\n"));
   EXPECT_EQ(Out.size(), 5);
+}
+
+// With several workers Ctrl-C starts no new photo: the photos under way are
+// finished and logged, and what is on disk is exactly what the log says.
+TEST_F(CliStamp, InterruptWithSeveralWorkersCommitsThePhotosUnderWay) {
+  const int count = 24;
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i, 2, 10, QChar('0')), ReadFile(Sample("gps/DSCN0010.jpg"))));
+  OnOut = [](const QString& line) {
+    if (line.endsWith("p02.jpg successfully stamped")) std::raise(SIGINT);
+  };
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "--jobs", "3"}), 130);
+  OnOut = nullptr;
+  QStringList logged;
+  for (const QString& line : Out)
+    if (line.endsWith(" successfully stamped")) logged << "Stamped/" + QFileInfo(line.section("] ", 1).section(' ', 0, 0)).fileName();
+  EXPECT_GE(logged.size(), 3);
+  EXPECT_LE(logged.size(), 3 + 2 * 3);  // no more than the workers' window went on
+  EXPECT_EQ(FilesBelow(Dst()), logged);
+  const QRegularExpressionMatch m = QRegularExpression("\\] Stopped after (\\d+) of 24 photos \\((\\d+) stamped").match(Out.last());
+  ASSERT_TRUE(m.hasMatch()) << Out.last().toStdString();
+  EXPECT_EQ(m.captured(1).toInt(), logged.size());
+  EXPECT_EQ(m.captured(2).toInt(), logged.size());
 }
 
 TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {
@@ -483,7 +509,7 @@ TEST_F(CliStamp, SkipExistingFinishesAnInterruptedRun) {
   OnOut = [](const QString& line) {
     if (line.endsWith("b.jpg successfully stamped")) std::raise(SIGINT);
   };
-  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 130);
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "-j", "1"}), 130);
   OnOut = nullptr;
   EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/a.jpg", "Stamped/b.jpg"}));
   EXPECT_EQ(Stamp({Src(), Dst(), "--skip-existing", "--overwrite"}), 2);  // one choice only
@@ -572,7 +598,9 @@ TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
   const int count = 8;
   for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i), photo));
   QProcess p;
-  p.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X"});
+  // Two workers: the photos under way then are unnamed files, which go with the process.
+  p.start(CorvalenBinary(),
+          {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X", "--jobs", "2"});
   ASSERT_TRUE(p.waitForStarted());
   QByteArray out;
   while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();

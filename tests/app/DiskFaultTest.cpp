@@ -85,6 +85,8 @@ class DiskFault : public TBatchRunTest {
     TBatchRunTest::SetUp();
     Settings.Common.OpenFolder = false;
     Job.StampText = QStringList{"Corvalen"};
+    // The faults come and go with the photo under way: one at a time.
+    Settings.Output.Workers = 1;
   }
 
   // Runs over three photos with the fault made by Make while the first photo

@@ -22,8 +22,10 @@
 #include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 #include "app/BatchRun.h"
@@ -57,12 +59,14 @@ class TBoxAnswerer : public QObject {
       QAbstractButton* button = box->button(b);
       if (!button) button = box->buttons().value(0);
       button->click();
+      ++Answered;
     });
     FTimer.start();
   }
   QStringList Texts;
   QList<QWidget*> Owners;
   QList<bool> OnTop;
+  std::atomic<int> Answered{0};  // read by a run's worker too
 
  private:
   QList<QMessageBox::StandardButton> FScript;
@@ -94,6 +98,18 @@ class MainWindowTest : public ::testing::Test {
     };
     w->PowerOff = [this] { ++FPowerOffs; };
     return w;
+  }
+
+  // One photo at a time, the first held until the user has answered
+  // `questions` questions: the run is under way, on that photo, whatever the
+  // machine's speed.
+  static void OnePhotoAtATime(TFBW& w, const TBoxAnswerer& answers, int questions) {
+    TOutput o = w.Settings().Output;
+    o.Workers = 1;
+    w.Settings().Output = o;
+    w.PhotoWorkBegins = [&answers, questions](int index, const QString&) {
+      for (int i = 0; index == 0 && answers.Answered < questions && i < 2000; ++i) QThread::msleep(5);
+    };
   }
 
   QString StoredText(const QString& key) {
@@ -382,6 +398,7 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     });
     clicker.start(1);
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when Cancel is answered
     w->ButtonProcessClick();
     ASSERT_TRUE(clicked);
     ASSERT_GE(answers.Texts.size(), 2);
@@ -449,6 +466,7 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
     });
     closer.start(1);
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when the exit is answered
     w->ButtonProcessClick();
     ASSERT_TRUE(asked);
     ASSERT_GE(answers.Texts.size(), 1);
@@ -485,6 +503,7 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   });
   user.start(1);
   TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
+  OnePhotoAtATime(*w, answers, 2);  // the first photo is under way through both questions
   w->ButtonProcessClick();
   ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
   EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");

@@ -118,6 +118,8 @@ TEST_F(OutputSafety, OutputsAreNoMoreReadableThanTheirPhoto) {
 }
 
 TEST_F(OutputSafety, SkipExistingContinuesAStoppedRun) {
+  // One photo at a time: the runs are stopped, and raced, at a given photo.
+  Settings.Output.Workers = 1;
   for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Put(n, SmallPhoto(QColor(n[0], 60, 90)));
   // The first run is stopped while c is under way.
   Window.OnStatus0 = [&](const QString& text) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
@@ -129,6 +130,33 @@ TEST(JPEGStripsTest, SamplingAndComponentsAreKept) {
       EXPECT_EQ(out.HSampling[i], 1);
       EXPECT_EQ(out.VSampling[i], 1);
     }
+  }
+}
+
+// The bytes a whole picture's coefficients take are what libjpeg allocates
+// for them: each component's blocks padded to whole MCUs.
+TEST(JPEGStripsTest, CoefficientBytesAreLibjpegsOwn) {
+  const QImage picture = TestPicture(101, 61);  // odd sizes: partial MCUs at the edges
+  for (const auto& [h, v, gray] : {std::tuple{1, 1, false}, {2, 1, false}, {2, 2, false}, {1, 2, false}, {1, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << h << "x" << v << (gray ? " gray" : ""));
+    const QByteArray source = WriteSampled(picture, h, v, gray);
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(source.constData()), static_cast<unsigned long>(source.size()));
+    jpeg_read_header(&d, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+    ASSERT_NE(arrays, nullptr);
+    qint64 expected = 0;
+    for (int c = 0; c < d.num_components; ++c) {
+      const jpeg_component_info& ci = d.comp_info[c];
+      const qint64 w = (ci.width_in_blocks + ci.h_samp_factor - 1) / ci.h_samp_factor * ci.h_samp_factor;
+      const qint64 rows = (ci.height_in_blocks + ci.v_samp_factor - 1) / ci.v_samp_factor * ci.v_samp_factor;
+      expected += w * rows * qint64(sizeof(JBLOCK));
+    }
+    jpeg_destroy_decompress(&d);
+    EXPECT_EQ(JPEGCoefficientBytes(ReadJPEGFrame(source)), expected);
   }
 }
 

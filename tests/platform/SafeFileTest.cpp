@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RawNames.h"
 #include "platform/FileSystem.h"
@@ -197,6 +201,34 @@ TEST_P(SafeFile, PartsGoOutInOrderFromTheirBuffers) {
     EXPECT_EQ(error, "File too large");
   }
   EXPECT_EQ(Entries(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+// Files synced on worker threads wait without a name; the order they are
+// committed in, not the order they were written in, decides who gets the
+// free name. A synced file that is dropped leaves nothing, and nothing more
+// can be written to it.
+TEST_P(SafeFile, SyncedOnOneThreadNamedOnAnotherInTheCallersOrder) {
+  TSafeFileOptions options;
+  options.Replace = rrNever;
+  options.NextName = NextOf;
+  std::vector<std::unique_ptr<TSafeFile>> files(3);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 3; ++i)
+    writers.emplace_back([&, i] {
+      files[i] = std::make_unique<TSafeFile>(Path("a.jpg"), options);
+      if (files[i]->open(QIODevice::WriteOnly) && files[i]->WriteParts({QByteArray(1, char('0' + i))}))
+        files[i]->Sync();
+    });
+  for (std::thread& t : writers) t.join();
+  // Unnamed files have no entry at all; named ones wait under hidden names.
+  EXPECT_EQ(Entries().size(), GetParam() ? 0 : 3);
+  EXPECT_EQ(files[0]->write("more"), -1);
+  ASSERT_TRUE(files[2]->Commit());
+  ASSERT_TRUE(files[0]->Commit());
+  files[1].reset();
+  EXPECT_EQ(Read(Path("a.jpg")), "2");
+  EXPECT_EQ(Read(Path("a+.jpg")), "0");
+  EXPECT_EQ(Entries(), (QStringList{"a+.jpg", "a.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, SafeFile, testing::Values(true, false),

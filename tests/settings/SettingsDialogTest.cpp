@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "settings/SettingsBase.h"
@@ -175,6 +176,25 @@ TEST_F(SettingsDialogTest, QualityIsHeldOnTheTrackBarAndOKStoresWhatItShows) {
   quality->triggerAction(QSlider::SliderPageStepSub);
   EXPECT_EQ(quality->value(), 90);
   EXPECT_EQ(quality->toolTip(), "90");
+}
+
+TEST_F(SettingsDialogTest, PhotosAtOnceShowAutomaticForZeroAndOKStoresTheNumber) {
+  auto dialog = MakeDialog();
+  auto* workers = Control<QSpinBox>(dialog.get(), "SpinBoxWorkers");
+  EXPECT_EQ(workers->value(), 0);
+  EXPECT_EQ(workers->text(), "Automatic");
+  EXPECT_EQ(workers->maximum(), kMaxWorkers);
+  workers->setValue(3);
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_EQ(settings.Output.Workers, 3);
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Output.Workers, 3);
+  // Cancel keeps what is in force.
+  workers->setValue(0);
+  dialog->reject();
+  EXPECT_EQ(settings.Output.Workers, 3);
 }
 
 TEST_F(SettingsDialogTest, CancelLeavesNothingAndAReopenedDialogShowsTheSettingsInForce) {

@@ -31,6 +31,7 @@ TEST(SettingsRecord, DefaultsMatchTheTables) {
   EXPECT_EQ(s.Output.StampedDir, "Stamped/");
   EXPECT_FALSE(s.Output.Optimize) << "outputs stay as they were";
   EXPECT_FALSE(s.Output.Lossless) << "outputs stay as they were";
+  EXPECT_EQ(s.Output.Workers, 0);  // chosen for the machine; the outputs are the same whatever the number
   EXPECT_EQ(s.Format.Date, "YYYY/MM/DD");
   EXPECT_EQ(s.Format.Time, "HH:MM:SS");
   const TCommon c = s.Common;

@@ -58,6 +58,7 @@ const TExpected AllValues[] = {
     {"Output", "Quality", false},        {"Output", "RootDir", true},
     {"Output", "StampedDir", true},      {"Output", "UnstampedDir", true},
     {"Output", "Optimize", false},       {"Output", "Lossless", false},
+    {"Output", "Workers", false},
     {"Format", "Date", true},            {"Format", "DateSeparator", true},
     {"Format", "Time", true},            {"Format", "TimeSeparator", true},
     {"Common", "EXIFWarning", false},    {"Common", "ScanSubfolders", false},
@@ -230,6 +231,11 @@ TEST_F(SettingsStoreTest, OutputValuesAreKeptSafe) {
       {"StampedDir = \"\"\nUnstampedDir = \"C:x\"\nRootDir = \" . \"\n", true, defaults},
       {"StampedDir = \"Done\"\nUnstampedDir = \"Left over/\"\nRootDir = \"\"\n", true,
        {95, "", "Done" + d, QString("Left over/").replace("/", d)}},
+      // Workers: a store without the value chooses for the machine; beyond the
+      // limits, the nearest limit.
+      {"Workers = 6\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, false, 6}},
+      {"Workers = 1000\n", true, {95, defaults.RootDir, defaults.StampedDir, defaults.UnstampedDir, false, false, 64}},
+      {"Workers = -3\n", true, defaults},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.toStdString());
@@ -242,6 +248,7 @@ TEST_F(SettingsStoreTest, OutputValuesAreKeptSafe) {
     EXPECT_EQ(s.Output.RootDir, c.expected.RootDir);
     EXPECT_EQ(s.Output.StampedDir, c.expected.StampedDir);
     EXPECT_EQ(s.Output.UnstampedDir, c.expected.UnstampedDir);
+    EXPECT_EQ(s.Output.Workers, c.expected.Workers);
     EXPECT_EQ(StoreText(), text);
   }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -76,13 +77,24 @@ class TRecordingLog : public TLogBase {
   std::vector<TLogCall> Calls;
 };
 
+// A run flag the window and the run share; a fake window can be copied with it.
+struct TRunFlag : std::atomic<bool> {
+  using std::atomic<bool>::atomic;
+  using std::atomic<bool>::operator=;
+  TRunFlag(const TRunFlag& other) : std::atomic<bool>(other.load()) {}
+  TRunFlag& operator=(const TRunFlag& other) {
+    store(other.load());
+    return *this;
+  }
+};
+
 // The main window and the progress window as the run sees them: every call is
 // written down as a short event text.
 struct TFakeWindow {
   QStringList Events;
   QStringList PhotoList;
-  bool Processing = false;
-  bool Closing = false;
+  TRunFlag Processing{false};
+  TRunFlag Closing{false};
   bool Stop = false;
   qint64 TickNow = 0;
   qint64 TickStep = 0;  // added on every Tick read

@@ -1,0 +1,199 @@
+// OrderedPool: items worked on by several threads and taken back strictly in
+// the order of their index, whatever order they finish in.
+//
+// Each worker thread makes its own state (its image objects, renderer and
+// buffers, in the batch run) when it starts and frees it on the same thread
+// when it ends, so nothing written during the work is shared between workers.
+// At most Window items are started ahead of the one the taker waits for, so a
+// slow item never lets finished ones pile up without bound. Stop and Hold
+// keep new items from starting; items under way always finish, and their
+// results go to the taker or, if never taken, are dropped when the pool goes.
+//
+// The synchronisation is std::mutex and std::condition_variable only, which
+// thread sanitizers understand.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+template <class TState, class TResult>
+class TOrderedPool {
+ public:
+  using TMake = std::function<std::unique_ptr<TState>()>;
+  using TWork = std::function<TResult(TState& State, int Index)>;
+
+  // Starts Workers threads for the items 0 .. Count - 1 (held from the start
+  // when Held is set). Thread k begins k x Stagger after the first, so that
+  // the first items do not all make their first demands at one moment.
+  TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work, bool Held = false,
+               std::chrono::milliseconds Stagger = std::chrono::milliseconds(0))
+      : FCount(Count), FWindow(std::max(1, Window)), FMake(std::move(Make)), FWork(std::move(Work)),
+        FSlots(size_t(FWindow)), FHeld(Held) {
+    const int n = std::max(1, std::min(Workers, Count));
+    FThreads.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
+  }
+
+  // Stops, waits for the items under way and drops the results not taken.
+  ~TOrderedPool() {
+    Stop();
+    for (std::thread& t : FThreads) t.join();
+  }
+
+  TOrderedPool(const TOrderedPool&) = delete;
+  TOrderedPool& operator=(const TOrderedPool&) = delete;
+
+  // The result of the next item in order, once it is done: its work's
+  // exception is thrown here, in its turn. Empty when the item was never
+  // started because the pool was stopped (or all items were taken). While it
+  // waits, OnWake is called at least every PollMs milliseconds and soon after
+  // every Wake, without the pool's lock held (it may Stop or Hold).
+  std::optional<TResult> Next(const std::function<void()>& OnWake, int PollMs) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    const int index = FTaken;
+    for (;;) {
+      if (FFailure) std::rethrow_exception(FFailure);
+      TSlot& slot = FSlots[size_t(index % FWindow)];
+      if (index < FCount && slot.Done && slot.Index == index) {
+        std::optional<TResult> result = std::move(slot.Result);
+        const std::exception_ptr error = slot.Error;
+        slot = TSlot();
+        ++FTaken;
+        lock.unlock();
+        FWorkCondition.notify_all();
+        if (error) std::rethrow_exception(error);
+        return result;
+      }
+      if (index >= FCount || (index >= FNext && FStopped)) return std::nullopt;
+      FWoken = false;
+      lock.unlock();
+      if (OnWake) OnWake();
+      lock.lock();
+      FDoneCondition.wait_for(lock, std::chrono::milliseconds(PollMs), [&] {
+        return FWoken || FFailure || (slot.Done && slot.Index == index) || (index >= FNext && FStopped);
+      });
+    }
+  }
+
+  // No item starts any more.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FStopped = true;
+    }
+    FWorkCondition.notify_all();
+    FDoneCondition.notify_all();
+  }
+
+  // While held, no item starts; the items under way go on.
+  void Hold(bool Held) {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      if (FHeld == Held) return;
+      FHeld = Held;
+    }
+    FWorkCondition.notify_all();
+  }
+
+  // Has the taker's OnWake called soon (from a worker, to report progress).
+  void Wake() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FWoken = true;
+    }
+    FDoneCondition.notify_all();
+  }
+
+  // Items started so far (0 .. Started() - 1; they all finish).
+  int Started() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FNext;
+  }
+  int Workers() const { return int(FThreads.size()); }
+
+ private:
+  struct TSlot {
+    int Index = -1;
+    bool Done = false;
+    std::optional<TResult> Result;
+    std::exception_ptr Error;
+  };
+
+  void WorkerLoop(std::chrono::milliseconds start) {
+    if (start.count() > 0) {
+      std::unique_lock<std::mutex> lock(FMutex);
+      if (FWorkCondition.wait_for(lock, start, [&] { return FStopped; })) return;
+    }
+    std::unique_ptr<TState> state;
+    try {
+      state = FMake();
+    } catch (...) {
+      Fail(std::current_exception());
+      return;
+    }
+    for (;;) {
+      int index = 0;
+      {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FWorkCondition.wait(lock, [&] {
+          return FStopped || FNext >= FCount || (!FHeld && FNext < FTaken + FWindow);
+        });
+        if (FStopped || FNext >= FCount) break;
+        index = FNext++;
+      }
+      std::optional<TResult> result;
+      std::exception_ptr error;
+      try {
+        result.emplace(FWork(*state, index));
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> lock(FMutex);
+        TSlot& slot = FSlots[size_t(index % FWindow)];
+        slot.Index = index;
+        slot.Done = true;
+        slot.Result = std::move(result);
+        slot.Error = error;
+      }
+      FDoneCondition.notify_all();
+    }
+    state.reset();  // on the thread that made it
+  }
+
+  // A worker that cannot even start ends the whole pool: the taker hears of it.
+  void Fail(std::exception_ptr error) {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      if (!FFailure) FFailure = error;
+      FStopped = true;
+    }
+    FWorkCondition.notify_all();
+    FDoneCondition.notify_all();
+  }
+
+  const int FCount;
+  const int FWindow;
+  const TMake FMake;
+  const TWork FWork;
+
+  mutable std::mutex FMutex;
+  std::condition_variable FWorkCondition;  // workers wait here for an item
+  std::condition_variable FDoneCondition;  // the taker waits here for its item
+  std::vector<TSlot> FSlots;               // item i in slot i % Window
+  bool FHeld = false;
+  int FNext = 0;                           // the next item to start
+  int FTaken = 0;                          // items taken back
+  bool FStopped = false;
+  bool FWoken = false;
+  std::exception_ptr FFailure;
+  std::vector<std::thread> FThreads;  // last: started once everything else is ready
+};

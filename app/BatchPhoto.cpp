@@ -159,8 +159,11 @@ QString TRunContext::AlreadyInDestination(const QString& photo, const QString& s
 }
 
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
-    : Run(run), SourceImage(std::make_unique<TJPEGImageEx>()), OutputImage(std::make_unique<TJPEGImageEx>()),
-      Transcoder(std::make_unique<TJPEGTranscoder>()), BlockEditor(std::make_unique<TJPEGBlockEditor>()),
+    : Run(run),
+      SourceImage(std::make_unique<TJPEGImageEx>()),
+      OutputImage(std::make_unique<TJPEGImageEx>()),
+      Transcoder(std::make_unique<TJPEGTranscoder>()),
+      BlockEditor(std::make_unique<TJPEGBlockEditor>()),
       FRenderer(std::make_unique<TStampRenderer>()) {
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
@@ -276,7 +279,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // Lossless mode: whether the photo's own blocks were kept, or why not.
   bool keptBlocks = false;
   // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(Run.Memory, job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), fits, settings.Output));
+  const TMemoryShare memory(Run.Memory,
+                            job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), fits, settings.Output));
   try {
     if (job.DryRun) {
       // Nothing is decoded or written.
@@ -307,8 +311,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // A dry run tells the name the rules would give now.
   if (job.DryRun) {
     const TFileStatus there = FileStatus(paths.Stamped, false);
-    const bool replaced = settings.Common.OverwriteExisting && !settings.Common.SkipExisting &&
-                          there.Kind == ekFile && !Run.IsSource(there.Identity);
+    const bool replaced = settings.Common.OverwriteExisting && !settings.Common.SkipExisting && there.Kind == ekFile &&
+                          !Run.IsSource(there.Identity);
     if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
   }
 
@@ -489,8 +493,8 @@ QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
   if (Run.Job.DryRun) return QStringLiteral(", would be copied to ") + o.Paths.Unstamped;
   // The copy logs only its failures.
   TJournalSink failures(o, true);
-  std::unique_ptr<TSafeFile> copy =
-      PrepareCopy(photo, o.Paths.Unstamped, failures, [run = &Run](const TFileIdentity& id) { return run->IsSource(id); });
+  std::unique_ptr<TSafeFile> copy = PrepareCopy(photo, o.Paths.Unstamped, failures,
+                                                [run = &Run](const TFileIdentity& id) { return run->IsSource(id); });
   if (copy) {
     TJournalEntry entry;
     entry.Copy = std::move(copy);

@@ -57,9 +57,9 @@ struct TJournalEntry {
   QString Text;
   bool Force = true;
   bool Stamp = true;
-  bool Failure = false;              // the line tells of a failure of this photo
-  std::unique_ptr<TSafeFile> Copy;   // set: name this copy (its failure is logged then)
-  QString CopyOf;                    // the photo the copy is of
+  bool Failure = false;             // the line tells of a failure of this photo
+  std::unique_ptr<TSafeFile> Copy;  // set: name this copy (its failure is logged then)
+  QString CopyOf;                   // the photo the copy is of
 };
 
 // How a photo's turn ends: straight on to the next photo, or through the
@@ -76,9 +76,9 @@ struct TPhotoOutcome {
   QString Reencoded;
   TOutputPaths Paths;
   TPhotoEnd End = peNext;
-  int Stamped = 0;  // 1: counts as stamped (in a dry run: would be)
-  int Kept = 0;     // 1: already stamped in the destination, kept
-  bool Begun = false;        // it got as far as "Stamping image ..."
+  int Stamped = 0;                // 1: counts as stamped (in a dry run: would be)
+  int Kept = 0;                   // 1: already stamped in the destination, kept
+  bool Begun = false;             // it got as far as "Stamping image ..."
   bool NotInDestination = false;  // the already-in-destination test found nothing
   // The stamp plan depends on what the previous photo's rendering left
   // (TStampRenderer::TCarryOver). Planned: a plan was made and stands.
@@ -122,10 +122,10 @@ class TPhotoWorker {
 
   const TRunContext& Run;
   std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;    // the output's metadata; its picture is streamed
-  std::unique_ptr<TJPEGTranscoder> Transcoder;  // decodes, stamps and encodes a photo strip by strip
+  std::unique_ptr<TJPEGImageEx> OutputImage;      // the output's metadata; its picture is streamed
+  std::unique_ptr<TJPEGTranscoder> Transcoder;    // decodes, stamps and encodes a photo strip by strip
   std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
-  std::unique_ptr<TStampRenderer> FRenderer;    // holds the stamp raster and its font
+  std::unique_ptr<TStampRenderer> FRenderer;      // holds the stamp raster and its font
   QStringList Lines;
 };
 

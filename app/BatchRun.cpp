@@ -289,8 +289,8 @@ void TBatchRunner::SetUp() {
   FStartTick = Tick();
 
   Log.AddLine(Rule(), true, false);
-  Log.AddLine(QStringLiteral("Source: ") + Job.Source + QStringLiteral("; Destination: ") +
-                  Job.Destination + QStringLiteral("; Files: ") + QString::number(FResult.PhotoCount),
+  Log.AddLine(QStringLiteral("Source: ") + Job.Source + QStringLiteral("; Destination: ") + Job.Destination +
+                  QStringLiteral("; Files: ") + QString::number(FResult.PhotoCount),
               true, true);
   Log.AddLine(Rule(), true, false);
 }
@@ -371,10 +371,12 @@ void TBatchRunner::LoopInParallel() {
       if (begun && FBegun[size_t(i)]) ShowBegun(i);
     };
     look();
-    std::optional<TPhotoOutcome> o = pool.Next([&] {
-      look();
-      Pump();
-    }, kPollMs);
+    std::optional<TPhotoOutcome> o = pool.Next(
+        [&] {
+          look();
+          Pump();
+        },
+        kPollMs);
     if (!o) {
       FLeftEarly = true;
       break;
@@ -403,8 +405,10 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   FResult.StampedCount += o.Stamped;
   FResult.KeptCount += o.Kept;
   ++FResult.VisitedCount;
-  if (FPhotoFailed) ++FResult.FailedCount;
-  else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore) ++FResult.SkippedCount;
+  if (FPhotoFailed)
+    ++FResult.FailedCount;
+  else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore)
+    ++FResult.SkippedCount;
   if (o.End == peStatusUpdate) StatusUpdate();
 }
 
@@ -515,8 +519,7 @@ void TBatchRunner::Finish() {
     return;
   }
   Message(bmInformation, summary);
-  if (Settings.Common.OpenFolder && QFileInfo(Job.Destination).isDir() && Cb.OpenFolder)
-    Cb.OpenFolder(Job.Destination);
+  if (Settings.Common.OpenFolder && QFileInfo(Job.Destination).isDir() && Cb.OpenFolder) Cb.OpenFolder(Job.Destination);
 }
 
 TBatchResult TBatchRunner::Run() {
@@ -537,8 +540,7 @@ TBatchResult TBatchRunner::Run() {
 
 }  // namespace
 
-TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
-                      const TBatchCallbacks& Callbacks) {
+TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks) {
   TBatchRunner runner(Job, Settings, Log, Callbacks);
   return runner.Run();
 }
@@ -553,15 +555,13 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
   return std::clamp(workers, 1, std::max(1, PhotoCount));
 }
 
-QString CounterText(int Stamped, int Count) {
-  return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count);
-}
+QString CounterText(int Stamped, int Count) { return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count); }
 
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
   if (Stamped == 0) return QStringLiteral("No photos stamped!");
-  return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
-         QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
-         QStringLiteral(" stamped successfully in ") + ElapsedText(ElapsedMs) + QStringLiteral("!");
+  return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) + QStringLiteral(" photo") +
+         (Stamped > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" stamped successfully in ") +
+         ElapsedText(ElapsedMs) + QStringLiteral("!");
 }
 
 QString RunSummary(const TBatchResult& Result) {
@@ -571,8 +571,9 @@ QString RunSummary(const TBatchResult& Result) {
   const int skipped = Result.SkippedCount;
   const int stamped = Result.VisitedCount - skipped - failed;
   const QString time = ElapsedText(Result.ElapsedMs);
-  const QString kept =
-      Result.KeptCount > 0 ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount) : QString();
+  const QString kept = Result.KeptCount > 0
+                           ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount)
+                           : QString();
   if (Result.Outcome == boStopped)
     return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
         .arg(Result.VisitedCount)
@@ -613,8 +614,8 @@ QString MarkedDescription(const QString& Description) {
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
   TPhotoSearch search;
   search.Recurse = Settings.Common.ScanSubfolders;
-  for (const QString& folder : {Destination, Destination + Settings.Output.StampedDir,
-                                Destination + Settings.Output.UnstampedDir}) {
+  for (const QString& folder :
+       {Destination, Destination + Settings.Output.StampedDir, Destination + Settings.Output.UnstampedDir}) {
     const TFileStatus status = FileStatus(folder);
     if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
   }

@@ -23,8 +23,8 @@
 #include <atomic>
 #include <functional>
 
-#include "platform/FileSystem.h"
 #include "app/FileUtils.h"
+#include "platform/FileSystem.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 
@@ -32,10 +32,10 @@ class TLogBase;
 
 // What the main window holds for a run.
 struct TBatchJob {
-  QString Source;          // folder text, ends with the path delimiter; "<..." is the placeholder
-  QString Destination;     // same conventions
-  QStringList StampText;   // the lines of the stamp text
-  int Corner = 3;          // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
+  QString Source;         // folder text, ends with the path delimiter; "<..." is the placeholder
+  QString Destination;    // same conventions
+  QStringList StampText;  // the lines of the stamp text
+  int Corner = 3;         // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
   // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
   QString OffsetX = QString::number(kDefaultStampOffset);
   QString OffsetY = QString::number(kDefaultStampOffset);
@@ -165,8 +165,7 @@ struct TBatchCallbacks {
 // way beside it leave nothing behind, the clean-up runs and the exception is
 // rethrown to the caller (the application's general error display); then
 // there is no summary, log save, shutdown or folder opening.
-TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log,
-                      const TBatchCallbacks& Callbacks);
+TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks);
 
 // --- Pieces of the run, shared with tests --------------------------------------
 

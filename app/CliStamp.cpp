@@ -47,47 +47,47 @@ QString CornerChoices(bool wrapped = false) {
 
 QString UsageText() {
   return QStringLiteral(
-    "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
-    "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
-    "without a window. Settings come from your settings store (or --settings FILE) and are\n"
-    "never written; the options below change them for this run only.\n"
-    "\n"
-    "  --text TEXT          a line of the stamp text; repeat for more lines\n"
-    "  --position PLACE     %1\n"
-    "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
-    "                       along a centred direction)\n"
-    "  --quality N          JPEG quality of the stamped photos, 1..100\n"
-    "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
-    "  --lossless           keep the photo's own compression outside the stamp: only the\n"
-    "                       stamp's blocks are encoded again, with the photo's own tables\n"
-    "                       (--quality then applies only to photos encoded whole)\n"
-    "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
-    "                       outputs and the log are the same whatever the number)\n"
-    "  --recursive          include the photos of sub-folders\n"
-    "  --font NAME          font family of the stamp\n"
-    "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
-    "  --color RRGGBB       text colour, hex RGB\n"
-    "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
-    "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
-    "                       wide (default: a share of the font size)\n"
-    "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
-    "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
-    "  --box-opacity N      opacity of the background box, 0..100 %\n"
-    "  --force              stamp photos that are already marked as stamped\n"
-    "  --overwrite          replace existing stamped files instead of choosing a free name\n"
-    "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
-    "                       finish a run that was stopped)\n"
-    "  --dry-run            write nothing: print for every photo what would be written where,\n"
-    "                       or why not (no picture is decoded)\n"
-    "  --log-file FILE      also save the log to FILE\n"
-    "  --verbose            show the success lines too, not only failures and skips\n"
-    "  --shutdown           power the computer off when the run ends\n"
-    "  --settings FILE      read the settings from FILE instead of your store\n"
-    "  -h, --help           show this text\n"
-    "\n"
-    "Ctrl-C stops after the photos under way; a second Ctrl-C stops at once (a file being\n"
-    "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
-    "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
+             "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
+             "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
+             "without a window. Settings come from your settings store (or --settings FILE) and are\n"
+             "never written; the options below change them for this run only.\n"
+             "\n"
+             "  --text TEXT          a line of the stamp text; repeat for more lines\n"
+             "  --position PLACE     %1\n"
+             "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
+             "                       along a centred direction)\n"
+             "  --quality N          JPEG quality of the stamped photos, 1..100\n"
+             "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
+             "  --lossless           keep the photo's own compression outside the stamp: only the\n"
+             "                       stamp's blocks are encoded again, with the photo's own tables\n"
+             "                       (--quality then applies only to photos encoded whole)\n"
+             "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
+             "                       outputs and the log are the same whatever the number)\n"
+             "  --recursive          include the photos of sub-folders\n"
+             "  --font NAME          font family of the stamp\n"
+             "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
+             "  --color RRGGBB       text colour, hex RGB\n"
+             "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
+             "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
+             "                       wide (default: a share of the font size)\n"
+             "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
+             "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
+             "  --box-opacity N      opacity of the background box, 0..100 %\n"
+             "  --force              stamp photos that are already marked as stamped\n"
+             "  --overwrite          replace existing stamped files instead of choosing a free name\n"
+             "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
+             "                       finish a run that was stopped)\n"
+             "  --dry-run            write nothing: print for every photo what would be written where,\n"
+             "                       or why not (no picture is decoded)\n"
+             "  --log-file FILE      also save the log to FILE\n"
+             "  --verbose            show the success lines too, not only failures and skips\n"
+             "  --shutdown           power the computer off when the run ends\n"
+             "  --settings FILE      read the settings from FILE instead of your store\n"
+             "  -h, --help           show this text\n"
+             "\n"
+             "Ctrl-C stops after the photos under way; a second Ctrl-C stops at once (a file being\n"
+             "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
+             "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
       .arg(CornerChoices(true), QString::number(kMaxStampOffset), QString::number(kMaxWorkers));
 }
 
@@ -112,7 +112,8 @@ QString FolderText(const QString& arg) {
 TColor ParseColor(const QString& option, const QString& text) {
   static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
   const QRegularExpressionMatch m = hex.match(text);
-  if (!m.hasMatch()) throw EUsage(QStringLiteral("--%1 needs a hex RGB colour such as FF0000, not '%2'").arg(option, text));
+  if (!m.hasMatch())
+    throw EUsage(QStringLiteral("--%1 needs a hex RGB colour such as FF0000, not '%2'").arg(option, text));
   const uint rgb = m.captured(1).toUInt(nullptr, 16);
   return RGBToColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
 }
@@ -121,7 +122,8 @@ int ParseInt(const QString& option, const QString& text, int min, int max) {
   bool ok = false;
   const int v = text.trimmed().toInt(&ok);
   if (!ok || v < min || v > max)
-    throw EUsage(QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(option).arg(min).arg(max).arg(text));
+    throw EUsage(
+        QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(option).arg(min).arg(max).arg(text));
   return v;
 }
 
@@ -133,8 +135,8 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   job.Source = FolderText(pos[0]);
   job.Destination = FolderText(pos[1]);
 
-  job.StampText = p.isSet("text") ? p.values("text")
-                                  : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  job.StampText =
+      p.isSet("text") ? p.values("text") : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   if (job.StampText == QStringList{QString()}) job.StampText.clear();
 
   job.Corner = CornerOfPosition(s.Stamp.Position);
@@ -179,7 +181,8 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     TSFont f = s.SFont;
     if (p.isSet("outline")) {
       const QStringList parts = p.value("outline").split(QChar(','));
-      if (parts.size() > 2) throw EUsage(QStringLiteral("--outline needs RRGGBB or RRGGBB,WIDTH, not '%1'").arg(p.value("outline")));
+      if (parts.size() > 2)
+        throw EUsage(QStringLiteral("--outline needs RRGGBB or RRGGBB,WIDTH, not '%1'").arg(p.value("outline")));
       f.Outline = true;
       f.OutlineColor = ParseColor("outline", parts[0]);
       f.OutlineWidth = parts.size() == 2 ? ParseInt("outline", parts[1], 1, 200) : 0;
@@ -330,8 +333,10 @@ bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result,
 // succeeded or not, after requests interrupts.
 int ExitStatus(const TBatchResult& result, bool logsSaved, int requests) {
   int status = kStampOk;
-  if (result.Outcome == boRefused) status = kStampUsage;
-  else if (result.FailedCount > 0 || !logsSaved) status = kStampFailed;
+  if (result.Outcome == boRefused)
+    status = kStampUsage;
+  else if (result.FailedCount > 0 || !logsSaved)
+    status = kStampFailed;
   if (requests > 0 && result.Outcome != boRefused) status = kStampInterrupted;
   return status;
 }
@@ -382,7 +387,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     QCoreApplication::processEvents();
     if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
       interruptNoted = true;
-      err(QStringLiteral("corvalen stamp: interrupted; stopping after the photos under way "
+      err(
+          QStringLiteral("corvalen stamp: interrupted; stopping after the photos under way "
                          "(Ctrl-C again stops at once)"));
     }
   };

@@ -29,7 +29,8 @@ const char kUsage[] =
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
     "letter case setting). Control characters in values (and in the path) are\n"
     "shown as \\r, \\n, \\t, \\xNN, or \\u2028 and \\u2029 for the line separators.\n"
-    "%counter% is the photo's place among the photos given.\n"    "\n"
+    "%counter% is the photo's place among the photos given.\n"
+    "\n"
     "Options:\n"
     "  --json           print one JSON array instead: an object per photo with\n"
     "                   \"SourceFile\" and every tag as members, or \"SourceFile\"\n"
@@ -109,7 +110,8 @@ int RunTagsCommand(const QStringList& args) {
   TSettings settings;
   const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
   if (!loaded.Refusal.isEmpty()) return BadArguments(loaded.Refusal);
-  if (!loaded.Warning.isEmpty()) Print(stderr, QStringLiteral("corvalen tags: ") + loaded.Warning + QStringLiteral("\n"));
+  if (!loaded.Warning.isEmpty())
+    Print(stderr, QStringLiteral("corvalen tags: ") + loaded.Warning + QStringLiteral("\n"));
 
   // The run's patterns and separators, as the batch run sets them up.
   PrepareDateTimeFormat(settings);
@@ -128,7 +130,8 @@ int RunTagsCommand(const QStringList& args) {
       image.LoadFromFile(photo);
     } catch (const std::exception& e) {
       const QString why = QString::fromUtf8(e.what());
-      Print(stderr, QStringLiteral("corvalen tags: ") + VisibleText(photo) + QStringLiteral(": ") + why + QStringLiteral("\n"));
+      Print(stderr,
+            QStringLiteral("corvalen tags: ") + VisibleText(photo) + QStringLiteral(": ") + why + QStringLiteral("\n"));
       if (json) objects.append(QJsonObject{{QStringLiteral("SourceFile"), photo}, {QStringLiteral("Error"), why}});
       status = 1;
       continue;
@@ -144,8 +147,10 @@ int RunTagsCommand(const QStringList& args) {
       out += tag + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
       object.insert(tag, value);
     }
-    if (json) objects.append(object);
-    else Print(stdout, out);
+    if (json)
+      objects.append(object);
+    else
+      Print(stdout, out);
   }
   if (json) std::fputs(QJsonDocument(objects).toJson(QJsonDocument::Indented).constData(), stdout);
   return status;

@@ -66,8 +66,8 @@ struct TOutputPaths {
 
 // The photo path with the first occurrence of the source folder text removed
 // (letter case ignored), mirrored under the destination's two subfolders.
-TOutputPaths OutputPaths(const QString& photoPath, const QString& source,
-                         const QString& destination, const TOutput& output);
+TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const QString& destination,
+                         const TOutput& output);
 
 // The folder part of a path up to and including its last delimiter; empty when
 // the path has none.

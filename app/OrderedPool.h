@@ -35,8 +35,12 @@ class TOrderedPool {
   // the first items do not all make their first demands at one moment.
   TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work, bool Held = false,
                std::chrono::milliseconds Stagger = std::chrono::milliseconds(0))
-      : FCount(Count), FWindow(std::max(1, Window)), FMake(std::move(Make)), FWork(std::move(Work)),
-        FSlots(size_t(FWindow)), FHeld(Held) {
+      : FCount(Count),
+        FWindow(std::max(1, Window)),
+        FMake(std::move(Make)),
+        FWork(std::move(Work)),
+        FSlots(size_t(FWindow)),
+        FHeld(Held) {
     const int n = std::max(1, std::min(Workers, Count));
     FThreads.reserve(size_t(n));
     for (int i = 0; i < n; ++i) FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
@@ -143,9 +147,7 @@ class TOrderedPool {
       int index = 0;
       {
         std::unique_lock<std::mutex> lock(FMutex);
-        FWorkCondition.wait(lock, [&] {
-          return FStopped || FNext >= FCount || (!FHeld && FNext < FTaken + FWindow);
-        });
+        FWorkCondition.wait(lock, [&] { return FStopped || FNext >= FCount || (!FHeld && FNext < FTaken + FWindow); });
         if (FStopped || FNext >= FCount) break;
         index = FNext++;
       }
@@ -190,8 +192,8 @@ class TOrderedPool {
   std::condition_variable FDoneCondition;  // the taker waits here for its item
   std::vector<TSlot> FSlots;               // item i in slot i % Window
   bool FHeld = false;
-  int FNext = 0;                           // the next item to start
-  int FTaken = 0;                          // items taken back
+  int FNext = 0;   // the next item to start
+  int FTaken = 0;  // items taken back
   bool FStopped = false;
   bool FWoken = false;
   std::exception_ptr FFailure;

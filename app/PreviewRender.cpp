@@ -119,13 +119,32 @@ QImage ViewerOriented(const QImage& stored, int orientation) {
     for (int X = 0; X < shown.width(); ++X) {
       int x = X, y = Y;
       switch (o) {
-        case 2: x = W - 1 - X; break;
-        case 3: x = W - 1 - X; y = H - 1 - Y; break;
-        case 4: y = H - 1 - Y; break;
-        case 5: x = Y; y = X; break;
-        case 6: x = Y; y = H - 1 - X; break;
-        case 7: x = W - 1 - Y; y = H - 1 - X; break;
-        case 8: x = W - 1 - Y; y = X; break;
+        case 2:
+          x = W - 1 - X;
+          break;
+        case 3:
+          x = W - 1 - X;
+          y = H - 1 - Y;
+          break;
+        case 4:
+          y = H - 1 - Y;
+          break;
+        case 5:
+          x = Y;
+          y = X;
+          break;
+        case 6:
+          x = Y;
+          y = H - 1 - X;
+          break;
+        case 7:
+          x = W - 1 - Y;
+          y = H - 1 - X;
+          break;
+        case 8:
+          x = W - 1 - Y;
+          y = X;
+          break;
       }
       row[X] = reinterpret_cast<const QRgb*>(stored.constScanLine(y))[x];
     }

@@ -64,26 +64,29 @@ void ClearAlpha(QImage& raster) {
   const int w = raster.width(), h = raster.height();
   for (int y = 0; y < h; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(y));
-    for (int x = 0; x < w; ++x)
-      row[x] &= 0x00FFFFFFu;
+    for (int x = 0; x < w; ++x) row[x] &= 0x00FFFFFFu;
   }
 }
 
 }  // namespace
 
-int NormalizeOrientation(int orientation) {
-  return orientation >= 1 && orientation <= 8 ? orientation : 1;
-}
+int NormalizeOrientation(int orientation) { return orientation >= 1 && orientation <= 8 ? orientation : 1; }
 
 TStampTransform StampTransformFor(int orientation) {
-  static constexpr TStampTransform kTransforms[9] = {
-      stNone,           stNone,        stMirrorLeftRight, stTurn180, stMirrorTopBottom, stMirrorThenCounterClockwise,
-      stCounterClockwise, stMirrorThenClockwise, stClockwise};
+  static constexpr TStampTransform kTransforms[9] = {stNone,
+                                                     stNone,
+                                                     stMirrorLeftRight,
+                                                     stTurn180,
+                                                     stMirrorTopBottom,
+                                                     stMirrorThenCounterClockwise,
+                                                     stCounterClockwise,
+                                                     stMirrorThenClockwise,
+                                                     stClockwise};
   return kTransforms[NormalizeOrientation(orientation)];
 }
 
 const QList<int>& StampPlacementsInReadingOrder() {
-  static const QList<int> order{scTopLeft,    scTopCenter, scTopRight,     scCenterLeft, scCenter,
+  static const QList<int> order{scTopLeft,     scTopCenter,  scTopRight,     scCenterLeft, scCenter,
                                 scCenterRight, scBottomLeft, scBottomCenter, scBottomRight};
   return order;
 }
@@ -96,17 +99,31 @@ QStringList PlacementNamesInReadingOrder() {
 
 TStampAlign HorizontalAlign(int corner) {
   switch (corner) {
-    case scTopRight: case scBottomRight: case scCenterRight: return saEnd;
-    case scTopCenter: case scCenter: case scBottomCenter: return saCenter;
-    default: return saStart;
+    case scTopRight:
+    case scBottomRight:
+    case scCenterRight:
+      return saEnd;
+    case scTopCenter:
+    case scCenter:
+    case scBottomCenter:
+      return saCenter;
+    default:
+      return saStart;
   }
 }
 
 TStampAlign VerticalAlign(int corner) {
   switch (corner) {
-    case scBottomLeft: case scBottomRight: case scBottomCenter: return saEnd;
-    case scCenterLeft: case scCenter: case scCenterRight: return saCenter;
-    default: return saStart;
+    case scBottomLeft:
+    case scBottomRight:
+    case scBottomCenter:
+      return saEnd;
+    case scCenterLeft:
+    case scCenter:
+    case scCenterRight:
+      return saCenter;
+    default:
+      return saStart;
   }
 }
 
@@ -115,9 +132,12 @@ namespace {
 // Where a block of `length` starts along an axis of `room`.
 int AlignedStart(TStampAlign align, int room, int offset, int length) {
   switch (align) {
-    case saStart: return offset;
-    case saEnd: return room - offset - length;
-    case saCenter: break;
+    case saStart:
+      return offset;
+    case saEnd:
+      return room - offset - length;
+    case saCenter:
+      break;
   }
   // Halved toward minus infinity, so a block larger than the room still
   // overhangs both edges alike (and is then refused as not fitting).
@@ -139,20 +159,27 @@ QRect StoredRectOfViewerRect(int orientation, const QRect& v, QSize stored) {
   // Each case turns the viewer's [x0, x1) x [y0, y1) into stored pixels:
   // the orientation's pixel map applied to the rectangle's edges.
   switch (NormalizeOrientation(orientation)) {
-    case 2: return QRect(QPoint(W - x1, y0), QPoint(W - x0 - 1, y1 - 1));
-    case 3: return QRect(QPoint(W - x1, H - y1), QPoint(W - x0 - 1, H - y0 - 1));
-    case 4: return QRect(QPoint(x0, H - y1), QPoint(x1 - 1, H - y0 - 1));
-    case 5: return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
-    case 6: return QRect(QPoint(y0, H - x1), QPoint(y1 - 1, H - x0 - 1));
-    case 7: return QRect(QPoint(W - y1, H - x1), QPoint(W - y0 - 1, H - x0 - 1));
-    case 8: return QRect(QPoint(W - y1, x0), QPoint(W - y0 - 1, x1 - 1));
-    default: return v;
+    case 2:
+      return QRect(QPoint(W - x1, y0), QPoint(W - x0 - 1, y1 - 1));
+    case 3:
+      return QRect(QPoint(W - x1, H - y1), QPoint(W - x0 - 1, H - y0 - 1));
+    case 4:
+      return QRect(QPoint(x0, H - y1), QPoint(x1 - 1, H - y0 - 1));
+    case 5:
+      return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
+    case 6:
+      return QRect(QPoint(y0, H - x1), QPoint(y1 - 1, H - x0 - 1));
+    case 7:
+      return QRect(QPoint(W - y1, H - x1), QPoint(W - y0 - 1, H - x0 - 1));
+    case 8:
+      return QRect(QPoint(W - y1, x0), QPoint(W - y0 - 1, x1 - 1));
+    default:
+      return v;
   }
 }
 
 QPoint StampAnchor(int orientation, int corner, QSize photo, QPoint offset, QSize block, QPoint previousAnchor) {
-  if (corner < 0 || corner >= scPlacementCount)
-    return previousAnchor;
+  if (corner < 0 || corner >= scPlacementCount) return previousAnchor;
   const int o = NormalizeOrientation(orientation);
   const QSize viewer = o >= 5 ? photo.transposed() : photo;
   const QPoint cell = StoredRectOfViewerRect(o, ViewerStampRect(corner, viewer, offset, block), photo).topLeft();
@@ -191,8 +218,7 @@ QRect StampRectFromAnchor(int orientation, QPoint anchor, QSize block) {
 }
 
 void RotateClockwise(QImage& raster) {
-  if (raster.isNull())
-    return;
+  if (raster.isNull()) return;
   const int W = raster.width(), H = raster.height();
   QImage turned(H, W, raster.format());
   turned.fill(0);
@@ -202,8 +228,7 @@ void RotateClockwise(QImage& raster) {
 }
 
 void RotateCounterClockwise(QImage& raster) {
-  if (raster.isNull())
-    return;
+  if (raster.isNull()) return;
   const int W = raster.width(), H = raster.height();
   QImage turned(H, W, raster.format());
   turned.fill(0);
@@ -213,8 +238,7 @@ void RotateCounterClockwise(QImage& raster) {
 }
 
 void SetAlphaForColor(QImage& raster, TColor color, int alpha) {
-  if (raster.format() != QImage::Format_ARGB32 && raster.format() != QImage::Format_ARGB32_Premultiplied)
-    return;
+  if (raster.format() != QImage::Format_ARGB32 && raster.format() != QImage::Format_ARGB32_Premultiplied) return;
   const TRGB c = ColorToRGB(color);
   const QRgb key = qRgb(c.R, c.G, c.B) & 0x00FFFFFFu;
   const QRgb alphaBits = QRgb(std::clamp(alpha, 0, 255)) << 24;
@@ -222,8 +246,7 @@ void SetAlphaForColor(QImage& raster, TColor color, int alpha) {
   for (int y = 0; y < h; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(y));
     for (int x = 0; x < w; ++x)
-      if ((row[x] & 0x00FFFFFFu) == key)
-        row[x] = alphaBits | key;
+      if ((row[x] & 0x00FFFFFFu) == key) row[x] = alphaBits | key;
   }
 }
 
@@ -241,10 +264,8 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
   // Each run starts from a plain font ("Regular"), as a new stamp raster's canvas would.
   font.Bold = false;
   font.Italic = false;
-  if (style.contains(QLatin1String("Bold")))
-    font.Bold = true;
-  if (style.contains(QLatin1String("Italic")))
-    font.Italic = true;
+  if (style.contains(QLatin1String("Bold"))) font.Bold = true;
+  if (style.contains(QLatin1String("Italic"))) font.Italic = true;
 
   FAutoSize = settings.SFont.Size == QLatin1String("Auto");
   if (FAutoSize) {
@@ -328,8 +349,7 @@ bool TStampRenderer::ShrinkToFit(const QStringList& lines, int longest, int corn
 bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
                                 const TSettings& settings) {
   FLayout = TStampLayout();
-  if (lines.isEmpty() || photo.isEmpty())
-    return false;
+  if (lines.isEmpty() || photo.isEmpty()) return false;
   TStampLayout layout;
 
   const int longest = LongestLine(lines);
@@ -338,27 +358,24 @@ bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corne
   // The share of the width as the viewer sees it: a turned photo's seen width
   // is its stored height.
   const bool turned = NormalizeOrientation(orientation) >= 5;
-  if (FAutoSize)
-    ChooseAutoSize(lines[longest], turned ? photo.height() : photo.width(), settings.SFont.AutoSize);
+  if (FAutoSize) ChooseAutoSize(lines[longest], turned ? photo.height() : photo.width(), settings.SFont.AutoSize);
 
   // The whole block lies inside the photo or nothing is drawn; under "Auto"
   // the size comes down as far as needed (never below the smallest size).
   bool fits = PlaceBlock(lines, longest, corner, offset, orientation, photo, layout);
-  if (!fits && FAutoSize)
-    fits = ShrinkToFit(lines, longest, corner, offset, orientation, photo, layout);
+  if (!fits && FAutoSize) fits = ShrinkToFit(lines, longest, corner, offset, orientation, photo, layout);
   layout.Drawn = fits;
   FAnchor = layout.Anchor;
   FLayout = layout;
   return fits;
 }
 
-TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset,
-                                     int orientation, const TSettings& settings) {
+TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
+                                     const TSettings& settings) {
   TStampPlan plan;
   const bool fits = PlaceStamp(photo, lines, corner, offset, orientation, settings);
   plan.Layout = FLayout;
-  if (!fits)
-    return plan;
+  if (!fits) return plan;
   const TStampLayout& layout = FLayout;
   const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
   if (FEffects) {
@@ -368,8 +385,7 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
     FStampImage.fill(settings.SFont.Background ? StampBoxColor(settings.SFont) : 0u);
     FCanvas.SetRaster(&FStampImage);
     const int m = layout.Margin;
-    FCanvas.TextOutWithEffects(m, m, lines, h,
-                               StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
+    FCanvas.TextOutWithEffects(m, m, lines, h, StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
     ApplyTransform(FStampImage, StampTransformFor(orientation));
     FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
     plan.Stamp = FStampImage;
@@ -386,8 +402,7 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
     FStampImage = QImage(bw, bh, QImage::Format_RGB32);
   FCanvas.SetRaster(&FStampImage);
   FCanvas.FillRect(Bounds(0, 0, bw, bh), settings.SFont.ColorBackground);
-  for (int j = 0; j < lines.size(); ++j)
-    FCanvas.TextOut(0, j * h, lines[j]);
+  for (int j = 0; j < lines.size(); ++j) FCanvas.TextOut(0, j * h, lines[j]);
   FStampImage.reinterpretAsFormat(kStampRasterFormat);
   ClearAlpha(FStampImage);
 
@@ -403,15 +418,13 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
 bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
                                  int orientation, const TSettings& settings) {
   const TStampPlan plan = PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings);
-  if (plan.Empty())
-    return false;
+  if (plan.Empty()) return false;
   plan.BlendInto(stampPicture);
   return true;
 }
 
 void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
-  if (Empty() || target.isNull())
-    return;
+  if (Empty() || target.isNull()) return;
   AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
              PerPixelAlpha);
 }
@@ -442,6 +455,5 @@ TStampRenderer::TCarryOver TStampRenderer::CarryOver() const { return {FAnchor, 
 
 void TStampRenderer::Restore(const TCarryOver& state) {
   FAnchor = state.Anchor;
-  if (FCanvas.Font().Size != state.FontSize)
-    FCanvas.SetFontSize(state.FontSize);
+  if (FCanvas.Font().Size != state.FontSize) FCanvas.SetFontSize(state.FontSize);
 }

@@ -86,15 +86,15 @@ void SetAlphaForColor(QImage& raster, TColor color, int alpha);
 
 // The measurements of the last rendering (for logs and tests).
 struct TStampLayout {
-  int LongestLine = -1;   // index into the lines
-  int FontSize = 0;       // points the lines were drawn at (or measured at, when not drawn)
-  int LineHeight = 0;     // h
-  QSize Block;            // bw x bh, the effects' margin on every side included
-  int Margin = 0;         // room for outline and shadow around the text (0 without them)
-  QSize StampSize;        // the stamp raster before it is turned: the whole block
-  QRect Dest;             // destination rectangle in the stored photo
+  int LongestLine = -1;  // index into the lines
+  int FontSize = 0;      // points the lines were drawn at (or measured at, when not drawn)
+  int LineHeight = 0;    // h
+  QSize Block;           // bw x bh, the effects' margin on every side included
+  int Margin = 0;        // room for outline and shadow around the text (0 without them)
+  QSize StampSize;       // the stamp raster before it is turned: the whole block
+  QRect Dest;            // destination rectangle in the stored photo
   QPoint Anchor;
-  bool Drawn = false;     // the block lay whole inside the photo and was drawn
+  bool Drawn = false;  // the block lay whole inside the photo and was drawn
 };
 
 // What the stamp does to one photo, known before the photo is decoded: the
@@ -134,8 +134,8 @@ class TStampRenderer {
   // "Auto" takes its share of the width as the viewer sees the photo, and
   // comes down to the largest size that fits (not below kMinAutoSize) when
   // the block would not fit at that size.
-  bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
-                   int orientation, const TSettings& settings);
+  bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset, int orientation,
+                   const TSettings& settings);
   // The stamp RenderStamp would draw on a photo of that stored size, drawn
   // but not yet blended, for a photo that is not decoded yet: RenderStamp is
   // PlanStamp followed by the plan's BlendInto. An empty plan when the block

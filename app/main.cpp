@@ -14,8 +14,7 @@ static QtMessageHandler gQtHandler = nullptr;
 // runtime files instead; that is no concern of the user's, so that one note is
 // dropped and every other message goes on as before.
 static void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-    return;
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
   if (gQtHandler) gQtHandler(type, context, message);
 }
 

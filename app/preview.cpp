@@ -3,13 +3,13 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QRegularExpression>
-#include <QHBoxLayout>
-#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -229,15 +229,13 @@ void TFP::Redraw() {
   if (!FPhotoMode || FIndex < 0 || !FRequest.Settings) return;
   const TSettings& settings = *FRequest.Settings;
   if (FPhoto.Image)
-    FResult = RenderPreview(FPhoto, FRequest.StampText, FIndex + 1, FRequest.Corner, FRequest.Offset, settings,
-                            *FRenderer);
+    FResult =
+        RenderPreview(FPhoto, FRequest.StampText, FIndex + 1, FRequest.Corner, FRequest.Offset, settings, *FRenderer);
   else
     FResult = TPreviewResult{QImage(), poMissingData, {}};
   FPhotoView->SetImage(FResult.Picture);
-  FLabelPhoto->setText(QStringLiteral("%1  (%2 of %3)")
-                           .arg(QFileInfo(FPhotos[FIndex]).fileName())
-                           .arg(FIndex + 1)
-                           .arg(FPhotos.size()));
+  FLabelPhoto->setText(
+      QStringLiteral("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
   QString note;
   if (!FPhoto.Image)
     note = QStringLiteral("This photo cannot be read (%1).").arg(FLoadError);
@@ -313,9 +311,10 @@ void TFP::KeepOnScreen() {
   if (!screen) return;
   const QRect avail = screen->availableGeometry();
   // Before the window manager has framed it, the main window's decoration is the measure.
-  const QSize frame = isVisible() && frameGeometry().size() != size()
-                          ? frameGeometry().size()
-                          : size() + (FMainWindow ? FMainWindow->frameGeometry().size() - FMainWindow->size() : QSize());
+  const QSize frame =
+      isVisible() && frameGeometry().size() != size()
+          ? frameGeometry().size()
+          : size() + (FMainWindow ? FMainWindow->frameGeometry().size() - FMainWindow->size() : QSize());
   const QPoint at = pos();
   const int x = qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() + 1 - frame.width()));
   const int y = qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() + 1 - frame.height()));

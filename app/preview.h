@@ -24,10 +24,10 @@ struct TSFont;
 
 // What the photo preview draws: the main window's folder, text and placement.
 struct TPhotoPreviewRequest {
-  QString SourceFolder;    // folder text with its delimiter
-  QString Destination;     // the run's destination, whose folders the search leaves out
-  QStringList StampText;   // the lines as typed
-  int Corner = 3;          // placement (TStampCorner)
+  QString SourceFolder;   // folder text with its delimiter
+  QString Destination;    // the run's destination, whose folders the search leaves out
+  QStringList StampText;  // the lines as typed
+  int Corner = 3;         // placement (TStampCorner)
   QPoint Offset{20, 20};
   const TSettings* Settings = nullptr;
 };

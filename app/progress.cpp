@@ -90,8 +90,7 @@ void TFPR::ShowTimes() {
   QString text = QStringLiteral("Elapsed ") + DurationText(elapsed);
   // The photos finished so far give the pace of the rest.
   if (FIndex > 0 && FCount > FIndex)
-    text += QStringLiteral(", about ") + DurationText(elapsed * (FCount - FIndex) / FIndex) +
-            QStringLiteral(" left");
+    text += QStringLiteral(", about ") + DurationText(elapsed * (FCount - FIndex) / FIndex) + QStringLiteral(" left");
   FTime->setText(text);
 }
 

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -92,8 +92,9 @@ QString BrowseForFolder(QWidget* parent, const QString& title, const QString& st
   return WithDelimiter(chosen);
 }
 
-TFBW::TFBW() : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+TFBW::TFBW()
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint) {
   setObjectName("FBW");
   setWindowTitle("Corvalen");
   PickFolder = [this](const QString& title, const QString& start, bool newFolder) {
@@ -106,16 +107,14 @@ TFBW::TFBW() : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::Windo
 
   // The settings come first: every other window reads them.
   FSettings = new TSettings(this);
-  if (!FSettings->Load())
-    QMessageBox::critical(this, "Error", "Failed to load settings!");
+  if (!FSettings->Load()) QMessageBox::critical(this, "Error", "Failed to load settings!");
   FLog = new TLogBase(*FSettings, this);
   FillFromSettings();
 }
 
 TFBW::~TFBW() {
   StoreStampSettings();
-  if (!FSettings->Save())
-    QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
+  if (!FSettings->Save()) QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
 }
 
 // A control's object name and hint; hints stay up for five seconds.
@@ -195,8 +194,7 @@ QWidget* TFBW::BuildStampBox(QWidget* Parent) {
   ComboBoxPos = new QComboBox(stamp);
   Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
   // Row by row as the photo is seen; each item carries its place number.
-  for (int placement : StampPlacementsInReadingOrder())
-    ComboBoxPos->addItem(StampCornerNames()[placement], placement);
+  for (int placement : StampPlacementsInReadingOrder()) ComboBoxPos->addItem(StampCornerNames()[placement], placement);
   ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
   EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
   Hinted(EditOX, "EditOX", "Horizontal offset");
@@ -270,8 +268,8 @@ void TFBW::BuildStatusBar() {
 }
 
 void TFBW::ConnectControls() {
-  for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst),
-                     static_cast<QWidget*>(EditOX), static_cast<QWidget*>(EditOY)})
+  for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst), static_cast<QWidget*>(EditOX),
+                     static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
   Memo->installEventFilter(this);
   Memo->viewport()->installEventFilter(this);
@@ -322,9 +320,7 @@ void TFBW::CreateSecondaryWindows() {
   FL->DefaultSaveFolder = [this] { return EditDst->text(); };
 }
 
-QString TFBW::StampText() const {
-  return Memo->toPlainText().split('\n').join("\r\n");
-}
+QString TFBW::StampText() const { return Memo->toPlainText().split('\n').join("\r\n"); }
 
 void TFBW::SetStampText(const QString& Text) {
   QString t = Text;
@@ -465,8 +461,8 @@ bool TFBW::EditOffsetExit(QLineEdit* Edit) {
   if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
-  QMessageBox::warning(this, QString(), QString("Please enter a valid number between 0 and ") +
-                                            QString::number(kMaxStampOffset) + "!");
+  QMessageBox::warning(this, QString(),
+                       QString("Please enter a valid number between 0 and ") + QString::number(kMaxStampOffset) + "!");
   Edit->setFocus();
   FCheckingOffset = false;
   return false;
@@ -582,7 +578,9 @@ void TFBW::ButtonProcessClick() {
   };
   cb.HideProgress = [=, this] { later([=, this] { FPR->hide(); }); };
   // From 0 always; an empty range would show as a busy bar.
-  cb.SetProgressMax = [=, this](int max) { later([=, this] { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); }); };
+  cb.SetProgressMax = [=, this](int max) {
+    later([=, this] { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); });
+  };
   cb.SetProgressPosition = [=, this](int pos) { later([=, this] { FPR->ProgressBarProgress()->setValue(pos); }); };
   cb.ProgressStop = [this, &progressShown] { return progressShown && FPR->Stop(); };
   cb.HoldNewPhotos = [this] { return FPR->Asking() || FAskingClose; };
@@ -710,9 +708,12 @@ bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
       // Leaving the field for another control; switching windows is no exit.
       const auto reason = static_cast<QFocusEvent*>(Event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-      if (edit == EditSrc) EditSrcExit();
-      else if (edit == EditDst) EditDstExit();
-      else EditOffsetExit(edit);
+      if (edit == EditSrc)
+        EditSrcExit();
+      else if (edit == EditDst)
+        EditDstExit();
+      else
+        EditOffsetExit(edit);
       break;
     }
     default:
@@ -755,9 +756,9 @@ void TFBW::closeEvent(QCloseEvent* Event) {
     // Asked over the progress window, which would hide a box owned by this
     // one; no new photo starts while the question is open.
     FAskingClose = true;
-    const auto answer = ShowMessageAbove(this, QMessageBox::Question,
-                                         "Do you really want to exit while stamping photos?",
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        ShowMessageAbove(this, QMessageBox::Question, "Do you really want to exit while stamping photos?",
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     FAskingClose = false;
     if (answer != QMessageBox::Yes) {
       Event->ignore();

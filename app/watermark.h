@@ -163,8 +163,8 @@ class TFBW : public QMainWindow {
   std::atomic<bool> FProcessing{false};
   std::atomic<bool> FClosing{false};
   std::atomic<bool> FAskingClose{false};  // the exit question is open
-  bool FSearching = false;  // the run is searching for photos
-  bool FRunning = false;    // a run's thread is under way
+  bool FSearching = false;                // the run is searching for photos
+  bool FRunning = false;                  // a run's thread is under way
   bool FActivated = false;
   bool FCheckingOffset = false;
   bool FOpenFailureTold = false;

@@ -62,8 +62,8 @@ bool Read(const std::vector<unsigned char>& bytes, TPicture& p) {
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
   for (int c = 0; c < cinfo.num_components; ++c) {
     const jpeg_component_info& comp = cinfo.comp_info[c];
-    TPicture::TComponent k{comp.h_samp_factor, comp.v_samp_factor, int(comp.width_in_blocks),
-                           int(comp.height_in_blocks), {}};
+    TPicture::TComponent k{
+        comp.h_samp_factor, comp.v_samp_factor, int(comp.width_in_blocks), int(comp.height_in_blocks), {}};
     k.coefficients.reserve(size_t(k.cols) * k.rows * DCTSIZE2);
     for (int r = 0; r < k.rows; ++r) {
       JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)((j_common_ptr)&cinfo, arrays[c], JDIMENSION(r), 1, FALSE);

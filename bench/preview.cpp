@@ -7,9 +7,9 @@
 //
 //   bench_preview [runs]
 
+#include "app/preview.h"
 #include "app/PreviewRender.h"
 #include "app/StampRender.h"
-#include "app/preview.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
 
@@ -51,7 +51,8 @@ double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the offscreen platform's notes
+  qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString&) {});  // the offscreen platform's notes
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
 
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
       font.Shadow = true;
       settings.SFont = font;
     }
-    TPhotoPreviewRequest request{src, dir.filePath("dst/"), {"%filename% #%counter:4%", "Corvalen 2026"},
-                                 scBottomRight, QPoint(20, 20), &settings};
+    TPhotoPreviewRequest request{src,           dir.filePath("dst/"), {"%filename% #%counter:4%", "Corvalen 2026"},
+                                 scBottomRight, QPoint(20, 20),       &settings};
 
     // The first showing: a new window each time, nothing cached.
     std::vector<double> first, decodeOnly;

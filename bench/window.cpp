@@ -133,10 +133,13 @@ int main(int argc, char** argv) {
     for (int tick = 0; running; ++tick) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       const double posted = NowMs();
-      QMetaObject::invokeMethod(&window, [&queued, posted] {
+      QMetaObject::invokeMethod(
+          &window,
+          [&queued, posted] {
             queued.Ms.push_back(NowMs() - posted);
             queued.At.push_back({posted, NowMs() - posted});
-          }, Qt::QueuedConnection);
+          },
+          Qt::QueuedConnection);
       if (tick % 5 == 0)
         QMetaObject::invokeMethod(&window, [&] {
           if (!window.Processing() || paintWatch.Waiting()) return;

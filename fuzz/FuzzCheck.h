@@ -6,9 +6,8 @@
 #include <cstdlib>
 
 inline void CheckAt(bool Condition, const char *What, int Line) {
-    if (Condition)
-        return;
-    std::fprintf(stderr, "check failed at line %d: %s\n", Line, What);
-    std::abort();
+  if (Condition) return;
+  std::fprintf(stderr, "check failed at line %d: %s\n", Line, What);
+  std::abort();
 }
 #define Check(Condition) CheckAt(Condition, #Condition, __LINE__)

@@ -15,7 +15,7 @@ const int MaxChainLength = 32;
 
 // Takes what a graphic would load: the same bytes either way of loading.
 class TThumbnailSink : public IStreamPersist {
-public:
+ public:
   void LoadFromStream(QIODevice& Stream) override { Bytes = Stream.readAll(); }
   void SaveToStream(QIODevice&) override {}
   QByteArray Bytes;

@@ -29,13 +29,16 @@ namespace {
 
 int ElementSize(TTiffDataType type) { return TiffElementSize(type); }
 
-
 qint64 SizeOf(TTiffDataType type, qint64 count) { return qint64(ElementSize(type)) * std::max<qint64>(count, 0); }
 
 // Integer types whose elements can be widened or narrowed when retyping.
 bool IsPlainIntegerType(TTiffDataType type) {
   switch (type) {
-    case dtByte: case dtWord: case dtLongWord: case dtShortInt: case dtSmallInt:
+    case dtByte:
+    case dtWord:
+    case dtLongWord:
+    case dtShortInt:
+    case dtSmallInt:
       return true;
     default:
       return false;
@@ -45,14 +48,34 @@ bool IsPlainIntegerType(TTiffDataType type) {
 // IFD0 tags a TIFF file's main image may share with what a JPEG writes.
 bool KeptInTiffFile(TTiffTagID id, TTiffDataType type) {
   switch (id) {
-    case ttImageDescription: case ttMake: case ttModel: case ttOrientation: case ttXResolution:
-    case ttYResolution: case ttResolutionUnit: case ttSoftware: case ttDateTime: case ttArtist:
-    case ttWhitePoint: case ttPrimaryChromaticities: case ttYCbCrCoefficients: case ttYCbCrPositioning:
-    case ttReferenceBlackWhite: case ttCopyright: case ttIPTC: case ttExifOffset: case ttGPSOffset:
+    case ttImageDescription:
+    case ttMake:
+    case ttModel:
+    case ttOrientation:
+    case ttXResolution:
+    case ttYResolution:
+    case ttResolutionUnit:
+    case ttSoftware:
+    case ttDateTime:
+    case ttArtist:
+    case ttWhitePoint:
+    case ttPrimaryChromaticities:
+    case ttYCbCrCoefficients:
+    case ttYCbCrPositioning:
+    case ttReferenceBlackWhite:
+    case ttCopyright:
+    case ttIPTC:
+    case ttExifOffset:
+    case ttGPSOffset:
     case ttPrintIM:
       return true;
-    case ttRating: case ttWindowsTitle: case ttWindowsComments: case ttWindowsAuthor: case ttWindowsKeywords:
-    case ttWindowsSubject: case ttPadding:
+    case ttRating:
+    case ttWindowsTitle:
+    case ttWindowsComments:
+    case ttWindowsAuthor:
+    case ttWindowsKeywords:
+    case ttWindowsSubject:
+    case ttPadding:
       return type == dtByte;
     default:
       return false;
@@ -80,9 +103,7 @@ QBuffer& TExifTag::Data() {
   return *FDataStream;
 }
 
-bool TExifTag::IsExifBlock(bool checkID) {
-  return !checkID && HasExifBlockContent(FData.constData(), FData.size());
-}
+bool TExifTag::IsExifBlock(bool checkID) { return !checkID && HasExifBlockContent(FData.constData(), FData.size()); }
 
 bool TExifTag::IsIPTCBlock(bool checkID) {
   if (checkID && FID != ttIPTC) return false;
@@ -145,19 +166,34 @@ void TExifTag::Reshape(TTiffDataType newType, int newCount, bool notify) {
 quint16 TExifTag::ReadWord(int index, quint16 defaultValue) const {
   if (index < 0 || index >= FElementCount) return defaultValue;
   switch (FDataType) {
-    case dtByte: case dtShortInt: case dtUndefined: return ReadRawValue<quint8>(FData, index);
-    case dtWord: case dtSmallInt: return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
-    default: return defaultValue;
+    case dtByte:
+    case dtShortInt:
+    case dtUndefined:
+      return ReadRawValue<quint8>(FData, index);
+    case dtWord:
+    case dtSmallInt:
+      return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
+    default:
+      return defaultValue;
   }
 }
 
 quint32 TExifTag::ReadLongWord(int index, quint32 defaultValue) const {
   if (index < 0 || index >= FElementCount) return defaultValue;
   switch (FDataType) {
-    case dtByte: case dtShortInt: case dtUndefined: return ReadRawValue<quint8>(FData, index);
-    case dtWord: case dtSmallInt: return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
-    case dtLongWord: case dtLongInt: case dtSubDirectory: return ReadRawValue<quint32>(FData, 4 * qsizetype(index));
-    default: return defaultValue;
+    case dtByte:
+    case dtShortInt:
+    case dtUndefined:
+      return ReadRawValue<quint8>(FData, index);
+    case dtWord:
+    case dtSmallInt:
+      return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
+    case dtLongWord:
+    case dtLongInt:
+    case dtSubDirectory:
+      return ReadRawValue<quint32>(FData, 4 * qsizetype(index));
+    default:
+      return defaultValue;
   }
 }
 
@@ -262,21 +298,32 @@ std::shared_ptr<ITiffDirectoryEnumerator> TExifSection::GetEnumerator() {
 
 int TExifSection::Index() const {
   switch (FKind) {
-    case esGeneral: return 0;
-    case esDetails: return ttExifOffset;
-    case esInterop: return ttInteropOffset;
-    case esGPS: return ttGPSOffset;
-    case esThumbnail: return 1;
-    default: return -1;
+    case esGeneral:
+      return 0;
+    case esDetails:
+      return ttExifOffset;
+    case esInterop:
+      return ttInteropOffset;
+    case esGPS:
+      return ttGPSOffset;
+    case esThumbnail:
+      return 1;
+    default:
+      return -1;
   }
 }
 
 ITiffDirectory* TExifSection::Parent() const {
   if (!FOwner) return nullptr;
   switch (FKind) {
-    case esDetails: case esGPS: return FOwner->FSections[esGeneral - esGeneral].get();
-    case esInterop: case esMakerNote: return FOwner->FSections[esDetails - esGeneral].get();
-    default: return nullptr;
+    case esDetails:
+    case esGPS:
+      return FOwner->FSections[esGeneral - esGeneral].get();
+    case esInterop:
+    case esMakerNote:
+      return FOwner->FSections[esDetails - esGeneral].get();
+    default:
+      return nullptr;
   }
 }
 
@@ -546,8 +593,7 @@ TCustomExifData::~TCustomExifData() {
 void TCustomExifData::CreateSections() {
   if (FSectionsCreated) return;
   FSectionsCreated = true;
-  for (int k = esGeneral; k <= esMakerNote; ++k)
-    FSections[size_t(k - esGeneral)] = CreateSection(TExifSectionKind(k));
+  for (int k = esGeneral; k <= esMakerNote; ++k) FSections[size_t(k - esGeneral)] = CreateSection(TExifSectionKind(k));
 }
 
 TExifSectionPtr TCustomExifData::CreateSection(TExifSectionKind kind) {
@@ -620,10 +666,15 @@ qint32 TCustomExifData::OffsetSchema() const {
   const TExifTag* tag = Sections(esDetails).Find(ttOffsetSchema);
   if (!tag || tag->ElementCount() < 1) return 0;
   switch (tag->DataType()) {
-    case dtLongInt: case dtLongWord: return ReadRawValue<qint32>(tag->Bytes(), 0);
-    case dtSmallInt: return ReadRawValue<qint16>(tag->Bytes(), 0);
-    case dtWord: return qint32(tag->ReadWord(0, 0));
-    default: return 0;
+    case dtLongInt:
+    case dtLongWord:
+      return ReadRawValue<qint32>(tag->Bytes(), 0);
+    case dtSmallInt:
+      return ReadRawValue<qint16>(tag->Bytes(), 0);
+    case dtWord:
+      return qint32(tag->ReadWord(0, 0));
+    default:
+      return 0;
   }
 }
 
@@ -779,7 +830,7 @@ void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
     QByteArray thumbnailBytes;
     if (directory->TryLoadThumbnail(thumbnailBytes) && !thumbnailBytes.isEmpty()) {
       auto image = std::make_unique<TExifThumbnail>(nullptr);  // silent while it loads
-      image->SetData(thumbnailBytes);  // kept compressed; never decoded here
+      image->SetData(thumbnailBytes);                          // kept compressed; never decoded here
       image->Attach(this);
       FThumbnailOrNil = std::move(image);
     } else {

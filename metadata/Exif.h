@@ -10,9 +10,9 @@
 // step) lives in ExifWriter.cpp; maker-note recognition in ExifMakerNotes.cpp.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
-#include <QBuffer>
 #include <QString>
 #include <QStringList>
 
@@ -25,12 +25,12 @@
 #include <memory>
 #include <vector>
 
-#include "metadata/container/BaseUtils.h"
 #include "metadata/IPTC.h"
+#include "metadata/XMPUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "metadata/container/StreamHelper.h"
 #include "metadata/container/TagIDs.h"
 #include "metadata/container/TiffUtils.h"
-#include "metadata/XMPUtils.h"
 #include "platform/JPEGImage.h"
 
 class TCustomExifData;
@@ -43,27 +43,14 @@ class TExifMakerNote;
 // ---------------------------------------------------------------------------
 // Enumerations and exceptions
 
-enum TExifSectionKindEx {
-  esUserDefined,
-  esGeneral,
-  esDetails,
-  esInterop,
-  esGPS,
-  esThumbnail,
-  esMakerNote
-};
+enum TExifSectionKindEx { esUserDefined, esGeneral, esDetails, esInterop, esGPS, esThumbnail, esMakerNote };
 // The six kinds a data object holds: esGeneral to esMakerNote.
 using TExifSectionKind = TExifSectionKindEx;
 inline constexpr TExifSectionKind FirstExifSectionKind = esGeneral;
 inline constexpr TExifSectionKind LastExifSectionKind = esMakerNote;
 inline constexpr int ExifSectionCount = esMakerNote - esGeneral + 1;
 
-enum TExifDataOffsetsType {
-  doFromExifStart,
-  doFromMakerNoteStart,
-  doFromIFDStart,
-  doCustomFormat
-};
+enum TExifDataOffsetsType { doFromExifStart, doFromMakerNoteStart, doFromIFDStart, doCustomFormat };
 
 enum TJPEGMetadataKind { mkExif = 1, mkIPTC = 2, mkXMP = 4 };
 // A set of TJPEGMetadataKind values (bit mask).
@@ -214,8 +201,8 @@ class TExifSection : public ITiffDirectory, public std::enable_shared_from_this<
   ITiffDirectory* Parent() const override;
   int TagCount() const override { return Count(); }
   bool FindTag(TTiffTagID id, std::shared_ptr<ITiffTag>& tag) override;
-  bool TagExists(TTiffTagID id, TTiffDataTypes validDataTypes = TTiffDataTypes::All(),
-                 int32_t minElementCount = 1, int32_t maxElementCount = INT32_MAX) override;
+  bool TagExists(TTiffTagID id, TTiffDataTypes validDataTypes = TTiffDataTypes::All(), int32_t minElementCount = 1,
+                 int32_t maxElementCount = INT32_MAX) override;
 
   int Count() const { return int(FTagList.size()); }
   TExifSectionKindEx Kind() const { return FKind; }
@@ -235,8 +222,7 @@ class TExifSection : public ITiffDirectory, public std::enable_shared_from_this<
 
   bool Find(TTiffTagID id, TExifTag*& tag) const;
   TExifTag* Find(TTiffTagID id) const;
-  bool TagExists(TTiffTagID id, TTiffDataTypes validDataTypes, int32_t minElementCount,
-                 int32_t maxElementCount) const;
+  bool TagExists(TTiffTagID id, TTiffDataTypes validDataTypes, int32_t minElementCount, int32_t maxElementCount) const;
 
   void Clear();
   bool Remove(TTiffTagID id);
@@ -249,8 +235,7 @@ class TExifSection : public ITiffDirectory, public std::enable_shared_from_this<
   bool TryGetWindowsStringValue(TTiffTagID id, QString& value) const;
   QString GetWindowsStringValue(TTiffTagID id, const QString& defaultValue = QString()) const;
   bool TryGetByteValue(TTiffTagID id, int index, quint8& value) const;
-  quint8 GetByteValue(TTiffTagID id, int index, quint8 defaultValue, quint8 minValue = 0,
-                      quint8 maxValue = 0xFF) const;
+  quint8 GetByteValue(TTiffTagID id, int index, quint8 defaultValue, quint8 minValue = 0, quint8 maxValue = 0xFF) const;
   bool TryGetWordValue(TTiffTagID id, int index, quint16& value) const;
   quint16 GetWordValue(TTiffTagID id, int index, quint16 defaultValue, quint16 minValue = 0,
                        quint16 maxValue = 0xFFFF) const;
@@ -285,8 +270,7 @@ class TExifSection : public ITiffDirectory, public std::enable_shared_from_this<
   // Editing primitives; plain sections raise EIllegalEditOfExifData.
   TExifTag* Add(TTiffTagID id, TTiffDataType dataType, int elementCount);
   TExifTag* AddOrUpdate(TTiffTagID id, TTiffDataType dataType, int elementCount);
-  TExifTag* AddOrUpdate(TTiffTagID id, TTiffDataType dataType, int elementCount,
-                        const void* data);
+  TExifTag* AddOrUpdate(TTiffTagID id, TTiffDataType dataType, int elementCount, const void* data);
   TExifTag* AddOrUpdate(TTiffTagID id, TTiffDataType dataType, const QByteArray& source);
   void Assign(const TExifSection& source);
   void CopyTags(const TExifSection& source);
@@ -295,8 +279,7 @@ class TExifSection : public ITiffDirectory, public std::enable_shared_from_this<
   friend class TExifTag;
   friend class TCustomExifData;
   // Rules checked before a tag changes ID or size.
-  void CheckTagChange(const TExifTag& tag, TTiffTagID newID, TTiffDataType newType,
-                      int newCount);
+  void CheckTagChange(const TExifTag& tag, TTiffTagID newID, TTiffDataType newType, int newCount);
   void TagIDChanged(TExifTag& tag);
   void TagRemoved(TExifTag* tag);
   void MakerNoteTagChanged(const TExifTag& tag);
@@ -358,11 +341,11 @@ class TExifMakerNote {
   TExifMakerNoteClass FClass;
 };
 
-#define CORVALEN_DECLARE_MAKERNOTE(Name, Base)                 \
-  class Name : public Base {                                   \
-   public:                                                     \
-    using Base::Base;                                          \
-    static TExifMakerNoteClass Class();                        \
+#define CORVALEN_DECLARE_MAKERNOTE(Name, Base) \
+  class Name : public Base {                   \
+   public:                                     \
+    using Base::Base;                          \
+    static TExifMakerNoteClass Class();        \
   };
 
 class TUnrecognizedMakerNote : public TExifMakerNote {
@@ -382,8 +365,7 @@ CORVALEN_DECLARE_MAKERNOTE(TSonyMakerNote, TExifMakerNote)
 #undef CORVALEN_DECLARE_MAKERNOTE
 
 // The process-wide test order (searched from its end to its start).
-void RegisterMakerNoteType(TExifMakerNoteClass cls,
-                           TMakerNoteTypePriority priority = mtTestForFirst);
+void RegisterMakerNoteType(TExifMakerNoteClass cls, TMakerNoteTypePriority priority = mtTestForFirst);
 void RegisterMakerNoteTypes(std::initializer_list<TExifMakerNoteClass> classes,
                             TMakerNoteTypePriority priority = mtTestForFirst);
 void UnregisterMakerNoteType(TExifMakerNoteClass cls);
@@ -441,8 +423,7 @@ class TISOSpeedRatings {
 // X/Y resolution and unit of the main image or of the thumbnail.
 class TResolution {
  public:
-  TResolution(TCustomExifData& owner, TExifSectionKind section)
-      : FOwner(&owner), FSection(section) {}
+  TResolution(TCustomExifData& owner, TExifSectionKind section) : FOwner(&owner), FSection(section) {}
   TTiffLongWordFraction X() const;
   TTiffLongWordFraction Y() const;
   quint16 Unit() const;  // 0 when absent

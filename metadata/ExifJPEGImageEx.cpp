@@ -19,7 +19,7 @@ constexpr int ICCHeaderSize = 14;
 constexpr int MaxICCChunk = 65533 - ICCHeaderSize;
 
 class TWriteBuffer : public QBuffer {
-public:
+ public:
   TWriteBuffer() { open(QIODevice::ReadWrite); }
 };
 
@@ -334,8 +334,10 @@ void TJPEGImageEx::Assign(const QImage& Source, TAssignOptions Options) {
 }
 
 void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {
-  if (Empty()) FExifData->SetThumbnail(nullptr);
-  else FExifData->CreateThumbnail(*this, ThumbnailWidth, ThumbnailHeight);
+  if (Empty())
+    FExifData->SetThumbnail(nullptr);
+  else
+    FExifData->CreateThumbnail(*this, ThumbnailWidth, ThumbnailHeight);
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& MarkersToLookFor) {
@@ -387,8 +389,10 @@ TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
       bool hasIPTC = false;
       while (blocks && blocks->MoveNext()) {
         auto block = blocks->Current();
-        if (block->IsIPTCBlock(true)) hasIPTC = true;
-        else others.push_back(block);
+        if (block->IsIPTCBlock(true))
+          hasIPTC = true;
+        else
+          others.push_back(block);
       }
       if (hasIPTC) {
         drop = true;
@@ -397,8 +401,10 @@ TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
     }
     if (!drop) continue;
     // The other Photoshop resources stay, in a segment of their own.
-    if (others.empty()) edits.push_back(TJPEGSegmentEdit::Remove(span));
-    else edits.push_back(TJPEGSegmentEdit::Replace(span, JPEGSegmentBytes(*CreateAdobeApp13Segment(others))));
+    if (others.empty())
+      edits.push_back(TJPEGSegmentEdit::Remove(span));
+    else
+      edits.push_back(TJPEGSegmentEdit::Replace(span, JPEGSegmentBytes(*CreateAdobeApp13Segment(others))));
   }
   if (result != 0) LoadFromBytes(RewriteJPEGSegments(bytes, std::move(edits)));
   return result;

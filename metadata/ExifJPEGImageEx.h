@@ -13,19 +13,19 @@
 // typed setters) lives in ExifWriter.cpp.
 #pragma once
 
-#include "metadata/container/BaseUtils.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
 #include "metadata/JPEGOutput.h"
 #include "metadata/XMPUtils.h"
+#include "metadata/container/BaseUtils.h"
 #include "platform/JPEGImage.h"
 #include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFlags>
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -40,12 +40,12 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAssignOptions)
 // Raised when a metadata segment cannot be made to fit the 16-bit JPEG segment
 // length even after the droppable parts (the EXIF thumbnail) are left out.
 class EMetadataTooLarge : public EJPEGSegmentTooLarge {
-public:
+ public:
   explicit EMetadataTooLarge(const QString& Message);
 };
 
 class TJPEGImageEx : public TJPEGImage {
-public:
+ public:
   TJPEGImageEx();
   ~TJPEGImageEx() override;
 
@@ -130,7 +130,7 @@ public:
   // Marks the image changed.
   void Changed() override;
 
-private:
+ private:
   void ReloadMetadata();
   void ConnectExifChange();
   void DisconnectExifChange();
@@ -160,7 +160,7 @@ QSize FitThumbnailSize(int W, int H, int MaxW, int MaxH);
 
 // ICC profiles in JPEG: APP2 segments whose data is "ICC_PROFILE" 00, a 1-based
 // sequence number, the chunk count, then a piece of the profile.
-QList<QByteArray> SplitICCProfile(const QByteArray& Profile);    // segment data
+QList<QByteArray> SplitICCProfile(const QByteArray& Profile);     // segment data
 QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData);  // "" if inconsistent
 bool IsICCProfileSegment(const QByteArray& SegmentData);
 // Reads the profile of a JPEG held in memory ("" when there is none).

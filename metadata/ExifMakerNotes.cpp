@@ -168,8 +168,7 @@ bool TExifMakerNoteClassInfo::FormatIsOK(const TExifTag& tag, int* headerSize) c
   return true;
 }
 
-void TExifMakerNoteClassInfo::GetByteOrderAndOffsetsType(const TExifTag&, TEndianness&,
-                                                         TExifDataOffsetsType&) const {}
+void TExifMakerNoteClassInfo::GetByteOrderAndOffsetsType(const TExifTag&, TEndianness&, TExifDataOffsetsType&) const {}
 
 // ---------------------------------------------------------------------------
 // Registration: searched from the end, so the last registered is tested first.
@@ -177,10 +176,10 @@ void TExifMakerNoteClassInfo::GetByteOrderAndOffsetsType(const TExifTag&, TEndia
 namespace {
 
 std::vector<TExifMakerNoteClass>& MakerNoteClassList() {
-  static std::vector<TExifMakerNoteClass> list = {
-      TNikonType2MakerNote::Class(), TCanonMakerNote::Class(),      TPentaxMakerNote::Class(),
-      TSonyMakerNote::Class(),       TNikonType1MakerNote::Class(), TNikonType3MakerNote::Class(),
-      TPanasonicMakerNote::Class()};
+  static std::vector<TExifMakerNoteClass> list = {TNikonType2MakerNote::Class(), TCanonMakerNote::Class(),
+                                                  TPentaxMakerNote::Class(),     TSonyMakerNote::Class(),
+                                                  TNikonType1MakerNote::Class(), TNikonType3MakerNote::Class(),
+                                                  TPanasonicMakerNote::Class()};
   return list;
 }
 
@@ -254,10 +253,17 @@ void TExifMakerNote::Parse() {
   const qint64 S = owner->OffsetSchema();
   qint64 base, offset, internalOffset;
   switch (FDataOffsetsType) {
-    case doFromExifStart: base = -D, offset = headerSize + D, internalOffset = S; break;
-    case doFromMakerNoteStart: base = 0, offset = headerSize, internalOffset = S; break;
-    case doFromIFDStart: base = headerSize, offset = 0, internalOffset = -8; break;
-    default: return;  // a custom layout is not parsed
+    case doFromExifStart:
+      base = -D, offset = headerSize + D, internalOffset = S;
+      break;
+    case doFromMakerNoteStart:
+      base = 0, offset = headerSize, internalOffset = S;
+      break;
+    case doFromIFDStart:
+      base = headerSize, offset = 0, internalOffset = -8;
+      break;
+    default:
+      return;  // a custom layout is not parsed
   }
   TUserMemoryStream stream(bytes.constData(), bytes.size());
   LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset);

@@ -17,10 +17,10 @@
 
 namespace {
 
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -70,8 +70,7 @@ namespace {
 QString Utf16LEToString(const char* data, int charCount) {
   QString text;
   text.resize(std::max(charCount, 0));
-  for (int i = 0; i < charCount; ++i)
-    text[i] = QChar(char16_t(quint8(data[2 * i]) | (quint8(data[2 * i + 1]) << 8)));
+  for (int i = 0; i < charCount; ++i) text[i] = QChar(char16_t(quint8(data[2 * i]) | (quint8(data[2 * i + 1]) << 8)));
   return text;
 }
 
@@ -93,7 +92,6 @@ QString GeneralFloatText(double value) {
   if (!sep.isNull() && sep != QLatin1Char('.')) text.replace(QLatin1Char('.'), sep);
   return text;
 }
-
 
 const QDate kDayZero(1899, 12, 30);
 
@@ -124,21 +122,34 @@ bool TryExifDateTextToDateTime(const QString& text, double& value) {
 QString TExifTag::GetElementAsString(int index) const {
   if (index < 0 || index >= FElementCount) return QString();
   switch (FDataType) {
-    case dtByte: return QString::number(quint8(FData[index]));
-    case dtShortInt: return QString::number(qint8(FData[index]));
-    case dtUndefined: return QString::asprintf("%02X", quint8(FData[index]));
-    case dtAscii: return QString(QChar(AnsiBytesToString(FData.constData() + index, 1)[0]));
-    case dtWord: return QString::number(ReadRawValue<quint16>(FData, 2 * index));
-    case dtSmallInt: return QString::number(ReadRawValue<qint16>(FData, 2 * index));
-    case dtLongWord: return QString::number(ReadRawValue<quint32>(FData, 4 * index));
-    case dtLongInt: case dtSubDirectory: return QString::number(ReadRawValue<qint32>(FData, 4 * index));
-    case dtSingle: return GeneralFloatText(double(ReadRawValue<float>(FData, 4 * index)));
-    case dtDouble: return GeneralFloatText(ReadRawValue<double>(FData, 8 * index));
+    case dtByte:
+      return QString::number(quint8(FData[index]));
+    case dtShortInt:
+      return QString::number(qint8(FData[index]));
+    case dtUndefined:
+      return QString::asprintf("%02X", quint8(FData[index]));
+    case dtAscii:
+      return QString(QChar(AnsiBytesToString(FData.constData() + index, 1)[0]));
+    case dtWord:
+      return QString::number(ReadRawValue<quint16>(FData, 2 * index));
+    case dtSmallInt:
+      return QString::number(ReadRawValue<qint16>(FData, 2 * index));
+    case dtLongWord:
+      return QString::number(ReadRawValue<quint32>(FData, 4 * index));
+    case dtLongInt:
+    case dtSubDirectory:
+      return QString::number(ReadRawValue<qint32>(FData, 4 * index));
+    case dtSingle:
+      return GeneralFloatText(double(ReadRawValue<float>(FData, 4 * index)));
+    case dtDouble:
+      return GeneralFloatText(ReadRawValue<double>(FData, 8 * index));
     case dtLongWordFraction:
-      return TTiffLongWordFraction::Create(ReadRawValue<quint32>(FData, 8 * index), ReadRawValue<quint32>(FData, 8 * index + 4))
+      return TTiffLongWordFraction::Create(ReadRawValue<quint32>(FData, 8 * index),
+                                           ReadRawValue<quint32>(FData, 8 * index + 4))
           .AsString();
     case dtLongIntFraction:
-      return TTiffLongIntFraction::Create(ReadRawValue<qint32>(FData, 8 * index), ReadRawValue<qint32>(FData, 8 * index + 4))
+      return TTiffLongIntFraction::Create(ReadRawValue<qint32>(FData, 8 * index),
+                                          ReadRawValue<qint32>(FData, 8 * index + 4))
           .AsString();
   }
   return QString();
@@ -203,7 +214,9 @@ void TExifTag::SetAsString(const QString& text) {
     char* at = bytes.data() + i * width;
     bool ok = false;
     switch (FDataType) {
-      case dtByte: case dtWord: case dtLongWord: {
+      case dtByte:
+      case dtWord:
+      case dtLongWord: {
         const qulonglong v = part.toULongLong(&ok);
         const qulonglong limit = FDataType == dtByte ? 0xFF : FDataType == dtWord ? 0xFFFF : 0xFFFFFFFFull;
         ok = ok && v <= limit;
@@ -211,7 +224,10 @@ void TExifTag::SetAsString(const QString& text) {
         std::memcpy(at, &v32, size_t(width));
         break;
       }
-      case dtShortInt: case dtSmallInt: case dtLongInt: case dtSubDirectory: {
+      case dtShortInt:
+      case dtSmallInt:
+      case dtLongInt:
+      case dtSubDirectory: {
         const qlonglong v = part.toLongLong(&ok);
         const qlonglong lo = FDataType == dtShortInt ? -128 : FDataType == dtSmallInt ? -32768 : INT32_MIN;
         const qlonglong hi = FDataType == dtShortInt ? 127 : FDataType == dtSmallInt ? 32767 : INT32_MAX;
@@ -292,7 +308,9 @@ bool TExifSection::TryGetByteValue(TTiffTagID id, int index, quint8& value) cons
   const TExifTag* tag = Find(id);
   if (!tag || index < 0 || index >= tag->ElementCount()) return false;
   switch (tag->DataType()) {
-    case dtByte: case dtShortInt: case dtUndefined:
+    case dtByte:
+    case dtShortInt:
+    case dtUndefined:
       value = quint8(tag->Bytes()[index]);
       return true;
     default:
@@ -310,10 +328,12 @@ bool TExifSection::TryGetWordValue(TTiffTagID id, int index, quint16& value) con
   const TExifTag* tag = Find(id);
   if (!tag || index < 0 || index >= tag->ElementCount()) return false;
   switch (tag->DataType()) {
-    case dtByte: case dtShortInt:
+    case dtByte:
+    case dtShortInt:
       value = quint8(tag->Bytes()[index]);
       return true;
-    case dtWord: case dtSmallInt:
+    case dtWord:
+    case dtSmallInt:
       value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
       return true;
     default:
@@ -342,7 +362,8 @@ bool TExifSection::TryGetSmallIntValue(TTiffTagID id, int index, qint16& value) 
     case dtShortInt:
       value = qint8(tag->Bytes()[index]);
       return true;
-    case dtWord: case dtSmallInt:
+    case dtWord:
+    case dtSmallInt:
       value = ReadRawValue<qint16>(tag->Bytes(), 2 * index);
       return true;
     default:
@@ -360,13 +381,16 @@ bool TExifSection::TryGetLongWordValue(TTiffTagID id, int index, quint32& value)
   const TExifTag* tag = Find(id);
   if (!tag || index < 0 || index >= tag->ElementCount()) return false;
   switch (tag->DataType()) {
-    case dtByte: case dtShortInt:
+    case dtByte:
+    case dtShortInt:
       value = quint8(tag->Bytes()[index]);
       return true;
-    case dtWord: case dtSmallInt:
+    case dtWord:
+    case dtSmallInt:
       value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
       return true;
-    case dtLongWord: case dtLongInt:
+    case dtLongWord:
+    case dtLongInt:
       value = ReadRawValue<quint32>(tag->Bytes(), 4 * index);
       return true;
     default:
@@ -395,7 +419,8 @@ bool TExifSection::TryGetLongIntValue(TTiffTagID id, int index, qint32& value) c
     case dtSmallInt:
       value = ReadRawValue<qint16>(tag->Bytes(), 2 * index);
       return true;
-    case dtLongWord: case dtLongInt:
+    case dtLongWord:
+    case dtLongInt:
       value = ReadRawValue<qint32>(tag->Bytes(), 4 * index);
       return true;
     default:
@@ -506,8 +531,7 @@ void TExifSection::SetLongWordValue(TTiffTagID id, int index, quint32 value) {
 
 namespace {
 
-void SetFractionElement(TExifSection& section, TTiffTagID id, int index, TTiffDataType type, quint32 num,
-                        quint32 den) {
+void SetFractionElement(TExifSection& section, TTiffTagID id, int index, TTiffDataType type, quint32 num, quint32 den) {
   if (index < 0) return;
   const quint32 pair[2] = {num, den};
   if (num == 0 && den == 0) {

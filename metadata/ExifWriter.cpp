@@ -58,29 +58,32 @@ TSectionLayout SizeSection(const TExifSection& section, const TExifTag* keptMake
 // Sets a one-element LONG pointer (or offset) tag, adding it when absent.
 void SetLongWordTag(TExifSection& section, TTiffTagID id, quint32 value) {
   TExifTag* tag = section.Find(id);
-  if (tag && tag->DataType() == dtLongWord && tag->ElementCount() == 1 &&
-      std::memcmp(tag->RawData(), &value, 4) == 0)
+  if (tag && tag->DataType() == dtLongWord && tag->ElementCount() == 1 && std::memcmp(tag->RawData(), &value, 4) == 0)
     return;
   section.AddOrUpdate(id, dtLongWord, 1, &value);
 }
 
 void SetWordTag(TExifSection& section, TTiffTagID id, quint16 value) {
   TExifTag* tag = section.Find(id);
-  if (tag && tag->DataType() == dtWord && tag->ElementCount() == 1 &&
-      std::memcmp(tag->RawData(), &value, 2) == 0)
+  if (tag && tag->DataType() == dtWord && tag->ElementCount() == 1 && std::memcmp(tag->RawData(), &value, 2) == 0)
     return;
   section.AddOrUpdate(id, dtWord, 1, &value);
 }
 
 // Writes numbers into a block held in memory, in the block's byte order.
 class TBlockWriter {
-public:
+ public:
   TBlockWriter(QByteArray& block, TEndianness endianness) : FBlock(block), FBig(endianness == BigEndian) {}
 
   void Word(qint64 pos, quint16 v) {
     uchar* p = At(pos, 2);
-    if (FBig) { p[0] = uchar(v >> 8); p[1] = uchar(v); }
-    else { p[0] = uchar(v); p[1] = uchar(v >> 8); }
+    if (FBig) {
+      p[0] = uchar(v >> 8);
+      p[1] = uchar(v);
+    } else {
+      p[0] = uchar(v);
+      p[1] = uchar(v >> 8);
+    }
   }
   void LongWord(qint64 pos, quint32 v) {
     uchar* p = At(pos, 4);
@@ -101,14 +104,19 @@ public:
     if (FBig == (MachineEndianness() == BigEndian)) return;  // same order: done
     int unit = 4;
     switch (TiffElementSize(tag.DataType())) {
-      case 1: return;
-      case 2: unit = 2; break;
-      default: unit = tag.DataType() == dtDouble ? 8 : 4; break;
+      case 1:
+        return;
+      case 2:
+        unit = 2;
+        break;
+      default:
+        unit = tag.DataType() == dtDouble ? 8 : 4;
+        break;
     }
     for (qint64 i = 0; i + unit <= size; i += unit) std::reverse(dst + i, dst + i + unit);
   }
 
-private:
+ private:
   uchar* At(qint64 pos, qint64 size) {
     if (pos + size > FBlock.size()) FBlock.resize(pos + size, '\0');
     return reinterpret_cast<uchar*>(FBlock.data()) + pos;
@@ -128,26 +136,26 @@ void TruncateAt(QIODevice& stream, qint64 pos) {
 
 // The XMP packet as a data source for the APP1 replacement.
 class TXMPSource : public IStreamPersistEx {
-public:
+ public:
   explicit TXMPSource(const TXMPPacket& packet) : FPacket(packet) {}
   void LoadFromStream(QIODevice&) override {}
   void SaveToStream(QIODevice& stream) override { FPacket.SaveToStream(stream); }
   bool Empty() override { return FPacket.Empty(); }
 
-private:
+ private:
   const TXMPPacket& FPacket;
 };
 
 // The EXIF data object as a data source; keeps its block within one segment
 // by leaving the thumbnail out when it must.
 class TExifSource : public IStreamPersistEx {
-public:
+ public:
   explicit TExifSource(TExifData& data) : FData(data) {}
   void LoadFromStream(QIODevice&) override {}
   void SaveToStream(QIODevice& stream) override { WriteRawBytes(stream, FData.SegmentBlock()); }
   bool Empty() override { return FData.Empty(); }
 
-private:
+ private:
   TExifData& FData;
 };
 
@@ -311,8 +319,10 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
     layout.MakerNoteSize = makerNoteSize;
   }
 
-  if (layout.Interop.Written) SetLongWordTag(details, ttInteropOffset, 0);
-  else details.Remove(ttInteropOffset);
+  if (layout.Interop.Written)
+    SetLongWordTag(details, ttInteropOffset, 0);
+  else
+    details.Remove(ttInteropOffset);
   layout.Details = SizeSection(details, keepMakerNote ? makerNote : nullptr);
 
   if (withThumbnail && data.HasThumbnail()) layout.ThumbBytes = ThumbnailBytes(data);
@@ -335,10 +345,14 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
     layout.Thumb.DataSize += layout.ThumbBytes.size();
   }
 
-  if (layout.Details.Written) SetLongWordTag(general, ttExifOffset, 0);
-  else general.Remove(ttExifOffset);
-  if (layout.GPS.Written) SetLongWordTag(general, ttGPSOffset, 0);
-  else general.Remove(ttGPSOffset);
+  if (layout.Details.Written)
+    SetLongWordTag(general, ttExifOffset, 0);
+  else
+    general.Remove(ttExifOffset);
+  if (layout.GPS.Written)
+    SetLongWordTag(general, ttGPSOffset, 0);
+  else
+    general.Remove(ttGPSOffset);
   layout.General = SizeSection(general);
   layout.General.Written = true;  // IFD0 is always written, even empty
   if (layout.General.DirSize == 0) layout.General.DirSize = 6;
@@ -439,8 +453,9 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
   if (block.size() > MaxTiffBlockInSegment && picture && !HasThumbnail() && !FThumbnailStrips.isEmpty()) {
     // An uncompressed thumbnail too large to go along is replaced by a JPEG
     // one of the picture, rather than lost.
-    Sections(esThumbnail).Remove({ttStripOffsets, ttStripByteCounts, ttRowsPerStrip, ttBitsPerSample,
-                                  ttSamplesPerPixel, ttPhotometricInterp, ttPlanarConfiguration});
+    Sections(esThumbnail)
+        .Remove({ttStripOffsets, ttStripByteCounts, ttRowsPerStrip, ttBitsPerSample, ttSamplesPerPixel,
+                 ttPhotometricInterp, ttPlanarConfiguration});
     try {
       CreateThumbnail(*picture);
     } catch (const EJPEGError&) {
@@ -583,8 +598,7 @@ void TCustomExifData::SetImageDescription(const QString& value) {
   general.SetStringValue(ttImageDescription, value);
   // dc:description mirrors the Windows subject too; an emptied description
   // must not wipe it while that tag is there.
-  if (value.isEmpty() && XMPWritePolicy() != xwRemove &&
-      general.TagExists(ttWindowsSubject, TTiffDataTypes::All(), 1))
+  if (value.isEmpty() && XMPWritePolicy() != xwRemove && general.TagExists(ttWindowsSubject, TTiffDataTypes::All(), 1))
     return;
   XMPPacket().UpdateProperty(xsDublinCore, QStringLiteral("description"), value, xpAltArray);
 }
@@ -715,8 +729,10 @@ namespace {
 
 void SetFractionTag(TCustomExifData& data, TExifSectionKind kind, TTiffTagID id, const QString& xmpName,
                     TTiffLongWordFraction value) {
-  if (value.MissingOrInvalid()) data.Sections(kind).Remove(id);
-  else data.Sections(kind).SetFractionValue(id, 0, value);
+  if (value.MissingOrInvalid())
+    data.Sections(kind).Remove(id);
+  else
+    data.Sections(kind).SetFractionValue(id, 0, value);
   data.XMPPacket().UpdateProperty(xsExif, xmpName, value.AsString(), xpSimple);
 }
 
@@ -794,8 +810,10 @@ int TCustomExifData::UserRating() const {
 void TCustomExifData::SetUserRating(int stars) {
   static const char* const percent[] = {"", "1", "25", "50", "75", "99"};
   if (stars < 0 || stars > 5) stars = 0;
-  if (stars == 0) Sections(esGeneral).Remove(ttRating);
-  else Sections(esGeneral).SetWordValue(ttRating, 0, quint16(stars));
+  if (stars == 0)
+    Sections(esGeneral).Remove(ttRating);
+  else
+    Sections(esGeneral).SetWordValue(ttRating, 0, quint16(stars));
   XMPPacket().UpdateProperty(xsMicrosoftPhoto, QStringLiteral("Rating"), QLatin1String(percent[stars]), xpSimple);
   XMPPacket().UpdateProperty(xsXMPBasic, QStringLiteral("Rating"), stars ? QString::number(stars) : QString(),
                              xpSimple);

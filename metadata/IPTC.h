@@ -21,7 +21,6 @@
 #include <set>
 #include <vector>
 
-
 class TIPTCData;
 class TIPTCSection;
 
@@ -31,249 +30,257 @@ using TIPTCTagIDs = std::set<TIPTCTagID>;
 
 // One dataset.
 class TIPTCTag {
-public:
-    TIPTCTagID ID() const { return FID; }
-    void SetID(TIPTCTagID Value);
-    TIPTCSection *Section() const { return FSection; }
-    int Index() const;  // position in its section, -1 without one
+ public:
+  TIPTCTagID ID() const { return FID; }
+  void SetID(TIPTCTagID Value);
+  TIPTCSection *Section() const { return FSection; }
+  int Index() const;  // position in its section, -1 without one
 
-    const QByteArray &Data() const { return FData; }
-    int DataSize() const { return int(FData.size()); }
-    void SetData(const QByteArray &Value);
-    void SetData(const void *Buffer, int Size);
+  const QByteArray &Data() const { return FData; }
+  int DataSize() const { return int(FData.size()); }
+  void SetData(const QByteArray &Value);
+  void SetData(const void *Buffer, int Size);
 
-    // Numbers for 1:0, 1:20, 1:22, 1:120, 1:122 and 2:0; text for everything else.
-    bool IsNumeric() const;
-    QString AsString() const;
-    void SetAsString(const QString &Value);
+  // Numbers for 1:0, 1:20, 1:22, 1:120, 1:122 and 2:0; text for everything else.
+  bool IsNumeric() const;
+  QString AsString() const;
+  void SetAsString(const QString &Value);
 
-private:
-    friend class TIPTCSection;
-    friend class TIPTCData;
-    TIPTCTag(TIPTCSection *Section, TIPTCTagID ID) : FID(ID), FSection(Section) {}
-    void Changed(bool IDChanged = false);
+ private:
+  friend class TIPTCSection;
+  friend class TIPTCData;
+  TIPTCTag(TIPTCSection *Section, TIPTCTagID ID) : FID(ID), FSection(Section) {}
+  void Changed(bool IDChanged = false);
 
-    TIPTCTagID FID;
-    TIPTCSection *FSection;
-    QByteArray FData;
+  TIPTCTagID FID;
+  TIPTCSection *FSection;
+  QByteArray FData;
 };
 
 // One record: the datasets of one record number, in list order.
 class TIPTCSection {
-public:
-    TIPTCSection(const TIPTCSection &) = delete;
-    TIPTCSection &operator=(const TIPTCSection &) = delete;
-    ~TIPTCSection();
+ public:
+  TIPTCSection(const TIPTCSection &) = delete;
+  TIPTCSection &operator=(const TIPTCSection &) = delete;
+  ~TIPTCSection();
 
-    TIPTCData *Owner() const { return FOwner; }
-    TIPTCSectionID ID() const { return FID; }
-    int Count() const;
-    TIPTCTag *Tag(int Index) const;
-    TIPTCTag *operator[](int Index) const { return Tag(Index); }
-    int IndexOf(const TIPTCTag *Tag) const;
+  TIPTCData *Owner() const { return FOwner; }
+  TIPTCSectionID ID() const { return FID; }
+  int Count() const;
+  TIPTCTag *Tag(int Index) const;
+  TIPTCTag *operator[](int Index) const { return Tag(Index); }
+  int IndexOf(const TIPTCTag *Tag) const;
 
-    bool Find(TIPTCTagID ID, TIPTCTag *&Tag) const;
-    TIPTCTag *Add(TIPTCTagID ID);     // by dataset number (see the .cpp for ties)
-    TIPTCTag *Append(TIPTCTagID ID);  // at the end
-    TIPTCTag *Insert(int Index, TIPTCTagID ID);
-    TIPTCTag *AddOrUpdate(TIPTCTagID ID, int Size, const void *Buffer);
-    void Delete(int Index);
-    int Remove(TIPTCTagID ID);  // every tag with that number; answers how many went
-    int Remove(const TIPTCTagIDs &IDs);
-    void Clear();
-    void Move(int CurIndex, int NewIndex);
-    bool TagExists(TIPTCTagID ID, int MinSize = 1) const;
+  bool Find(TIPTCTagID ID, TIPTCTag *&Tag) const;
+  TIPTCTag *Add(TIPTCTagID ID);     // by dataset number (see the .cpp for ties)
+  TIPTCTag *Append(TIPTCTagID ID);  // at the end
+  TIPTCTag *Insert(int Index, TIPTCTagID ID);
+  TIPTCTag *AddOrUpdate(TIPTCTagID ID, int Size, const void *Buffer);
+  void Delete(int Index);
+  int Remove(TIPTCTagID ID);  // every tag with that number; answers how many went
+  int Remove(const TIPTCTagIDs &IDs);
+  void Clear();
+  void Move(int CurIndex, int NewIndex);
+  bool TagExists(TIPTCTagID ID, int MinSize = 1) const;
 
-    QString GetStringValue(TIPTCTagID ID) const;
-    void SetStringValue(TIPTCTagID ID, const QString &Value);  // empty removes
-    std::optional<quint16> GetWordValue(TIPTCTagID ID) const;
-    void SetWordValue(TIPTCTagID ID, std::optional<quint32> Value);  // missing or > 0xFFFF removes
-    // Repeatable datasets: one value per dataset, in list order.
-    QStringList GetRepeatableValue(TIPTCTagID ID) const;
-    void SetRepeatableValue(TIPTCTagID ID, const QStringList &Values);
+  QString GetStringValue(TIPTCTagID ID) const;
+  void SetStringValue(TIPTCTagID ID, const QString &Value);  // empty removes
+  std::optional<quint16> GetWordValue(TIPTCTagID ID) const;
+  void SetWordValue(TIPTCTagID ID, std::optional<quint32> Value);  // missing or > 0xFFFF removes
+  // Repeatable datasets: one value per dataset, in list order.
+  QStringList GetRepeatableValue(TIPTCTagID ID) const;
+  void SetRepeatableValue(TIPTCTagID ID, const QStringList &Values);
 
-    bool Modified() const { return FModified; }
-    void SetModified(bool Value) { FModified = Value; }
-    bool Sorted() const { return FSorted; }  // hint: dataset numbers non-decreasing
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
+  bool Sorted() const { return FSorted; }  // hint: dataset numbers non-decreasing
 
-    // Range-for over the tags.
-    using TagList = std::vector<std::unique_ptr<TIPTCTag>>;
-    class Iterator {
-    public:
-        explicit Iterator(TagList::const_iterator It) : FIt(It) {}
-        TIPTCTag *operator*() const { return FIt->get(); }
-        Iterator &operator++() { ++FIt; return *this; }
-        bool operator!=(const Iterator &Other) const { return FIt != Other.FIt; }
-    private:
-        TagList::const_iterator FIt;
-    };
-    Iterator begin() const;
-    Iterator end() const;
+  // Range-for over the tags.
+  using TagList = std::vector<std::unique_ptr<TIPTCTag>>;
+  class Iterator {
+   public:
+    explicit Iterator(TagList::const_iterator It) : FIt(It) {}
+    TIPTCTag *operator*() const { return FIt->get(); }
+    Iterator &operator++() {
+      ++FIt;
+      return *this;
+    }
+    bool operator!=(const Iterator &Other) const { return FIt != Other.FIt; }
 
-private:
-    friend class TIPTCData;
-    friend class TIPTCTag;
-    TIPTCSection(TIPTCData *Owner, TIPTCSectionID ID) : FOwner(Owner), FID(ID) {}
-    TIPTCTag *InsertAt(int Index, TIPTCTagID ID);
-    void Changed() { FModified = true; }
-    void UpdateSortedHint();
-    const TagList &Tags() const;  // parses pending lazy data first
-    TagList &TagsForChange();
+   private:
+    TagList::const_iterator FIt;
+  };
+  Iterator begin() const;
+  Iterator end() const;
 
-    TIPTCData *FOwner;
-    TIPTCSectionID FID;
-    TagList FTags;
-    bool FModified = false;
-    bool FSorted = true;
+ private:
+  friend class TIPTCData;
+  friend class TIPTCTag;
+  TIPTCSection(TIPTCData *Owner, TIPTCSectionID ID) : FOwner(Owner), FID(ID) {}
+  TIPTCTag *InsertAt(int Index, TIPTCTagID ID);
+  void Changed() { FModified = true; }
+  void UpdateSortedHint();
+  const TagList &Tags() const;  // parses pending lazy data first
+  TagList &TagsForChange();
+
+  TIPTCData *FOwner;
+  TIPTCSectionID FID;
+  TagList FTags;
+  bool FModified = false;
+  bool FSorted = true;
 };
 
 // All IPTC data of one photo: nine records, created with the object.
 class TIPTCData {
-public:
-    TIPTCData();
-    ~TIPTCData();
-    TIPTCData(const TIPTCData &) = delete;
-    TIPTCData &operator=(const TIPTCData &) = delete;
+ public:
+  TIPTCData();
+  ~TIPTCData();
+  TIPTCData(const TIPTCData &) = delete;
+  TIPTCData &operator=(const TIPTCData &) = delete;
 
-    void Clear();
-    bool Empty() const;
-    bool Modified() const;
-    // Copies the source's datasets, keeping the source's order among datasets that
-    // share a number, and its UTF8Encoded state. Null clears.
-    void Assign(const TIPTCData *Source);
+  void Clear();
+  bool Empty() const;
+  bool Modified() const;
+  // Copies the source's datasets, keeping the source's order among datasets that
+  // share a number, and its UTF8Encoded state. Null clears.
+  void Assign(const TIPTCData *Source);
 
-    void LoadFromStream(QIODevice &Stream);
-    void AddFromStream(QIODevice &Stream);
-    // Writing first brings the UTF-8 mark (1:90) in line with UTF8Encoded.
-    void SaveToStream(QIODevice &Stream);
-    QByteArray SaveToBytes();
+  void LoadFromStream(QIODevice &Stream);
+  void AddFromStream(QIODevice &Stream);
+  // Writing first brings the UTF-8 mark (1:90) in line with UTF8Encoded.
+  void SaveToStream(QIODevice &Stream);
+  QByteArray SaveToBytes();
 
-    // JPEG, Photoshop or TIFF; false only when the stream is none of them.
-    bool LoadFromGraphic(QIODevice &Stream);
-    bool LoadFromGraphic(const QString &FileName);
-    // Raises EInvalidJPEGHeader "JPEG header is not valid" without FF D8.
-    void LoadFromJPEG(QIODevice &Stream);
-    void LoadFromJPEG(const QString &FileName);
+  // JPEG, Photoshop or TIFF; false only when the stream is none of them.
+  bool LoadFromGraphic(QIODevice &Stream);
+  bool LoadFromGraphic(const QString &FileName);
+  // Raises EInvalidJPEGHeader "JPEG header is not valid" without FF D8.
+  void LoadFromJPEG(QIODevice &Stream);
+  void LoadFromJPEG(const QString &FileName);
 
-    // Rewrites the JPEG read from InStream's position into OutStream with this
-    // object's data in the Photoshop APP13 segment.
-    void SaveToJPEG(QIODevice &InStream, QIODevice &OutStream);
-    // Rewrites a JPEG file in place (written to a temporary name, then renamed).
-    void SaveToJPEG(const QString &FileName);
-    // JPEG, Photoshop or TIFF from InStream into OutStream; raises
-    // EUnsupportedGraphicFormat for anything else.
-    void SaveToGraphic(QIODevice &InStream, QIODevice &OutStream);
-    void SaveToGraphic(const QString &FileName);
+  // Rewrites the JPEG read from InStream's position into OutStream with this
+  // object's data in the Photoshop APP13 segment.
+  void SaveToJPEG(QIODevice &InStream, QIODevice &OutStream);
+  // Rewrites a JPEG file in place (written to a temporary name, then renamed).
+  void SaveToJPEG(const QString &FileName);
+  // JPEG, Photoshop or TIFF from InStream into OutStream; raises
+  // EUnsupportedGraphicFormat for anything else.
+  void SaveToGraphic(QIODevice &InStream, QIODevice &OutStream);
+  void SaveToGraphic(const QString &FileName);
 
-    std::shared_ptr<IMetadataBlock> DataToLazyLoad() const { return FDataToLazyLoad; }
-    void SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &Value);
+  std::shared_ptr<IMetadataBlock> DataToLazyLoad() const { return FDataToLazyLoad; }
+  void SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &Value);
 
-    bool UTF8Encoded() const;
-    void SetUTF8Encoded(bool Value);
-    bool AlwaysAssumeUTF8Encoding() const { return FAlwaysAssumeUTF8Encoding; }
-    void SetAlwaysAssumeUTF8Encoding(bool Value) { FAlwaysAssumeUTF8Encoding = Value; }
+  bool UTF8Encoded() const;
+  void SetUTF8Encoded(bool Value);
+  bool AlwaysAssumeUTF8Encoding() const { return FAlwaysAssumeUTF8Encoding; }
+  void SetAlwaysAssumeUTF8Encoding(bool Value) { FAlwaysAssumeUTF8Encoding = Value; }
 
-    // Record 1 to 9; anything else raises std::out_of_range.
-    TIPTCSection &Section(TIPTCSectionID ID) const;
-    TIPTCSection &EnvelopeSection() const { return Section(1); }
-    TIPTCSection &ApplicationSection() const { return Section(2); }
-    TIPTCSection &FirstDescriptorSection() const { return Section(7); }
-    TIPTCSection &ObjectDataSection() const { return Section(8); }
-    TIPTCSection &SecondDescriptorSection() const { return Section(9); }
+  // Record 1 to 9; anything else raises std::out_of_range.
+  TIPTCSection &Section(TIPTCSectionID ID) const;
+  TIPTCSection &EnvelopeSection() const { return Section(1); }
+  TIPTCSection &ApplicationSection() const { return Section(2); }
+  TIPTCSection &FirstDescriptorSection() const { return Section(7); }
+  TIPTCSection &ObjectDataSection() const { return Section(8); }
+  TIPTCSection &SecondDescriptorSection() const { return Section(9); }
 
-    // Range-for over the nine records in record order.
-    class Iterator {
-    public:
-        Iterator(const TIPTCData *Data, int Index) : FData(Data), FIndex(Index) {}
-        TIPTCSection &operator*() const { return FData->Section(TIPTCSectionID(FIndex)); }
-        Iterator &operator++() { ++FIndex; return *this; }
-        bool operator!=(const Iterator &Other) const { return FIndex != Other.FIndex; }
-    private:
-        const TIPTCData *FData;
-        int FIndex;
-    };
-    Iterator begin() const;
-    Iterator end() const { return Iterator(this, 10); }
+  // Range-for over the nine records in record order.
+  class Iterator {
+   public:
+    Iterator(const TIPTCData *Data, int Index) : FData(Data), FIndex(Index) {}
+    TIPTCSection &operator*() const { return FData->Section(TIPTCSectionID(FIndex)); }
+    Iterator &operator++() {
+      ++FIndex;
+      return *this;
+    }
+    bool operator!=(const Iterator &Other) const { return FIndex != Other.FIndex; }
 
-    // Typed properties (record:dataset in the comments).
-#define CORVALEN_IPTC_TEXT(Name, Rec, DS) \
-    QString Name() const { return Section(Rec).GetStringValue(DS); } \
-    void Set##Name(const QString &Value) { Section(Rec).SetStringValue(DS, Value); }
-#define CORVALEN_IPTC_WORD(Name, Rec, DS) \
-    std::optional<quint16> Name() const { return Section(Rec).GetWordValue(DS); } \
-    void Set##Name(std::optional<quint32> Value) { Section(Rec).SetWordValue(DS, Value); }
-#define CORVALEN_IPTC_LIST(Name, Rec, DS) \
-    QStringList Name() const { return Section(Rec).GetRepeatableValue(DS); } \
-    void Set##Name(const QStringList &Value) { Section(Rec).SetRepeatableValue(DS, Value); }
-#define CORVALEN_IPTC_DATE(Name, Rec, DS) \
-    QDate Name() const { return GetDateValue(Rec, DS); } \
-    void Set##Name(const QDate &Value) { SetDateValue(Rec, DS, Value); }
-#define CORVALEN_IPTC_DATETIME(Name, Rec, DDS, TDS) \
-    QDateTime Name() const { return GetDateTimeValue(Rec, DDS, TDS); } \
-    void Set##Name(const QDateTime &Value) { SetDateTimeValue(Rec, DDS, TDS, Value); }
+   private:
+    const TIPTCData *FData;
+    int FIndex;
+  };
+  Iterator begin() const;
+  Iterator end() const { return Iterator(this, 10); }
 
-    CORVALEN_IPTC_WORD(ModelVersion, 1, 0)
-    CORVALEN_IPTC_LIST(Destination, 1, 5)
-    CORVALEN_IPTC_WORD(FileFormat, 1, 20)
-    CORVALEN_IPTC_WORD(FileFormatVersion, 1, 22)
-    CORVALEN_IPTC_TEXT(ServiceIdentifier, 1, 30)
-    CORVALEN_IPTC_TEXT(EnvelopeNumberString, 1, 40)
-    CORVALEN_IPTC_LIST(ProductID, 1, 50)
-    CORVALEN_IPTC_TEXT(EnvelopePriority, 1, 60)
-    CORVALEN_IPTC_DATE(DateSent, 1, 70)
-    CORVALEN_IPTC_TEXT(TimeSent, 1, 80)
-    CORVALEN_IPTC_DATETIME(DateTimeSent, 1, 70, 80)
-    CORVALEN_IPTC_TEXT(UNOCode, 1, 100)
-    CORVALEN_IPTC_WORD(ARMIdentifier, 1, 120)
-    CORVALEN_IPTC_WORD(ARMVersion, 1, 122)
+  // Typed properties (record:dataset in the comments).
+#define CORVALEN_IPTC_TEXT(Name, Rec, DS)                          \
+  QString Name() const { return Section(Rec).GetStringValue(DS); } \
+  void Set##Name(const QString &Value) { Section(Rec).SetStringValue(DS, Value); }
+#define CORVALEN_IPTC_WORD(Name, Rec, DS)                                       \
+  std::optional<quint16> Name() const { return Section(Rec).GetWordValue(DS); } \
+  void Set##Name(std::optional<quint32> Value) { Section(Rec).SetWordValue(DS, Value); }
+#define CORVALEN_IPTC_LIST(Name, Rec, DS)                                  \
+  QStringList Name() const { return Section(Rec).GetRepeatableValue(DS); } \
+  void Set##Name(const QStringList &Value) { Section(Rec).SetRepeatableValue(DS, Value); }
+#define CORVALEN_IPTC_DATE(Name, Rec, DS)              \
+  QDate Name() const { return GetDateValue(Rec, DS); } \
+  void Set##Name(const QDate &Value) { SetDateValue(Rec, DS, Value); }
+#define CORVALEN_IPTC_DATETIME(Name, Rec, DDS, TDS)                  \
+  QDateTime Name() const { return GetDateTimeValue(Rec, DDS, TDS); } \
+  void Set##Name(const QDateTime &Value) { SetDateTimeValue(Rec, DDS, TDS, Value); }
 
-    CORVALEN_IPTC_WORD(RecordVersion, 2, 0)
-    CORVALEN_IPTC_TEXT(ObjectTypeRef, 2, 3)
-    CORVALEN_IPTC_LIST(ObjectAttributeRef, 2, 4)
-    CORVALEN_IPTC_TEXT(ObjectName, 2, 5)
-    CORVALEN_IPTC_TEXT(EditStatus, 2, 7)
-    CORVALEN_IPTC_TEXT(Urgency, 2, 10)
-    CORVALEN_IPTC_LIST(SubjectRefs, 2, 12)
-    CORVALEN_IPTC_TEXT(CategoryCode, 2, 15)
-    CORVALEN_IPTC_LIST(SupplementaryCategories, 2, 20)
-    CORVALEN_IPTC_TEXT(FixtureIdentifier, 2, 22)
-    CORVALEN_IPTC_LIST(Keywords, 2, 25)
-    CORVALEN_IPTC_LIST(ContentLocationCodes, 2, 26)
-    CORVALEN_IPTC_LIST(ContentLocationNames, 2, 27)
-    CORVALEN_IPTC_DATE(ReleaseDate, 2, 30)
-    CORVALEN_IPTC_DATE(ExpirationDate, 2, 37)
-    CORVALEN_IPTC_TEXT(SpecialInstructions, 2, 40)
-    CORVALEN_IPTC_TEXT(ActionAdvised, 2, 42)
-    CORVALEN_IPTC_DATE(DateCreated, 2, 55)
-    CORVALEN_IPTC_DATETIME(DateTimeCreated, 2, 55, 60)
-    CORVALEN_IPTC_DATE(DigitalCreationDate, 2, 62)
-    CORVALEN_IPTC_TEXT(OriginatingProgram, 2, 65)
-    CORVALEN_IPTC_TEXT(ProgramVersion, 2, 70)
-    CORVALEN_IPTC_TEXT(ObjectCycleCode, 2, 75)
-    CORVALEN_IPTC_LIST(Bylines, 2, 80)
-    CORVALEN_IPTC_LIST(BylineTitles, 2, 85)
-    CORVALEN_IPTC_TEXT(City, 2, 90)
-    CORVALEN_IPTC_TEXT(SubLocation, 2, 92)
-    CORVALEN_IPTC_TEXT(ProvinceOrState, 2, 95)
-    CORVALEN_IPTC_TEXT(CountryCode, 2, 100)
-    CORVALEN_IPTC_TEXT(CountryName, 2, 101)
-    CORVALEN_IPTC_TEXT(OriginalTransmissionRef, 2, 103)
-    CORVALEN_IPTC_TEXT(Headline, 2, 105)
-    CORVALEN_IPTC_TEXT(Credit, 2, 110)
-    CORVALEN_IPTC_TEXT(Source, 2, 115)
-    CORVALEN_IPTC_TEXT(CopyrightNotice, 2, 116)
-    CORVALEN_IPTC_LIST(Contacts, 2, 118)
-    CORVALEN_IPTC_TEXT(CaptionOrAbstract, 2, 120)
-    CORVALEN_IPTC_LIST(WritersOrEditors, 2, 122)
-    CORVALEN_IPTC_TEXT(ImageTypeCode, 2, 130)
-    CORVALEN_IPTC_TEXT(LanguageIdentifier, 2, 135)
-    CORVALEN_IPTC_TEXT(AudioTypeCode, 2, 150)
+  CORVALEN_IPTC_WORD(ModelVersion, 1, 0)
+  CORVALEN_IPTC_LIST(Destination, 1, 5)
+  CORVALEN_IPTC_WORD(FileFormat, 1, 20)
+  CORVALEN_IPTC_WORD(FileFormatVersion, 1, 22)
+  CORVALEN_IPTC_TEXT(ServiceIdentifier, 1, 30)
+  CORVALEN_IPTC_TEXT(EnvelopeNumberString, 1, 40)
+  CORVALEN_IPTC_LIST(ProductID, 1, 50)
+  CORVALEN_IPTC_TEXT(EnvelopePriority, 1, 60)
+  CORVALEN_IPTC_DATE(DateSent, 1, 70)
+  CORVALEN_IPTC_TEXT(TimeSent, 1, 80)
+  CORVALEN_IPTC_DATETIME(DateTimeSent, 1, 70, 80)
+  CORVALEN_IPTC_TEXT(UNOCode, 1, 100)
+  CORVALEN_IPTC_WORD(ARMIdentifier, 1, 120)
+  CORVALEN_IPTC_WORD(ARMVersion, 1, 122)
 
-    CORVALEN_IPTC_TEXT(PSDocumentTitle, 2, 5)
-    CORVALEN_IPTC_TEXT(PSCopyrightNotice, 2, 116)
-    CORVALEN_IPTC_TEXT(PSDescription, 2, 120)
-    CORVALEN_IPTC_LIST(PSCreator, 2, 80)
-    CORVALEN_IPTC_LIST(PSCreatorJobTitle, 2, 85)
+  CORVALEN_IPTC_WORD(RecordVersion, 2, 0)
+  CORVALEN_IPTC_TEXT(ObjectTypeRef, 2, 3)
+  CORVALEN_IPTC_LIST(ObjectAttributeRef, 2, 4)
+  CORVALEN_IPTC_TEXT(ObjectName, 2, 5)
+  CORVALEN_IPTC_TEXT(EditStatus, 2, 7)
+  CORVALEN_IPTC_TEXT(Urgency, 2, 10)
+  CORVALEN_IPTC_LIST(SubjectRefs, 2, 12)
+  CORVALEN_IPTC_TEXT(CategoryCode, 2, 15)
+  CORVALEN_IPTC_LIST(SupplementaryCategories, 2, 20)
+  CORVALEN_IPTC_TEXT(FixtureIdentifier, 2, 22)
+  CORVALEN_IPTC_LIST(Keywords, 2, 25)
+  CORVALEN_IPTC_LIST(ContentLocationCodes, 2, 26)
+  CORVALEN_IPTC_LIST(ContentLocationNames, 2, 27)
+  CORVALEN_IPTC_DATE(ReleaseDate, 2, 30)
+  CORVALEN_IPTC_DATE(ExpirationDate, 2, 37)
+  CORVALEN_IPTC_TEXT(SpecialInstructions, 2, 40)
+  CORVALEN_IPTC_TEXT(ActionAdvised, 2, 42)
+  CORVALEN_IPTC_DATE(DateCreated, 2, 55)
+  CORVALEN_IPTC_DATETIME(DateTimeCreated, 2, 55, 60)
+  CORVALEN_IPTC_DATE(DigitalCreationDate, 2, 62)
+  CORVALEN_IPTC_TEXT(OriginatingProgram, 2, 65)
+  CORVALEN_IPTC_TEXT(ProgramVersion, 2, 70)
+  CORVALEN_IPTC_TEXT(ObjectCycleCode, 2, 75)
+  CORVALEN_IPTC_LIST(Bylines, 2, 80)
+  CORVALEN_IPTC_LIST(BylineTitles, 2, 85)
+  CORVALEN_IPTC_TEXT(City, 2, 90)
+  CORVALEN_IPTC_TEXT(SubLocation, 2, 92)
+  CORVALEN_IPTC_TEXT(ProvinceOrState, 2, 95)
+  CORVALEN_IPTC_TEXT(CountryCode, 2, 100)
+  CORVALEN_IPTC_TEXT(CountryName, 2, 101)
+  CORVALEN_IPTC_TEXT(OriginalTransmissionRef, 2, 103)
+  CORVALEN_IPTC_TEXT(Headline, 2, 105)
+  CORVALEN_IPTC_TEXT(Credit, 2, 110)
+  CORVALEN_IPTC_TEXT(Source, 2, 115)
+  CORVALEN_IPTC_TEXT(CopyrightNotice, 2, 116)
+  CORVALEN_IPTC_LIST(Contacts, 2, 118)
+  CORVALEN_IPTC_TEXT(CaptionOrAbstract, 2, 120)
+  CORVALEN_IPTC_LIST(WritersOrEditors, 2, 122)
+  CORVALEN_IPTC_TEXT(ImageTypeCode, 2, 130)
+  CORVALEN_IPTC_TEXT(LanguageIdentifier, 2, 135)
+  CORVALEN_IPTC_TEXT(AudioTypeCode, 2, 150)
+
+  CORVALEN_IPTC_TEXT(PSDocumentTitle, 2, 5)
+  CORVALEN_IPTC_TEXT(PSCopyrightNotice, 2, 116)
+  CORVALEN_IPTC_TEXT(PSDescription, 2, 120)
+  CORVALEN_IPTC_LIST(PSCreator, 2, 80)
+  CORVALEN_IPTC_LIST(PSCreatorJobTitle, 2, 85)
 
 #undef CORVALEN_IPTC_TEXT
 #undef CORVALEN_IPTC_WORD
@@ -281,23 +288,22 @@ public:
 #undef CORVALEN_IPTC_DATE
 #undef CORVALEN_IPTC_DATETIME
 
-private:
-    friend class TIPTCSection;
-    friend class TIPTCTag;
-    void ParseLazyData() const;
-    QDate GetDateValue(TIPTCSectionID Rec, TIPTCTagID DS) const;
-    void SetDateValue(TIPTCSectionID Rec, TIPTCTagID DS, const QDate &Value);
-    QDateTime GetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS) const;
-    void SetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS,
-                          const QDateTime &Value);
-    void LoadFromBytes(const QByteArray &Bytes);
+ private:
+  friend class TIPTCSection;
+  friend class TIPTCTag;
+  void ParseLazyData() const;
+  QDate GetDateValue(TIPTCSectionID Rec, TIPTCTagID DS) const;
+  void SetDateValue(TIPTCSectionID Rec, TIPTCTagID DS, const QDate &Value);
+  QDateTime GetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS) const;
+  void SetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS, const QDateTime &Value);
+  void LoadFromBytes(const QByteArray &Bytes);
 
-    std::unique_ptr<TIPTCSection> FSections[9];
-    // Lazy data is parsed on first look, even from const accessors.
-    mutable std::shared_ptr<IMetadataBlock> FDataToLazyLoad;
-    mutable QByteArray FLazyBytes;
-    mutable bool FUTF8Encoded = true;
-    bool FAlwaysAssumeUTF8Encoding = false;
+  std::unique_ptr<TIPTCSection> FSections[9];
+  // Lazy data is parsed on first look, even from const accessors.
+  mutable std::shared_ptr<IMetadataBlock> FDataToLazyLoad;
+  mutable QByteArray FLazyBytes;
+  mutable bool FUTF8Encoded = true;
+  bool FAlwaysAssumeUTF8Encoding = false;
 };
 
 // The Photoshop resource that holds the MD5 digest of the IPTC block's data,

@@ -49,7 +49,7 @@ QByteArray SegmentData(const TJPEGSegmentSpan& span) { return span.Segment->Data
 QByteArray SegmentBytes(const TJPEGSegmentSpan& span) { return JPEGSegmentBytes(*span.Segment); }
 
 class TKindReader {
-public:
+ public:
   TSegmentKind Kind(const TJPEGSegmentSpan& span) {
     IFoundJPEGSegment& segment = *span.Segment;
     const QByteArray data = SegmentData(span);
@@ -85,7 +85,7 @@ public:
     return skOther;
   }
 
-private:
+ private:
   bool FExifSeen = false, FXMPSeen = false;
 };
 
@@ -260,8 +260,7 @@ bool ReadMPFIndex(const QByteArray& d, TMPFIndex& index) {
       entries = n > 4 ? MPFTiffStart + qint64(value) : e + 8;
     }
   }
-  if (index.Count < 1 || entries < 0 || entriesSize != 16 * qint64(index.Count) ||
-      entries + entriesSize > d.size())
+  if (index.Count < 1 || entries < 0 || entriesSize != 16 * qint64(index.Count) || entries + entriesSize > d.size())
     return false;
   index.EntriesAt = qsizetype(entries);
   return true;
@@ -355,7 +354,8 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   // keeps its JFIF and JFXX segments as they are.
   TJFIFDensity density;
   const auto jfif = std::find(kinds.begin(), kinds.end(), skJFIF);
-  const QByteArray jfifData = jfif != kinds.end() ? SegmentData(source->Header[size_t(jfif - kinds.begin())]) : QByteArray();
+  const QByteArray jfifData =
+      jfif != kinds.end() ? SegmentData(source->Header[size_t(jfif - kinds.begin())]) : QByteArray();
   const bool sourceDensity = ReadJFIFDensity(jfifData, density);
   if (Sources.NewPicture) {
     if (sourceDensity) {
@@ -447,10 +447,12 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   }
   if (!xmpPlaced && !xmp.isEmpty()) InsertInUsualPlace(items, {skXMP, xmp});
   if (!photoshopPlaced && !iim.isEmpty())
-    InsertInUsualPlace(items, {skPhotoshop, Segment(jmApp13, AdobeApp13WithIPTC(*CreateAdobeApp13Segment(), iim), "IPTC data")});
+    InsertInUsualPlace(
+        items, {skPhotoshop, Segment(jmApp13, AdobeApp13WithIPTC(*CreateAdobeApp13Segment(), iim), "IPTC data")});
   // Put in last to first at one place, the chunks keep their order.
   if (!iccPlaced)
-    for (qsizetype i = icc.size() - 1; i >= 0; --i) InsertInUsualPlace(items, {skICC, Segment(jmApp2, icc[i], "ICC profile")});
+    for (qsizetype i = icc.size() - 1; i >= 0; --i)
+      InsertInUsualPlace(items, {skICC, Segment(jmApp2, icc[i], "ICC profile")});
 
   TJPEGOutput output;
   for (const TItem& item : items) output.Segments.push_back(item.Bytes);
@@ -467,7 +469,8 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
     constexpr qsizetype data = 4;  // the segment's data starts after marker and length
     mpf.Put(segment, data + mpf.Entry(0) + 4, quint32(mainSize));
     for (quint32 i = 1; i < mpf.Count; ++i)
-      if (mpfPictures[i] >= 0) mpf.Put(segment, data + mpf.Entry(i) + 8, quint32(mainSize + mpfPictures[i] - tiffStart));
+      if (mpfPictures[i] >= 0)
+        mpf.Put(segment, data + mpf.Entry(i) + 8, quint32(mainSize + mpfPictures[i] - tiffStart));
   }
   return output;
 }

@@ -15,10 +15,10 @@
 // and an MPF index (with its pictures) whose entries do not point at pictures.
 #pragma once
 
-#include "metadata/container/BaseUtils.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
 #include "metadata/XMPUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 #include <QByteArray>
 

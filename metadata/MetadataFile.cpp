@@ -17,14 +17,16 @@ std::string FileError(const char* What, const QString& FileName, const QString& 
 }  // namespace
 
 void OpenForReading(QFile& File) {
-  if (!File.open(QIODevice::ReadOnly)) throw EReadError(FileError("Cannot open file", File.fileName(), File.errorString()));
+  if (!File.open(QIODevice::ReadOnly))
+    throw EReadError(FileError("Cannot open file", File.fileName(), File.errorString()));
 }
 
 QByteArray ReadWholeFile(const QString& FileName) {
   QFile File(FileName);
   OpenForReading(File);
   QByteArray Bytes = File.readAll();
-  if (File.error() != QFileDevice::NoError) throw EReadError(FileError("Cannot read file", FileName, File.errorString()));
+  if (File.error() != QFileDevice::NoError)
+    throw EReadError(FileError("Cannot read file", FileName, File.errorString()));
   return Bytes;
 }
 

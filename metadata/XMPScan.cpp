@@ -17,16 +17,16 @@ constexpr int MaxElementDepth = 512;
 constexpr int MaxAttributesPerElement = 512;
 
 bool IsNameStartChar(char32_t C) {
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || (C >= 0xC0 && C <= 0xD6) ||
-           (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
-           (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
-           (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
-           (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || (C >= 0xC0 && C <= 0xD6) ||
+         (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
+         (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
+         (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
+         (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
 }
 
 bool IsNameChar(char32_t C) {
-    return IsNameStartChar(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
-           (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
+  return IsNameStartChar(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
+         (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
 }
 
 }  // namespace
@@ -37,77 +37,69 @@ namespace XMPInternal {
 // malformed names through; written out again they would make the packet
 // unreadable, so such a packet is refused instead.
 bool IsNCName(const QString &Name) {
-    const QList<uint> Chars = Name.toUcs4();
-    if (Chars.isEmpty() || !IsNameStartChar(Chars.front()))
-        return false;
-    return std::all_of(Chars.begin() + 1, Chars.end(), [](uint C) { return IsNameChar(C); });
+  const QList<uint> Chars = Name.toUcs4();
+  if (Chars.isEmpty() || !IsNameStartChar(Chars.front())) return false;
+  return std::all_of(Chars.begin() + 1, Chars.end(), [](uint C) { return IsNameChar(C); });
 }
 
 // A linear scan over the markup, before the DOM sees it. Refuses any DOCTYPE
 // (so no entity is ever declared, expanded or fetched), deep nesting and huge
 // attribute counts. Malformed markup the scan cannot follow is refused too.
 bool PassesPreScan(const QByteArray &Bytes) {
-    const char *P = Bytes.constData();
-    const qsizetype N = Bytes.size();
-    int Depth = 0;
-    auto StartsAt = [&](qsizetype I, const char *Text) {
-        const qsizetype L = qsizetype(strlen(Text));
-        return I + L <= N && memcmp(P + I, Text, size_t(L)) == 0;
-    };
-    qsizetype I = 0;
-    while (I < N) {
-        if (P[I] != '<') {
-            ++I;
-            continue;
-        }
-        if (StartsAt(I, "<!--")) {
-            const qsizetype J = Bytes.indexOf("-->", I + 4);
-            if (J < 0)
-                return false;
-            I = J + 3;
-        } else if (StartsAt(I, "<![CDATA[")) {
-            const qsizetype J = Bytes.indexOf("]]>", I + 9);
-            if (J < 0)
-                return false;
-            I = J + 3;
-        } else if (StartsAt(I, "<!")) {
-            return false;  // DOCTYPE and other declarations
-        } else if (StartsAt(I, "<?")) {
-            const qsizetype J = Bytes.indexOf("?>", I + 2);
-            if (J < 0)
-                return false;
-            I = J + 2;
-        } else if (StartsAt(I, "</")) {
-            const qsizetype J = Bytes.indexOf('>', I + 2);
-            if (J < 0)
-                return false;
-            --Depth;
-            I = J + 1;
-        } else {
-            char Quote = 0;
-            int Attributes = 0;
-            qsizetype K = I + 1;
-            for (; K < N; ++K) {
-                const char C = P[K];
-                if (Quote) {
-                    if (C == Quote)
-                        Quote = 0;
-                } else if (C == '"' || C == '\'') {
-                    Quote = C;
-                } else if (C == '=') {
-                    ++Attributes;
-                } else if (C == '>') {
-                    break;
-                }
-            }
-            if (K >= N || Attributes > MaxAttributesPerElement)
-                return false;
-            if (P[K - 1] != '/' && ++Depth > MaxElementDepth)
-                return false;
-            I = K + 1;
-        }
+  const char *P = Bytes.constData();
+  const qsizetype N = Bytes.size();
+  int Depth = 0;
+  auto StartsAt = [&](qsizetype I, const char *Text) {
+    const qsizetype L = qsizetype(strlen(Text));
+    return I + L <= N && memcmp(P + I, Text, size_t(L)) == 0;
+  };
+  qsizetype I = 0;
+  while (I < N) {
+    if (P[I] != '<') {
+      ++I;
+      continue;
     }
-    return true;
+    if (StartsAt(I, "<!--")) {
+      const qsizetype J = Bytes.indexOf("-->", I + 4);
+      if (J < 0) return false;
+      I = J + 3;
+    } else if (StartsAt(I, "<![CDATA[")) {
+      const qsizetype J = Bytes.indexOf("]]>", I + 9);
+      if (J < 0) return false;
+      I = J + 3;
+    } else if (StartsAt(I, "<!")) {
+      return false;  // DOCTYPE and other declarations
+    } else if (StartsAt(I, "<?")) {
+      const qsizetype J = Bytes.indexOf("?>", I + 2);
+      if (J < 0) return false;
+      I = J + 2;
+    } else if (StartsAt(I, "</")) {
+      const qsizetype J = Bytes.indexOf('>', I + 2);
+      if (J < 0) return false;
+      --Depth;
+      I = J + 1;
+    } else {
+      char Quote = 0;
+      int Attributes = 0;
+      qsizetype K = I + 1;
+      for (; K < N; ++K) {
+        const char C = P[K];
+        if (Quote) {
+          if (C == Quote) Quote = 0;
+        } else if (C == '"' || C == '\'') {
+          Quote = C;
+        } else if (C == '=') {
+          ++Attributes;
+        } else if (C == '>') {
+          break;
+        }
+      }
+      if (K >= N || Attributes > MaxAttributesPerElement) return false;
+      if (P[K - 1] != '/' && ++Depth > MaxElementDepth) return false;
+      I = K + 1;
+    }
+  }
+  return true;
 }
 
 }  // namespace XMPInternal

@@ -90,8 +90,7 @@ int FontPixelSize(int points) {
 
 QFont ToQFont(const TCanvasFont& font) {
   QFont f;
-  if (!font.Name.isEmpty())
-    f.setFamily(font.Name);
+  if (!font.Name.isEmpty()) f.setFamily(font.Name);
   f.setPixelSize(FontPixelSize(font.Size));
   f.setBold(font.Bold);
   f.setItalic(font.Italic);
@@ -99,25 +98,20 @@ QFont ToQFont(const TCanvasFont& font) {
 }
 
 void TCanvas::SetFont(const TCanvasFont& font) {
-  if (font == FFont)
-    return;
-  const bool sameLook = font.Name == FFont.Name && font.Size == FFont.Size && font.Bold == FFont.Bold &&
-                        font.Italic == FFont.Italic;
+  if (font == FFont) return;
+  const bool sameLook =
+      font.Name == FFont.Name && font.Size == FFont.Size && font.Bold == FFont.Bold && font.Italic == FFont.Italic;
   FFont = font;
-  if (!sameLook)
-    FQFont = ToQFont(FFont);
+  if (!sameLook) FQFont = ToQFont(FFont);
 }
 
 void TCanvas::SetFontSize(int points) {
-  if (points == FFont.Size)
-    return;
+  if (points == FFont.Size) return;
   FFont.Size = points;
   FQFont.setPixelSize(FontPixelSize(points));
 }
 
-int TCanvas::TextWidth(const QString& text) const {
-  return QFontMetrics(FQFont, Device()).horizontalAdvance(text);
-}
+int TCanvas::TextWidth(const QString& text) const { return QFontMetrics(FQFont, Device()).horizontalAdvance(text); }
 
 int TCanvas::TextHeight(const QString&) const {
   // The cell height of the font, whatever the text.
@@ -125,20 +119,17 @@ int TCanvas::TextHeight(const QString&) const {
 }
 
 void TCanvas::FillRect(const TRect& rect, TColor color) {
-  if (!FRaster || FRaster->isNull())
-    return;
+  if (!FRaster || FRaster->isNull()) return;
   const int left = std::min(rect.Left, rect.Right), top = std::min(rect.Top, rect.Bottom);
   const QRect r = QRect(left, top, std::abs(rect.Width()), std::abs(rect.Height())).intersected(FRaster->rect());
-  if (r.isEmpty())
-    return;
+  if (r.isEmpty()) return;
   QPainter painter(FRaster);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(r, ToQColor(color));
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
-  if (!FRaster || FRaster->isNull() || text.isEmpty())
-    return;
+  if (!FRaster || FRaster->isNull() || text.isEmpty()) return;
   if (FQFont.pixelSize() > kLargeGlyphPixels && FRaster->format() == QImage::Format_RGB32) {
     DrawLargeText(x, y, text);
     return;
@@ -149,8 +140,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   painter.drawText(x, y + QFontMetrics(FQFont, Device()).ascent(), text);
 }
 
-void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight,
-                                 const TTextEffects& effects) {
+void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight, const TTextEffects& effects) {
   if (!FRaster || FRaster->isNull() || FRaster->format() != QImage::Format_ARGB32_Premultiplied) return;
   const QFontMetrics metrics(FQFont, Device());
   QPainterPath glyphs;
@@ -219,8 +209,7 @@ void TCanvas::DrawLargeText(int x, int y, const QString& text) {
   const double baseline = y + metrics.ascent() - line.ascent();
   QImage& raster = *FRaster;
   const int rasterW = raster.width(), rasterH = raster.height();
-  if (FGlyphs.size() > 4096)
-    FGlyphs.clear();
+  if (FGlyphs.size() > 4096) FGlyphs.clear();
 
   for (const QGlyphRun& run : line.glyphRuns()) {
     const QRawFont raw = run.rawFont();
@@ -258,15 +247,13 @@ void TCanvas::DrawLargeText(int x, int y, const QString& text) {
       const int maskW = mask.Coverage.width(), maskH = mask.Coverage.height();
       for (int my = 0; my < maskH; ++my) {
         const int ry = gy + my;
-        if (ry < 0 || ry >= rasterH)
-          continue;
+        if (ry < 0 || ry >= rasterH) continue;
         const uchar* cov = mask.Coverage.constScanLine(my);
         QRgb* row = reinterpret_cast<QRgb*>(raster.scanLine(ry));
         for (int mx = 0; mx < maskW; ++mx) {
           const int a = cov[mx];
           const int rx = gx + mx;
-          if (a == 0 || rx < 0 || rx >= rasterW)
-            continue;
+          if (a == 0 || rx < 0 || rx >= rasterW) continue;
           if (a == 255) {
             row[rx] = (row[rx] & 0xFF000000u) | (solid & 0x00FFFFFFu);
             continue;

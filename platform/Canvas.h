@@ -35,7 +35,7 @@ struct TTextEffects {
   int ShadowOffset = 0;  // right and down; 0 and no blur: no shadow
   int ShadowBlur = 0;    // radius of the softening
   TColor ShadowColor = clBlack;
-  int Opacity = 100;     // percent, of text, outline and shadow together
+  int Opacity = 100;  // percent, of text, outline and shadow together
   bool HasShadow() const { return ShadowOffset > 0 || ShadowBlur > 0; }
   // How far the effects reach beyond the glyphs, on every side.
   int Margin() const;

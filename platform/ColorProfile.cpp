@@ -53,8 +53,8 @@ TCMYKConverter* CreateCMYKConverter(const uchar* profile, size_t size, bool inve
   if (target) cmsSetProfileVersion(target, 2.1);
   cmsHTRANSFORM transform = nullptr;
   if (target && cmsGetColorSpace(source) == cmsSigCmykData)
-    transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, target, TYPE_RGB_8,
-                                   INTENT_PERCEPTUAL, 0);
+    transform =
+        cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, target, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
   if (target) cmsCloseProfile(target);
   cmsCloseProfile(source);
   if (!transform) return nullptr;

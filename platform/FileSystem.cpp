@@ -27,15 +27,21 @@ QString SystemErrorText(int Code) { return qt_error_string(Code); }
 QString NotAFileText(TEntryKind Kind) {
   switch (Kind) {
 #ifdef Q_OS_WIN
-    case ekMissing: return SystemErrorText(ERROR_FILE_NOT_FOUND);
-    case ekFolder: return QStringLiteral("Is a folder");
+    case ekMissing:
+      return SystemErrorText(ERROR_FILE_NOT_FOUND);
+    case ekFolder:
+      return QStringLiteral("Is a folder");
 #else
-    case ekMissing: return SystemErrorText(ENOENT);
-    case ekFolder: return SystemErrorText(EISDIR);
+    case ekMissing:
+      return SystemErrorText(ENOENT);
+    case ekFolder:
+      return SystemErrorText(EISDIR);
 #endif
-    case ekLink: return QStringLiteral("Is a symbolic link");
+    case ekLink:
+      return QStringLiteral("Is a symbolic link");
     case ekFile:
-    case ekOther: break;
+    case ekOther:
+      break;
   }
   return QStringLiteral("Not a regular file");
 }
@@ -56,14 +62,20 @@ QString ShownFileName(const QByteArray& Raw) {
     const unsigned char c = b[i];
     int length = 0;
     char32_t code = 0, least = 0;
-    if (c < 0x80) length = 1, code = c;
-    else if ((c & 0xE0) == 0xC0) length = 2, code = c & 0x1F, least = 0x80;
-    else if ((c & 0xF0) == 0xE0) length = 3, code = c & 0x0F, least = 0x800;
-    else if ((c & 0xF8) == 0xF0) length = 4, code = c & 0x07, least = 0x10000;
+    if (c < 0x80)
+      length = 1, code = c;
+    else if ((c & 0xE0) == 0xC0)
+      length = 2, code = c & 0x1F, least = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+      length = 3, code = c & 0x0F, least = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+      length = 4, code = c & 0x07, least = 0x10000;
     bool valid = length > 0 && i + length <= n;
     for (int k = 1; valid && k < length; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) valid = false;
-      else code = (code << 6) | (b[i + k] & 0x3F);
+      if ((b[i + k] & 0xC0) != 0x80)
+        valid = false;
+      else
+        code = (code << 6) | (b[i + k] & 0x3F);
     }
     // Overlong forms, surrogates and code points beyond Unicode are no UTF-8 either.
     if (valid && (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)) valid = false;
@@ -98,9 +110,12 @@ TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(h, &info)) {
     s.Identity = {info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
-    if (!FollowLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) s.Kind = ekLink;
-    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) s.Kind = ekFolder;
-    else s.Kind = GetFileType(h) == FILE_TYPE_DISK ? ekFile : ekOther;
+    if (!FollowLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      s.Kind = ekLink;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      s.Kind = ekFolder;
+    else
+      s.Kind = GetFileType(h) == FILE_TYPE_DISK ? ekFile : ekOther;
   } else {
     s.Error = SystemErrorText(int(GetLastError()));
   }
@@ -108,9 +123,7 @@ TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
   return s;
 }
 
-bool EntryExists(const QString& Path) {
-  return GetFileAttributesW(Native(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool EntryExists(const QString& Path) { return GetFileAttributesW(Native(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool OpenForReading(QFile& File, const QString& Path, QString* Error) {
   const TFileStatus s = FileStatus(Path);

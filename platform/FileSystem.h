@@ -31,8 +31,8 @@ enum TEntryKind {
   ekMissing,  // nothing there (or a link that leads nowhere, when links are followed)
   ekFile,     // a regular file
   ekFolder,
-  ekLink,     // a symbolic link (only when links are not followed)
-  ekOther,    // a device, pipe, socket...
+  ekLink,   // a symbolic link (only when links are not followed)
+  ekOther,  // a device, pipe, socket...
 };
 
 struct TFileStatus {
@@ -61,8 +61,8 @@ QString NotAFileText(TEntryKind Kind);
 QString NameTakenText();
 
 struct TFolderEntry {
-  QString Name;           // as text; bytes that are no UTF-8 are shown as \xNN
-  bool NameValid = true;  // false: Name does not lead back to this entry
+  QString Name;                 // as text; bytes that are no UTF-8 are shown as \xNN
+  bool NameValid = true;        // false: Name does not lead back to this entry
   TEntryKind Kind = ekMissing;  // links followed
   TFileIdentity Identity;       // of what a link leads to
   QByteArray Raw;               // the name's own bytes (POSIX)

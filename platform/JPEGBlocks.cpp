@@ -53,7 +53,7 @@ struct TJPEGBlockEditorState {
   JHUFF_TBL standardDC[2], standardAC[2];
   TMemorySource srcMem, blocksMem;
   TByteArrayDestination dstMem;
-  int createdCount = 0;  // of blocks and dst, in that order
+  int createdCount = 0;     // of blocks and dst, in that order
   bool srcCreated = false;  // src is made anew for every photo
   bool srcActive = false;
 
@@ -72,7 +72,7 @@ struct TJPEGBlockEditorState {
   void (*libjpegRealize)(j_common_ptr) = nullptr;  // src's own
   TAccess libjpegAccess[2] = {};                   // src's and dst's own
 
-  jvirt_barray_ptr* coefficients = nullptr;   // the photo's, in src's memory
+  jvirt_barray_ptr* coefficients = nullptr;    // the photo's, in src's memory
   jvirt_barray_ptr crop[MAX_COMPONENTS] = {};  // the crop's, in src's memory
   int mcuW = 8, mcuH = 8;
   int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;  // the region, right and bottom exclusive
@@ -105,8 +105,7 @@ TJPEGBlockEditorState* StateOf(j_common_ptr cinfo) { return static_cast<TJPEGBlo
 
 TBlockArray* OwnArray(TJPEGBlockEditorState* s, jvirt_barray_ptr array) {
   for (TBlockArray& a : s->arrays)
-    if (a.used && array == reinterpret_cast<jvirt_barray_ptr>(&a))
-      return &a;
+    if (a.used && array == reinterpret_cast<jvirt_barray_ptr>(&a)) return &a;
   return nullptr;
 }
 
@@ -119,11 +118,9 @@ void ReleaseArrays(TJPEGBlockEditorState* s) {
 jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION cols, JDIMENSION rows,
                                JDIMENSION /*maxAccess: all rows are in memory*/) {
   TJPEGBlockEditorState* s = StateOf(cinfo);
-  if (pool != JPOOL_IMAGE)
-    ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+  if (pool != JPOOL_IMAGE) ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
   int& asked = s->askingForCrop ? s->cropArrays : s->photoArrays;
-  if (asked == MAX_COMPONENTS)
-    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 100);
+  if (asked == MAX_COMPONENTS) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 100);
   TBlockArray& a = s->arrays[(s->askingForCrop ? MAX_COMPONENTS : 0) + asked++];
   a.used = true;
   a.cols = cols;
@@ -136,8 +133,7 @@ jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JD
 // Grows a kept buffer to at least `count` items; false when memory runs out.
 template <typename T>
 bool Reserve(T*& buffer, size_t& capacity, size_t count) {
-  if (count <= capacity)
-    return true;
+  if (count <= capacity) return true;
   std::free(buffer);
   buffer = static_cast<T*>(std::malloc(count * sizeof(T)));
   capacity = buffer ? count : 0;
@@ -148,16 +144,13 @@ void RealizeBlocks(j_common_ptr cinfo) {
   TJPEGBlockEditorState* s = StateOf(cinfo);
   s->libjpegRealize(cinfo);  // libjpeg's own sample arrays, if any
   for (TBlockArray& a : s->arrays) {
-    if (!a.used || a.realized)
-      continue;
+    if (!a.used || a.realized) continue;
     const size_t count = size_t(a.cols) * a.rows;
     if (!Reserve(a.blocks, a.blockCapacity, std::max<size_t>(count, 1)) ||
         !Reserve(a.rowPointers, a.rowCapacity, std::max<size_t>(a.rows, 1)))
       ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 101);
-    for (JDIMENSION r = 0; r < a.rows; ++r)
-      a.rowPointers[r] = a.blocks + size_t(r) * a.cols;
-    if (a.preZero)
-      std::memset(a.blocks, 0, count * sizeof(JBLOCK));
+    for (JDIMENSION r = 0; r < a.rows; ++r) a.rowPointers[r] = a.blocks + size_t(r) * a.cols;
+    if (a.preZero) std::memset(a.blocks, 0, count * sizeof(JBLOCK));
     a.realized = true;
   }
 }
@@ -167,10 +160,8 @@ JBLOCKARRAY AccessBlocks(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION 
                          boolean writable) {
   TJPEGBlockEditorState* s = StateOf(cinfo);
   TBlockArray* a = OwnArray(s, array);
-  if (!a)
-    return s->libjpegAccess[cinfo->is_decompressor ? 0 : 1](cinfo, array, first, count, writable);
-  if (!a->realized || first + count > a->rows)
-    ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+  if (!a) return s->libjpegAccess[cinfo->is_decompressor ? 0 : 1](cinfo, array, first, count, writable);
+  if (!a->realized || first + count > a->rows) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
   return a->rowPointers + first;
 }
 
@@ -179,7 +170,9 @@ int RoundUp(int a, int b) { return CeilDiv(a, b) * b; }
 
 // Blocks of component c across a span of `pixels` picture pixels (or down
 // one, with v and the largest v).
-int BlocksAcross(int pixels, int samp, int maxSamp) { return CeilDiv(qint64(pixels) * samp, qint64(maxSamp) * DCTSIZE); }
+int BlocksAcross(int pixels, int samp, int maxSamp) {
+  return CeilDiv(qint64(pixels) * samp, qint64(maxSamp) * DCTSIZE);
+}
 
 JBLOCKARRAY Access(j_decompress_ptr owner, jvirt_barray_ptr array, int row, bool writable) {
   return (*owner->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(owner), array, JDIMENSION(row), 1,
@@ -187,8 +180,7 @@ JBLOCKARRAY Access(j_decompress_ptr owner, jvirt_barray_ptr array, int row, bool
 }
 
 void KeepMessage(TJPEGBlockEditorState* s) {
-  if (s->message[0] == '\0')
-    std::memcpy(s->message, s->err.message, JMSG_LENGTH_MAX);
+  if (s->message[0] == '\0') std::memcpy(s->message, s->err.message, JMSG_LENGTH_MAX);
 }
 
 bool CreateBody(TJPEGBlockEditorState* s) {
@@ -271,14 +263,11 @@ bool EightBitBlocks(const TBlockArray& a) {
       low = block[b][k] < low ? block[b][k] : low;
       high = block[b][k] > high ? block[b][k] : high;
     }
-  if (low >= -JPEGHuffman::kMaxMagnitude && high <= JPEGHuffman::kMaxMagnitude)
-    return true;
+  if (low >= -JPEGHuffman::kMaxMagnitude && high <= JPEGHuffman::kMaxMagnitude) return true;
   for (size_t b = 0; b < count; ++b) {
-    if (block[b][0] < -1024 || block[b][0] > 1023)
-      return false;
+    if (block[b][0] < -1024 || block[b][0] > 1023) return false;
     for (int k = 1; k < DCTSIZE2; ++k)
-      if (std::abs(int(block[b][k])) > JPEGHuffman::kMaxMagnitude)
-        return false;
+      if (std::abs(int(block[b][k])) > JPEGHuffman::kMaxMagnitude) return false;
   }
   return true;
 }
@@ -344,8 +333,7 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
   else if (bytesNeeded > maxBytes)
     s->refused = brMemory;
   if (s->refused != brNone) {
-    if (s->refused == brFailed)
-      std::snprintf(s->message, sizeof s->message, "empty region");
+    if (s->refused == brFailed) std::snprintf(s->message, sizeof s->message, "empty region");
     jpeg_abort_decompress(cinfo);
     return reRefused;
   }
@@ -354,8 +342,10 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
   s->askingForCrop = true;
   for (int c = 0; c < cinfo->num_components; ++c) {
     const jpeg_component_info& comp = cinfo->comp_info[c];
-    const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
-    const int rows = RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
+    const int cols =
+        RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
+    const int rows =
+        RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
     s->crop[c] = (*cinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, FALSE,
                                                     JDIMENSION(cols), JDIMENSION(rows), JDIMENSION(comp.v_samp_factor));
   }
@@ -373,8 +363,7 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
     const int slot = cinfo->comp_info[c].quant_tbl_no;
     const JQUANT_TBL* table = slot >= 0 && slot < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[slot] : nullptr;
     for (int i = 0; table && i < DCTSIZE2; ++i)
-      if (table->quantval[i] == 0)
-        table = nullptr;
+      if (table->quantval[i] == 0) table = nullptr;
     if (!table) {
       s->refused = brQuantTables;
       jpeg_abort_decompress(cinfo);
@@ -385,8 +374,10 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
   for (int c = 0; c < cinfo->num_components; ++c) {
     const jpeg_component_info& comp = cinfo->comp_info[c];
     const int bx = s->cx0 / s->mcuW * comp.h_samp_factor, by = s->cy0 / s->mcuH * comp.v_samp_factor;
-    const int cols = RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
-    const int rows = RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
+    const int cols =
+        RoundUp(BlocksAcross(s->cx1 - s->cx0, comp.h_samp_factor, cinfo->max_h_samp_factor), comp.h_samp_factor);
+    const int rows =
+        RoundUp(BlocksAcross(s->cy1 - s->cy0, comp.v_samp_factor, cinfo->max_v_samp_factor), comp.v_samp_factor);
     // The photo's arrays are whole MCUs too, so the crop lies inside them.
     if (bx + cols > RoundUp(int(comp.width_in_blocks), comp.h_samp_factor) ||
         by + rows > RoundUp(int(comp.height_in_blocks), comp.v_samp_factor))
@@ -445,8 +436,7 @@ bool EncodeRegionBody(TJPEGBlockEditorState* s, const uchar* bits, qsizetype str
   while (cinfo->next_scanline < cinfo->image_height) {
     const int first = int(cinfo->next_scanline);
     const int n = std::min(kRowBatch, h - first);
-    for (int i = 0; i < n; ++i)
-      rows[i] = const_cast<JSAMPROW>(bits + (first + i) * stride);  // libjpeg only reads them
+    for (int i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>(bits + (first + i) * stride);  // libjpeg only reads them
     jpeg_write_scanlines(cinfo, rows, JDIMENSION(n));
   }
   jpeg_finish_compress(cinfo);
@@ -465,8 +455,7 @@ bool ReplaceBlocksBody(TJPEGBlockEditorState* s) {
   }
   InitMemorySource(s->blocksMem, cinfo, Bytes(s->scratch), size_t(s->scratch.size()));
   jpeg_read_header(cinfo, TRUE);
-  if (cinfo->num_components != photo->num_components)
-    ERREXIT(cinfo, JERR_BAD_STATE);
+  if (cinfo->num_components != photo->num_components) ERREXIT(cinfo, JERR_BAD_STATE);
   jvirt_barray_ptr* fresh = jpeg_read_coefficients(cinfo);
   for (int c = 0; c < photo->num_components; ++c) {
     const jpeg_component_info& comp = photo->comp_info[c];
@@ -519,10 +508,8 @@ bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, qsizetype sizeGu
       const JHUFF_TBL* own[2] = {&s->dcTables[i], &s->acTables[i]};
       const bool have[2] = {s->dcHave[i], s->acHave[i]};
       for (int t = 0; t < 2; ++t) {
-        if (!have[t])
-          continue;
-        if (!*tables[t])
-          *tables[t] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(cinfo));
+        if (!have[t]) continue;
+        if (!*tables[t]) *tables[t] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(cinfo));
         **tables[t] = *own[t];
       }
     }
@@ -550,41 +537,32 @@ bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, s
   script.clear();
   const uchar* b = Bytes(bytes);
   const qsizetype n = bytes.size();
-  if (n < 4 || b[0] != 0xFF || b[1] != kSOI)
-    return false;
+  if (n < 4 || b[0] != 0xFF || b[1] != kSOI) return false;
   qsizetype pos = 2;
   while (pos + 1 < n) {
-    if (b[pos] != 0xFF)
-      return false;
+    if (b[pos] != 0xFF) return false;
     const uchar marker = b[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;
       continue;
     }
     pos += 2;
-    if (marker == JPEG_EOI)
-      break;
-    if (IsRestart(marker) || marker == 0x01 || marker == kSOI)
-      continue;
-    if (pos + 2 > n)
-      return false;
+    if (marker == JPEG_EOI) break;
+    if (IsRestart(marker) || marker == 0x01 || marker == kSOI) continue;
+    if (pos + 2 > n) return false;
     const qsizetype length = qsizetype(b[pos]) << 8 | b[pos + 1];
-    if (length < 2 || pos + length > n)
-      return false;
+    if (length < 2 || pos + length > n) return false;
     if (marker == kSOS) {
       const int count = length >= 3 ? b[pos + 2] : 0;
-      if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2 * count)
-        return false;
+      if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2 * count) return false;
       jpeg_scan_info scan{};
       scan.comps_in_scan = count;
       for (int i = 0; i < count; ++i) {
         const int id = b[pos + 3 + 2 * i];
         int index = -1;
         for (int c = 0; c < frame.num_components; ++c)
-          if (frame.comp_info[c].component_id == id)
-            index = c;
-        if (index < 0)
-          return false;
+          if (frame.comp_info[c].component_id == id) index = c;
+        if (index < 0) return false;
         scan.component_index[i] = index;
       }
       scan.Ss = b[pos + 3 + 2 * count];
@@ -597,11 +575,9 @@ bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, s
       // stuffed byte or a restart.
       for (;;) {
         const void* ff = std::memchr(b + pos, 0xFF, size_t(n - pos));
-        if (!ff)
-          return !script.empty();  // ends without EOI, as the decoder allows
+        if (!ff) return !script.empty();  // ends without EOI, as the decoder allows
         pos = static_cast<const uchar*>(ff) - b;
-        if (pos + 1 >= n)
-          return !script.empty();
+        if (pos + 1 >= n) return !script.empty();
         const uchar next = b[pos + 1];
         if (next == 0x00 || IsRestart(next))
           pos += 2;
@@ -626,8 +602,7 @@ TJPEGBlockEditor::~TJPEGBlockEditor() {
     jpeg_destroy_compress(&F->dst);
     jpeg_destroy_decompress(&F->blocks);
   }
-  if (F->srcCreated)
-    jpeg_destroy_decompress(&F->src);
+  if (F->srcCreated) jpeg_destroy_decompress(&F->src);
   for (TBlockArray& a : F->arrays) {
     std::free(a.blocks);
     std::free(a.rowPointers);
@@ -653,7 +628,8 @@ void TJPEGBlockEditor::Refuse(TBlockRefusal why, const QString& detail) {
       F->refusal.clear();
       break;
     case brInks:
-      F->refusal = F->frame.Color == ccYCCK ? QStringLiteral("CMYK picture (stored as YCCK)") : QStringLiteral("CMYK picture");
+      F->refusal =
+          F->frame.Color == ccYCCK ? QStringLiteral("CMYK picture (stored as YCCK)") : QStringLiteral("CMYK picture");
       break;
     case brPrecision:
       F->refusal = QStringLiteral("%1-bit picture").arg(F->precision);
@@ -713,8 +689,7 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
 }
 
 void TJPEGBlockEditor::AbortSource() {
-  if (F->srcActive)
-    jpeg_abort_decompress(&F->src);
+  if (F->srcActive) jpeg_abort_decompress(&F->src);
   F->srcActive = false;
   ReleaseArrays(F.get());  // their memory stays for the next photo
   F->coefficients = nullptr;
@@ -740,8 +715,7 @@ bool TJPEGBlockEditor::ReplaceRegion(TJPEGPerformance performance, const TRegion
     s.decoder.Start(s.scratch, performance);
     const int rows = s.decoder.ReadRows(s.pixels.bits(), s.pixels.bytesPerLine(), crop.height());
     s.decoder.Finish();
-    if (rows != crop.height())
-      throw EJPEGError(QStringLiteral("region decoded short"));
+    if (rows != crop.height()) throw EJPEGError(QStringLiteral("region decoded short"));
   } catch (const EJPEGError& e) {
     s.decoder.Abort();
     Refuse(brFailed, e.Message());
@@ -751,10 +725,9 @@ bool TJPEGBlockEditor::ReplaceRegion(TJPEGPerformance performance, const TRegion
   // The region itself, over the crop's pixels.
   const qsizetype stride = s.pixels.bytesPerLine();
   const QSize size(s.rx1 - s.rx0, s.ry1 - s.ry0);
-  QImage region(s.pixels.bits() + (s.ry0 - s.cy0) * stride + (s.rx0 - s.cx0) * 4, size.width(), size.height(),
-                stride, QImage::Format_RGB32);
-  if (filter)
-    filter(region, QPoint(s.rx0, s.ry0));
+  QImage region(s.pixels.bits() + (s.ry0 - s.cy0) * stride + (s.rx0 - s.cx0) * 4, size.width(), size.height(), stride,
+                QImage::Format_RGB32);
+  if (filter) filter(region, QPoint(s.rx0, s.ry0));
   if (region.size() != size) {
     Refuse(brFailed, QStringLiteral("the region changed its size"));
     return false;
@@ -830,8 +803,7 @@ void AddDCSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JP
 bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
   const jpeg_decompress_struct& photo = s.src;
   s.ownTables = false;
-  if (optimize || photo.arith_code || photo.progressive_mode || photo.input_scan_number != 1)
-    return false;
+  if (optimize || photo.arith_code || photo.progressive_mode || photo.input_scan_number != 1) return false;
   JPEGHuffman::TSymbols dc[NUM_HUFF_TBLS], ac[NUM_HUFF_TBLS];
   // How many symbols each table codes, for weighing its codes against the
   // new symbols: a DC symbol a block; AC symbols a block as many as the
@@ -853,8 +825,10 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
     // The region's blocks are new; all others were coded with these tables.
     const int h = comp.h_samp_factor, v = comp.v_samp_factor;
     const int col0 = s.rx0 / s.mcuW * h, row0 = s.ry0 / s.mcuH * v;
-    const int cols = std::min(int(comp.width_in_blocks) - col0, BlocksAcross(s.rx1 - s.rx0, h, photo.max_h_samp_factor));
-    const int rows = std::min(int(comp.height_in_blocks) - row0, BlocksAcross(s.ry1 - s.ry0, v, photo.max_v_samp_factor));
+    const int cols =
+        std::min(int(comp.width_in_blocks) - col0, BlocksAcross(s.rx1 - s.rx0, h, photo.max_h_samp_factor));
+    const int rows =
+        std::min(int(comp.height_in_blocks) - row0, BlocksAcross(s.ry1 - s.ry0, v, photo.max_v_samp_factor));
     const int cropCol = (s.rx0 - s.cx0) / s.mcuW * h, cropRow = (s.ry0 - s.cy0) / s.mcuH * v;
     const TBlockArray& before = *OwnArray(&s, s.crop[c]);
     JPEGHuffman::TSymbols old;
@@ -885,13 +859,11 @@ bool TJPEGBlockEditor::WriteOutput(QByteArrayView source, bool optimize) {
   const qsizetype guess = source.size() + 65536;
   // A progressive photo keeps its own scans.
   const bool withScript = s.src.progressive_mode && ReadScanScript(source, s.src, s.script);
-  if (WriteOutputBody(&s, withScript, guess))
-    return true;
+  if (WriteOutputBody(&s, withScript, guess)) return true;
   // Should libjpeg not take the photo's scans or tables, its own do.
   if (withScript || s.ownTables) {
     s.ownTables = false;
-    if (WriteOutputBody(&s, false, guess))
-      return true;
+    if (WriteOutputBody(&s, false, guess)) return true;
   }
   Refuse(brFailed, QString::fromLocal8Bit(s.message));
   return false;

@@ -54,23 +54,20 @@ void AddACSymbols(const JCOEF* block, TSymbols& symbols) {
     symbols.Add(run << 4 | Category(v));
     run = 0;
   }
-  if (run > 0)
-    symbols.Add(kEOB);
+  if (run > 0) symbols.Add(kEOB);
 }
 
 bool HasCode(const JHUFF_TBL& table, int symbol) {
   const int count = CodeCount(table);
   for (int i = 0; i < count; ++i)
-    if (table.huffval[i] == symbol)
-      return true;
+    if (table.huffval[i] == symbol) return true;
   return false;
 }
 
 namespace {
 
 bool EightBitSymbol(int symbol, bool dc) {
-  if (dc)
-    return symbol <= 11;
+  if (dc) return symbol <= 11;
   const int size = symbol & 15;
   return symbol == kEOB || symbol == kZRL || (size >= 1 && size <= 10);
 }
@@ -82,8 +79,7 @@ bool HasEveryCode(const JHUFF_TBL& table, bool dc) {
   const int count = CodeCount(table);
   for (int i = 0; i < count; ++i) has[table.huffval[i]] = true;
   for (int s = 0; s < 256; ++s)
-    if (EightBitSymbol(s, dc) && !has[s])
-      return false;
+    if (EightBitSymbol(s, dc) && !has[s]) return false;
   return true;
 }
 
@@ -115,8 +111,7 @@ void AddEveryCode(JHUFF_TBL& table, bool dc, const TSymbols& counted, long coded
       if (weight[i] > 0 && (a < 0 || weight[i] <= weight[a])) a = i;
     for (int i = 0; i < 257; ++i)
       if (weight[i] > 0 && i != a && (b < 0 || weight[i] <= weight[b])) b = i;
-    if (b < 0)
-      break;
+    if (b < 0) break;
     weight[a] += weight[b];
     weight[b] = 0;
     for (++size[a]; next[a] >= 0; ++size[a]) a = next[a];
@@ -141,8 +136,7 @@ void AddEveryCode(JHUFF_TBL& table, bool dc, const TSymbols& counted, long coded
   // The placeholder is among the longest codes; its code goes.
   int longest = 16;
   while (longest > 0 && codes[longest] == 0) --longest;
-  if (longest > 0)
-    --codes[longest];
+  if (longest > 0) --codes[longest];
 
   // Symbols in order of their code sizes, as a table lists them.
   int k = 0;

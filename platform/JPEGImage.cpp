@@ -49,8 +49,7 @@ bool TryReadFrame(const QByteArray& bytes, TJPEGFrameInfo& frame, QString* messa
 }  // namespace
 
 QByteArray EncodeJPEG(const QImage& raster, int quality, bool grayscale) {
-  if (raster.isNull())
-    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  if (raster.isNull()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   // The encoder reads 32-bit words of blue, green and red (and a byte it
   // skips); other layouts are converted first.
   const bool words = raster.format() == QImage::Format_RGB32 || raster.format() == QImage::Format_ARGB32;
@@ -77,8 +76,7 @@ bool ReadRest(QIODevice& stream, QByteArray& bytes) {
     return true;
   }
   const qint64 size = stream.size() - stream.pos();
-  if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2)
-    return false;
+  if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2) return false;
   try {
     if (bytes.capacity() >= size && bytes.isDetached())
       bytes.resize(qsizetype(size));
@@ -90,8 +88,7 @@ bool ReadRest(QIODevice& stream, QByteArray& bytes) {
   qint64 got = 0;
   while (got < size) {
     const qint64 n = stream.read(bytes.data() + got, size - got);
-    if (n <= 0)
-      break;
+    if (n <= 0) break;
     got += n;
   }
   bytes.truncate(qsizetype(got));  // a file that shrank while read
@@ -101,8 +98,7 @@ bool ReadRest(QIODevice& stream, QByteArray& bytes) {
 }  // namespace
 
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
-  if (!stream.isReadable())
-    throw EJPEGError(QStringLiteral("Stream read error"));
+  if (!stream.isReadable()) throw EJPEGError(QStringLiteral("Stream read error"));
   // The last picture's buffer takes the next one when nothing else holds it,
   // so a run reads every photo into the same memory.
   QByteArray bytes = std::move(FData);
@@ -204,10 +200,8 @@ void TJPEGImage::LoadFromFile(const QString& fileName) {
 
 void TJPEGImage::SaveToStream(QIODevice& stream) {
   const QByteArray& bytes = Data();
-  if (bytes.isEmpty())
-    throw EJPEGError(QStringLiteral("JPEG image is empty"));
-  if (stream.write(bytes) != bytes.size())
-    throw EJPEGError(QStringLiteral("Stream write error"));
+  if (bytes.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  if (stream.write(bytes) != bytes.size()) throw EJPEGError(QStringLiteral("Stream write error"));
 }
 
 void TJPEGImage::SaveToFile(const QString& fileName) { SaveToFile(fileName, TSafeFileOptions()); }
@@ -230,8 +224,7 @@ QString TJPEGImage::SaveToFile(const QString& fileName, const TSafeFileOptions& 
 }
 
 void TJPEGImage::Assign(const TJPEGImage& source) {
-  if (&source == this)
-    return;
+  if (&source == this) return;
   FData = source.FData;
   FRaster = source.FRaster;
   FDataQuality = source.FDataQuality;
@@ -271,9 +264,7 @@ void TJPEGImage::Clear() {
   Changed();
 }
 
-bool TJPEGImage::Empty() const {
-  return FData.isEmpty() && FRaster.isNull();
-}
+bool TJPEGImage::Empty() const { return FData.isEmpty() && FRaster.isNull(); }
 
 const QByteArray& TJPEGImage::Data() const {
   if (!FRaster.isNull() && (FData.isEmpty() || FDataQuality != std::clamp(CompressionQuality, 1, 100) ||
@@ -290,8 +281,7 @@ void TJPEGImage::Compress() const {
 }
 
 void TJPEGImage::ReadHeader() const {
-  if (FHeaderRead)
-    return;
+  if (FHeaderRead) return;
   FHeaderRead = true;
   FWidth = FHeight = 0;
   FColorSpace = jcUnknown;
@@ -305,40 +295,34 @@ void TJPEGImage::ReadHeader() const {
 }
 
 TJPEGColorSpace TJPEGImage::ColorSpace() const {
-  if (!FRaster.isNull())
-    return CompressGrayscale ? jcGrayscale : jcRGB;
+  if (!FRaster.isNull()) return CompressGrayscale ? jcGrayscale : jcRGB;
   ReadHeader();
   return FColorSpace;
 }
 
 bool TJPEGImage::HeaderValid() const {
-  if (!FRaster.isNull())
-    return true;
+  if (!FRaster.isNull()) return true;
   ReadHeader();
   return FHeaderValid;
 }
 
 int TJPEGImage::Width() const {
-  if (!FRaster.isNull())
-    return FRaster.width();
+  if (!FRaster.isNull()) return FRaster.width();
   ReadHeader();
   return FWidth;
 }
 
 int TJPEGImage::Height() const {
-  if (!FRaster.isNull())
-    return FRaster.height();
+  if (!FRaster.isNull()) return FRaster.height();
   ReadHeader();
   return FHeight;
 }
 
 bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
   width = height = 0;
-  if (bytes.isEmpty())
-    return false;
+  if (bytes.isEmpty()) return false;
   TJPEGFrameInfo frame;
-  if (!TryReadFrame(bytes, frame))
-    return false;
+  if (!TryReadFrame(bytes, frame)) return false;
   width = frame.Width;
   height = frame.Height;
   return true;
@@ -351,20 +335,17 @@ int TJPEGImage::ScaledSize(int size, int denominator) {
 }
 
 int TJPEGImage::ScaleDenominatorFor(int width, int height, QSize wanted) {
-  if (width <= 0 || height <= 0 || wanted.isEmpty())
-    return 1;
+  if (width <= 0 || height <= 0 || wanted.isEmpty()) return 1;
   // The scale at which the picture fits `wanted`; a decode no smaller than that serves.
   const double fit = std::min(double(wanted.width()) / width, double(wanted.height()) / height);
   for (int d : {8, 4, 2})
-    if (ScaledSize(width, d) >= fit * width && ScaledSize(height, d) >= fit * height)
-      return d;
+    if (ScaledSize(width, d) >= fit * width && ScaledSize(height, d) >= fit * height) return d;
   return 1;
 }
 
 void TJPEGImage::DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile) const {
   const int d = denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
-  if (throughProfile)
-    *throughProfile = false;
+  if (throughProfile) *throughProfile = false;
   if (!FRaster.isNull()) {
     raster = FRaster.convertToFormat(QImage::Format_RGB32);
     if (d > 1)
@@ -372,8 +353,7 @@ void TJPEGImage::DecodeScaledTo(QImage& raster, int denominator, bool* throughPr
                              Qt::SmoothTransformation);
     return;
   }
-  if (FData.isEmpty())
-    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  if (FData.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   TJPEGStripDecoder decoder;
   decoder.Start(FData, Performance, d);
   const int width = decoder.OutputSize().width(), height = decoder.OutputSize().height();
@@ -387,8 +367,7 @@ void TJPEGImage::DecodeScaledTo(QImage& raster, int denominator, bool* throughPr
     throw EJPEGError(QStringLiteral("Not enough memory to decode a %1 x %2 image").arg(width).arg(height));
   decoder.ReadRows(raster.bits(), raster.bytesPerLine(), height);
   decoder.Finish();
-  if (throughProfile)
-    *throughProfile = decoder.ThroughProfile();
+  if (throughProfile) *throughProfile = decoder.ThroughProfile();
 }
 
 QImage TJPEGImage::ToImage() const {

@@ -135,7 +135,7 @@ class TJPEGImage {
   void ReadHeader() const;
 
   mutable QByteArray FData;
-  mutable QImage FRaster;  // assigned raster (the picture itself when set)
+  mutable QImage FRaster;         // assigned raster (the picture itself when set)
   mutable int FDataQuality = -1;  // quality FData was compressed from FRaster at
   mutable bool FHeaderRead = false;
   mutable bool FHeaderValid = false;

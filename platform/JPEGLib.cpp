@@ -42,11 +42,9 @@ bool IsDamageWarning(int code) {
 }
 
 void EmitMessage(j_common_ptr cinfo, int level) {
-  if (level >= 0)
-    return;  // trace messages
+  if (level >= 0) return;  // trace messages
   cinfo->err->num_warnings++;
-  if (IsDamageWarning(cinfo->err->msg_code))
-    ErrorExit(cinfo);
+  if (IsDamageWarning(cinfo->err->msg_code)) ErrorExit(cinfo);
 }
 
 void OutputMessage(j_common_ptr) {}  // never print
@@ -63,8 +61,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
 
 void SkipInputData(j_decompress_ptr cinfo, long count) {
   jpeg_source_mgr* src = cinfo->src;
-  if (count <= 0)
-    return;
+  if (count <= 0) return;
   while (count > long(src->bytes_in_buffer)) {
     count -= long(src->bytes_in_buffer);
     FillInputBuffer(cinfo);
@@ -100,8 +97,7 @@ boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   // Called only when the whole buffer is full (free_in_buffer is ignored).
   auto* dest = reinterpret_cast<TByteArrayDestination*>(cinfo->dest);
   const qsizetype used = dest->out->size();
-  if (!Grow(*dest->out, used * 2))
-    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+  if (!Grow(*dest->out, used * 2)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
   dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data()) + used;
   dest->pub.free_in_buffer = size_t(dest->out->size() - used);
   return TRUE;

@@ -20,8 +20,10 @@
 #include <cstddef>
 #include <cstdio>
 
-// jpeglib.h first: jerror.h depends on the configuration it pulls in.
+// jpeglib.h first, in a block of its own so that sorting keeps it there:
+// jerror.h depends on the configuration it pulls in.
 #include <jpeglib.h>
+
 #include <jerror.h>
 
 struct TJPEGFrameInfo;

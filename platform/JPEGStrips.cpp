@@ -40,8 +40,7 @@ TJPEGColorModel ColorModelOf(J_COLOR_SPACE space) {
 }
 
 void KeepMessage(char* message, const TErrorManager& err) {
-  if (message[0] == '\0')
-    std::memcpy(message, err.message, JMSG_LENGTH_MAX);
+  if (message[0] == '\0') std::memcpy(message, err.message, JMSG_LENGTH_MAX);
 }
 
 bool RunReadFrame(const uchar* bytes, size_t size, TJPEGFrameInfo* frame, char* message) {
@@ -99,8 +98,7 @@ qint64 JPEGCoefficientBytes(const TJPEGFrameInfo& frame) {
 }
 
 TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes) {
-  if (bytes.isEmpty())
-    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  if (bytes.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   TJPEGFrameInfo frame;
   char message[JMSG_LENGTH_MAX] = {};
   if (!RunReadFrame(Bytes(bytes), size_t(bytes.size()), &frame, message))
@@ -111,31 +109,25 @@ TJPEGFrameInfo ReadJPEGFrame(QByteArrayView bytes) {
 qsizetype JPEGScanDataOffset(QByteArrayView bytes) {
   const uchar* b = Bytes(bytes);
   const qsizetype n = bytes.size();
-  if (n < 4 || b[0] != 0xFF || b[1] != kSOI)
-    return 0;
+  if (n < 4 || b[0] != 0xFF || b[1] != kSOI) return 0;
   qsizetype pos = 2;
   while (pos + 1 < n) {
-    if (b[pos] != 0xFF)
-      return 0;  // no marker where one must be
+    if (b[pos] != 0xFF) return 0;  // no marker where one must be
     const uchar marker = b[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;
       continue;
     }
     if (marker == kSOI || marker == JPEG_EOI || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) || marker == 0x01) {
-      if (marker == JPEG_EOI)
-        return 0;
+      if (marker == JPEG_EOI) return 0;
       pos += 2;
       continue;
     }
-    if (pos + 4 > n)
-      return 0;
+    if (pos + 4 > n) return 0;
     const qsizetype length = qsizetype(b[pos + 2]) << 8 | b[pos + 3];
-    if (length < 2 || pos + 2 + length > n)
-      return 0;
+    if (length < 2 || pos + 2 + length > n) return 0;
     pos += 2 + length;
-    if (marker == kSOS)
-      return pos;
+    if (marker == kSOS) return pos;
   }
   return 0;
 }
@@ -148,13 +140,11 @@ TJPEGEncodeOptions EncodeOptionsKeeping(const TJPEGFrameInfo& source, int qualit
     options.Grayscale = true;
     return options;
   }
-  if (source.Color != ccYCbCr || source.Components != 3)
-    return options;
+  if (source.Color != ccYCbCr || source.Components != 3) return options;
   const int* h = source.HSampling;
   const int* v = source.VSampling;
   // Both chroma components alike, luma a whole multiple of them.
-  if (h[1] != h[2] || v[1] != v[2] || h[1] < 1 || v[1] < 1 || h[0] % h[1] != 0 || v[0] % v[1] != 0)
-    return options;
+  if (h[1] != h[2] || v[1] != v[2] || h[1] < 1 || v[1] < 1 || h[0] % h[1] != 0 || v[0] % v[1] != 0) return options;
   const int lumaH = h[0] / h[1], lumaV = v[0] / v[1];
   if (lumaH >= 1 && lumaH <= 2 && lumaV >= 1 && lumaV <= 2) {
     options.LumaH = lumaH;
@@ -195,8 +185,7 @@ void ReleaseProfile(State* s) {
 bool CreateDecompressBody(jpeg_decompress_struct* cinfo, TErrorManager* err) {
   InitErrorManager(*err);
   cinfo->err = &err->pub;
-  if (setjmp(err->jump))
-    return false;  // out of memory before the object exists: nothing to free
+  if (setjmp(err->jump)) return false;  // out of memory before the object exists: nothing to free
   jpeg_create_decompress(cinfo);
   return true;
 }
@@ -257,15 +246,12 @@ bool ReadRowsBody(State* s, uchar* bits, qsizetype stride, int maxRows, int* got
   int n = 0;
   while (n < maxRows && cinfo->output_scanline < cinfo->output_height) {
     const int count = std::min(maxRows - n, kRowBatch);
-    for (int i = 0; i < count; ++i)
-      rows[i] = bits + (n + i) * stride;
+    for (int i = 0; i < count; ++i) rows[i] = bits + (n + i) * stride;
     const int read = int(jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)));
     if (s->converter)
-      for (int i = 0; i < read; ++i)
-        ConvertCMYKRowToSRGB(s->converter, rows[i], width);
+      for (int i = 0; i < read; ++i) ConvertCMYKRowToSRGB(s->converter, rows[i], width);
     else if (s->cmyk)
-      for (int i = 0; i < read; ++i)
-        ConvertCMYKRow(rows[i], width, s->inverted);
+      for (int i = 0; i < read; ++i) ConvertCMYKRow(rows[i], width, s->inverted);
     n += read;
   }
   *got = n;
@@ -292,21 +278,17 @@ TJPEGStripDecoder::TJPEGStripDecoder() : F(std::make_unique<TState>()) {
 
 TJPEGStripDecoder::~TJPEGStripDecoder() {
   ReleaseProfile(F.get());
-  if (F->created)
-    jpeg_destroy_decompress(&F->cinfo);
+  if (F->created) jpeg_destroy_decompress(&F->cinfo);
 }
 
 void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance, int scaleDenominator) {
   Abort();
   // A decompressor keeps the tables of its last picture and would read a
   // picture that lacks its own with them: each picture gets a new one.
-  if (F->created)
-    jpeg_destroy_decompress(&F->cinfo);
+  if (F->created) jpeg_destroy_decompress(&F->cinfo);
   F->created = CreateDecompressBody(&F->cinfo, &F->err);
-  if (!F->created)
-    throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
-  if (bytes.isEmpty())
-    throw EJPEGError(QStringLiteral("JPEG image is empty"));
+  if (!F->created) throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
+  if (bytes.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   F->throughProfile = false;
   const int d = scaleDenominator >= 8 ? 8 : scaleDenominator >= 4 ? 4 : scaleDenominator >= 2 ? 2 : 1;
   if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance, d)) {
@@ -328,8 +310,7 @@ bool TJPEGStripDecoder::ThroughProfile() const { return F->throughProfile; }
 int TJPEGStripDecoder::NextRow() const { return F->active ? int(F->cinfo.output_scanline) : 0; }
 
 int TJPEGStripDecoder::ReadRows(uchar* bits, qsizetype stride, int maxRows) {
-  if (!F->active || F->cinfo.output_scanline >= F->cinfo.output_height)
-    return 0;
+  if (!F->active || F->cinfo.output_scanline >= F->cinfo.output_height) return 0;
   int got = 0;
   if (!ReadRowsBody(F.get(), bits, stride, maxRows, &got)) {
     F->active = false;
@@ -340,8 +321,7 @@ int TJPEGStripDecoder::ReadRows(uchar* bits, qsizetype stride, int maxRows) {
 }
 
 QImage TJPEGStripDecoder::ReadStrip() {
-  if (!F->active)
-    return QImage();
+  if (!F->active) return QImage();
   // Made at the first strip (whole-picture decoding never needs it) and kept
   // while the pictures keep their width.
   const int width = int(F->cinfo.output_width);
@@ -354,24 +334,20 @@ QImage TJPEGStripDecoder::ReadStrip() {
     throw EJPEGError(QStringLiteral("Not enough memory to decode a %1 x %2 image").arg(width).arg(F->frame.Height));
   }
   const int got = ReadRows(F->strip.bits(), F->strip.bytesPerLine(), kStripRows);
-  if (got <= 0)
-    return QImage();
+  if (got <= 0) return QImage();
   return QImage(F->strip.bits(), F->strip.width(), got, F->strip.bytesPerLine(), QImage::Format_RGB32);
 }
 
 void TJPEGStripDecoder::Finish() {
-  if (!F->active)
-    return;
+  if (!F->active) return;
   F->active = false;
   const bool finished = FinishDecodeBody(F.get());
   ReleaseProfile(F.get());
-  if (!finished)
-    throw EJPEGError(QString::fromLocal8Bit(F->message));
+  if (!finished) throw EJPEGError(QString::fromLocal8Bit(F->message));
 }
 
 void TJPEGStripDecoder::Abort() {
-  if (F->active)
-    jpeg_abort_decompress(&F->cinfo);
+  if (F->active) jpeg_abort_decompress(&F->cinfo);
   F->active = false;
   ReleaseProfile(F.get());
 }
@@ -394,8 +370,7 @@ namespace {
 bool CreateCompressBody(jpeg_compress_struct* cinfo, TErrorManager* err) {
   InitErrorManager(*err);
   cinfo->err = &err->pub;
-  if (setjmp(err->jump))
-    return false;
+  if (setjmp(err->jump)) return false;
   jpeg_create_compress(cinfo);
   return true;
 }
@@ -442,8 +417,7 @@ bool WriteRowsBody(State* s, const uchar* bits, qsizetype stride, int count) {
   int done = 0;
   while (done < count) {
     const int n = std::min(count - done, kRowBatch);
-    for (int i = 0; i < n; ++i)
-      rows[i] = const_cast<JSAMPROW>(bits + (done + i) * stride);  // libjpeg only reads them
+    for (int i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>(bits + (done + i) * stride);  // libjpeg only reads them
     done += int(jpeg_write_scanlines(cinfo, rows, JDIMENSION(n)));
   }
   return true;
@@ -468,25 +442,20 @@ TJPEGStripEncoder::TJPEGStripEncoder() : F(std::make_unique<TState>()) {
 }
 
 TJPEGStripEncoder::~TJPEGStripEncoder() {
-  if (F->created)
-    jpeg_destroy_compress(&F->cinfo);
+  if (F->created) jpeg_destroy_compress(&F->cinfo);
 }
 
 void TJPEGStripEncoder::Start(int width, int height, const TJPEGEncodeOptions& options) {
   Abort();
   F->done = false;
-  if (!F->created)
-    throw EJPEGEncodeError(QStringLiteral("Not enough memory for the JPEG encoder"));
-  if (width <= 0 || height <= 0)
-    throw EJPEGEncodeError(QStringLiteral("JPEG image is empty"));
-  if (!StartEncodeBody(F.get(), width, height, &options))
-    throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
+  if (!F->created) throw EJPEGEncodeError(QStringLiteral("Not enough memory for the JPEG encoder"));
+  if (width <= 0 || height <= 0) throw EJPEGEncodeError(QStringLiteral("JPEG image is empty"));
+  if (!StartEncodeBody(F.get(), width, height, &options)) throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
   F->active = true;
 }
 
 void TJPEGStripEncoder::WriteStrip(const QImage& strip) {
-  if (!F->active)
-    throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
+  if (!F->active) throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
   const bool words = strip.format() == QImage::Format_RGB32 || strip.format() == QImage::Format_ARGB32;
   if (!words || strip.width() != int(F->cinfo.image_width) ||
       F->cinfo.next_scanline + JDIMENSION(strip.height()) > F->cinfo.image_height) {
@@ -500,29 +469,25 @@ void TJPEGStripEncoder::WriteStrip(const QImage& strip) {
 }
 
 void TJPEGStripEncoder::Finish() {
-  if (!F->active)
-    throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
+  if (!F->active) throw EJPEGEncodeError(QStringLiteral("JPEG encoder not started"));
   if (F->cinfo.next_scanline < F->cinfo.image_height) {
     Abort();
     throw EJPEGEncodeError(QStringLiteral("JPEG encoder given too few rows"));
   }
   F->active = false;
-  if (!FinishEncodeBody(F.get()))
-    throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
+  if (!FinishEncodeBody(F.get())) throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
   F->done = true;
 }
 
 void TJPEGStripEncoder::Abort() {
-  if (F->active)
-    jpeg_abort_compress(&F->cinfo);
+  if (F->active) jpeg_abort_compress(&F->cinfo);
   F->active = false;
 }
 
 QByteArrayView TJPEGStripEncoder::Output() const { return F->done ? QByteArrayView(F->out) : QByteArrayView(); }
 
 QByteArray TJPEGStripEncoder::TakeOutput() {
-  if (!F->done)
-    return QByteArray();
+  if (!F->done) return QByteArray();
   F->done = false;
   return std::move(F->out);
 }
@@ -552,10 +517,8 @@ void TJPEGTranscoder::Run(QByteArrayView source, TJPEGPerformance performance,
     for (;;) {
       const int first = FDecoder.NextRow();
       QImage strip = FDecoder.ReadStrip();
-      if (strip.isNull())
-        break;
-      if (filter)
-        filter(strip, first);
+      if (strip.isNull()) break;
+      if (filter) filter(strip, first);
       FEncoder.WriteStrip(strip);
     }
     // Damage after the last row still fails the photo before anything is kept.

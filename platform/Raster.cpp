@@ -34,14 +34,12 @@ std::vector<int> SampleMap(int count, int sourceCount, bool mirrored) {
 void CopyRect(QImage& dest, const TRect& destRect, const QImage& source, const TRect& sourceRect) {
   const int dw = std::abs(destRect.Width()), dh = std::abs(destRect.Height());
   const int sw = std::abs(sourceRect.Width()), sh = std::abs(sourceRect.Height());
-  if (dest.isNull() || source.isNull() || dw == 0 || dh == 0 || sw == 0 || sh == 0)
-    return;
+  if (dest.isNull() || source.isNull() || dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
   // A shallow copy: when dest and source are one image, writing to dest
   // detaches it and the copy keeps the original pixels.
   QImage src = source.format() == dest.format() ? source : source.convertToFormat(dest.format());
   const int bpp = dest.depth() / 8;
-  if (bpp < 1 || dest.depth() % 8 != 0)
-    return;  // sub-byte formats are never used for drawing
+  if (bpp < 1 || dest.depth() % 8 != 0) return;  // sub-byte formats are never used for drawing
 
   const int dx0 = std::min(destRect.Left, destRect.Right), dy0 = std::min(destRect.Top, destRect.Bottom);
   const int sx0 = std::min(sourceRect.Left, sourceRect.Right), sy0 = std::min(sourceRect.Top, sourceRect.Bottom);
@@ -57,14 +55,12 @@ void CopyRect(QImage& dest, const TRect& destRect, const QImage& source, const T
   const uchar* sbits = src.constBits();
   for (int i = 0; i < dh; ++i) {
     const int y = dy0 + i, sy = sy0 + ys[size_t(i)];
-    if (y < 0 || y >= destH || sy < 0 || sy >= srcH)
-      continue;
+    if (y < 0 || y >= destH || sy < 0 || sy >= srcH) continue;
     uchar* drow = dbits + y * destStride;
     const uchar* srow = sbits + sy * srcStride;
     for (int k = 0; k < dw; ++k) {
       const int x = dx0 + k, sx = sx0 + xs[size_t(k)];
-      if (x < 0 || x >= destW || sx < 0 || sx >= srcW)
-        continue;
+      if (x < 0 || x >= destW || sx < 0 || sx >= srcW) continue;
       std::memcpy(drow + x * bpp, srow + sx * bpp, size_t(bpp));
     }
   }
@@ -72,12 +68,10 @@ void CopyRect(QImage& dest, const TRect& destRect, const QImage& source, const T
 
 void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QRect& sourceRect) {
   const QRect sr = sourceRect.normalized();
-  if (dest.isNull() || source.isNull() || sr.isEmpty())
-    return;
+  if (dest.isNull() || source.isNull() || sr.isEmpty()) return;
   QImage src = source.format() == dest.format() ? source : source.convertToFormat(dest.format());
   const int bpp = dest.depth() / 8;
-  if (bpp < 1 || dest.depth() % 8 != 0)
-    return;
+  if (bpp < 1 || dest.depth() % 8 != 0) return;
 
   // Destination point D = P0 + sx*A + sy*B, with (sx, sy) in source pixels
   // from the rectangle's corner; invert it to find the source of each pixel.
@@ -86,13 +80,10 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
   const double bx = double(points[2].x() - points[0].x()) / sr.height();
   const double by = double(points[2].y() - points[0].y()) / sr.height();
   const double det = ax * by - ay * bx;
-  if (det == 0)
-    return;
+  if (det == 0) return;
 
-  const int cornersX[4] = {points[0].x(), points[1].x(), points[2].x(),
-                           points[1].x() + points[2].x() - points[0].x()};
-  const int cornersY[4] = {points[0].y(), points[1].y(), points[2].y(),
-                           points[1].y() + points[2].y() - points[0].y()};
+  const int cornersX[4] = {points[0].x(), points[1].x(), points[2].x(), points[1].x() + points[2].x() - points[0].x()};
+  const int cornersY[4] = {points[0].y(), points[1].y(), points[2].y(), points[1].y() + points[2].y() - points[0].y()};
   const int x0 = std::max(0, *std::min_element(cornersX, cornersX + 4));
   const int x1 = std::min(dest.width(), *std::max_element(cornersX, cornersX + 4));
   const int y0 = std::max(0, *std::min_element(cornersY, cornersY + 4));
@@ -108,8 +99,7 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
       const double rx = x + 0.5 - points[0].x();
       const double u = (rx * by - ry * bx) / det;
       const double v = (ax * ry - ay * rx) / det;
-      if (u < 0 || v < 0 || u >= sr.width() || v >= sr.height())
-        continue;
+      if (u < 0 || v < 0 || u >= sr.width() || v >= sr.height()) continue;
       const int sx = sr.left() + int(u), sy = sr.top() + int(v);
       std::memcpy(drow + x * bpp, sbits + sy * srcStride + sx * bpp, size_t(bpp));
     }
@@ -118,24 +108,21 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
 
 void AlphaBlend(QImage& dest, const TRect& destRect, const QImage& source, bool perPixelAlpha) {
   const int dw = destRect.Width(), dh = destRect.Height();
-  if (dest.isNull() || source.isNull() || dw <= 0 || dh <= 0)
-    return;
+  if (dest.isNull() || source.isNull() || dw <= 0 || dh <= 0) return;
   if (!IsRgbWordFormat(dest.format())) {
     QImage converted = dest.convertToFormat(QImage::Format_RGB32);
     AlphaBlend(converted, destRect, source, perPixelAlpha);
     dest = converted.convertToFormat(dest.format());
     return;
   }
-  const QImage src =
-      source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
-          ? source
-          : source.convertToFormat(QImage::Format_ARGB32);
+  const QImage src = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
+                         ? source
+                         : source.convertToFormat(QImage::Format_ARGB32);
   const bool useAlpha = perPixelAlpha && src.hasAlphaChannel();
 
   const int x0 = std::max(destRect.Left, 0), x1 = std::min(destRect.Right, dest.width());
   const int y0 = std::max(destRect.Top, 0), y1 = std::min(destRect.Bottom, dest.height());
-  if (x0 >= x1 || y0 >= y1)
-    return;
+  if (x0 >= x1 || y0 >= y1) return;
   const std::vector<int> xs = SampleMap(dw, src.width(), false);
   const std::vector<int> ys = SampleMap(dh, src.height(), false);
 
@@ -156,8 +143,8 @@ void AlphaBlend(QImage& dest, const TRect& destRect, const QImage& source, bool 
         continue;
       }
       if (alpha == 0) {  // the stamp's usual case: a plain saturating sum
-        drow[x] = keepAlpha | QRgb(std::min(255, qRed(s) + qRed(d)) << 16 |
-                                   std::min(255, qGreen(s) + qGreen(d)) << 8 | std::min(255, qBlue(s) + qBlue(d)));
+        drow[x] = keepAlpha | QRgb(std::min(255, qRed(s) + qRed(d)) << 16 | std::min(255, qGreen(s) + qGreen(d)) << 8 |
+                                   std::min(255, qBlue(s) + qBlue(d)));
         continue;
       }
       const int rest = 255 - alpha;

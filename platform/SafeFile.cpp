@@ -47,7 +47,9 @@ void SetUnnamedTemporaryFiles(bool Enabled) { gUnnamed = Enabled; }
 // ---------------------------------------------------------------- Windows ---
 
 namespace {
-std::wstring Native(const QString& path) { return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString(); }
+std::wstring Native(const QString& path) {
+  return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
+}
 enum { kTaken = -1 };
 }  // namespace
 
@@ -476,9 +478,7 @@ void TSafeFile::Discard() {
   if (isOpen()) QIODevice::close();
 }
 
-void TSafeFile::close() {
-  Discard();
-}
+void TSafeFile::close() { Discard(); }
 
 bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
                    const TSafeFileOptions& Options, QString* Error, QString* SavedAs) {
@@ -489,8 +489,8 @@ bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView
   return ok;
 }
 
-bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options,
-                   QString* Error, QString* SavedAs) {
+bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options, QString* Error,
+                   QString* SavedAs) {
   TSafeFile file(FileName, Options);
   const bool ok = file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.Commit();
   if (!ok && Error) *Error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();

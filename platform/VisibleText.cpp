@@ -11,12 +11,18 @@ QString VisibleText(const QString& Text, bool KeepTabs) {
   QString out = Text.left(i);
   for (; i < Text.size(); ++i) {
     const char16_t c = Text.at(i).unicode();
-    if (plain(c)) out += QChar(c);
-    else if (c == u'\r') out += QStringLiteral("\\r");
-    else if (c == u'\n') out += QStringLiteral("\\n");
-    else if (c == u'\t') out += QStringLiteral("\\t");
-    else if (c > 0xFF) out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-    else out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    if (plain(c))
+      out += QChar(c);
+    else if (c == u'\r')
+      out += QStringLiteral("\\r");
+    else if (c == u'\n')
+      out += QStringLiteral("\\n");
+    else if (c == u'\t')
+      out += QStringLiteral("\\t");
+    else if (c > 0xFF)
+      out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+    else
+      out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
   }
   return out;
 }

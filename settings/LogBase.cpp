@@ -34,8 +34,8 @@ void TLogBase::AddLine(const QString& Text, bool Force, bool Stamp) {
   if (OffThread()) {
     // In turn, on the log's own thread, where its window listens; the time
     // is the one the line was added at, not the one it is shown at.
-    QMetaObject::invokeMethod(this, [this, Text, Force, time] { AddLineAt(Text, Force, time); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, Text, Force, time] { AddLineAt(Text, Force, time); }, Qt::QueuedConnection);
     return;
   }
   AddLineAt(Text, Force, time);
@@ -81,8 +81,8 @@ bool TLogBase::SaveToFile(const QString& FileName, const TSafeFileOptions& Optio
   QByteArray bytes;
   if (OffThread())
     // After every line added before, which wait in the same queue.
-    QMetaObject::invokeMethod(const_cast<TLogBase*>(this), [this, &bytes] { bytes = SavedBytes(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        const_cast<TLogBase*>(this), [this, &bytes] { bytes = SavedBytes(); }, Qt::BlockingQueuedConnection);
   else
     bytes = SavedBytes();
   return WriteSafeFile(FileName, bytes, Options, Error, SavedAs);

@@ -12,17 +12,16 @@
 #include "settings/SettingsStore.h"
 
 const QStringList& StampCornerNames() {
-  static const QStringList names{QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),
-                                 QStringLiteral("Bottom-Left"),  QStringLiteral("Bottom-Right"),
-                                 QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
-                                 QStringLiteral("Center"),       QStringLiteral("Center-Right"),
-                                 QStringLiteral("Bottom-Center")};
+  static const QStringList names{
+      QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),    QStringLiteral("Bottom-Left"),
+      QStringLiteral("Bottom-Right"), QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
+      QStringLiteral("Center"),       QStringLiteral("Center-Right"), QStringLiteral("Bottom-Center")};
   return names;
 }
 
 TStamp DefaultStamp() {
-  return TStamp{"%date% %time%", StampCornerNames().at(3),  // Bottom-Right
-                kDefaultStampOffset, kDefaultStampOffset, QString(), QString()};
+  return TStamp{"%date% %time%",     StampCornerNames().at(3),  // Bottom-Right
+                kDefaultStampOffset, kDefaultStampOffset,      QString(), QString()};
 }
 
 TSFont DefaultSFont() {
@@ -82,15 +81,15 @@ struct TStoredValue {
   QString (*Separator)(const TSettings&) = nullptr;
 };
 
-#define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                               \
-  TStoredValue {                                                                           \
-    key, #field, kind, [](const TSettings& s) { return QVariant(cast(s.rec.field)); },      \
-        [](TSettings& s, const QVariant& v) {                                              \
-          auto r = s.rec;                                                                  \
-          r.field = decltype(r.field)(CORVALEN_FROM_##kind(v));                            \
-          s.rec = r;                                                                       \
-        },                                                                                 \
-        [] { return QVariant(cast(defaults().field)); }                                    \
+#define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                          \
+  TStoredValue {                                                                       \
+    key, #field, kind, [](const TSettings& s) { return QVariant(cast(s.rec.field)); }, \
+        [](TSettings& s, const QVariant& v) {                                          \
+          auto r = s.rec;                                                              \
+          r.field = decltype(r.field)(CORVALEN_FROM_##kind(v));                        \
+          s.rec = r;                                                                   \
+        },                                                                             \
+        [] { return QVariant(cast(defaults().field)); }                                \
   }
 #define CORVALEN_FROM_vkString(v) (v).toString()
 #define CORVALEN_FROM_vkInteger(v) (v).toInt()
@@ -201,7 +200,7 @@ void SanitizeOutput(TOutput& output) {
 }  // namespace
 
 struct TSettings::TLoadState {
-  TSettings Loaded;  // the fields as Load left them
+  TSettings Loaded;         // the fields as Load left them
   std::vector<bool> Known;  // per stored value: Load read it or gave it its default
 };
 

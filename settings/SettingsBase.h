@@ -9,9 +9,9 @@
 
 #include <QObject>
 
-#include <memory>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "platform/Color.h"
 

@@ -24,11 +24,21 @@ QString QuoteText(const QString& text) {
   QString out = "\"";
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
           out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
@@ -53,11 +63,21 @@ bool UnquoteText(const QString& s, QString& out) {
     }
     if (++i >= s.size()) return false;
     switch (s[i].unicode()) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         bool ok = false;
         const uint code = s.mid(i + 1, 4).toUInt(&ok, 16);
@@ -66,7 +86,8 @@ bool UnquoteText(const QString& s, QString& out) {
         i += 4;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return i == s.size() - 1 && s[i] == '"';
@@ -84,8 +105,7 @@ QVariant ParseValue(const QString& raw, bool& ok) {
   }
   bool isNumber = false;
   const qlonglong n = raw.toLongLong(&isNumber, 10);
-  if (isNumber && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
-    return int(n);
+  if (isNumber && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()) return int(n);
   return raw;
 }
 

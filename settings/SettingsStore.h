@@ -67,8 +67,8 @@ class TSettingsStore {
  private:
   QVariant Value(const QString& name) const;
   std::unique_ptr<QSettings> FRegistry;  // the Windows registry; null for a settings file
-  QString FFile;                          // the settings file
-  QSettings::SettingsMap FValues;         // the settings file's values ("Key/Name")
+  QString FFile;                         // the settings file
+  QSettings::SettingsMap FValues;        // the settings file's values ("Key/Name")
   bool FChanged = false;
   QString FKey;
   bool FUnreadable = false;

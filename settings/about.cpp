@@ -69,8 +69,8 @@ QPixmap DrawnIcon() {
   painter.drawRoundedRect(QRectF(2.5, 5.5, 27, 21), 2, 2);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0x7c, 0xb3, 0x42));
-  painter.drawPolygon(QPolygonF({QPointF(3.5, 25.5), QPointF(12, 14), QPointF(19, 22), QPointF(23, 18),
-                                 QPointF(28.5, 25.5)}));
+  painter.drawPolygon(
+      QPolygonF({QPointF(3.5, 25.5), QPointF(12, 14), QPointF(19, 22), QPointF(23, 18), QPointF(28.5, 25.5)}));
   painter.setBrush(QColor(0xff, 0xd5, 0x4f));
   painter.drawEllipse(QPointF(22, 11), 2.5, 2.5);
   painter.setBrush(Qt::red);
@@ -84,9 +84,10 @@ const QUrl TFA::SiteUrl("https://www.quenderby.example/");
 const QUrl TFA::SocialUrl("https://social.quenderby.example/corvalen");
 
 QString TFA::CreditsText() {
-  return QString("EXIF, IPTC and XMP are read and written by the Corvalen Metadata Library, library version %1.\n\n"
-                 "Thanks to everyone who tried the early versions, reported problems and "
-                 "sent sample photos from their cameras.")
+  return QString(
+             "EXIF, IPTC and XMP are read and written by the Corvalen Metadata Library, library version %1.\n\n"
+             "Thanks to everyone who tried the early versions, reported problems and "
+             "sent sample photos from their cameras.")
       .arg(MetadataLibraryVersion);
 }
 
@@ -187,7 +188,6 @@ bool TFA::eventFilter(QObject* watched, QEvent* event) {
 
 void TFA::showEvent(QShowEvent* event) {
   // Centred on the owner each time it opens.
-  if (QWidget* owner = parentWidget())
-    move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+  if (QWidget* owner = parentWidget()) move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
   QDialog::showEvent(event);
 }

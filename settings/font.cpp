@@ -11,9 +11,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QLabel>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>

@@ -87,6 +87,6 @@ class TFF : public QDialog {
   QCheckBox* FBack;
   QPushButton* FBackColorButton;
   QWidget* FPaintBox;
-  int FFilling = 0;  // > 0 while the dialog itself changes the lists
+  int FFilling = 0;        // > 0 while the dialog itself changes the lists
   int FAutoSizeShown = 0;  // SFont.AutoSize when the dialog was shown
 };

@@ -3,18 +3,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QShowEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -24,7 +24,7 @@
 namespace {
 
 // Each "$" takes the separator; the month name and the ISO form keep theirs.
-const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY", "YY$MM$DD",    "DD$MM$YY",
+const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY",  "YY$MM$DD",  "DD$MM$YY",
                                   "MM$DD$YYYY", "DD MMM YYYY", "YYYY-MM-DD"};
 const QStringList TimePatterns = {"HH$MM$SS", "HH$MM", "hh$mm AM/PM"};
 
@@ -124,8 +124,9 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FWorkers->setObjectName("SpinBoxWorkers");
   FWorkers->setRange(0, kMaxWorkers);
   FWorkers->setSpecialValueText("Automatic");
-  FWorkers->setToolTip("How many photos are stamped at once. Automatic: one per processor, fewer when memory "
-                       "is short. The stamped photos and the log are the same whatever the number.");
+  FWorkers->setToolTip(
+      "How many photos are stamped at once. Automatic: one per processor, fewer when memory "
+      "is short. The stamped photos and the log are the same whatever the number.");
   auto* workersLabel = new QLabel("Photos stamped at once:");
   workersLabel->setBuddy(FWorkers);
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double kMinDateTime = -693593.0;        // 0001-01-01
-constexpr double kMaxDateTime = 2958466.0;        // 10000-01-01, excluded
+constexpr double kMinDateTime = -693593.0;  // 0001-01-01
+constexpr double kMaxDateTime = 2958466.0;  // 10000-01-01, excluded
 constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
 
 QChar Upper(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c; }
@@ -62,8 +62,7 @@ bool DecodeDateTime(double dateTime, TDateTimeParts& parts) {
   return true;
 }
 
-QString FormatDateTime(const QString& pattern, double dateTime, const TFormatSettings& settings,
-                       const QLocale& names) {
+QString FormatDateTime(const QString& pattern, double dateTime, const TFormatSettings& settings, const QLocale& names) {
   TDateTimeParts t;
   if (!DecodeDateTime(dateTime, t)) throw std::range_error("Invalid date-time value");
 
@@ -130,14 +129,20 @@ QString FormatDateTime(const QString& pattern, double dateTime, const TFormatSet
         out += run <= 2 ? Padded(t.Year % 100, 2) : Padded(t.Year, 4);
         break;
       case 'M':
-        if (run == 1) out += QString::number(t.Month);
-        else if (run == 2) out += Padded(t.Month, 2);
-        else out += names.monthName(t.Month, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        if (run == 1)
+          out += QString::number(t.Month);
+        else if (run == 2)
+          out += Padded(t.Month, 2);
+        else
+          out += names.monthName(t.Month, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         break;
       case 'D':
-        if (run == 1) out += QString::number(t.Day);
-        else if (run == 2) out += Padded(t.Day, 2);
-        else out += names.dayName(t.DayOfWeek, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        if (run == 1)
+          out += QString::number(t.Day);
+        else if (run == 2)
+          out += Padded(t.Day, 2);
+        else
+          out += names.dayName(t.DayOfWeek, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         break;
       case 'H': {
         int h = t.Hour;

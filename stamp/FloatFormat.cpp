@@ -73,8 +73,7 @@ QString FloatToStr(double value, const TFormatSettings& settings) {
     return out + QLatin1Char('E') + QString::number(d.PointPos - 1);
   }
   if (d.PointPos <= 0) {
-    return out + QLatin1Char('0') + settings.DecimalSeparator + QString(-d.PointPos, QLatin1Char('0')) +
-           d.Digits;
+    return out + QLatin1Char('0') + settings.DecimalSeparator + QString(-d.PointPos, QLatin1Char('0')) + d.Digits;
   }
   if (d.PointPos >= len) return out + d.Digits + QString(d.PointPos - len, QLatin1Char('0'));
   return out + d.Digits.left(d.PointPos) + settings.DecimalSeparator + d.Digits.mid(d.PointPos);

@@ -15,5 +15,4 @@ QString FloatToStr(double value, const TFormatSettings& settings = FormatSetting
 // separator, "," thousands grouping; quoted text is copied. "###" gives the
 // value rounded to a whole number, and nothing at all when that is 0.
 // Halves round away from zero.
-QString FormatFloat(const QString& picture, double value,
-                    const TFormatSettings& settings = FormatSettings());
+QString FormatFloat(const QString& picture, double value, const TFormatSettings& settings = FormatSettings());

@@ -22,12 +22,40 @@
 namespace {
 
 enum TStampTag {
-  stDate, stTime, stDateDigitized, stTimeDigitized, stDateChanged, stTimeChanged,
-  stAuthor, stSubject, stTitle, stComments, stDescription, stKeywords, stOwner, stCopyright,
-  stID, stMaker, stModel, stSoftware,
-  stFStop, stFocal, stExposure, stISO, stZoom, stWidth, stHeight,
-  stAltitude, stLatitude, stLongitude, stSpeed,
-  stFileName, stFolder, stLens, stGPS, stCounter,
+  stDate,
+  stTime,
+  stDateDigitized,
+  stTimeDigitized,
+  stDateChanged,
+  stTimeChanged,
+  stAuthor,
+  stSubject,
+  stTitle,
+  stComments,
+  stDescription,
+  stKeywords,
+  stOwner,
+  stCopyright,
+  stID,
+  stMaker,
+  stModel,
+  stSoftware,
+  stFStop,
+  stFocal,
+  stExposure,
+  stISO,
+  stZoom,
+  stWidth,
+  stHeight,
+  stAltitude,
+  stLatitude,
+  stLongitude,
+  stSpeed,
+  stFileName,
+  stFolder,
+  stLens,
+  stGPS,
+  stCounter,
   stCount
 };
 
@@ -121,8 +149,19 @@ bool StartsWord(QChar previous) {
   const char16_t c = previous.unicode();
   if (c >= '0' && c <= '9') return true;
   switch (c) {
-    case '\n': case ' ': case '!': case '&': case '+': case ',': case '-': case '.': case '/':
-    case ':': case ';': case '=': case '?':
+    case '\n':
+    case ' ':
+    case '!':
+    case '&':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '=':
+    case '?':
       return true;
     default:
       return false;
@@ -226,54 +265,92 @@ void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QS
 QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueOptions& o) {
   // What the file and the run say needs no EXIF data.
   switch (TStampTag(index)) {
-    case stFileName: return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).completeBaseName();
-    case stFolder: return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).absoluteDir().dirName();
-    case stCounter: return o.Counter > 0 ? QString::number(o.Counter) : QString();
-    default: break;
+    case stFileName:
+      return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).completeBaseName();
+    case stFolder:
+      return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).absoluteDir().dirName();
+    case stCounter:
+      return o.Counter > 0 ? QString::number(o.Counter) : QString();
+    default:
+      break;
   }
   if (exif.Empty()) return QString();
   const TFormatSettings& fs = o.Format;
   auto text = [&](const QString& s) { return o.TrimSpaces ? TrimBlanksAndControls(s) : s; };
   switch (TStampTag(index)) {
-    case stDate: return DateText(exif.DateTimeOriginal(), o.DatePattern, fs);
-    case stTime: return DateText(exif.DateTimeOriginal(), o.TimePattern, fs);
-    case stDateDigitized: return DateText(exif.DateTimeDigitized(), o.DatePattern, fs);
-    case stTimeDigitized: return DateText(exif.DateTimeDigitized(), o.TimePattern, fs);
-    case stDateChanged: return DateText(exif.DateTime(), o.DatePattern, fs);
-    case stTimeChanged: return DateText(exif.DateTime(), o.TimePattern, fs);
-    case stAuthor: return text(exif.Author());
-    case stSubject: return text(exif.Subject());
-    case stTitle: return text(exif.Title());
-    case stComments: return text(exif.Comments());
+    case stDate:
+      return DateText(exif.DateTimeOriginal(), o.DatePattern, fs);
+    case stTime:
+      return DateText(exif.DateTimeOriginal(), o.TimePattern, fs);
+    case stDateDigitized:
+      return DateText(exif.DateTimeDigitized(), o.DatePattern, fs);
+    case stTimeDigitized:
+      return DateText(exif.DateTimeDigitized(), o.TimePattern, fs);
+    case stDateChanged:
+      return DateText(exif.DateTime(), o.DatePattern, fs);
+    case stTimeChanged:
+      return DateText(exif.DateTime(), o.TimePattern, fs);
+    case stAuthor:
+      return text(exif.Author());
+    case stSubject:
+      return text(exif.Subject());
+    case stTitle:
+      return text(exif.Title());
+    case stComments:
+      return text(exif.Comments());
     case stDescription:
       return text(DescriptionWithoutMark(exif.ImageDescription()));
-    case stKeywords: return text(exif.Keywords());
-    case stOwner: return text(exif.CameraOwnerName());
-    case stCopyright: return text(exif.Copyright());
-    case stID: return text(exif.ImageUniqueID());
-    case stMaker: return text(exif.CameraMake());
-    case stModel: return text(exif.CameraModel());
-    case stSoftware: return text(exif.Software());
-    case stFStop: return QuotientText(exif.FNumber(), fs);
-    case stFocal: return QuotientText(exif.FocalLength(), fs);
-    case stExposure: return ExposureText(exif.ExposureTime(), fs);
-    case stISO: return exif.ISOSpeedRatings().MissingOrInvalid() ? QString() : exif.ISOSpeedRatings().AsString();
-    case stZoom: return QuotientText(exif.DigitalZoomRatio(), fs);
-    case stWidth: return exif.ExifImageWidth().AsString();
-    case stHeight: return exif.ExifImageHeight().AsString();
-    case stAltitude: return exif.GPSAltitude().MissingOrInvalid() ? QString() : exif.GPSAltitude().AsString();
-    case stLatitude: return exif.GPSLatitude().MissingOrInvalid() ? QString() : exif.GPSLatitude().AsString();
-    case stLongitude: return exif.GPSLongitude().MissingOrInvalid() ? QString() : exif.GPSLongitude().AsString();
-    case stSpeed: return exif.GPSSpeed().MissingOrInvalid() ? QString() : exif.GPSSpeed().AsString();
-    case stLens: return text(exif.Sections(esDetails).GetStringValue(ttLensModel));
-    case stGPS: return GPSPositionText(exif, fs.DecimalSeparator);
-    case stFileName: case stFolder: case stCounter: case stCount: break;
+    case stKeywords:
+      return text(exif.Keywords());
+    case stOwner:
+      return text(exif.CameraOwnerName());
+    case stCopyright:
+      return text(exif.Copyright());
+    case stID:
+      return text(exif.ImageUniqueID());
+    case stMaker:
+      return text(exif.CameraMake());
+    case stModel:
+      return text(exif.CameraModel());
+    case stSoftware:
+      return text(exif.Software());
+    case stFStop:
+      return QuotientText(exif.FNumber(), fs);
+    case stFocal:
+      return QuotientText(exif.FocalLength(), fs);
+    case stExposure:
+      return ExposureText(exif.ExposureTime(), fs);
+    case stISO:
+      return exif.ISOSpeedRatings().MissingOrInvalid() ? QString() : exif.ISOSpeedRatings().AsString();
+    case stZoom:
+      return QuotientText(exif.DigitalZoomRatio(), fs);
+    case stWidth:
+      return exif.ExifImageWidth().AsString();
+    case stHeight:
+      return exif.ExifImageHeight().AsString();
+    case stAltitude:
+      return exif.GPSAltitude().MissingOrInvalid() ? QString() : exif.GPSAltitude().AsString();
+    case stLatitude:
+      return exif.GPSLatitude().MissingOrInvalid() ? QString() : exif.GPSLatitude().AsString();
+    case stLongitude:
+      return exif.GPSLongitude().MissingOrInvalid() ? QString() : exif.GPSLongitude().AsString();
+    case stSpeed:
+      return exif.GPSSpeed().MissingOrInvalid() ? QString() : exif.GPSSpeed().AsString();
+    case stLens:
+      return text(exif.Sections(esDetails).GetStringValue(ttLensModel));
+    case stGPS:
+      return GPSPositionText(exif, fs.DecimalSeparator);
+    case stFileName:
+    case stFolder:
+    case stCounter:
+    case stCount:
+      break;
   }
   return QString();
 }
 
-void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int characterCase,
-                          bool dropBlankLines, ILogSink& log) {
+void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int characterCase, bool dropBlankLines,
+                          ILogSink& log) {
   if (lines.isEmpty()) return;
   const QStringList& tags = StampTagNames();
   for (qsizetype i = lines.size() - 1; i >= 0; --i) {
@@ -309,8 +386,7 @@ TStampValueOptions StampValueOptionsFor(const TSettings& settings) {
 void ExpandStampLines(QStringList& lines, const TStampValueOptions& options, const TCustomExifData& exifData,
                       int characterCase, bool dropBlankLines, ILogSink& log) {
   ExpandStampLinesWith(
-      lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines,
-      log);
+      lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines, log);
 }
 
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
@@ -321,8 +397,7 @@ void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const T
   options.TrimSpaces = settings.Common.TrimSpaces;
   options.Format = format;
   ExpandStampLinesWith(
-      lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines,
-      log);
+      lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines, log);
 }
 
 namespace {
@@ -339,16 +414,19 @@ QChar CaseMapped(QChar c, bool upper, const QLocale& locale) {
 QString ApplyCharacterCase(const QString& text) {
   const QLocale locale = QLocale::system();
   QString out = text;
-  for (qsizetype i = 0; i < out.size(); ++i)
-    out[i] = CaseMapped(text[i], i == 0 || StartsWord(text[i - 1]), locale);
+  for (qsizetype i = 0; i < out.size(); ++i) out[i] = CaseMapped(text[i], i == 0 || StartsWord(text[i - 1]), locale);
   return out;
 }
 
 QString ApplyCharacterCaseSetting(const QString& text, int characterCase) {
   switch (characterCase) {
-    case 1: return ApplyCharacterCase(text);
-    case 2: return QLocale::system().toLower(text);
-    case 3: return QLocale::system().toUpper(text);
-    default: return text;
+    case 1:
+      return ApplyCharacterCase(text);
+    case 2:
+      return QLocale::system().toLower(text);
+    case 3:
+      return QLocale::system().toUpper(text);
+    default:
+      return text;
   }
 }

@@ -40,16 +40,15 @@ const QList<TStampTagMenuItem>& StampTagMenu();
 // " parsing line N failed" is logged (forced, time-stamped).
 // Reads Common.TrimSpaces from settings. "%description%" is the photo's
 // description without the "(stamped)" marks of earlier runs.
-void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat,
-                      const TCustomExifData& exifData, int characterCase, bool dropBlankLines,
-                      const TSettings& settings, ILogSink& log,
+void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
+                      int characterCase, bool dropBlankLines, const TSettings& settings, ILogSink& log,
                       const TFormatSettings& format = FormatSettings());
 
 // What the tags of one photo expand to, besides the EXIF data itself.
 struct TStampValueOptions {
   QString DatePattern;
   QString TimePattern;
-  bool TrimSpaces = true;   // Common.TrimSpaces: text values lose outer blanks and control characters
+  bool TrimSpaces = true;  // Common.TrimSpaces: text values lose outer blanks and control characters
   TFormatSettings Format = FormatSettings();
   // The photo's path, for "%filename%" and "%folder%" (empty: both missing),
   // and its number in the run, 1 for the first, for "%counter%" (0: missing).
@@ -80,8 +79,8 @@ QString StampTagValue(int index, const TCustomExifData& exifData, const TStampVa
 // value of tag `index` of StampTagNames() and may throw; a line whose
 // expansion throws is kept as far as it was replaced and logged.
 using TStampValueReader = std::function<QString(int index)>;
-void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int characterCase,
-                          bool dropBlankLines, ILogSink& log);
+void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int characterCase, bool dropBlankLines,
+                          ILogSink& log);
 
 // Capitalised form: a letter after a line feed, blank, digit or one of
 // ! & + , - . / : ; = ? (or at the start) is upper-cased, any other lower-cased.

@@ -21,13 +21,13 @@ const qint64 MaxSegmentDataSize = 0xFFFF - 2;
 
 // Restores a stream's position when leaving a scope, however it is left.
 class TPositionKeeper {
-public:
+ public:
   explicit TPositionKeeper(QIODevice& Stream) : FStream(Stream), FPos(Stream.pos()) {}
   ~TPositionKeeper() { FStream.seek(FPos); }
   TPositionKeeper(const TPositionKeeper&) = delete;
   TPositionKeeper& operator=(const TPositionKeeper&) = delete;
 
-private:
+ private:
   QIODevice& FStream;
   qint64 FPos;
 };
@@ -498,8 +498,8 @@ std::shared_ptr<IJPEGHeaderParser> JPEGHeader(IStreamPersist& Graphic, const TJP
 }
 
 std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& Bytes, const TJPEGMarkers& MarkersToLookFor) {
-  return std::make_shared<TJPEGHeaderParser>(new TUserMemoryStream(Bytes.constData(), Bytes.size()),
-                                             MarkersToLookFor, soOwned);
+  return std::make_shared<TJPEGHeaderParser>(new TUserMemoryStream(Bytes.constData(), Bytes.size()), MarkersToLookFor,
+                                             soOwned);
 }
 
 qint64 GetJPEGDataSize(QIODevice& Stream, bool ZeroIfNoEOI) {

@@ -29,17 +29,17 @@ inline constexpr const char* SUnsupportedGraphicFormat = "Unsupported graphic fo
 inline constexpr const char* SJPEGSegmentTooLarge = "JPEG segment is too large";
 
 class EInvalidJPEGHeader : public EMirnExifException {
-public:
+ public:
   explicit EInvalidJPEGHeader(const std::string& Message = SInvalidJPEGHeader) : EMirnExifException(Message) {}
 };
 
 class EInvalidPSDHeader : public EMirnExifException {
-public:
+ public:
   explicit EInvalidPSDHeader(const std::string& Message = SInvalidPSDHeader) : EMirnExifException(Message) {}
 };
 
 class EUnsupportedGraphicFormat : public EMirnExifException {
-public:
+ public:
   explicit EUnsupportedGraphicFormat(const std::string& Message = SUnsupportedGraphicFormat)
       : EMirnExifException(Message) {}
 };
@@ -47,7 +47,7 @@ public:
 // A segment whose data would not fit the 16-bit length field; writing it
 // would produce a corrupt file, so it is refused instead.
 class EJPEGSegmentTooLarge : public EMirnExifException {
-public:
+ public:
   explicit EJPEGSegmentTooLarge(const std::string& Message = SJPEGSegmentTooLarge) : EMirnExifException(Message) {}
 };
 
@@ -57,14 +57,14 @@ public:
 // Anything that can load itself from, and save itself to, a stream: a data
 // source for blocks, a graphic for the JPEG helpers below.
 class IStreamPersist {
-public:
+ public:
   virtual ~IStreamPersist() = default;
   virtual void LoadFromStream(QIODevice& Stream) = 0;
   virtual void SaveToStream(QIODevice& Stream) = 0;
 };
 
 class IStreamPersistEx : public virtual IStreamPersist {
-public:
+ public:
   virtual bool Empty() = 0;
 };
 
@@ -101,7 +101,7 @@ bool JPEGMarkerHasLength(TJPEGMarker Marker);
 
 // A set of marker numbers 0..255.
 class TJPEGMarkers {
-public:
+ public:
   TJPEGMarkers() = default;
   TJPEGMarkers(std::initializer_list<TJPEGMarker> Markers);
   static TJPEGMarkers All();
@@ -118,7 +118,7 @@ public:
   TJPEGMarkers operator-(const TJPEGMarkers& Other) const;
   bool operator==(const TJPEGMarkers& Other) const { return FBits == Other.FBits; }
 
-private:
+ private:
   std::bitset<256> FBits;
 };
 
@@ -129,7 +129,7 @@ private:
 // block's own identifier (segment marker, resource type, tag ID) must match
 // as well as the content.
 class IMetadataBlock {
-public:
+ public:
   virtual ~IMetadataBlock() = default;
   virtual QBuffer& Data() = 0;
   virtual bool IsExifBlock(bool CheckID = true) = 0;
@@ -149,7 +149,7 @@ extern const QByteArray ExifSegmentHeader;
 extern const QByteArray XMPSegmentHeader;
 
 class TMetadataBlock : public virtual IMetadataBlock, public std::enable_shared_from_this<TMetadataBlock> {
-public:
+ public:
   TMetadataBlock();
   // Lets DataSource (when given) save itself into Data.
   explicit TMetadataBlock(IStreamPersist* DataSource);
@@ -162,7 +162,7 @@ public:
   bool IsIPTCBlock(bool CheckID = true) override;
   bool IsXMPBlock(bool CheckID = true) override;
 
-protected:
+ protected:
   // Whether the block's own identifier marks it as a carrier of the kind.
   virtual bool ExifIDMatches() { return false; }
   virtual bool IPTCIDMatches() { return false; }
@@ -179,7 +179,7 @@ inline constexpr uint16_t AdobeExifTypeID = 1058;  // 0x0422
 inline constexpr uint16_t AdobeXMPTypeID = 1060;   // 0x0424
 
 class IAdobeResBlock : public virtual IMetadataBlock, public virtual IStreamPersist {
-public:
+ public:
   virtual QByteArray Signature() = 0;  // always 4 bytes
   virtual void SetSignature(const QByteArray& Value) = 0;
   virtual uint16_t TypeID() = 0;
@@ -192,22 +192,20 @@ public:
 };
 
 class IAdobeResBlockEnumerator {
-public:
+ public:
   virtual ~IAdobeResBlockEnumerator() = default;
   virtual std::shared_ptr<IAdobeResBlock> Current() = 0;
   virtual bool MoveNext() = 0;
 };
 
 class TAdobeBlock : public TMetadataBlock, public virtual IAdobeResBlock {
-public:
+ public:
   // Empty: signature a zero byte and three spaces, type 0, no name or data.
   TAdobeBlock();
   // Loads from the stream (see LoadFromStream).
   explicit TAdobeBlock(QIODevice& Stream);
-  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName,
-              IStreamPersist* ADataSource);
-  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName,
-              const QByteArray& AData);
+  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName, IStreamPersist* ADataSource);
+  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName, const QByteArray& AData);
 
   QByteArray Signature() override { return FSignature; }
   // Up to 4 bytes are taken; a shorter value is followed by a zero byte and spaces.
@@ -225,12 +223,12 @@ public:
   void LoadFromStream(QIODevice& Stream) override;
   void SaveToStream(QIODevice& Stream) override;
 
-protected:
+ protected:
   bool ExifIDMatches() override { return FTypeID == AdobeExifTypeID; }
   bool IPTCIDMatches() override { return FTypeID == AdobeIPTCTypeID; }
   bool XMPIDMatches() override { return FTypeID == AdobeXMPTypeID; }
 
-private:
+ private:
   void Reset();
 
   QByteArray FSignature;
@@ -241,7 +239,7 @@ private:
 
 // Enumerates the resource blocks from the stream's current position to its end.
 class TAdobeResBlockEnumerator : public IAdobeResBlockEnumerator {
-public:
+ public:
   // A null stream yields nothing. KeepAlive holds whatever owns a referenced stream.
   TAdobeResBlockEnumerator(QIODevice* AStream, TStreamOwnership AStreamOwnership,
                            std::shared_ptr<void> KeepAlive = nullptr);
@@ -253,7 +251,7 @@ public:
   bool MoveNext() override;
   QIODevice* Stream() const { return FStream; }
 
-protected:
+ protected:
   void ReleaseStream();
 
   QIODevice* FStream = nullptr;
@@ -299,7 +297,7 @@ struct TPSDInfo {
 // Raises EInvalidPSDHeader for a bad header or a negative section length,
 // EReadError when the fixed header fields are short.
 class TAdobeResBlockParser : public TAdobeResBlockEnumerator {
-public:
+ public:
   TAdobeResBlockParser(QIODevice* AStream, TPSDInfo& Info, TStreamOwnership AStreamOwnership = soReference);
 };
 
@@ -309,7 +307,7 @@ bool HasPSDHeader(QIODevice& Stream);
 // JPEG segments
 
 class IJPEGSegment : public virtual IMetadataBlock, public virtual IStreamPersistEx {
-public:
+ public:
   // The resource blocks of an Adobe APP13 segment; nothing for any other segment.
   virtual std::shared_ptr<IAdobeResBlockEnumerator> GetEnumerator() = 0;
   virtual TJPEGMarker MarkerNum() = 0;
@@ -317,7 +315,7 @@ public:
 };
 
 class IFoundJPEGSegment : public virtual IJPEGSegment {
-public:
+ public:
   virtual qint64 Offset() = 0;        // stream position of the marker's FF
   virtual qint64 OffsetOfData() = 0;  // Offset + 4
   virtual qint64 TotalSize() = 0;     // data size + 4 (+ 2 without a length)
@@ -327,7 +325,7 @@ public:
 };
 
 class IJPEGHeaderParser {
-public:
+ public:
   virtual ~IJPEGHeaderParser() = default;
   virtual std::shared_ptr<IFoundJPEGSegment> Current() = 0;
   virtual std::shared_ptr<IJPEGHeaderParser> GetEnumerator() = 0;
@@ -336,7 +334,7 @@ public:
 
 // One segment held in memory: the marker and the bytes after the length field.
 class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
-public:
+ public:
   explicit TUserJPEGSegment(TJPEGMarker AMarkerNum = 0, IStreamPersist* ASource = nullptr);
   TUserJPEGSegment(TJPEGMarker AMarkerNum, const QByteArray& AData);
 
@@ -353,7 +351,7 @@ public:
   void SaveToStream(QIODevice& Stream) override;
   bool Empty() override { return FData.size() == 0; }
 
-protected:
+ protected:
   bool ExifIDMatches() override { return FMarkerNum == jmApp1; }
   bool IPTCIDMatches() override { return FMarkerNum == jmApp13; }
   bool XMPIDMatches() override { return FMarkerNum == jmApp1; }
@@ -364,7 +362,7 @@ protected:
 
 // A segment found in a stream; remembers where.
 class TFoundJPEGSegment : public TUserJPEGSegment, public virtual IFoundJPEGSegment {
-public:
+ public:
   // Source is positioned just after the length field (just after the marker
   // number for a marker without length). Reads ADataSize bytes (EReadError when short).
   TFoundJPEGSegment(TJPEGMarker AMarkerNum, qint64 ADataSize, QIODevice& ASource);
@@ -375,13 +373,13 @@ public:
   qint64 FillBytes() const override { return FFillBytes; }
   void SetFillBytes(qint64 Value) { FFillBytes = Value; }
 
-private:
+ private:
   qint64 FOffset = 0;
   qint64 FFillBytes = 0;
 };
 
 class TJPEGHeaderParser : public IJPEGHeaderParser, public std::enable_shared_from_this<TJPEGHeaderParser> {
-public:
+ public:
   // Raises EReadError when two bytes cannot be read, EInvalidJPEGHeader when
   // they are not FF D8. An owned stream is freed even then.
   TJPEGHeaderParser(QIODevice* JPEGStream, const TJPEGMarkers& MarkersToLookFor,
@@ -394,7 +392,7 @@ public:
   std::shared_ptr<IJPEGHeaderParser> GetEnumerator() override;
   bool MoveNext() override;
 
-private:
+ private:
   void ReleaseStream();
   bool SearchForEOI();
 
@@ -487,8 +485,7 @@ std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, IStreamPersist
 std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, const QByteArray& Data);
 
 // Marker 0xED, the "Photoshop 3.0" header, then each block saved in turn.
-std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(
-    const std::vector<std::shared_ptr<IAdobeResBlock>>& Blocks = {});
+std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(const std::vector<std::shared_ptr<IAdobeResBlock>>& Blocks = {});
 
 // ---------------------------------------------------------------------------
 // Value records: a plain value plus a missing-or-invalid state. A plain value

@@ -105,9 +105,7 @@ void WriteByte(QIODevice& Stream, uint8_t Value) { WriteBuffer(Stream, &Value, 1
 
 void WriteWord(QIODevice& Stream, uint16_t Value, TEndianness Endianness) { WriteNumber(Stream, Value, Endianness); }
 
-void WriteSmallInt(QIODevice& Stream, int16_t Value, TEndianness Endianness) {
-  WriteNumber(Stream, Value, Endianness);
-}
+void WriteSmallInt(QIODevice& Stream, int16_t Value, TEndianness Endianness) { WriteNumber(Stream, Value, Endianness); }
 
 void WriteLongWord(QIODevice& Stream, uint32_t Value, TEndianness Endianness) {
   WriteNumber(Stream, Value, Endianness);

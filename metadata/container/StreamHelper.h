@@ -25,23 +25,23 @@ inline constexpr const char* SStreamWriteError = "Stream write error";
 inline constexpr const char* SStreamIsReadOnly = "Stream is read-only";
 
 class EMirnExifException : public std::runtime_error {
-public:
+ public:
   explicit EMirnExifException(const std::string& Message) : std::runtime_error(Message) {}
 };
 
 // A stream could not do what was asked of it (e.g. "Stream is read-only").
 class EStreamError : public EMirnExifException {
-public:
+ public:
   explicit EStreamError(const std::string& Message = SStreamIsReadOnly) : EMirnExifException(Message) {}
 };
 
 class EReadError : public EStreamError {
-public:
+ public:
   explicit EReadError(const std::string& Message = SStreamReadError) : EStreamError(Message) {}
 };
 
 class EWriteError : public EStreamError {
-public:
+ public:
   explicit EWriteError(const std::string& Message = SStreamWriteError) : EStreamError(Message) {}
 };
 
@@ -124,7 +124,7 @@ const char* StreamMemory(QIODevice& Stream);
 // writing. With DisableChanges on, writing, growing and SetSize raise
 // EStreamError "Stream is read-only".
 class TDataStream : public QBuffer {
-public:
+ public:
   TDataStream();
   explicit TDataStream(const QByteArray& Bytes);
 
@@ -139,21 +139,21 @@ public:
   void Clear() { SetSize(0); }
   const char* Memory() const { return buffer().constData(); }
 
-private:
+ private:
   bool FDisableChanges = false;
 };
 
 // TReadBuffer: a read-only stream over a copy of the bytes (a shared one:
 // QByteArray copies on write), so it may outlive the array it was made from.
 class TReadBuffer : public QBuffer {
-public:
+ public:
   explicit TReadBuffer(const QByteArray& Bytes);
 };
 
 // TUserMemoryStream: a read-only stream over memory owned by someone else.
 // The memory must outlive the stream (or be changed with ChangeMemory first).
 class TUserMemoryStream : public QBuffer {
-public:
+ public:
   TUserMemoryStream();
   TUserMemoryStream(const void* Memory, qint64 Size);
 

@@ -110,8 +110,12 @@ void LoadTiffDirectory(QIODevice& Stream, TEndianness Endianness, qint64 BasePos
     uint8_t Entry[12];
     ReadBuffer(Stream, Entry, 12);
     const bool Big = Endianness == BigEndian;
-    auto Word = [&](int At) { return Big ? qFromBigEndian<uint16_t>(Entry + At) : qFromLittleEndian<uint16_t>(Entry + At); };
-    auto Long = [&](int At) { return Big ? qFromBigEndian<uint32_t>(Entry + At) : qFromLittleEndian<uint32_t>(Entry + At); };
+    auto Word = [&](int At) {
+      return Big ? qFromBigEndian<uint16_t>(Entry + At) : qFromLittleEndian<uint16_t>(Entry + At);
+    };
+    auto Long = [&](int At) {
+      return Big ? qFromBigEndian<uint32_t>(Entry + At) : qFromLittleEndian<uint32_t>(Entry + At);
+    };
     Info.ID = Word(0);
     Info.DataType = TTiffDataType(Word(2));
     Info.ElementCount = int32_t(Long(4));
@@ -150,15 +154,14 @@ class TTiffParser;
 class TFoundTiffDirectory;
 
 class TTiffParser : public ITiffParser, public std::enable_shared_from_this<TTiffParser> {
-public:
+ public:
   // Over a TIFF block at the stream's position; reads and checks the header.
   TTiffParser(QIODevice* AStream, TStreamOwnership AStreamOwnership)
       : FStream(AStream), FStreamOwnership(AStreamOwnership) {
     try {
       if (!FStream) throw EInvalidTiffData();
       FBasePosition = FStream->pos();
-      if (!TryReadTiffHeader(*FStream, FEndianness, true) ||
-          !TryReadLongInt(*FStream, FEndianness, FFirstDirOffset))
+      if (!TryReadTiffHeader(*FStream, FEndianness, true) || !TryReadLongInt(*FStream, FEndianness, FFirstDirOffset))
         throw EInvalidTiffData();
       FMaxOffsetValue = FStream->size() - FBasePosition - 4;
     } catch (...) {
@@ -196,10 +199,10 @@ public:
                             std::shared_ptr<IFoundTiffDirectory>& Directory) override;
 
   // Loads the directory at Offset; the stream is left after its last entry.
-  std::shared_ptr<TFoundTiffDirectory> LoadDirectory(int Index, std::shared_ptr<ITiffDirectory> Parent,
-                                                     qint64 Offset, qint64 InternalOffset);
+  std::shared_ptr<TFoundTiffDirectory> LoadDirectory(int Index, std::shared_ptr<ITiffDirectory> Parent, qint64 Offset,
+                                                     qint64 InternalOffset);
 
-private:
+ private:
   bool AcceptSubDirectory(TTiffTagID ID, std::shared_ptr<ITiffDirectory> Parent, uint32_t Offset,
                           std::shared_ptr<IFoundTiffDirectory>& Directory);
   void ReleaseStream() {
@@ -216,12 +219,12 @@ private:
 };
 
 class TFoundTiffDirectory : public IFoundTiffDirectory, public std::enable_shared_from_this<TFoundTiffDirectory> {
-public:
+ public:
   TFoundTiffDirectory(std::shared_ptr<TTiffParser> AParser, int AIndex, std::shared_ptr<ITiffDirectory> AParent,
                       qint64 Offset, qint64 InternalOffset)
       : FIndex(AIndex), FParent(std::move(AParent)), FParser(std::move(AParser)) {
-    LoadTiffDirectory(FParser->Stream(), FParser->Endianness(), FParser->BasePosition(), Offset, InternalOffset,
-                      FTags, FLoadErrors);
+    LoadTiffDirectory(FParser->Stream(), FParser->Endianness(), FParser->BasePosition(), Offset, InternalOffset, FTags,
+                      FLoadErrors);
   }
 
   std::shared_ptr<ITiffDirectoryEnumerator> GetEnumerator() override;
@@ -248,7 +251,7 @@ public:
   const TTiffTagInfoDynArray& Tags() const { return FTags; }
   void SetMoreToFollow(bool Value) { FMoreToFollow = Value; }
 
-private:
+ private:
   // Entries are expected in ascending ID order: the scan stops at the first
   // ID not below the wanted one.
   const TTiffTagInfo* FindEntry(TTiffTagID ID) const {
@@ -268,7 +271,7 @@ private:
 };
 
 class TFoundTiffTag : public TMetadataBlock, public virtual ITiffTag {
-public:
+ public:
   TFoundTiffTag(std::shared_ptr<TFoundTiffDirectory> AParent, const TTiffTagInfo& AInfo)
       : FParentIntf(std::move(AParent)), FInfo(AInfo) {
     const int32_t Size = FInfo.DataSize();
@@ -285,17 +288,17 @@ public:
   TTiffTagID ID() const override { return FInfo.ID; }
   qint64 OriginalDataOffset() const override { return FInfo.DataOffset; }
 
-protected:
+ protected:
   bool IPTCIDMatches() override { return FInfo.ID == ttIPTC; }
   bool XMPIDMatches() override { return FInfo.ID == ttXMP; }
 
-private:
+ private:
   std::shared_ptr<TFoundTiffDirectory> FParentIntf;
   TTiffTagInfo FInfo;
 };
 
 class TFoundTiffDirectoryEnumerator : public ITiffDirectoryEnumerator {
-public:
+ public:
   explicit TFoundTiffDirectoryEnumerator(std::shared_ptr<TFoundTiffDirectory> ASource) : FSource(std::move(ASource)) {}
 
   std::shared_ptr<ITiffTag> Current() override { return FCurrent; }
@@ -307,7 +310,7 @@ public:
     return true;
   }
 
-private:
+ private:
   int FCurrentIndex = -1;
   std::shared_ptr<TFoundTiffDirectory> FSource;
   std::shared_ptr<ITiffTag> FCurrent;
@@ -480,8 +483,8 @@ bool TTiffParserEnumerator::MoveNext() {
   if (!FVisited.insert(FNextOffset).second) return false;  // the chain loops back
   auto Directory = Parser->LoadDirectory(FNextIndex, nullptr, FNextOffset, 0);
   int32_t Link;
-  const bool Valid = TryReadLongInt(Parser->Stream(), Parser->Endianness(), Link) && Link != 0 &&
-                     qint64(Link) <= FMaxPossibleOffset;
+  const bool Valid =
+      TryReadLongInt(Parser->Stream(), Parser->Endianness(), Link) && Link != 0 && qint64(Link) <= FMaxPossibleOffset;
   Directory->SetMoreToFollow(Valid);
   if (Valid) {
     ++FNextIndex;
@@ -595,7 +598,9 @@ TTiffLongWordFraction TTiffLongWordFraction::Create(uint32_t ANumerator, uint32_
   return {ANumerator, ADenominator};
 }
 
-TTiffLongWordFraction TTiffLongWordFraction::Create(double Quotient) { return CreateFromScaled(ScaleQuotient(Quotient)); }
+TTiffLongWordFraction TTiffLongWordFraction::Create(double Quotient) {
+  return CreateFromScaled(ScaleQuotient(Quotient));
+}
 
 TTiffLongWordFraction TTiffLongWordFraction::CreateFromScaled(int64_t Scaled) {
   int64_t N, D;

@@ -27,13 +27,13 @@ inline constexpr const char* SInvalidTiffData = "Invalid TIFF data";
 inline constexpr const char* SRangeCheckError = "Range check error";
 
 class EInvalidTiffData : public EMirnExifException {
-public:
+ public:
   explicit EInvalidTiffData(const std::string& Message = SInvalidTiffData) : EMirnExifException(Message) {}
 };
 
 // A value does not fit the type it is to be stored in.
 class ERangeCheckError : public EMirnExifException {
-public:
+ public:
   explicit ERangeCheckError(const std::string& Message = SRangeCheckError) : EMirnExifException(Message) {}
 };
 
@@ -62,7 +62,7 @@ inline bool IsKnownTiffDataType(uint16_t Code) { return Code >= dtByte && Code <
 
 // A set of data types in 16 bits (bit n = code n).
 class TTiffDataTypes {
-public:
+ public:
   constexpr TTiffDataTypes() = default;
   constexpr TTiffDataTypes(std::initializer_list<TTiffDataType> Types) {
     for (TTiffDataType T : Types)
@@ -77,7 +77,7 @@ public:
   constexpr bool Contains(uint16_t Code) const { return Code < 16 && (FBits & (1u << Code)) != 0; }
   constexpr uint16_t Bits() const { return FBits; }
 
-private:
+ private:
   uint16_t FBits = 0;
 };
 
@@ -90,7 +90,7 @@ struct TTiffTagInfo {
   uint32_t DataOffset = 0;    // of the value, from the TIFF base (HeaderOffset + 8 when inline)
   TTiffTagID ID = 0;
   TTiffDataType DataType = TTiffDataType(0);  // as stored
-  int32_t ElementCount = 0;   // as stored; -1 when the value's location failed the checks
+  int32_t ElementCount = 0;                   // as stored; -1 when the value's location failed the checks
 
   // The type is known and count × element size is neither negative nor
   // beyond the 32-bit signed range (a count that would wrap is ill-formed).
@@ -102,13 +102,13 @@ struct TTiffTagInfo {
 using TTiffTagInfoDynArray = std::vector<TTiffTagInfo>;
 
 enum TMetadataLoadError {
-  leBadOffset,     // the directory's start or its count lies outside the stream
-  leBadTagCount,   // the count is larger than the stream can hold, or the list was cut short
-  leBadTagHeader   // at least one entry is ill-formed
+  leBadOffset,    // the directory's start or its count lies outside the stream
+  leBadTagCount,  // the count is larger than the stream can hold, or the list was cut short
+  leBadTagHeader  // at least one entry is ill-formed
 };
 
 class TMetadataLoadErrors {
-public:
+ public:
   constexpr TMetadataLoadErrors() = default;
   constexpr TMetadataLoadErrors(std::initializer_list<TMetadataLoadError> Errors) {
     for (TMetadataLoadError E : Errors) Include(E);
@@ -119,7 +119,7 @@ public:
   constexpr bool IsEmpty() const { return FBits == 0; }
   constexpr bool operator==(const TMetadataLoadErrors& Other) const { return FBits == Other.FBits; }
 
-private:
+ private:
   uint8_t FBits = 0;
 };
 
@@ -176,7 +176,7 @@ class ITiffParser;
 
 // Its Data holds the value bytes in machine byte order.
 class ITiffTag : public virtual IMetadataBlock {
-public:
+ public:
   virtual TTiffDataType DataType() const = 0;
   // The owning directory; the tag keeps it alive.
   virtual ITiffDirectory* Parent() const = 0;
@@ -186,14 +186,14 @@ public:
 };
 
 class ITiffDirectoryEnumerator {
-public:
+ public:
   virtual ~ITiffDirectoryEnumerator() = default;
   virtual std::shared_ptr<ITiffTag> Current() = 0;
   virtual bool MoveNext() = 0;
 };
 
 class ITiffDirectory {
-public:
+ public:
   virtual ~ITiffDirectory() = default;
   // The tags in file order (a fresh tag object for each entry).
   virtual std::shared_ptr<ITiffDirectoryEnumerator> GetEnumerator() = 0;
@@ -209,7 +209,7 @@ public:
 };
 
 class IFoundTiffDirectory : public virtual ITiffDirectory {
-public:
+ public:
   virtual TMetadataLoadErrors LoadErrors() const = 0;
   virtual std::shared_ptr<ITiffParser> Parser() const = 0;
   virtual TTiffTagInfoDynArray TagInfo() const = 0;
@@ -225,7 +225,7 @@ public:
 
 // Walks the main chain: IFD0, IFD1, ... (MoveNext, then Current).
 class TTiffParserEnumerator {
-public:
+ public:
   TTiffParserEnumerator() = default;
   TTiffParserEnumerator(std::shared_ptr<ITiffParser> Source, qint64 MaxPossibleOffset, int32_t NextOffset);
 
@@ -234,7 +234,7 @@ public:
   bool MoveNext();
   std::shared_ptr<IFoundTiffDirectory> Current() const { return FCurrent; }
 
-private:
+ private:
   std::shared_ptr<IFoundTiffDirectory> FCurrent;
   std::set<int32_t> FVisited;
   qint64 FMaxPossibleOffset = 0;
@@ -244,7 +244,7 @@ private:
 };
 
 class ITiffParser {
-public:
+ public:
   virtual ~ITiffParser() = default;
   virtual qint64 BasePosition() const = 0;  // stream position of the TIFF header
   virtual TEndianness Endianness() const = 0;

@@ -64,14 +64,20 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
       {placeholder, Dst(), true, {"x"}, "warning Please select source folder first!"},
       {"", Dst(), true, {"x"}, "warning Please select source folder first!"},
       {root, Dst(), true, {"x"}, "warning Please select source folder first!"},
-      {Src(), "<select processed pictures destination folder...>", true, {"x"},
+      {Src(),
+       "<select processed pictures destination folder...>",
+       true,
+       {"x"},
        "warning Please select destination folder first!"},
       {Src(), "", true, {"x"}, "warning Please select destination folder first!"},
       {Src(), root, true, {"x"}, "warning Please select destination folder first!"},
       // No photos is told before the empty text is looked at.
       {Src(), Dst(), false, {}, "information No photos found!"},
       // A source that is not there is named, before any search.
-      {FDir.path() + "/does-not-exist/", Dst(), true, {"x"},
+      {FDir.path() + "/does-not-exist/",
+       Dst(),
+       true,
+       {"x"},
        "warning Source folder " + FDir.path() + "/does-not-exist/ does not exist!"},
       {Src(), Dst(), true, {}, "warning Please enter some text to stamp!"},
       {Src(), Dst(), true, {"", ""}, "warning Please enter some text to stamp!"},
@@ -91,8 +97,7 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
     Job.StampText = c.text;
     const TBatchResult r = RunBatch(Job, Settings, Log, window.Callbacks());
     EXPECT_EQ(r.Outcome, boRefused);
-    EXPECT_EQ(window.EventsStartingWith("warning") + window.EventsStartingWith("information"),
-              QStringList{c.expected});
+    EXPECT_EQ(window.EventsStartingWith("warning") + window.EventsStartingWith("information"), QStringList{c.expected});
     EXPECT_TRUE(window.EventsStartingWith("controls").isEmpty());
     EXPECT_TRUE(window.EventsStartingWith("show").isEmpty());
     EXPECT_TRUE(Log.Calls.empty());
@@ -105,8 +110,8 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
   QDir(Src()).removeRecursively();
   QDir().mkpath(Src());
   RunBatch(Job, Settings, Log, window.Callbacks());
-  EXPECT_EQ(window.Events, (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "pos 0",
-                                        "information No photos found!"}));
+  EXPECT_EQ(window.Events,
+            (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "pos 0", "information No photos found!"}));
 }
 
 TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
@@ -167,9 +172,8 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
   EXPECT_EQ(DescriptionOf(Stamped("a.jpg")), "(stamped)");
 
   // The counter and the bar move only after a stamped or missing-data photo.
-  EXPECT_EQ(Window.EventsStartingWith("status1"),
-            (QStringList{"status1 000000 / 000007", "status1 000001 / 000007", "status1 000001 / 000007",
-                         "status1 000002 / 000007"}));
+  EXPECT_EQ(Window.EventsStartingWith("status1"), (QStringList{"status1 000000 / 000007", "status1 000001 / 000007",
+                                                               "status1 000001 / 000007", "status1 000002 / 000007"}));
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0", "pos 1", "pos 2", "pos 3"}));
   EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 7"}));
   // Set-up, run and finish in their order.
@@ -459,7 +463,8 @@ TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {
   EXPECT_EQ(r.SkippedCount, 2);
   EXPECT_EQ(r.FailedCount, 1);
   EXPECT_EQ(Log.Calls.back().Text, RunSummary(r));
-  EXPECT_EQ(Log.Calls.back().Text.toStdString(), "1 of 4 photo stamped successfully (2 skipped, 1 failed) in 00:00:00!");
+  EXPECT_EQ(Log.Calls.back().Text.toStdString(),
+            "1 of 4 photo stamped successfully (2 skipped, 1 failed) in 00:00:00!");
   // The window hears of each photo before it is worked on, in list order.
   QStringList begun;
   TFakeWindow window;
@@ -554,7 +559,7 @@ TEST_F(BatchRun, OutputsNeverNameThePhotoItself) {
     QString destination, stampedDir, unstampedDir;
   } cases[] = {
       {FDir.path() + "/", "src/", "src/"},
-      {FDir.path() + "/./", "src/", "src/"},              // another spelling of the same folder
+      {FDir.path() + "/./", "src/", "src/"},  // another spelling of the same folder
       {FDir.path() + "/src/../", "src/", "src/"},
   };
   for (const Case& c : cases) {
@@ -630,7 +635,6 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   QFile::setPermissions(Dst(), readable | QFileDevice::WriteOwner);
 }
 
-
 TEST_F(BatchRun, KeepMetaDecidesWhatTravelsBesideExif) {
   PutSample("a.jpg", "iptc/canon_hdr_NO.jpg");  // EXIF with thumbnail, IPTC, XMP
   PutSample("b.jpg", "cameras/Canon_40D.jpg");  // ICC profile
@@ -656,7 +660,6 @@ TEST_F(BatchRun, KeepMetaDecidesWhatTravelsBesideExif) {
     EXPECT_EQ(icc.ICCProfile(), iccSource.ICCProfile());
   }
 }
-
 
 // The bytes of the first XMP packet in a JPEG, from its header to its trailer.
 QByteArray PacketOf(const QByteArray& jpeg) {
@@ -690,9 +693,9 @@ TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
   Job.StampText = QStringList{"Corvalen", "stamp 2026"};  // no tags: the lines are the text
   // 4:2:0 photos: EXIF with thumbnail and a large maker note, XMP with an
   // ICC profile, turned photos.
-  const QStringList samples{"cameras/Canon_PowerShot_S40.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg",
-                            "xmp/BlueSquare.jpg",              "orientation/landscape_6.jpg",
-                            "orientation/portrait_8.jpg",      "orientation/landscape_3.jpg"};
+  const QStringList samples{
+      "cameras/Canon_PowerShot_S40.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg", "xmp/BlueSquare.jpg",
+      "orientation/landscape_6.jpg",     "orientation/portrait_8.jpg",           "orientation/landscape_3.jpg"};
   for (const bool box : {false, true})
     for (const QString& sample : samples) {
       SCOPED_TRACE(sample.toStdString() + (box ? " with box" : ""));
@@ -753,8 +756,8 @@ TEST_F(BatchRun, PhotosKeepTheirSamplingAndGrayStaysGray) {
     const struct {
       const char* name;
       int components, h, v;
-    } expected[] = {{"gray.jpg", 1, 1, 1}, {"422.jpg", 3, 2, 1}, {"444.jpg", 3, 1, 1}, {"420.jpg", 3, 2, 2},
-                    {"440.jpg", 3, 1, 2}};
+    } expected[] = {
+        {"gray.jpg", 1, 1, 1}, {"422.jpg", 3, 2, 1}, {"444.jpg", 3, 1, 1}, {"420.jpg", 3, 2, 2}, {"440.jpg", 3, 1, 2}};
     for (const auto& e : expected) {
       SCOPED_TRACE(e.name);
       const TJPEGFrameInfo frame = ReadJPEGFrame(ReadFile(Stamped(e.name)));

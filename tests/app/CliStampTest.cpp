@@ -10,9 +10,9 @@
 #include <QSet>
 #include <QThread>
 
+#include "app/CliStamp.h"
 #include "tests/support/BatchRun.h"
 #include "tests/support/JPEGCoefficients.h"
-#include "app/CliStamp.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/types.h>
@@ -60,9 +60,9 @@ class CliStamp : public testing::Test {
 // exiftool's reading of every JPEG below a folder, by path relative to it.
 QMap<QString, QJsonObject> ExifTool(const QString& folder) {
   QProcess p;
-  p.start("exiftool", {"-j", "-q", "-q", "-r", "-G0", "-ext", "jpg", "-ext", "jpeg", "-EXIF:All",
-                       "-MakerNotes:All", "-ICC_Profile:ProfileDescription", "-IPTC:All", "-XMP:All",
-                       "-File:ImageWidth", "-File:ImageHeight", folder});
+  p.start("exiftool", {"-j", "-q", "-q", "-r", "-G0", "-ext", "jpg", "-ext", "jpeg", "-EXIF:All", "-MakerNotes:All",
+                       "-ICC_Profile:ProfileDescription", "-IPTC:All", "-XMP:All", "-File:ImageWidth",
+                       "-File:ImageHeight", folder});
   p.waitForFinished(60000);
   QMap<QString, QJsonObject> out;
   for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
@@ -150,9 +150,8 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   CopyTree(CORVALEN_SAMPLES_DIR, Src());
   const QByteArray settingsBefore = ReadFile(SettingsFile);
   // Small offsets and short lines, so that the stamp fits even the 100-pixel camera photos.
-  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model%", "--text", "%date%",
-                            "--text", "Corvalen", "--offset", "2,2", "--log-file", FDir.filePath("run.log"),
-                            "--quality", "90"});
+  const int status = Stamp({Src(), Dst(), "--recursive", "--verbose", "--text", "%model%", "--text", "%date%", "--text",
+                            "Corvalen", "--offset", "2,2", "--log-file", FDir.filePath("run.log"), "--quality", "90"});
 
   // Every photo is stamped, or skipped or failed and then copied unchanged.
   const QStringList photos = FilesBelow(Src());
@@ -179,7 +178,8 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
   EXPECT_GT(stamped, 30);
   EXPECT_EQ(status, anyFailure ? 1 : 0);
   // With skips or failures the summary counts them before the time.
-  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully ").arg(stamped).arg(photos.size())))
+  EXPECT_TRUE(
+      Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully ").arg(stamped).arg(photos.size())))
       << Out.last().toStdString();
 
   // What exiftool reads in each stamped photo against its source.
@@ -198,7 +198,7 @@ TEST_F(CliStamp, StampsTheSampleTreeKeepingItsMetadata) {
     // the new file: the mark, where the thumbnail lies, the pixel size, the
     // thumbnail's compression, and padding, which is dropped on save.
     const QSet<QString> rewritten = {"EXIF:ImageDescription", "EXIF:ThumbnailOffset", "EXIF:ExifImageWidth",
-                                     "EXIF:ExifImageHeight", "EXIF:Compression", "EXIF:Padding"};
+                                     "EXIF:ExifImageHeight",  "EXIF:Compression",     "EXIF:Padding"};
     for (const QString& tag : KeysWithPrefix(s, "EXIF:") - rewritten)
       EXPECT_EQ(o.value(tag), s.value(tag)) << tag.toStdString();
     EXPECT_EQ(o.value("ICC_Profile:ProfileDescription"), s.value("ICC_Profile:ProfileDescription"));
@@ -256,7 +256,8 @@ TEST_F(CliStamp, InterruptFinishesThePhotoUnderWayAndPrintsTheSummary) {
   };
   EXPECT_EQ(Stamp({Src(), Dst(), "--verbose", "--jobs", "1"}), 130);
   EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});  // whole, and nothing half-written
-  EXPECT_TRUE(QRegularExpression("\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
+  EXPECT_TRUE(QRegularExpression(
+                  "\\] Stopped after 1 of 3 photos \\(1 stamped, 0 skipped, 0 failed\\) in \\d\\d:\\d\\d:\\d\\d\\.$")
                   .match(Out.last())
                   .hasMatch())
       << Out.last().toStdString();
@@ -284,11 +285,13 @@ TEST_F(CliStamp, InterruptWithSeveralWorkersCommitsThePhotosUnderWay) {
   OnOut = nullptr;
   QStringList logged;
   for (const QString& line : Out)
-    if (line.endsWith(" successfully stamped")) logged << "Stamped/" + QFileInfo(line.section("] ", 1).section(' ', 0, 0)).fileName();
+    if (line.endsWith(" successfully stamped"))
+      logged << "Stamped/" + QFileInfo(line.section("] ", 1).section(' ', 0, 0)).fileName();
   EXPECT_GE(logged.size(), 3);
   EXPECT_LE(logged.size(), 3 + 2 * 3);  // no more than the workers' window went on
   EXPECT_EQ(FilesBelow(Dst()), logged);
-  const QRegularExpressionMatch m = QRegularExpression("\\] Stopped after (\\d+) of 24 photos \\((\\d+) stamped").match(Out.last());
+  const QRegularExpressionMatch m =
+      QRegularExpression("\\] Stopped after (\\d+) of 24 photos \\((\\d+) stamped").match(Out.last());
   ASSERT_TRUE(m.hasMatch()) << Out.last().toStdString();
   EXPECT_EQ(m.captured(1).toInt(), logged.size());
   EXPECT_EQ(m.captured(2).toInt(), logged.size());
@@ -308,7 +311,7 @@ TEST_F(CliStamp, TheUserStoreIsReadButNeverWritten) {
   qputenv("XDG_CONFIG_HOME", oldConfig);
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(QFileInfo::exists(Dst() + "Unstamped"));  // the stored switch was used
-  EXPECT_EQ(ReadFile(store), stored);                      // and nothing was written back
+  EXPECT_EQ(ReadFile(store), stored);                    // and nothing was written back
   EXPECT_EQ(FilesBelow(config), QStringList{"Quenderby/Corvalen.conf"});
 }
 
@@ -376,8 +379,10 @@ TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
       ++stamped;
       EXPECT_EQ(r, "successfully stamped");
       EXPECT_TRUE(QFileInfo(target).isFile());
-      if (photo.endsWith("cameras/Nikon_D70.jpg")) EXPECT_EQ(target, Dst() + "Stamped/cameras/Nikon_D70 (2).jpg");
-      else EXPECT_EQ(target, Dst() + "Stamped/" + photo.mid(Src().size()));
+      if (photo.endsWith("cameras/Nikon_D70.jpg"))
+        EXPECT_EQ(target, Dst() + "Stamped/cameras/Nikon_D70 (2).jpg");
+      else
+        EXPECT_EQ(target, Dst() + "Stamped/" + photo.mid(Src().size()));
     } else {
       // The same decision, and the copy where the line foretold it.
       EXPECT_EQ(d, r + ", would be copied to " + unstamped);
@@ -389,17 +394,19 @@ TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
   EXPECT_TRUE(real.value(Src() + "orientation/portrait_1.jpg").startsWith("skipped with missing data"));
   // The narrow camera photos leave no room for the stamp; the dry run knows it
   // from the photo's size.
-  for (const char* narrow : {"cameras/Fujifilm_FinePix_E500.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg",
-                             "cameras/WWL_Polaroid_ION230.jpg"})
+  for (const char* narrow :
+       {"cameras/Fujifilm_FinePix_E500.jpg", "cameras/Konica_Minolta_DiMAGE_Z3.jpg", "cameras/WWL_Polaroid_ION230.jpg"})
     EXPECT_TRUE(dry.value(Src() + narrow).startsWith("skipped: the stamp does not fit inside the photo")) << narrow;
   // The same counts, cut.jpg aside.
   EXPECT_GE(stamped, 15);
   // The real run's summary also counts what was skipped and what failed.
-  EXPECT_TRUE(Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully (").arg(stamped).arg(photos.size())))
+  EXPECT_TRUE(
+      Out.last().contains(QStringLiteral("] %1 of %2 photos stamped successfully (").arg(stamped).arg(photos.size())))
       << Out.last().toStdString();
-  EXPECT_TRUE(dryLines.last().endsWith(QStringLiteral("] Dry run: %1 of %2 photos would be stamped; nothing was written.")
-                                           .arg(stamped + 1)
-                                           .arg(photos.size())))
+  EXPECT_TRUE(
+      dryLines.last().endsWith(QStringLiteral("] Dry run: %1 of %2 photos would be stamped; nothing was written.")
+                                   .arg(stamped + 1)
+                                   .arg(photos.size())))
       << dryLines.last().toStdString();
 
   // Without copies, the lines say no more than the decision.
@@ -443,10 +450,10 @@ TEST_F(CliStamp, PowerOffOnlyWithShutdownAndOptionsReachTheRun) {
   EXPECT_TRUE(Progress.join('\n').contains("photo 1 of 2"));
   EXPECT_TRUE(Progress.join('\n').contains("photo 2 of 2"));
   EXPECT_EQ(Progress.last(), QString());
-  EXPECT_EQ(Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0",
-                   "--size", "7", "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif",
-                   "--quality", "90"}),
-            1);
+  EXPECT_EQ(
+      Stamp({Src(), Dst(), "--shutdown", "--overwrite", "--position", "top-left", "--offset", "0,0", "--size", "7",
+             "--color", "#00FF00", "--background", "000080", "--font", "Liberation Serif", "--quality", "90"}),
+      1);
   EXPECT_EQ(PowerOffs, 1);
   // Overwrite: the same name again, no "a (2).jpg".
   EXPECT_EQ(FilesBelow(Dst() + "Stamped"), QStringList{"a.jpg"});
@@ -576,11 +583,13 @@ TEST_F(CliStamp, TwoProcessesIntoOneDestinationKeepEveryOutput) {
   const QByteArray photo = LargePhoto(1600, 1200);
   const int count = 20;
   for (const QString& folder : {Src(), FDir.filePath("src2/")})
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(folder + QString("p%1.jpg").arg(i, 2, 10, QChar('0')), photo));
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(WriteFile(folder + QString("p%1.jpg").arg(i, 2, 10, QChar('0')), photo));
   QProcess first, second;
   for (QProcess* p : {&first, &second}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   first.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", SettingsFile, "--text", "first"});
-  second.start(CorvalenBinary(), {"stamp", FDir.filePath("src2/"), Dst(), "--settings", SettingsFile, "--text", "second"});
+  second.start(CorvalenBinary(),
+               {"stamp", FDir.filePath("src2/"), Dst(), "--settings", SettingsFile, "--text", "second"});
   ASSERT_TRUE(first.waitForFinished(120000) && second.waitForFinished(120000));
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(second.exitCode(), 0);
@@ -629,7 +638,6 @@ TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
 }
 #endif
 
-
 // A damaged store never decides where or how the photos are written: the
 // values Load could not read, or must not take as stored, are the defaults,
 // and the warning says so. The store stays as it was.
@@ -658,8 +666,7 @@ TEST_F(CliStamp, ADamagedUserStoreStillWritesIntoStampedAtTheDefaultQuality) {
     EXPECT_EQ(Err.join('\n').contains("could not be read fully; defaults fill the gaps"), c.warned);
     EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});
     EXPECT_FALSE(QFileInfo::exists(FDir.filePath("escaped")));
-    EXPECT_EQ(QuantizationTables(ReadFile(Dst() + "Stamped/a.jpg")),
-              QuantizationTables(EncodeJPEG(probe, c.quality)));
+    EXPECT_EQ(QuantizationTables(ReadFile(Dst() + "Stamped/a.jpg")), QuantizationTables(EncodeJPEG(probe, c.quality)));
     EXPECT_EQ(ReadFile(store), c.stored);
   }
   qputenv("XDG_CONFIG_HOME", oldConfig);

@@ -52,8 +52,10 @@ QMap<QString, TTagValues> Parse(const QString& out) {
   QString current;
   for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
     const qsizetype tab = line.indexOf('\t');
-    if (line.startsWith('%') && tab > 0) photos[current][line.left(tab)] = line.mid(tab + 1);
-    else current = line;
+    if (line.startsWith('%') && tab > 0)
+      photos[current][line.left(tab)] = line.mid(tab + 1);
+    else
+      current = line;
   }
   return photos;
 }
@@ -123,9 +125,9 @@ TEST_F(CliTagsTest, CameraPhotosAgreeWithExiftool) {
 
   QProcess et;
   et.start(exiftool, QStringList{"-j", "-n", "-Make", "-Model", "-EXIF:DateTimeOriginal", "-FNumber", "-ExposureTime",
-                                 "-EXIF:ISO", "-FocalLength", "-ExifImageWidth", "-ExifImageHeight",
-                                 "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude",
-                                 "-GPS:GPSLongitudeRef"} + photos);
+                                 "-EXIF:ISO", "-FocalLength", "-ExifImageWidth", "-ExifImageHeight", "-GPS:GPSLatitude",
+                                 "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef"} +
+                         photos);
   ASSERT_TRUE(et.waitForFinished(120000));
   const QJsonArray theirs = QJsonDocument::fromJson(et.readAllStandardOutput()).array();
   ASSERT_EQ(theirs.size(), photos.size());
@@ -171,18 +173,33 @@ TEST_F(CliTagsTest, KnownPhotos) {
     QMap<QString, QString> expected;
   } cases[] = {
       {"cameras/Canon_40D.jpg",
-       {{"%maker%", "Canon"}, {"%model%", "Canon EOS 40D"}, {"%date%", "2008/05/30"}, {"%time%", "15:56:01"},
-        {"%fstop%", "7.1"}, {"%exposure%", "1/160"}, {"%iso%", "100"}, {"%focal%", "135"},
-        {"%width%", "100"}, {"%height%", "68"}, {"%latitude%", ""}, {"%description%", ""}}},
+       {{"%maker%", "Canon"},
+        {"%model%", "Canon EOS 40D"},
+        {"%date%", "2008/05/30"},
+        {"%time%", "15:56:01"},
+        {"%fstop%", "7.1"},
+        {"%exposure%", "1/160"},
+        {"%iso%", "100"},
+        {"%focal%", "135"},
+        {"%width%", "100"},
+        {"%height%", "68"},
+        {"%latitude%", ""},
+        {"%description%", ""}}},
       {"cameras/Nikon_COOLPIX_P1.jpg", {{"%exposure%", "1/219"}, {"%iso%", "50"}, {"%fstop%", "6"}}},
       // Its date is in the maker note only: the EXIF date is missing.
       {"cameras/Reconyx_HC500_Hyperfire.jpg", {{"%maker%", ""}, {"%date%", ""}, {"%fstop%", ""}, {"%iso%", "100"}}},
       {"cameras/Kodak_CX7530.jpg",
-       {{"%width%", "100"}, {"%iso%", ""}, {"%zoom%", "0"}, {"%latitude%", "0,22278/1000,0S"},
+       {{"%width%", "100"},
+        {"%iso%", ""},
+        {"%zoom%", "0"},
+        {"%latitude%", "0,22278/1000,0S"},
         {"%longitude%", "36,3385/1000,0E"}}},
       {"gps/DSCN0010.jpg",
-       {{"%latitude%", "43,28,281400000/100000000N"}, {"%longitude%", "11,53,645599999/100000000E"},
-        {"%altitude%", ""}, {"%exposure%", "1/75"}, {"%date-u%", "2008/11/01"}}},
+       {{"%latitude%", "43,28,281400000/100000000N"},
+        {"%longitude%", "11,53,645599999/100000000E"},
+        {"%altitude%", ""},
+        {"%exposure%", "1/75"},
+        {"%date-u%", "2008/11/01"}}},
   };
   QStringList photos;
   for (const auto& c : cases) photos << Sample(c.photo);
@@ -200,19 +217,22 @@ TEST_F(CliTagsTest, OutputIsThePathThenEveryTagInTableOrder) {
   const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 35);
   EXPECT_EQ(lines[0], Sample("cameras/Canon_40D.jpg"));
-  const QStringList tags = {"%date%", "%time%", "%date-d%", "%time-d%", "%date-u%", "%time-u%", "%author%",
-                            "%subject%", "%title%", "%comments%", "%description%", "%keywords%", "%owner%",
-                            "%copyright%", "%id%", "%maker%", "%model%", "%software%", "%fstop%", "%focal%",
-                            "%exposure%", "%iso%", "%zoom%", "%width%", "%height%", "%altitude%", "%latitude%",
-                            "%longitude%", "%speed%", "%filename%", "%folder%", "%lens%", "%gps%", "%counter%"};
-  for (int i = 0; i < tags.size(); ++i) EXPECT_TRUE(lines[i + 1].startsWith(tags[i] + '\t')) << lines[i + 1].toStdString();
+  const QStringList tags = {"%date%",   "%time%",      "%date-d%",   "%time-d%",    "%date-u%",      "%time-u%",
+                            "%author%", "%subject%",   "%title%",    "%comments%",  "%description%", "%keywords%",
+                            "%owner%",  "%copyright%", "%id%",       "%maker%",     "%model%",       "%software%",
+                            "%fstop%",  "%focal%",     "%exposure%", "%iso%",       "%zoom%",        "%width%",
+                            "%height%", "%altitude%",  "%latitude%", "%longitude%", "%speed%",       "%filename%",
+                            "%folder%", "%lens%",      "%gps%",      "%counter%"};
+  for (int i = 0; i < tags.size(); ++i)
+    EXPECT_TRUE(lines[i + 1].startsWith(tags[i] + '\t')) << lines[i + 1].toStdString();
 }
 
 TEST_F(CliTagsTest, SettingsFileDecidesFormatsAndIsNeverWritten) {
   QFile f(settingsFile);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[Format]\nDate = \"DD$MM$YYYY\"\nDateSeparator = \"-\"\nTime = \"HH$MM\"\nTimeSeparator = \".\"\n"
-          "[Common]\nMarkStamped = 0\nTrimSpaces = 0\n");
+  f.write(
+      "[Format]\nDate = \"DD$MM$YYYY\"\nDateSeparator = \"-\"\nTime = \"HH$MM\"\nTimeSeparator = \".\"\n"
+      "[Common]\nMarkStamped = 0\nTrimSpaces = 0\n");
   f.close();
   const QByteArray before = [&] {
     QFile g(settingsFile);
@@ -256,8 +276,10 @@ TEST_F(CliTagsTest, ExitCodes) {
       {{CORVALEN_SAMPLES_DIR}, 1, "", ": is a folder, not a photo"},
       {{CORVALEN_BINARY_DIR "/CMakeCache.txt"}, 1, "", "CMakeCache.txt: "},  // not a JPEG
       // One unreadable photo does not stop the others.
-      {{Sample("invalid/image00971.jpg"), "/nonexistent/photo.jpg", Sample("cameras/Nikon_D70.jpg")}, 1,
-       "Nikon_D70.jpg\n%date%\t2008/03/15", "/nonexistent/photo.jpg: "},
+      {{Sample("invalid/image00971.jpg"), "/nonexistent/photo.jpg", Sample("cameras/Nikon_D70.jpg")},
+       1,
+       "Nikon_D70.jpg\n%date%\t2008/03/15",
+       "/nonexistent/photo.jpg: "},
       {{"--", Sample("cameras/Nikon_D70.jpg")}, 0, "%model%\tNIKON D70", ""},
   };
   for (const auto& c : cases) {

@@ -53,13 +53,13 @@ TEST(ColorProfile, StampedPhotosShowTheirColoursInAColourManagedViewer) {
   // CMYK (stored as YCCK) with a CMYK profile, the same without it, gray with
   // a gray profile, and colour that claims a gray profile.
   ASSERT_TRUE(Tool("convert", {photo, "-profile", kProfiles + "srgb.icc", "-profile", kProfiles + "default_cmyk.icc",
-                              "-quality", "95", src + "cmyk.jpg"}));
+                               "-quality", "95", src + "cmyk.jpg"}));
   ASSERT_TRUE(Tool("exiftool", {"-q", "-icc_profile:all=", "-o", src + "bare.jpg", src + "cmyk.jpg"}));
   ASSERT_TRUE(Tool("convert", {photo, "-colorspace", "Gray", "-type", "Grayscale", "-profile",
-                              kProfiles + "default_gray.icc", "-quality", "95", src + "gray.jpg"}));
+                               kProfiles + "default_gray.icc", "-quality", "95", src + "gray.jpg"}));
   ASSERT_TRUE(WriteFile(src + "mismatch.jpg", ReadFile(photo)));
   ASSERT_TRUE(Tool("exiftool", {"-q", "-overwrite_original", "-icc_profile<=" + kProfiles + "default_gray.icc",
-                               src + "mismatch.jpg"}));
+                                src + "mismatch.jpg"}));
 
   TSettings settings;
   settings.SetDefaults();
@@ -74,7 +74,7 @@ TEST(ColorProfile, StampedPhotosShowTheirColoursInAColourManagedViewer) {
   const struct {
     const char* name;
     TJPEGColorSpace space;
-    QByteArray profile;  // what the stamped photo carries
+    QByteArray profile;     // what the stamped photo carries
     const char* reference;  // the source whose rendering it must match
     bool matches;
   } cases[] = {

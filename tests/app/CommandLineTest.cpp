@@ -55,7 +55,8 @@ TEST(CommandLine, CreditsNameTheMetadataLibraryVersionItsPacketsRecord) {
   const QRegularExpressionMatch m =
       QRegularExpression("MirnExifVersion=\"([^\"]+)\"").match(QString::fromUtf8(written.data()));
   ASSERT_TRUE(m.hasMatch());
-  EXPECT_TRUE(TFA::CreditsText().contains("library version " + m.captured(1) + ".")) << TFA::CreditsText().toStdString();
+  EXPECT_TRUE(TFA::CreditsText().contains("library version " + m.captured(1) + "."))
+      << TFA::CreditsText().toStdString();
 }
 
 TEST(CommandLine, PrintsOnlyItsOwnOutputWithoutARuntimeFolder) {

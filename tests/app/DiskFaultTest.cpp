@@ -22,8 +22,8 @@
 #ifdef Q_OS_LINUX
 #include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -92,8 +92,7 @@ class DiskFault : public TBatchRunTest {
   // Runs over three photos with the fault made by Make while the first photo
   // is under way, lifted when the run turns to the second. Returns the first
   // photo's path.
-  QString RunWithFault(const std::function<void(const QString& photo)>& make,
-                       const std::function<void()>& lift) {
+  QString RunWithFault(const std::function<void(const QString& photo)>& make, const std::function<void()>& lift) {
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
       EXPECT_TRUE(WriteFile(Job.Source + n, SmallPhoto(QColor(n[0] * 2, 80, 120))));
     QString first;
@@ -160,8 +159,8 @@ class DiskFault : public TBatchRunTest {
 
 TEST_F(DiskFault, FullDiskDuringSave) {
   std::unique_ptr<TFileSizeLimit> limit;
-  const QString first = RunWithFault([&](const QString&) { limit = std::make_unique<TFileSizeLimit>(300); },
-                                     [&] { limit.reset(); });
+  const QString first =
+      RunWithFault([&](const QString&) { limit = std::make_unique<TFileSizeLimit>(300); }, [&] { limit.reset(); });
   const QStringList lines = LinesOf(first);
   ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
   // The copy of the skipped photo fails as well, and says so first; both
@@ -177,8 +176,7 @@ TEST_F(DiskFault, DestinationTurnsReadOnly) {
   std::unique_ptr<TReadOnlyFolders> readOnly;
   const QString first = RunWithFault(
       [&](const QString&) {
-        readOnly = std::make_unique<TReadOnlyFolders>(
-            QStringList{Job.Destination + "Stamped", Job.Destination});
+        readOnly = std::make_unique<TReadOnlyFolders>(QStringList{Job.Destination + "Stamped", Job.Destination});
       },
       [&] { readOnly.reset(); });
   const QStringList lines = LinesOf(first);
@@ -208,8 +206,7 @@ TEST_F(DiskFault, PhotoGoneOrReplacedByAFolderBeforeLoading) {
     const QStringList lines = LinesOf(first);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (" + reason + ")");
-    EXPECT_TRUE(lines[1].startsWith(first + " loading failed (") && lines[1].endsWith(")"))
-        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(first + " loading failed (") && lines[1].endsWith(")")) << lines[1].toStdString();
     ExpectOthersStampedAndNothingPartial(first);
   }
 }

@@ -56,8 +56,8 @@ TEST_F(FileUtilsTest, FindsDepthFirstInNameOrderIgnoringCase) {
   Make("Sub/notes.txt");
   Make(".cache/hidden.jpg");  // a dot folder is never searched
   Make("Sub/.thumbs/t.jpg");
-  Make(".dotfile.jpg");       // but a dot file is a match like any other
-  MakeFolder("album.jpg");    // a folder is no photo, whatever its name
+  Make(".dotfile.jpg");     // but a dot file is a match like any other
+  MakeFolder("album.jpg");  // a folder is no photo, whatever its name
   const struct {
     bool recurse;
     QStringList expected;
@@ -92,13 +92,15 @@ TEST(MatchesMask, Wildcards) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"IMG_0001.JPG", "*.jpg", true}, {"x.jpeg", "*.jpg", false}, {"x.jpg.txt", "*.jpg", false},
-      {"a.jpg", "?.jpg", true},        {"ab.jpg", "?.jpg", false}, {"Ärger.JPG", "ä*.jpg", true},
-      {"anything", "*", true},         {"", "*", true},            {"aXbXc", "a*b*c", true},
-      {"aXbXd", "a*b*c", false},
+      {"IMG_0001.JPG", "*.jpg", true}, {"x.jpeg", "*.jpg", false},
+      {"x.jpg.txt", "*.jpg", false},   {"a.jpg", "?.jpg", true},
+      {"ab.jpg", "?.jpg", false},      {"Ärger.JPG", "ä*.jpg", true},
+      {"anything", "*", true},         {"", "*", true},
+      {"aXbXc", "a*b*c", true},        {"aXbXd", "a*b*c", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match) << c.name << " " << c.pattern;
+    EXPECT_EQ(MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match)
+        << c.name << " " << c.pattern;
 }
 
 TEST(OutputPaths, MirrorTheSourceTreeUnderBothSubfolders) {
@@ -185,13 +187,34 @@ TEST(IsValidFolderName, OneLevelWithOptionalDelimiter) {
     QString name;
     bool valid;
   } cases[] = {
-      {"Stamped" + d, true}, {"Stamped", true}, {"", false}, {d, false}, {"a" + d + d, false},
-      {"a/b", false}, {"a\\b", false}, {"a:b", false}, {"a*b", false}, {"a?b", false}, {"a<b", false},
-      {"a>b", false}, {"a|b", false}, {"a\"b", false}, {"Fotos (2019)", true},
-      {QString::fromUtf8("Überschrift"), true}, {QString::fromUtf8("写真"), true},
+      {"Stamped" + d, true},
+      {"Stamped", true},
+      {"", false},
+      {d, false},
+      {"a" + d + d, false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"a:b", false},
+      {"a*b", false},
+      {"a?b", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a|b", false},
+      {"a\"b", false},
+      {"Fotos (2019)", true},
+      {QString::fromUtf8("Überschrift"), true},
+      {QString::fromUtf8("写真"), true},
       // The destination itself or its parent, also as Windows reads trailing dots and blanks.
-      {".", false}, {"..", false}, {".." + d, false}, {"...", false}, {". .", false}, {" ", false},
-      {"..a", true}, {"a.b", true}, {QString("a") + QChar(1) + "b", false}, {QString("a") + QChar(0) + "b", false},
+      {".", false},
+      {"..", false},
+      {".." + d, false},
+      {"...", false},
+      {". .", false},
+      {" ", false},
+      {"..a", true},
+      {"a.b", true},
+      {QString("a") + QChar(1) + "b", false},
+      {QString("a") + QChar(0) + "b", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidFolderName(c.name), c.valid) << c.name.toStdString();
 }

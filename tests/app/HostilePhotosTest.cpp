@@ -31,9 +31,10 @@ QByteArray ExifSegment(const QByteArray& tiff) { return Segment(0xE1, QByteArray
 QByteArray LoopingExif() {
   // IFD0 at 8 (3 entries: 42 bytes), EXIF directory at 50.
   TTiffBuilder tiff(SmallEndian);
-  tiff.Directory(3, [](TTiffBuilder& d) { d.Entry(0x010F, 2, 4, "Cam").Entry(0x8769, 4, 1, 50).Entry(0x8825, 4, 1, 8); },
-                 50);
-  tiff.Directory(2, [](TTiffBuilder& d) { d.Entry(0x9000, 7, 4, "0230").Entry(0xA005, 4, 1, 50); }, 8);
+  tiff.Directory(
+      3, [](TTiffBuilder& d) { d.Entry(0x010F, 2, 4, "Cam").Entry(0x8769, 4, 1, 50).Entry(0x8825, 4, 1, 8); }, 50);
+  tiff.Directory(
+      2, [](TTiffBuilder& d) { d.Entry(0x9000, 7, 4, "0230").Entry(0xA005, 4, 1, 50); }, 8);
   return ExifSegment(tiff.Data());
 }
 
@@ -42,9 +43,11 @@ QByteArray LoopingExif() {
 QByteArray MakerNoteExif(quint32 count, quint32 offset) {
   // IFD0 at 8 (2 entries: 30 bytes), "Canon" at 38, EXIF directory at 44.
   TTiffBuilder tiff(SmallEndian);
-  tiff.Directory(2, [](TTiffBuilder& d) { d.Entry(0x010F, 2, 6, 38).Entry(0x8769, 4, 1, 44); }, 0);
+  tiff.Directory(
+      2, [](TTiffBuilder& d) { d.Entry(0x010F, 2, 6, 38).Entry(0x8769, 4, 1, 44); }, 0);
   tiff.Raw(QByteArray("Canon\0", 6));
-  tiff.Directory(1, [&](TTiffBuilder& d) { d.Entry(0x927C, 7, int32_t(count), offset); }, 0);
+  tiff.Directory(
+      1, [&](TTiffBuilder& d) { d.Entry(0x927C, 7, int32_t(count), offset); }, 0);
   QByteArray block = tiff.Data();
   if (count == 0) {  // claim the whole block, whatever its size
     const int at = 44 + 2 + 4;
@@ -69,7 +72,9 @@ QByteArray ThousandSegments() {
   // Also APP1 and APP13 segments that only look like metadata at a glance.
   for (int i = 0; i < 20; ++i) {
     segs += Segment(0xE1, QByteArray("Exif", 4));
-    segs += Segment(0xED, QByteArray("Photoshop 3.0\0" "8BIM", 18));
+    segs += Segment(0xED, QByteArray("Photoshop 3.0\0"
+                                     "8BIM",
+                                     18));
   }
   return segs;
 }
@@ -158,7 +163,8 @@ TEST_F(HostilePhotos, EachGetsItsLineAndTheRunGoesOn) {
     EXPECT_EQ(mine, QStringList{path + c.Line});
     if (c.Line == " successfully stamped") stamped << c.Name;
   }
-  for (const QString& n : ordinary) EXPECT_TRUE(lines.contains(Job.Source + n + " successfully stamped")) << n.toStdString();
+  for (const QString& n : ordinary)
+    EXPECT_TRUE(lines.contains(Job.Source + n + " successfully stamped")) << n.toStdString();
   EXPECT_EQ(r.StampedCount, stamped.size());
 
   // Only whole photos are written; a refused one is copied unchanged.

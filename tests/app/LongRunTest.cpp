@@ -58,8 +58,11 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
     const QString expected = broken.contains(it.key()) ? " loading failed (" : " successfully stamped";
     EXPECT_TRUE(it.value().first().contains(expected)) << it.value().first().toStdString();
   }
-  EXPECT_TRUE(log.Calls.back().Text.startsWith(
-      QString("%1 of %2 photos stamped successfully (0 skipped, %3 failed) in ").arg(good).arg(count).arg(broken.size())))
+  EXPECT_TRUE(
+      log.Calls.back().Text.startsWith(QString("%1 of %2 photos stamped successfully (0 skipped, %3 failed) in ")
+                                           .arg(good)
+                                           .arg(count)
+                                           .arg(broken.size())))
       << log.Calls.back().Text.toStdString();
   EXPECT_EQ(window.EventsStartingWith("status1").last(), "status1 " + CounterText(good, count));
   EXPECT_EQ(window.EventsStartingWith("pos").last(), QString("pos %1").arg(good));

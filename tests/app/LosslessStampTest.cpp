@@ -66,8 +66,8 @@ struct TKind {
   QStringList Options;
 };
 const TKind kKinds[] = {
-    {"444", {"-sample", "1x1"}}, {"422", {"-sample", "2x1"}},      {"420", {"-sample", "2x2"}},
-    {"440", {"-sample", "1x2"}}, {"gray", {"-grayscale"}},         {"progressive", {"-progressive"}},
+    {"444", {"-sample", "1x1"}}, {"422", {"-sample", "2x1"}}, {"420", {"-sample", "2x2"}},
+    {"440", {"-sample", "1x2"}}, {"gray", {"-grayscale"}},    {"progressive", {"-progressive"}},
 };
 
 }  // namespace
@@ -157,8 +157,10 @@ TEST_F(LosslessStamp, TheStampLooksAsTheNormalPathDrawsIt) {
         // At the photo's own tables the same drawing is encoded as the normal
         // path encodes it at its quality: the same to the bit where the two
         // tables are one, alike up to the text's sharp edges where not.
-        if (QByteArray(quality) == "95") EXPECT_EQ(meanDifference(lossless, normal), 0);
-        else EXPECT_LT(meanDifference(lossless, normal), 8);
+        if (QByteArray(quality) == "95")
+          EXPECT_EQ(meanDifference(lossless, normal), 0);
+        else
+          EXPECT_LT(meanDifference(lossless, normal), 8);
       }
   }
 }
@@ -184,13 +186,26 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
     bool written;
   } cases[] = {
       {"kept.jpg", photo, false, {"kept.jpg successfully stamped"}, true},
-      {"cmyk.jpg", ReadFile(cmyk), false, {"cmyk.jpg re-encoded: CMYK picture (stored as YCCK)", "cmyk.jpg successfully stamped"}, true},
+      {"cmyk.jpg",
+       ReadFile(cmyk),
+       false,
+       {"cmyk.jpg re-encoded: CMYK picture (stored as YCCK)", "cmyk.jpg successfully stamped"},
+       true},
       // Its file would get a JFIF header, which says YCbCr.
-      {"rgb.jpg", ReferencePhoto({"-rgb"}), false, {"rgb.jpg re-encoded: RGB picture", "rgb.jpg successfully stamped"}, true},
-      {"covered.jpg", SmallPhoto(QColor(40, 90, 160), 160, 32), true,
-       {"covered.jpg re-encoded: the stamp covers most of the picture", "covered.jpg successfully stamped"}, true},
+      {"rgb.jpg",
+       ReferencePhoto({"-rgb"}),
+       false,
+       {"rgb.jpg re-encoded: RGB picture", "rgb.jpg successfully stamped"},
+       true},
+      {"covered.jpg",
+       SmallPhoto(QColor(40, 90, 160), 160, 32),
+       true,
+       {"covered.jpg re-encoded: the stamp covers most of the picture", "covered.jpg successfully stamped"},
+       true},
       // Damage a decoder gets over, encoded whole by the normal path.
-      {"overflow.jpg", BeyondEightBits(photo), false,
+      {"overflow.jpg",
+       BeyondEightBits(photo),
+       false,
        {"overflow.jpg re-encoded: damaged picture (coefficients beyond 8-bit samples)",
         "overflow.jpg successfully stamped"},
        true},
@@ -214,8 +229,10 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
     QStringList lines = LinesOf(c.name);
     ASSERT_EQ(lines.size(), c.lines.size()) << lines.join("\n").toStdString();
     for (int i = 0; i < lines.size(); ++i) {
-      if (c.lines[i].endsWith("...")) EXPECT_TRUE(lines[i].startsWith(c.lines[i].chopped(3))) << lines[i].toStdString();
-      else EXPECT_EQ(lines[i], c.lines[i]);
+      if (c.lines[i].endsWith("..."))
+        EXPECT_TRUE(lines[i].startsWith(c.lines[i].chopped(3))) << lines[i].toStdString();
+      else
+        EXPECT_EQ(lines[i], c.lines[i]);
     }
     for (const TLogCall& call : Log.Calls)
       if (call.Text.contains(" re-encoded: ")) {

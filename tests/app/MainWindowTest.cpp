@@ -11,19 +11,19 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -31,13 +31,13 @@
 #include "app/BatchRun.h"
 #include "app/StampRender.h"
 #include "app/preview.h"
-#include "tests/support/BatchRun.h"
 #include "app/progress.h"
 #include "app/watermark.h"
 #include "platform/FormatSettings.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "settings/log.h"
+#include "tests/support/BatchRun.h"
 #include "tests/support/WidgetApplication.h"
 
 namespace {
@@ -331,8 +331,7 @@ TRunFolders MakeRunFolders(const QTemporaryDir& dir, int photos) {
   QDir().mkpath(src);
   const QStringList names = {"Canon_40D.jpg", "Nikon_D70.jpg", "Pentax_K10D.jpg", "Sony_HDR-HC3.jpg"};
   for (int i = 0; i < photos; ++i)
-    QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/cameras/" + names[i % names.size()],
-                src + QString("p%1.jpg").arg(i));
+    QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/cameras/" + names[i % names.size()], src + QString("p%1.jpg").arg(i));
   return {src, dir.filePath("dst") + "/"};
 }
 
@@ -352,7 +351,8 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   TBoxAnswerer answers({QMessageBox::Ok});
   w->ButtonProcessClick();
   ASSERT_EQ(answers.Texts.size(), 1);
-  EXPECT_TRUE(answers.Texts[0].startsWith("2 of 2 photos stamped successfully in 00.00.")) << answers.Texts[0].toStdString();
+  EXPECT_TRUE(answers.Texts[0].startsWith("2 of 2 photos stamped successfully in 00.00."))
+      << answers.Texts[0].toStdString();
   EXPECT_EQ(w->StatusPanel1->text(), "000002 / 000002");
   EXPECT_TRUE(w->StatusPanel0->text().isEmpty());
   EXPECT_TRUE(w->ButtonProcess->isEnabled());
@@ -484,7 +484,6 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
     }
   }
 }
-
 
 TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   auto w = MakeWindow();
@@ -820,16 +819,25 @@ TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
   } cases[] = {
       {"a folder", [&] { return urls({trip}); }, trip + "/"},
       {"a photo: its folder", [&] { return urls({trip + "/day 2/b.jpeg"}); }, trip + "/day 2/"},
-      {"a folder among files wins", [&] { return urls({trip + "/notes.txt", trip + "/day 2"}); }, trip + "/day 2/"},
-      {"photos and other files: the photo's folder", [&] { return urls({trip + "/notes.txt", trip + "/a.JPG"}); },
+      {"a folder among files wins",
+       [&] {
+         return urls({trip + "/notes.txt", trip + "/day 2"});
+       },
+       trip + "/day 2/"},
+      {"photos and other files: the photo's folder",
+       [&] {
+         return urls({trip + "/notes.txt", trip + "/a.JPG"});
+       },
        trip + "/"},
       {"a file that is no photo", [&] { return urls({trip + "/notes.txt"}); }, ""},
       {"a web address", [&] { return urls({"https://example.org/a.jpg"}); }, ""},
-      {"plain text", [&] {
+      {"plain text",
+       [&] {
          auto* d = new QMimeData;
          d->setText(trip);
          return d;
-       }, ""},
+       },
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -889,8 +897,11 @@ TEST_F(MainWindowTest, NinePlacementsInTheListAndTheNewTagsWithHints) {
     const struct {
       const char* item;
       const char* inserted;
-    } tags[] = {{"File Name", "%filename%"}, {"Folder", "%folder%"}, {"Lens", "%lens%"},
-                {"GPS Position", "%gps%"}, {"Counter", "%counter%"}};
+    } tags[] = {{"File Name", "%filename%"},
+                {"Folder", "%folder%"},
+                {"Lens", "%lens%"},
+                {"GPS Position", "%gps%"},
+                {"Counter", "%counter%"}};
     for (const auto& t : tags) {
       SCOPED_TRACE(t.item);
       const int index = w->ComboBoxTag->findText(t.item);

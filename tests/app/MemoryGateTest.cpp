@@ -52,10 +52,16 @@ TEST(MemoryGate, WhatDoesNotFitWaitsInTurnAndOneAloneGetsAnyAmount) {
   gate.Give(100);
 
   // Alone, more than the whole gate.
-  { const TMemoryShare share(&gate, 1000); EXPECT_EQ(gate.Held(), 1000); }
+  {
+    const TMemoryShare share(&gate, 1000);
+    EXPECT_EQ(gate.Held(), 1000);
+  }
   EXPECT_EQ(gate.Held(), 0);
   // Nothing to take, or no gate: no waiting at all.
-  { const TMemoryShare none(&gate, 0), unlimited(nullptr, 500); EXPECT_EQ(gate.Held(), 0); }
+  {
+    const TMemoryShare none(&gate, 0), unlimited(nullptr, 500);
+    EXPECT_EQ(gate.Held(), 0);
+  }
 }
 
 TEST(MemoryGate, ManyWorkersNeverHoldMoreThanTheGateTogether) {

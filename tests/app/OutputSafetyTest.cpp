@@ -80,9 +80,9 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
   // A second name of a photo (a hard link) in Stamped/ is not replaced either.
   QDir(Dst()).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped"));
-  ASSERT_EQ(::link(QFile::encodeName(Src() + "c.jpg").constData(),
-                   QFile::encodeName(Dst() + "Stamped/c.jpg").constData()),
-            0);
+  ASSERT_EQ(
+      ::link(QFile::encodeName(Src() + "c.jpg").constData(), QFile::encodeName(Dst() + "Stamped/c.jpg").constData()),
+      0);
   Settings.Common.OverwriteExisting = true;
   Run();
   EXPECT_EQ(ReadFile(Src() + "c.jpg"), c);

@@ -23,8 +23,8 @@ namespace {
 // What a user sees of a run and what it leaves on disk.
 struct TSeen {
   TBatchResult Result;
-  QStringList Lines;   // every log call: force, stamp, text (the destination shown as DST/)
-  QStringList Events;  // the window's events
+  QStringList Lines;                // every log call: force, stamp, text (the destination shown as DST/)
+  QStringList Events;               // the window's events
   QMap<QString, QByteArray> Files;  // below the destination, hidden ones too
 };
 
@@ -162,7 +162,8 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
       // The names crossed as a one-worker run crosses them, and nothing was
       // left under a temporary name.
       EXPECT_EQ(many.Files.contains("Stamped/a (3).jpg"), !Settings.Common.OverwriteExisting);
-      for (const QString& name : many.Files.keys()) EXPECT_FALSE(name.section('/', -1).startsWith('.')) << name.toStdString();
+      for (const QString& name : many.Files.keys())
+        EXPECT_FALSE(name.section('/', -1).startsWith('.')) << name.toStdString();
     }
   }
 }
@@ -210,7 +211,8 @@ TEST_F(ParallelRun, TheCarriedFontSizeGivesEachPhotoTheStampOfOneWorker) {
 TEST_F(ParallelRun, AStopLetsThePhotosUnderWayFinishAndStartsNoOther) {
   Job.StampText = QStringList{"Corvalen"};
   const int count = 40, workers = 3;
-  for (int i = 0; i < count; ++i) Put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), SmallPhoto(QColor(i * 6, 90, 40), 320, 240));
+  for (int i = 0; i < count; ++i)
+    Put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), SmallPhoto(QColor(i * 6, 90, 40), 320, 240));
   Settings.Output.Workers = workers;
   // Cancel is confirmed as the sixth photo shows as under way.
   Window.OnStatus0 = [&](const QString& text) {
@@ -235,13 +237,16 @@ TEST_F(ParallelRun, AStopLetsThePhotosUnderWayFinishAndStartsNoOther) {
     return l;
   }());
   EXPECT_EQ(Log.Calls.back().Text,
-            QString("Stopped after %1 of %2 photos (%1 stamped, 0 skipped, 0 failed) in 00:00:00.").arg(r.VisitedCount).arg(count));
+            QString("Stopped after %1 of %2 photos (%1 stamped, 0 skipped, 0 failed) in 00:00:00.")
+                .arg(r.VisitedCount)
+                .arg(count));
   EXPECT_FALSE(Window.Processing);
 }
 
 TEST_F(ParallelRun, AWorkerThatThrowsEndsTheRunAtItsPhotosTurn) {
   Job.StampText = QStringList{"Corvalen"};
-  for (int i = 0; i < 16; ++i) Put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), SmallPhoto(QColor(i * 9, 50, 90), 320, 240));
+  for (int i = 0; i < 16; ++i)
+    Put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), SmallPhoto(QColor(i * 9, 50, 90), 320, 240));
   Settings.Output.Workers = 3;
   TBatchCallbacks cb = Window.Callbacks();
   cb.WorkBegins = [](int index, const QString&) {
@@ -255,7 +260,8 @@ TEST_F(ParallelRun, AWorkerThatThrowsEndsTheRunAtItsPhotosTurn) {
   }
   // The photos before it are committed; it and the ones under way with it
   // leave nothing, not even a temporary file.
-  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/p00.jpg", "Stamped/p01.jpg", "Stamped/p02.jpg", "Stamped/p03.jpg"}));
+  EXPECT_EQ(FilesBelow(Dst()),
+            (QStringList{"Stamped/p00.jpg", "Stamped/p01.jpg", "Stamped/p02.jpg", "Stamped/p03.jpg"}));
   int lines = 0;
   for (const TLogCall& c : Log.Calls) lines += c.Text.endsWith(" successfully stamped");
   EXPECT_EQ(lines, 4);
@@ -270,7 +276,8 @@ TEST_F(ParallelRun, AWorkerThatThrowsEndsTheRunAtItsPhotosTurn) {
 TEST_F(ParallelRun, NoPhotoStartsWhileHeldAndNoneRunsFarAheadOfASlowOne) {
   Job.StampText = QStringList{"Corvalen"};
   const int count = 30, workers = 3;
-  for (int i = 0; i < count; ++i) Put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), SmallPhoto(QColor(i * 8, 20, 70), 160, 120));
+  for (int i = 0; i < count; ++i)
+    Put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), SmallPhoto(QColor(i * 8, 20, 70), 160, 120));
   Settings.Output.Workers = workers;
   TBatchCallbacks cb = Window.Callbacks();
   // A question is open for the first ten looks: nothing may start meanwhile.

@@ -46,7 +46,7 @@ TEST_F(PhotoSearch, EveryFoundFileGetsOneLine) {
   TRawFiles raw;
   Put("ok.jpg");
   ASSERT_TRUE(raw.Make(src + "bad\xff.jpg", SmallPhoto()));
-  ASSERT_TRUE(raw.Make(src + "caf\xe9.jpg", SmallPhoto()));       // Latin-1
+  ASSERT_TRUE(raw.Make(src + "caf\xe9.jpg", SmallPhoto()));          // Latin-1
   ASSERT_TRUE(raw.Make(src + "caf\xef\xbf\xbd.jpg", SmallPhoto()));  // what Qt turns the Latin-1 name into
   Put("gone.jpg");
   ASSERT_TRUE(QDir().mkpath(Src() + "album.jpg"));  // a folder, no photo
@@ -105,7 +105,7 @@ TEST_F(PhotoSearch, DestinationInsideTheSourceIsNeverSearched) {
   Put("a.jpg");
   Put("sub/b.jpg");
   ASSERT_TRUE(WriteFile(Src() + "junk.jpg", "not a photo"));  // copied to Unstamped
-  Job.Destination = Src() + "Output/";  // the main window's proposal
+  Job.Destination = Src() + "Output/";                        // the main window's proposal
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     Log.Calls.clear();
@@ -115,9 +115,8 @@ TEST_F(PhotoSearch, DestinationInsideTheSourceIsNeverSearched) {
     EXPECT_EQ(FilesLine(), "Files: 3");
     EXPECT_EQ(r.StampedCount, 2);
   }
-  EXPECT_EQ(FilesBelow(Job.Destination),
-            (QStringList{"Stamped/a (2).jpg", "Stamped/a.jpg", "Stamped/sub/b (2).jpg", "Stamped/sub/b.jpg",
-                         "Unstamped/junk.jpg"}));
+  EXPECT_EQ(FilesBelow(Job.Destination), (QStringList{"Stamped/a (2).jpg", "Stamped/a.jpg", "Stamped/sub/b (2).jpg",
+                                                      "Stamped/sub/b.jpg", "Unstamped/junk.jpg"}));
 }
 
 TEST_F(PhotoSearch, StopRequestEndsTheSearch) {

@@ -178,8 +178,8 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   settings.SetStoreFile(dir.filePath("store.conf"));
   settings.SetDefaults();
   TFP preview;
-  TPhotoPreviewRequest request{src, dir.filePath("dst/"), {"%filename% %counter%"}, scTopLeft, QPoint(10, 10),
-                               &settings};
+  TPhotoPreviewRequest request{src,       dir.filePath("dst/"), {"%filename% %counter%"},
+                               scTopLeft, QPoint(10, 10),       &settings};
 
   // An empty folder has nothing to show: the caller falls back to the text.
   TPhotoPreviewRequest empty = request;
@@ -260,11 +260,8 @@ TEST(Preview, LetterCaseAndLinesFollowTheSettings) {
     int Case;
     const char* SameAs;
   } cases[] = {
-      {"Canon eos", 3, "CANON EOS"},
-      {"Canon EOS", 2, "canon eos"},
-      {"Canon eos", 7, "Canon eos"},
-      {"canon EOS", 1, "Canon Eos"},
-      {"a\r\nb", 3, "A\nB"},
+      {"Canon eos", 3, "CANON EOS"}, {"Canon EOS", 2, "canon eos"}, {"Canon eos", 7, "Canon eos"},
+      {"canon EOS", 1, "Canon Eos"}, {"a\r\nb", 3, "A\nB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);

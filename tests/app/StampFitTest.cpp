@@ -25,14 +25,30 @@ QRect StampSeen(const QImage& stored, int orientation) {
       // Where the viewer sees this stored pixel once the orientation is applied.
       QPoint v;
       switch (orientation) {
-        case 2: v = {W - 1 - x, y}; break;
-        case 3: v = {W - 1 - x, H - 1 - y}; break;
-        case 4: v = {x, H - 1 - y}; break;
-        case 5: v = {y, x}; break;
-        case 6: v = {H - 1 - y, x}; break;
-        case 7: v = {H - 1 - y, W - 1 - x}; break;
-        case 8: v = {y, W - 1 - x}; break;
-        default: v = {x, y}; break;
+        case 2:
+          v = {W - 1 - x, y};
+          break;
+        case 3:
+          v = {W - 1 - x, H - 1 - y};
+          break;
+        case 4:
+          v = {x, H - 1 - y};
+          break;
+        case 5:
+          v = {y, x};
+          break;
+        case 6:
+          v = {H - 1 - y, x};
+          break;
+        case 7:
+          v = {H - 1 - y, W - 1 - x};
+          break;
+        case 8:
+          v = {y, W - 1 - x};
+          break;
+        default:
+          v = {x, y};
+          break;
       }
       seen |= QRect(v, QSize(1, 1));
     }
@@ -110,8 +126,8 @@ TEST(StampFit, TheStampLiesWholeInsideOrThePhotoIsSkipped) {
     FitSettings(settings, row.size);
     TRecordingLog log(settings);
     TFakeWindow window;
-    const TBatchJob job{src, dst, {kText}, row.corner, QString::number(row.offset.x()),
-                        QString::number(row.offset.y())};
+    const TBatchJob job{
+        src, dst, {kText}, row.corner, QString::number(row.offset.x()), QString::number(row.offset.y())};
     const TBatchResult result = RunBatch(job, settings, log, window.Callbacks());
     EXPECT_EQ(result.StampedCount, row.expected == drawn ? 8 : 0);
     EXPECT_EQ(result.FailedCount, 0);

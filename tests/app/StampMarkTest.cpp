@@ -34,12 +34,12 @@ TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
   const QString cjk = QString::fromUtf8("\u6771\u4eac\u30bf\u30ef\u30fc\u306e\u591c\u666f");
   const struct {
     const char* name;
-    QString exif;      // the EXIF description as another program wrote it ("" none)
-    bool cp1252;       // written in the Windows code page, as older programs did
-    QString xmp;       // dc:description ("" none)
+    QString exif;  // the EXIF description as another program wrote it ("" none)
+    bool cp1252;   // written in the Windows code page, as older programs did
+    QString xmp;   // dc:description ("" none)
     bool force;
     const char* first;  // what the first run logs
-    QString marked;    // the description the stamped photo carries
+    QString marked;     // the description the stamped photo carries
   } cases[] = {
       {"ascii", "Party", false, "Party", false, "successfully stamped", "Party (stamped)"},
       {"latin", latin, false, latin, false, "successfully stamped", latin + " (stamped)"},
@@ -64,7 +64,9 @@ TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
       const QString photo = src + c.name + ".jpg";
       ASSERT_TRUE(WriteFile(photo, ReadFile(Sample("orientation/landscape_1.jpg"))));
       QStringList args{"-q", "-overwrite_original"};
-      if (c.cp1252) args << "-charset" << "exif=cp1252";
+      if (c.cp1252)
+        args << "-charset"
+             << "exif=cp1252";
       if (!c.exif.isEmpty()) args << "-EXIF:ImageDescription=" + c.exif;
       if (!c.xmp.isEmpty()) args << "-XMP-dc:Description=" + c.xmp;
       if (args.size() > 2) Tool("exiftool", args << photo);
@@ -79,9 +81,9 @@ TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
 
   // What the stamped photos say, read by us, by exiftool and by exiv2.
   const QString out = root + "out/Stamped/";
-  const QJsonArray read = QJsonDocument::fromJson(Tool("exiftool", {"-j", "-G1", "-EXIF:ImageDescription",
-                                                                    "-XMP-dc:Description", out}))
-                              .array();
+  const QJsonArray read =
+      QJsonDocument::fromJson(Tool("exiftool", {"-j", "-G1", "-EXIF:ImageDescription", "-XMP-dc:Description", out}))
+          .array();
   QMap<QString, QJsonObject> byName;
   for (const QJsonValue& v : read)
     byName.insert(QFileInfo(v.toObject().value("SourceFile").toString()).completeBaseName(), v.toObject());

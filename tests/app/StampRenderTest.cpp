@@ -1,8 +1,8 @@
 // Stamp rendering: placement for every orientation and corner, the stamp as
 // a viewer sees it, the blend, the automatic size and the turning helpers.
 
-#include "app/StampRender.h"
 #include "app/BatchRun.h"
+#include "app/StampRender.h"
 
 #include "platform/JPEGStrips.h"
 #include "tests/support/GuiApplication.h"
@@ -27,8 +27,7 @@ TSettings& StampSettings(TSettings& s, const QString& size = QStringLiteral("16"
 QImage Gradient(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, qRgb(40 + x % 150, 30 + y % 170, 90));
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(40 + x % 150, 30 + y % 170, 90));
   return img;
 }
 
@@ -36,14 +35,22 @@ QImage Gradient(int w, int h) {
 // are the stored size.
 QPoint StoredPixelFor(int orientation, int X, int Y, int W, int H) {
   switch (orientation) {
-    case 2: return {W - 1 - X, Y};
-    case 3: return {W - 1 - X, H - 1 - Y};
-    case 4: return {X, H - 1 - Y};
-    case 5: return {Y, X};
-    case 6: return {Y, H - 1 - X};
-    case 7: return {W - 1 - Y, H - 1 - X};
-    case 8: return {W - 1 - Y, X};
-    default: return {X, Y};
+    case 2:
+      return {W - 1 - X, Y};
+    case 3:
+      return {W - 1 - X, H - 1 - Y};
+    case 4:
+      return {X, H - 1 - Y};
+    case 5:
+      return {Y, X};
+    case 6:
+      return {Y, H - 1 - X};
+    case 7:
+      return {W - 1 - Y, H - 1 - X};
+    case 8:
+      return {W - 1 - Y, X};
+    default:
+      return {X, Y};
   }
 }
 
@@ -60,8 +67,7 @@ QImage ViewerShows(const QImage& stored, int orientation) {
 
 QImage StoredAs(const QImage& shown, int orientation) {
   const bool turned = orientation >= 5;
-  QImage stored(turned ? shown.height() : shown.width(), turned ? shown.width() : shown.height(),
-                QImage::Format_RGB32);
+  QImage stored(turned ? shown.height() : shown.width(), turned ? shown.width() : shown.height(), QImage::Format_RGB32);
   for (int Y = 0; Y < shown.height(); ++Y)
     for (int X = 0; X < shown.width(); ++X)
       stored.setPixel(StoredPixelFor(orientation, X, Y, stored.width(), stored.height()), shown.pixel(X, Y));
@@ -103,18 +109,18 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
       EXPECT_EQ(rect, QRect(row.cells[corner], turned ? block.transposed() : block));
 
       // Along a centred axis the offset has no say; along the other it still does.
-      const QPoint farther = offset + QPoint(HorizontalAlign(corner) == saCenter ? 55 : 0,
-                                             VerticalAlign(corner) == saCenter ? 77 : 0);
-      EXPECT_EQ(StampRectFromAnchor(row.orientation,
-                                    StampAnchor(row.orientation, corner, photo, farther, block, {}), block),
-                rect);
+      const QPoint farther =
+          offset + QPoint(HorizontalAlign(corner) == saCenter ? 55 : 0, VerticalAlign(corner) == saCenter ? 77 : 0);
+      EXPECT_EQ(
+          StampRectFromAnchor(row.orientation, StampAnchor(row.orientation, corner, photo, farther, block, {}), block),
+          rect);
     }
 
   // Names and numbers: the four corners keep theirs, the list reads row by row.
   EXPECT_EQ(StampCornerNames().mid(0, 4), QStringList({"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"}));
   EXPECT_EQ(PlacementNamesInReadingOrder(),
-            QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right",
-                         "Bottom-Left", "Bottom-Center", "Bottom-Right"}));
+            QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right", "Bottom-Left",
+                         "Bottom-Center", "Bottom-Right"}));
   ASSERT_EQ(StampCornerNames().size(), scPlacementCount);
   for (int p = 0; p < scPlacementCount; ++p) EXPECT_EQ(CornerOfPosition(StampCornerNames()[p]), p);
   EXPECT_EQ(CornerOfPosition("Centre"), -1);
@@ -128,8 +134,7 @@ TEST(StampRenderTest, PlacementTableForEveryOrientationAndCorner) {
             QRect(20, 778, 60, 202));
 
   // A placement outside 0..8 keeps the anchor it is given.
-  for (int corner : {-1, 9, 17})
-    EXPECT_EQ(StampAnchor(3, corner, photo, offset, block, QPoint(5, 6)), QPoint(5, 6));
+  for (int corner : {-1, 9, 17}) EXPECT_EQ(StampAnchor(3, corner, photo, offset, block, QPoint(5, 6)), QPoint(5, 6));
 }
 
 TEST(StampRenderTest, OutOfRangeCornerKeepsTheRunsAnchor) {
@@ -185,8 +190,8 @@ TEST(StampRenderTest, StampReadsUprightInTheViewersCorner) {
       ASSERT_GT(changed, 50);
 
       for (int orientation = 2; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(testing::Message() << "orientation " << orientation << " corner " << corner
-                                        << " background " << background);
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation << " corner " << corner << " background "
+                                        << background);
         TStampRenderer renderer;
         renderer.PrepareStampFont(settings);
         QImage stored = StoredAs(shown, orientation);
@@ -232,8 +237,7 @@ TEST(StampRenderTest, BlendShowsTextOnlyOrTheWholeBox) {
           // Additive: black leaves the photo, glyph edges brighten it.
           EXPECT_EQ(now, qRgb(std::min(255, qRed(s) + qRed(was)), std::min(255, qGreen(s) + qGreen(was)),
                               std::min(255, qBlue(s) + qBlue(was))));
-          if ((s & 0xFFFFFF) == 0)
-            ++box;
+          if ((s & 0xFFFFFF) == 0) ++box;
         }
       }
     EXPECT_GT(text, 30);
@@ -312,8 +316,7 @@ TEST(StampRenderTest, LongestLineAndTheRastersLimits) {
   QImage photo = Gradient(300, 200);
 
   // Equal widths: the first wins; only a strictly wider line replaces it.
-  renderer.RenderStamp(photo, {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("ab")}, 0, {}, 1,
-                       settings);
+  renderer.RenderStamp(photo, {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("ab")}, 0, {}, 1, settings);
   EXPECT_EQ(renderer.LastLayout().LongestLine, 0);
   renderer.RenderStamp(photo, {QStringLiteral("ab"), QStringLiteral("abc")}, 0, {}, 1, settings);
   EXPECT_EQ(renderer.LastLayout().LongestLine, 1);
@@ -325,8 +328,8 @@ TEST(StampRenderTest, LongestLineAndTheRastersLimits) {
   TStampRenderer boxRenderer;
   boxRenderer.PrepareStampFont(boxed);
   QImage wide = Gradient(300, 200);
-  ASSERT_TRUE(boxRenderer.RenderStamp(wide, {QStringLiteral("Wider than half of it")}, scTopLeft, QPoint(5, 5), 1,
-                                      boxed));
+  ASSERT_TRUE(
+      boxRenderer.RenderStamp(wide, {QStringLiteral("Wider than half of it")}, scTopLeft, QPoint(5, 5), 1, boxed));
   const TStampLayout& whole = boxRenderer.LastLayout();
   ASSERT_GT(whole.Block.width(), 160);
   ASSERT_LT(whole.Block.width(), 290);
@@ -353,8 +356,11 @@ TEST(StampRenderTest, FontStyleAndSizeFromTheSettings) {
   const struct {
     const char* style;
     bool bold, italic;
-  } styles[] = {{"Regular", false, false}, {"Bold", true, false}, {"Italic", false, true},
-                {"Bold Italic", true, true}, {"bold", false, false}};
+  } styles[] = {{"Regular", false, false},
+                {"Bold", true, false},
+                {"Italic", false, true},
+                {"Bold Italic", true, true},
+                {"bold", false, false}};
   TStampRenderer renderer;  // one renderer over several runs: no style carries over
   for (const auto& c : styles) {
     TSettings settings;
@@ -381,8 +387,7 @@ TEST(StampRenderTest, FontStyleAndSizeFromTheSettings) {
 TEST(StampRenderTest, TurningAndAlphaHelpers) {
   QImage source(3, 2, QImage::Format_ARGB32);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x)
-      source.setPixel(x, y, qRgba(x, y, 0, 0));
+    for (int x = 0; x < 3; ++x) source.setPixel(x, y, qRgba(x, y, 0, 0));
 
   QImage cw = source;
   RotateClockwise(cw);
@@ -541,13 +546,29 @@ TEST(StampRenderTest, StreamedStampEqualsTheWholeRasterStamp) {
   } const cases[] = {
       // Rows not a multiple of the strip height; offsets that put the
       // stamp's edges inside strips.
-      {"fixed size", {300, 211}, {QStringLiteral("Fg7 2026"), QStringLiteral("L2")}, {13, 7}, QStringLiteral("16"),
+      {"fixed size",
+       {300, 211},
+       {QStringLiteral("Fg7 2026"), QStringLiteral("L2")},
+       {13, 7},
+       QStringLiteral("16"),
        true},
-      {"wider than half the photo", {260, 90}, {QStringLiteral("Wider than half of it")}, {3, 5},
-       QStringLiteral("14"), true},
-      {"automatic size", {360, 250}, {QStringLiteral("12:00"), QStringLiteral("Auto")}, {9, 11}, QStringLiteral("Auto"),
+      {"wider than half the photo",
+       {260, 90},
+       {QStringLiteral("Wider than half of it")},
+       {3, 5},
+       QStringLiteral("14"),
        true},
-      {"too large to fit", {120, 60}, {QStringLiteral("Far too wide for this photo")}, {3, 5}, QStringLiteral("20"),
+      {"automatic size",
+       {360, 250},
+       {QStringLiteral("12:00"), QStringLiteral("Auto")},
+       {9, 11},
+       QStringLiteral("Auto"),
+       true},
+      {"too large to fit",
+       {120, 60},
+       {QStringLiteral("Far too wide for this photo")},
+       {3, 5},
+       QStringLiteral("20"),
        false},
   };
   TJPEGStripDecoder decoder;

@@ -73,16 +73,30 @@ const QStringList DroppedKinds{"EE Adobe", "E0 JFXX"};
 
 // exiv2 keys that stamping changes on purpose (as above).
 bool Exiv2Changed(const QString& key) {
-  static const QStringList changed{
-      "Exif.Image.ImageDescription", "Xmp.dc.description", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
-      "Xmp.exif.PixelXDimension", "Xmp.exif.PixelYDimension", "Exif.Image.ExifTag", "Exif.Image.GPSTag",
-      "Exif.Photo.InteroperabilityTag", "Exif.Thumbnail.JPEGInterchangeFormat", "Exif.Thumbnail.Compression",
-      "Exif.Thumbnail.StripOffsets", "Exif.Image.0xea1c", "Exif.Photo.0xea1c", "Exif.Image.Padding",
-      "Exif.Photo.Padding", "Exif.Photo.OffsetSchema", "Exif.Photo.0xea1d", "Xmp.x.xmptk"};
+  static const QStringList changed{"Exif.Image.ImageDescription",
+                                   "Xmp.dc.description",
+                                   "Exif.Photo.PixelXDimension",
+                                   "Exif.Photo.PixelYDimension",
+                                   "Xmp.exif.PixelXDimension",
+                                   "Xmp.exif.PixelYDimension",
+                                   "Exif.Image.ExifTag",
+                                   "Exif.Image.GPSTag",
+                                   "Exif.Photo.InteroperabilityTag",
+                                   "Exif.Thumbnail.JPEGInterchangeFormat",
+                                   "Exif.Thumbnail.Compression",
+                                   "Exif.Thumbnail.StripOffsets",
+                                   "Exif.Image.0xea1c",
+                                   "Exif.Photo.0xea1c",
+                                   "Exif.Image.Padding",
+                                   "Exif.Photo.Padding",
+                                   "Exif.Photo.OffsetSchema",
+                                   "Exif.Photo.0xea1d",
+                                   "Xmp.x.xmptk"};
   return changed.contains(key);
 }
 bool Exiv2MakerNoteKey(const QString& key) {
-  for (const char* standard : {"Exif.Image.", "Exif.Photo.", "Exif.GPSInfo.", "Exif.Iop.", "Exif.Thumbnail.", "Iptc.", "Xmp."})
+  for (const char* standard :
+       {"Exif.Image.", "Exif.Photo.", "Exif.GPSInfo.", "Exif.Iop.", "Exif.Thumbnail.", "Iptc.", "Xmp."})
     if (key.startsWith(QLatin1String(standard))) return false;
   return true;
 }
@@ -181,8 +195,10 @@ TEST_F(TStampedCorpusTest, EveryPhotoKeepsWhatItHad) {
         ADD_FAILURE() << "exiv2 " << (found == xb.end() ? "lost " : "changed ") << key.toStdString();
       }
     }
-    if (differs.isEmpty()) ++everyTagKept;
-    else remaining[relative[i]] = differs;
+    if (differs.isEmpty())
+      ++everyTagKept;
+    else
+      remaining[relative[i]] = differs;
   }
 
   // The figures, for whoever reads the log of this test.
@@ -199,7 +215,8 @@ TEST_F(TStampedCorpusTest, TheRunCarriesWhatTheSamplesDoNotShow) {
   const QByteArray packet = ExtendedPacket(140000);
   const QByteArray guid = MD5(packet).toHex().toUpper();
   const QList<QByteArray> chunks = Chunks(guid, packet, 65000);
-  const QByteArray comment = Segment(0xFE, "comment"), ducky = Segment(0xEC, QByteArray("Ducky\0\1\0\4\0\0\0\x50\0\0", 15));
+  const QByteArray comment = Segment(0xFE, "comment"),
+                   ducky = Segment(0xEC, QByteArray("Ducky\0\1\0\4\0\0\0\x50\0\0", 15));
   const QByteArray flag = Resource(1034, QByteArray("\1", 1));
   const QByteArray photoshop =
       Segment(0xED, QByteArray("Photoshop 3.0", 14) + Resource(1028, Dataset(2, 5, "Title")) + flag);
@@ -208,8 +225,9 @@ TEST_F(TStampedCorpusTest, TheRunCarriesWhatTheSamplesDoNotShow) {
     QByteArray Photo;
   } photos[] = {
       {"multi.jpg", multi.File},
-      {"extended.jpg", Photo(QList<QByteArray>{JFIF(1, 72, 72), Exif(PlainExif()),
-                                               Segment(0xE1, XMPSegmentHeader + MainPacket(guid))} + chunks)},
+      {"extended.jpg",
+       Photo(QList<QByteArray>{JFIF(1, 72, 72), Exif(PlainExif()), Segment(0xE1, XMPSegmentHeader + MainPacket(guid))} +
+             chunks)},
       {"strips.jpg", Photo({JFIF(1, 72, 72), StripThumbnailExif(8, 6)})},
       {"full.jpg", PhotoWithFullStripThumbnail()},
       {"segments.jpg", Photo({JFIF(1, 300, 300), Exif(PlainExif()), comment, ducky, photoshop})},

@@ -51,10 +51,10 @@ TSyntheticJPEG MakeJPEG() {
 
 // Records how far into the stream anything was read.
 class TTracingBuffer : public QBuffer {
-public:
+ public:
   qint64 ReadEnd = 0;
 
-protected:
+ protected:
   qint64 readData(char* Data, qint64 MaxSize) override {
     const qint64 N = QBuffer::readData(Data, MaxSize);
     if (N > 0) ReadEnd = std::max(ReadEnd, pos() + N);
@@ -71,7 +71,7 @@ std::vector<std::shared_ptr<IFoundJPEGSegment>> Enumerate(QIODevice& S, const TJ
 
 // A graphic that is just its bytes, remembering whether it was reloaded.
 class TBytesGraphic : public IStreamPersist {
-public:
+ public:
   explicit TBytesGraphic(QByteArray Data) : FData(std::move(Data)) {}
   void LoadFromStream(QIODevice& Stream) override {
     FData = Stream.readAll();
@@ -144,7 +144,10 @@ TEST(JPEGSegments, EOIFoundInScanDataAndDataSizeStopsThere) {
       {"complete", {}, J.Bytes, false, J.Bytes.size()},
       {"trailing bytes", {}, J.Bytes + "trailing", false, J.Bytes.size()},
       {"from a later position", "prefix", J.Bytes + "xx", false, J.Bytes.size()},
-      {"fill bytes before EOI", {}, J.Bytes.left(J.Bytes.size() - 2) + Bytes({0xFF, 0xFF, 0xD9}) + "xx", false,
+      {"fill bytes before EOI",
+       {},
+       J.Bytes.left(J.Bytes.size() - 2) + Bytes({0xFF, 0xFF, 0xD9}) + "xx",
+       false,
        J.Bytes.size() + 1},
       {"no EOI, to the end", {}, J.Bytes.left(J.Bytes.size() - 2), false, J.Bytes.size() - 2},
       {"no EOI, zero", {}, J.Bytes.left(J.Bytes.size() - 2), true, 0},
@@ -308,8 +311,8 @@ TEST(AdobeSegments, BlockSizesWithEvenAndOddNamesAndData) {
     QByteArray Name, Data;
     qint64 TotalSize;
   } Cases[] = {
-      {"", "", 12},     {"", "a", 14},    {"", "ab", 14},  {"A", "", 12},
-      {"A", "abc", 16}, {"AB", "", 14},   {"AB", "a", 16}, {QByteArray(255, 'n'), "", 4 + 2 + 1 + 255 + 4},
+      {"", "", 12},     {"", "a", 14},  {"", "ab", 14},  {"A", "", 12},
+      {"A", "abc", 16}, {"AB", "", 14}, {"AB", "a", 16}, {QByteArray(255, 'n'), "", 4 + 2 + 1 + 255 + 4},
   };
   for (const Case& C : Cases) {
     TAdobeBlock Block("8BIM", 1234, C.Name, C.Data);
@@ -398,12 +401,12 @@ TEST(AdobeSegments, BlockCutShortEndsTheEnumeration) {
 TEST(AdobeSegments, PhotoshopFileHeaderAndResources) {
   TDataStream F;
   WriteRawBytes(F, QByteArray("8BPS\0\1\0\0\0\0\0\0", 12));
-  WriteWord(F, 3, BigEndian);            // channels
-  WriteLongWord(F, 20, BigEndian);       // height
-  WriteLongWord(F, 30, BigEndian);       // width
-  WriteWord(F, 8, BigEndian);            // depth
-  WriteWord(F, cmRGB, BigEndian);        // colour mode
-  WriteLongWord(F, 2, BigEndian);        // palette length
+  WriteWord(F, 3, BigEndian);       // channels
+  WriteLongWord(F, 20, BigEndian);  // height
+  WriteLongWord(F, 30, BigEndian);  // width
+  WriteWord(F, 8, BigEndian);       // depth
+  WriteWord(F, cmRGB, BigEndian);   // colour mode
+  WriteLongWord(F, 2, BigEndian);   // palette length
   WriteRawBytes(F, "pp");
   TDataStream Resources;
   TAdobeBlock("8BIM", 1028, "", Bytes({0x1C, 2, 5, 0, 1, 'x'})).SaveToStream(Resources);
@@ -523,8 +526,7 @@ TEST(JPEGSegmentWriting, RemoveSegments) {
     QByteArray Input, Expected;
   } Fills[] = {
       {"fill, then EOI", SOI + Bytes({0xFF, 0xFF}) + Segment(0xE1, "x") + EOI + "tail", SOI + EOI + "tail"},
-      {"fill, then a stray byte", SOI + Bytes({0xFF, 0xFF}) + Segment(0xE1, "x") + "\x12" + EOI,
-       SOI + "\x12" + EOI},
+      {"fill, then a stray byte", SOI + Bytes({0xFF, 0xFF}) + Segment(0xE1, "x") + "\x12" + EOI, SOI + "\x12" + EOI},
       {"kept segment ending in FF", SOI + Segment(0xE2, Bytes({1, 0xFF})) + Segment(0xE1, "x") + EOI,
        SOI + Segment(0xE2, Bytes({1, 0xFF})) + EOI},
   };
@@ -558,7 +560,8 @@ TEST(JPEGSegmentWriting, RewriteSegments) {
       {"no edit", {}, Input},
       {"removed with its fill", {TJPEGSegmentEdit::Remove(Spans[1])}, SOI + A + "\x12" + EOI},
       {"replaced with its fill", {TJPEGSegmentEdit::Replace(Spans[1], New)}, SOI + A + New + "\x12" + EOI},
-      {"replaced in place", {TJPEGSegmentEdit::ReplaceInPlace(*Spans[1].Segment, New)},
+      {"replaced in place",
+       {TJPEGSegmentEdit::ReplaceInPlace(*Spans[1].Segment, New)},
        SOI + A + Fill + New + "\x12" + EOI},
       {"inserted", {TJPEGSegmentEdit::Insert(2, New)}, SOI + New + A + Fill + B + "\x12" + EOI},
       {"insert ahead of a removal at the same place, any order given",

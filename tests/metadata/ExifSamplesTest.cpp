@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QDir>
-#include <QFile>
 #include <QTime>
 
 #include <cmath>
@@ -27,49 +27,49 @@ struct CameraCase {
   double fNumber, exposureTime;  // NaN when absent
   const char* iso;               // the ISOSpeedRatings text, "" when absent
   double focalLength;
-  int orientation;               // 0 when absent
-  double latitude, longitude;    // signed decimal degrees, NaN when absent
-  int makerNoteTags;             // -1: not checked
-  const char* makerNoteClass;    // nullptr: not checked
+  int orientation;             // 0 when absent
+  double latitude, longitude;  // signed decimal degrees, NaN when absent
+  int makerNoteTags;           // -1: not checked
+  const char* makerNoteClass;  // nullptr: not checked
 };
 
 // Values as the reference reader reports them for IFD0, the EXIF and GPS
 // directories and the maker-note directory entry count.
 const CameraCase kCameras[] = {
-    {"cameras/Canon_40D.jpg", "Canon", "Canon EOS 40D", "2008:05:30 15:56:01", 7.1, 0.00625, "100", 135, 1,
-     kNone, kNone, 0, nullptr},
+    {"cameras/Canon_40D.jpg", "Canon", "Canon EOS 40D", "2008:05:30 15:56:01", 7.1, 0.00625, "100", 135, 1, kNone,
+     kNone, 0, nullptr},
     {"cameras/Canon_40D_photoshop_import.jpg", "", "", "", kNone, kNone, "", kNone, 1, kNone, kNone, -1, nullptr},
     {"cameras/Canon_DIGITAL_IXUS_400.jpg", "Canon", "Canon DIGITAL IXUS 400", "2004:08:27 13:52:55", 10, 0.005, "",
      15.4375, 0, kNone, kNone, 14, "TCanonMakerNote"},
-    {"cameras/Canon_PowerShot_S40.jpg", "Canon", "Canon PowerShot S40", "2003:12:14 12:01:44", 4.9, 0.002, "",
-     21.3125, 1, kNone, kNone, 12, "TCanonMakerNote"},
+    {"cameras/Canon_PowerShot_S40.jpg", "Canon", "Canon PowerShot S40", "2003:12:14 12:01:44", 4.9, 0.002, "", 21.3125,
+     1, kNone, kNone, 12, "TCanonMakerNote"},
     {"cameras/Fujifilm_FinePix6900ZOOM.jpg", "FUJIFILM", "FinePix6900ZOOM", "2001:02:19 06:40:05", 4, kNone, "100",
      21.8, 1, kNone, kNone, -1, nullptr},
-    {"cameras/Fujifilm_FinePix_E500.jpg", "FUJIFILM", "FinePix E500", "2006:08:17 09:24:48", 2.9, 0.0125, "100", 4.7,
-     1, kNone, kNone, -1, nullptr},
+    {"cameras/Fujifilm_FinePix_E500.jpg", "FUJIFILM", "FinePix E500", "2006:08:17 09:24:48", 2.9, 0.0125, "100", 4.7, 1,
+     kNone, kNone, -1, nullptr},
     {"cameras/Kodak_CX7530.jpg", "EASTMAN KODAK COMPANY", "KODAK CX7530 ZOOM DIGITAL CAMERA", "2005:08:13 09:47:23",
      4.6, 0.004, "", 16.8, 1, -0.3713, 36.0564166666667, -1, nullptr},
     {"cameras/Konica_Minolta_DiMAGE_Z3.jpg", "KONICA MINOLTA", "DiMAGE Z3", "2005:03:10 15:10:48", 2.8, 0.025, "200",
      5.859375, 1, kNone, kNone, -1, nullptr},
     {"cameras/Nikon_COOLPIX_P1.jpg", "NIKON", "COOLPIX P1", "2008:03:07 09:55:46", 6, 0.004572473708, "50", 7.5, 1,
      kNone, kNone, 30, "TNikonType3MakerNote"},
-    {"cameras/Nikon_D70.jpg", "NIKON CORPORATION", "NIKON D70", "2008:03:15 09:52:01", 9, 0.005, "200", 100, 1,
-     kNone, kNone, 0, nullptr},
-    {"cameras/Olympus_C8080WZ.jpg", "OLYMPUS CORPORATION", "C8080WZ", "2006:10:22 15:44:29", 2.8, 0.00625, "50",
-     15.8, 1, kNone, kNone, -1, nullptr},
+    {"cameras/Nikon_D70.jpg", "NIKON CORPORATION", "NIKON D70", "2008:03:15 09:52:01", 9, 0.005, "200", 100, 1, kNone,
+     kNone, 0, nullptr},
+    {"cameras/Olympus_C8080WZ.jpg", "OLYMPUS CORPORATION", "C8080WZ", "2006:10:22 15:44:29", 2.8, 0.00625, "50", 15.8,
+     1, kNone, kNone, -1, nullptr},
     {"cameras/PaintTool_sample.jpg", "", "", "", kNone, kNone, "", kNone, 1, kNone, kNone, -1, nullptr},
-    {"cameras/Panasonic_DMC-FZ30.jpg", "Panasonic", "DMC-FZ30", "2008:07:16 11:33:20", 3.2, 0.03333333333, "100",
-     14.1, 1, kNone, kNone, 30, "TPanasonicMakerNote"},
-    {"cameras/Pentax_K10D.jpg", "PENTAX Corporation", "PENTAX K10D", "2008:05:04 16:47:24", 11, 0.005555555556,
-     "200", 90, 1, kNone, kNone, 0, nullptr},
+    {"cameras/Panasonic_DMC-FZ30.jpg", "Panasonic", "DMC-FZ30", "2008:07:16 11:33:20", 3.2, 0.03333333333, "100", 14.1,
+     1, kNone, kNone, 30, "TPanasonicMakerNote"},
+    {"cameras/Pentax_K10D.jpg", "PENTAX Corporation", "PENTAX K10D", "2008:05:04 16:47:24", 11, 0.005555555556, "200",
+     90, 1, kNone, kNone, 0, nullptr},
     {"cameras/Reconyx_HC500_Hyperfire.jpg", "", "", "", kNone, 0.0181372549, "100", kNone, 0, kNone, kNone, -1,
      nullptr},
     {"cameras/Ricoh_Caplio_RR330.jpg", "Caplio", "RR330", "2004:08:31 19:52:58", 2.88, 0.0303030303, "100", kNone, 0,
      kNone, kNone, -1, nullptr},
     {"cameras/Samsung_Digimax_i50_MP3.jpg", "Samsung Techwin", "<Digimax i50 MP3, Samsung #1 MP3>",
      "2006:08:15 17:50:57", 3.5, 0.1666666667, "150", 6.6, 1, kNone, kNone, -1, nullptr},
-    {"cameras/Sony_HDR-HC3.jpg", "SONY", "HDR-HC3", "2007:06:15 04:42:32", 4, 0.01666666667, "", 5.1, 1, kNone,
-     kNone, 0, nullptr},
+    {"cameras/Sony_HDR-HC3.jpg", "SONY", "HDR-HC3", "2007:06:15 04:42:32", 4, 0.01666666667, "", 5.1, 1, kNone, kNone,
+     0, nullptr},
     {"cameras/WWL_Polaroid_ION230.jpg", "WWL", "ION230", "2026:11:24 14:41:16", 2.8, 0.03003003003, "100", 8.4, 1,
      kNone, kNone, -1, nullptr},
     {"gps/DSCN0010.jpg", "NIKON", "COOLPIX P6000", "2008:10:22 16:28:39", 5.9, 0.01333333333, "64", 24, 1,
@@ -92,8 +92,8 @@ void ExpectQuotient(const char* what, const TTiffLongWordFraction& f, double exp
 }
 
 double SignedDegrees(const TGPSCoordinate& c, bool negative) {
-  const double v = double(c.Degrees().Quotient()) + double(c.Minutes().Quotient()) / 60 +
-                   double(c.Seconds().Quotient()) / 3600;
+  const double v =
+      double(c.Degrees().Quotient()) + double(c.Minutes().Quotient()) / 60 + double(c.Seconds().Quotient()) / 3600;
   return negative ? -v : v;
 }
 

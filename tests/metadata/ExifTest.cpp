@@ -197,7 +197,7 @@ TEST(ExifLoad, PhotoshopFileWithExifResource) {
   if (block.size() % 2) block.append('\0');
   QByteArray psd("8BPS\0\x01\0\0\0\0\0\0", 12);
   psd += QByteArray("\0\x03\0\0\0\x01\0\0\0\x01\0\x08\0\x03", 14);  // channels, size, depth, mode
-  psd += QByteArray(4, '\0');                                        // no palette
+  psd += QByteArray(4, '\0');                                       // no palette
   const uint32_t r = uint32_t(block.size());
   psd.append(char(r >> 24)).append(char(r >> 16)).append(char(r >> 8)).append(char(r));
   psd += block + QByteArray(4, '\0');
@@ -213,7 +213,10 @@ TEST(ExifLoad, EmbeddedIPTCIsHandedOverAsStoredBytes) {
     for (uint16_t type : {uint16_t(dtUndefined), uint16_t(dtLongWord)}) {
       SCOPED_TRACE(testing::Message() << big << " " << type);
       Photo p(big);
-      const QByteArray iim("\x1C\x02\x05\0\x03" "abc", 8);
+      const QByteArray iim(
+          "\x1C\x02\x05\0\x03"
+          "abc",
+          8);
       p.t.Add(0, ttIPTC, type, type == dtLongWord ? 2 : 8, iim);
       TExifData exif;
       ASSERT_TRUE(Load(exif, Jpeg({ExifSegment(p.t.Build())})));
@@ -357,10 +360,10 @@ TEST(ExifMakerNote, ChangingTheNoteTagForgetsTheParsedNote) {
 }
 
 TEST(ExifMakerNote, RegistrationOrder) {
-  const std::vector<TExifMakerNoteClass> initial = {
-      TNikonType2MakerNote::Class(), TCanonMakerNote::Class(),      TPentaxMakerNote::Class(),
-      TSonyMakerNote::Class(),       TNikonType1MakerNote::Class(), TNikonType3MakerNote::Class(),
-      TPanasonicMakerNote::Class()};
+  const std::vector<TExifMakerNoteClass> initial = {TNikonType2MakerNote::Class(), TCanonMakerNote::Class(),
+                                                    TPentaxMakerNote::Class(),     TSonyMakerNote::Class(),
+                                                    TNikonType1MakerNote::Class(), TNikonType3MakerNote::Class(),
+                                                    TPanasonicMakerNote::Class()};
   ASSERT_EQ(RegisteredMakerNoteTypes(), initial);
   RegisterMakerNoteType(TPanasonicMakerNote::Class(), mtTestForLast);
   EXPECT_EQ(RegisteredMakerNoteTypes().front(), TPanasonicMakerNote::Class());
@@ -688,7 +691,7 @@ TEST(ExifValues, SubSeconds) {
     int ms;
   };
   const Case cases[] = {
-      {dtAscii, QByteArray("5\0", 2), 500},     {dtAscii, QByteArray("12\0", 3), 120},
+      {dtAscii, QByteArray("5\0", 2), 500},      {dtAscii, QByteArray("12\0", 3), 120},
       {dtAscii, QByteArray("123456\0", 7), 123}, {dtAscii, QByteArray("x\0", 2), 0},
       {dtUndefined, QByteArray("5\0", 2), 0},    {dtAscii, QByteArray("5", 1), 0},
   };
@@ -711,9 +714,9 @@ TEST(ExifValues, AsciiAndWindowsStrings) {
   const Case cases[] = {
       {ttMake, dtAscii, QByteArray("Canon\0", 6), "Canon"},
       {ttMake, dtAscii, QByteArray("Canon  \0", 8), "Canon  "},  // the NUL is the byte that goes
-      {ttMake, dtAscii, QByteArray("Canon  ", 7), "Canon "},      // without one, a blank goes
-      {ttModel, dtAscii, QByteArray("ION230\0F", 8), "ION230"},   // junk after the NUL
-      {ttMake, dtAscii, QByteArray("Canon", 5), "Canon"},  // a printable last byte is kept
+      {ttMake, dtAscii, QByteArray("Canon  ", 7), "Canon "},     // without one, a blank goes
+      {ttModel, dtAscii, QByteArray("ION230\0F", 8), "ION230"},  // junk after the NUL
+      {ttMake, dtAscii, QByteArray("Canon", 5), "Canon"},        // a printable last byte is kept
       {ttMake, dtAscii, QByteArray("\x80\xE9\0", 3), QString::fromUtf8("\u20ac\u00e9")},
       {ttMake, dtByte, QByteArray("Canon\0", 6), ""},
       {ttWindowsTitle, dtByte, QByteArray("H\0i\0\0\0", 6), "Hi"},
@@ -751,14 +754,14 @@ TEST(ExifValues, UserComment) {
   }
   // The Windows comment wins when present.
   TExifData both;
-    PutTag(both, esDetails, ttUserComment, dtUndefined, QByteArray("ASCII\0\0\0Hello\0\0", 15));
+  PutTag(both, esDetails, ttUserComment, dtUndefined, QByteArray("ASCII\0\0\0Hello\0\0", 15));
   both.Sections(esGeneral).SetWindowsStringValue(ttWindowsComments, "Win");
   EXPECT_EQ(both.Comments(), "Win");
 }
 
 TEST(ExifValues, AuthorFallsBackToArtist) {
   TExifData exif;
-    PutTag(exif, esGeneral, ttArtist, dtAscii, QByteArray("Ann\0", 4));
+  PutTag(exif, esGeneral, ttArtist, dtAscii, QByteArray("Ann\0", 4));
   EXPECT_EQ(exif.Author(), "Ann");
   exif.Sections(esGeneral).SetWindowsStringValue(ttWindowsAuthor, "Bea");
   EXPECT_EQ(exif.Author(), "Bea");
@@ -826,8 +829,11 @@ TEST(ExifValues, NumbersAndOrientation) {
     bool inRange;
     TTiffOrientation expected;
   };
-  const Case cases[] = {{6, true, toRightTop},      {8, true, toLeftBottom}, {9, true, toUndefined},
-                        {0x0103, true, toBottomRight}, {9, false, TTiffOrientation(9)}};
+  const Case cases[] = {{6, true, toRightTop},
+                        {8, true, toLeftBottom},
+                        {9, true, toUndefined},
+                        {0x0103, true, toBottomRight},
+                        {9, false, TTiffOrientation(9)}};
   for (const Case& c : cases) {
     exif.SetEnsureEnumsInRange(c.inRange);
     exif.Sections(esGeneral).SetWordValue(ttOrientation, 0, c.stored);

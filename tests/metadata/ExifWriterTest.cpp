@@ -204,7 +204,8 @@ TEST(ExifWriterLayout, ThumbnailLinksIFD1AndEndsTheBlock) {
   const quint32 ifd1 = b.NextLink(8);
   ASSERT_NE(ifd1, 0u);
   const auto dir = b.Dir(ifd1);
-  ASSERT_TRUE(dir.count(ttCompression) && dir.count(ttJPEGInterchangeFormat) && dir.count(ttJPEGInterchangeFormatLength));
+  ASSERT_TRUE(dir.count(ttCompression) && dir.count(ttJPEGInterchangeFormat) &&
+              dir.count(ttJPEGInterchangeFormatLength));
   EXPECT_EQ(dir.at(ttCompression).Value & 0xFFFF, 6u);
   const quint32 start = dir.at(ttJPEGInterchangeFormat).Value, length = dir.at(ttJPEGInterchangeFormatLength).Value;
   EXPECT_EQ(qint64(start) + length, b.Bytes.size());
@@ -244,8 +245,10 @@ TEST(ExifWriterLayout, UnshrinkableOversizedThumbnailIsLeftOut) {
   // The frame header's size fields, patched to claim 12000 x 12000.
   const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
   ASSERT_GT(sof, 0);
-  huge[sof + 5] = char(12000 >> 8); huge[sof + 6] = char(12000 & 0xFF);
-  huge[sof + 7] = char(12000 >> 8); huge[sof + 8] = char(12000 & 0xFF);
+  huge[sof + 5] = char(12000 >> 8);
+  huge[sof + 6] = char(12000 & 0xFF);
+  huge[sof + 7] = char(12000 >> 8);
+  huge[sof + 8] = char(12000 & 0xFF);
   for (const QByteArray& bytes : {cut, huge}) {
     TExifData data;
     data.SetCameraMake(QStringLiteral("Maker"));
@@ -274,14 +277,28 @@ QByteArray BlockWithMakerNote(qint32 offsetSchema, bool withSchema) {
   };
   b.replace(0, 4, QByteArray("II\x2A\0", 4));
   put(4, 8, 4);
-  put(8, 2, 2);                                                      // IFD0: 2 entries
-  put(10, ttMake, 2); put(12, dtAscii, 2); put(14, 4, 4); b.replace(18, 4, QByteArray("Foo\0", 4));
-  put(22, ttExifOffset, 2); put(24, dtLongWord, 2); put(26, 1, 4); put(30, 38, 4);
+  put(8, 2, 2);  // IFD0: 2 entries
+  put(10, ttMake, 2);
+  put(12, dtAscii, 2);
+  put(14, 4, 4);
+  b.replace(18, 4, QByteArray("Foo\0", 4));
+  put(22, ttExifOffset, 2);
+  put(24, dtLongWord, 2);
+  put(26, 1, 4);
+  put(30, 38, 4);
   put(34, 0, 4);
   const int n = withSchema ? 2 : 1;
-  put(38, n, 2);                                                     // EXIF IFD
-  put(40, ttMakerNote, 2); put(42, dtUndefined, 2); put(44, 100, 4); put(48, 3000, 4);
-  if (withSchema) { put(52, ttOffsetSchema, 2); put(54, dtLongInt, 2); put(56, 1, 4); put(60, quint32(offsetSchema), 4); }
+  put(38, n, 2);  // EXIF IFD
+  put(40, ttMakerNote, 2);
+  put(42, dtUndefined, 2);
+  put(44, 100, 4);
+  put(48, 3000, 4);
+  if (withSchema) {
+    put(52, ttOffsetSchema, 2);
+    put(54, dtLongInt, 2);
+    put(56, 1, 4);
+    put(60, quint32(offsetSchema), 4);
+  }
   put(40 + 12 * n, 0, 4);
   for (int i = 0; i < 100; ++i) b[3000 + i] = char(i + 1);
   return b;
@@ -321,10 +338,10 @@ TEST(ExifWriterMakerNote, KeptAtItsOffsetAndSectionsMovePastIt) {
 TEST(ExifWriterMakerNote, CopiedGrownOrShiftedMakerNotes) {
   struct TCase {
     const char* Name;
-    bool Copy;          // assigned to a fresh object: no original offset
-    bool Grow;          // the maker note grew beyond its original size
-    qint32 Schema;      // offset schema value (0: no tag)
-    qint64 Expected;    // where the maker note must be (-1: in the value area)
+    bool Copy;        // assigned to a fresh object: no original offset
+    bool Grow;        // the maker note grew beyond its original size
+    qint32 Schema;    // offset schema value (0: no tag)
+    qint64 Expected;  // where the maker note must be (-1: in the value area)
   } cases[] = {
       {"kept", false, false, 0, 3000},
       {"copied", true, false, 0, -1},
@@ -459,8 +476,10 @@ TEST(ExifWriterSegments, RemovedSegmentTakesItsFillBytes) {
     TExifData data;
     data.LoadFromGraphic(in);
     ASSERT_EQ(data.CameraMake(), "Old");
-    if (empty) data.Clear();
-    else data.SetCameraMake("New");
+    if (empty)
+      data.Clear();
+    else
+      data.SetCameraMake("New");
     in.seek(0);
     QBuffer out;
     out.open(QIODevice::ReadWrite);

@@ -7,16 +7,15 @@
 
 #include <memory>
 
-#include "metadata/container/BaseUtils.h"
 #include "metadata/XMPUtils.h"
+#include "metadata/container/BaseUtils.h"
 
 namespace {
 
 QStringList Inputs(const QString& target) {
   QDir dir(QStringLiteral(CORVALEN_TEST_DATA));
   QStringList out;
-  for (const QString& n : dir.entryList({"fuzz-" + target + "-*"}, QDir::Files, QDir::Name))
-    out << dir.filePath(n);
+  for (const QString& n : dir.entryList({"fuzz-" + target + "-*"}, QDir::Files, QDir::Name)) out << dir.filePath(n);
   return out;
 }
 

@@ -16,8 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <map>
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <set>
 
@@ -85,9 +85,9 @@ std::vector<TSegmentInfo> SegmentsOf(TJPEGImageEx& image) {
 // notes, without what a save changes on purpose (offsets, padding, the new
 // description, pixel sizes taken from the frame header).
 bool Compared(const QString& key) {
-  static const QStringList skipped{"ImageDescription", "ExifImageWidth", "ExifImageHeight", "Padding",
-                                   "OffsetSchema", "ThumbnailOffset", "ThumbnailLength", "Compression",
-                                   "ExifOffset", "GPSInfo", "InteropOffset"};
+  static const QStringList skipped{"ImageDescription", "ExifImageWidth",  "ExifImageHeight", "Padding",
+                                   "OffsetSchema",     "ThumbnailOffset", "ThumbnailLength", "Compression",
+                                   "ExifOffset",       "GPSInfo",         "InteropOffset"};
   if (!(key.startsWith("[EXIF:IFD0]") || key.startsWith("[EXIF:ExifIFD]") || key.startsWith("[EXIF:GPS]") ||
         key.startsWith("[EXIF:InteropIFD]") || key.startsWith("[EXIF:IFD1]") || key.startsWith("[MakerNotes:")))
     return false;
@@ -96,11 +96,20 @@ bool Compared(const QString& key) {
 }
 
 bool Exiv2Compared(const QString& key) {
-  static const QStringList skipped{"Exif.Image.ImageDescription", "Exif.Photo.PixelXDimension",
-                                   "Exif.Photo.PixelYDimension", "Exif.Image.ExifTag", "Exif.Image.GPSTag",
-                                   "Exif.Photo.InteroperabilityTag", "Exif.Thumbnail.JPEGInterchangeFormat", "Exif.Thumbnail.Compression",
-                                   "Exif.Image.0xea1c", "Exif.Photo.0xea1c", "Exif.Photo.OffsetSchema",
-                                   "Exif.Photo.0xea1d", "Exif.Image.Padding", "Exif.Photo.Padding"};
+  static const QStringList skipped{"Exif.Image.ImageDescription",
+                                   "Exif.Photo.PixelXDimension",
+                                   "Exif.Photo.PixelYDimension",
+                                   "Exif.Image.ExifTag",
+                                   "Exif.Image.GPSTag",
+                                   "Exif.Photo.InteroperabilityTag",
+                                   "Exif.Thumbnail.JPEGInterchangeFormat",
+                                   "Exif.Thumbnail.Compression",
+                                   "Exif.Image.0xea1c",
+                                   "Exif.Photo.0xea1c",
+                                   "Exif.Photo.OffsetSchema",
+                                   "Exif.Photo.0xea1d",
+                                   "Exif.Image.Padding",
+                                   "Exif.Photo.Padding"};
   return !skipped.contains(key);
 }
 
@@ -119,13 +128,12 @@ TEST(JPEGImageExFit, FitRule) {
       {320, 240, 160, 120, {160, 120}},
       {1000, 100, 160, 120, {160, 16}},
       {100, 1000, 160, 120, {12, 120}},
-      {4, 1, 10, 2, {10, 2}},          // 2.5 rounds to the even 2
-      {4, 1, 14, 10, {14, 4}},         // 3.5 rounds to the even 4
+      {4, 1, 10, 2, {10, 2}},   // 2.5 rounds to the even 2
+      {4, 1, 14, 10, {14, 4}},  // 3.5 rounds to the even 4
       {0, 100, 160, 120, {0, 0}},
       {100, 0, 160, 120, {0, 0}},
   };
-  for (const TCase& c : cases)
-    EXPECT_EQ(FitThumbnailSize(c.W, c.H, c.MaxW, c.MaxH), c.Expected) << c.W << "x" << c.H;
+  for (const TCase& c : cases) EXPECT_EQ(FitThumbnailSize(c.W, c.H, c.MaxW, c.MaxH), c.Expected) << c.W << "x" << c.H;
 }
 
 TEST(JPEGImageExICC, ChunksSplitAndJoin) {
@@ -140,7 +148,7 @@ TEST(JPEGImageExICC, ChunksSplitAndJoin) {
   }
   EXPECT_EQ(JoinICCProfile(chunks), profile);
   EXPECT_EQ(JoinICCProfile({chunks[2], chunks[0], chunks[1]}), profile);  // any order
-  EXPECT_EQ(JoinICCProfile({chunks[0], chunks[2]}), QByteArray());       // a chunk missing
+  EXPECT_EQ(JoinICCProfile({chunks[0], chunks[2]}), QByteArray());        // a chunk missing
   EXPECT_EQ(JoinICCProfile({chunks[0], chunks[0], chunks[1]}), QByteArray());
 }
 
@@ -228,10 +236,10 @@ TEST(JPEGImageExSamples, DescriptionChangeKeepsEverythingElse) {
     // the description) is given the tags every reader requires.
     const bool hadExifIFD =
         std::any_of(a.begin(), a.end(), [](const auto& t) { return t.first.startsWith("[EXIF:ExifIFD]"); });
-    const QStringList required{"[EXIF:IFD0] XResolution", "[EXIF:IFD0] YResolution", "[EXIF:IFD0] ResolutionUnit",
-                               "[EXIF:IFD0] YCbCrPositioning", "[EXIF:ExifIFD] ExifVersion",
-                               "[EXIF:ExifIFD] ComponentsConfiguration", "[EXIF:ExifIFD] FlashpixVersion",
-                               "[EXIF:ExifIFD] ColorSpace"};
+    const QStringList required{"[EXIF:IFD0] XResolution",        "[EXIF:IFD0] YResolution",
+                               "[EXIF:IFD0] ResolutionUnit",     "[EXIF:IFD0] YCbCrPositioning",
+                               "[EXIF:ExifIFD] ExifVersion",     "[EXIF:ExifIFD] ComponentsConfiguration",
+                               "[EXIF:ExifIFD] FlashpixVersion", "[EXIF:ExifIFD] ColorSpace"};
     if (!hadExifIFD)
       for (const QString& key : required) EXPECT_TRUE(b.count(key)) << "missing " << key.toStdString();
     for (const QString& m : Messages(b)) {
@@ -327,7 +335,9 @@ TEST(JPEGImageExSamples, StampedPicturePath) {
       EXPECT_EQ(output.ExifData().ExifImageWidth().Value(), quint32(picture.width()));
     }
     EXPECT_EQ(back.ExifData().HasThumbnail(), source.ExifData().HasThumbnail());
-    if (back.ExifData().HasThumbnail()) { EXPECT_FALSE(back.ExifData().Thumbnail().ToImage().isNull()); }
+    if (back.ExifData().HasThumbnail()) {
+      EXPECT_FALSE(back.ExifData().Thumbnail().ToImage().isNull());
+    }
     EXPECT_EQ(back.IPTCData().Empty(), source.IPTCData().Empty());
     EXPECT_EQ(back.Width(), picture.width());
 
@@ -452,7 +462,8 @@ TEST(JPEGImageExEdges, RemoveMetadataKinds) {
   struct TCase {
     TJPEGMetadataKinds Asked;
     TJPEGMetadataKinds Removed;
-  } cases[] = {{mkExif, mkExif}, {mkXMP, mkXMP}, {mkIPTC, mkIPTC}, {0, 0}, {mkExif | mkIPTC | mkXMP, mkExif | mkIPTC | mkXMP}};
+  } cases[] = {
+      {mkExif, mkExif}, {mkXMP, mkXMP}, {mkIPTC, mkIPTC}, {0, 0}, {mkExif | mkIPTC | mkXMP, mkExif | mkIPTC | mkXMP}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Asked);
     TJPEGImageEx image;
@@ -509,8 +520,7 @@ TEST(JPEGImageExEdges, OversizedIPTCFailsWithoutWriting) {
   TJPEGImageEx image;
   image.Assign(Picture(16, 16));
   TIPTCData iptc;
-  for (int i = 0; i < 4; ++i)
-    iptc.ApplicationSection().Append(25)->SetData(QByteArray(20000, 'k'));
+  for (int i = 0; i < 4; ++i) iptc.ApplicationSection().Append(25)->SetData(QByteArray(20000, 'k'));
   image.SetIPTCData(iptc);
   QBuffer out;
   out.open(QIODevice::ReadWrite);

@@ -62,8 +62,10 @@ QByteArray Stamped(const QByteArray& photo, bool keepMeta = true) {
   if (keepMeta) {
     output.SetIPTCData(source.IPTCData());
     output.SetXMPPacket(source.XMPPacket());
-    if (source.ExifData().HasThumbnail()) output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
-    else output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
+    if (source.ExifData().HasThumbnail())
+      output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
+    else
+      output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
   }
   output.CarrySegmentsFrom(source, keepMeta);
   return Saved(output);
@@ -105,7 +107,8 @@ QString Read(const QString& program, const QStringList& args, const QList<QByteA
 // exiftool's tags of each photo (-a -G1 -n, JSON), by group:name.
 std::vector<QJsonObject> ExifTool(const QList<QByteArray>& photos, const QStringList& args = {}) {
   std::vector<QJsonObject> out;
-  const QJsonArray all = QJsonDocument::fromJson(Read("exiftool", QStringList{"-j", "-a", "-G1", "-n"} + args, photos).toUtf8()).array();
+  const QJsonArray all =
+      QJsonDocument::fromJson(Read("exiftool", QStringList{"-j", "-a", "-G1", "-n"} + args, photos).toUtf8()).array();
   for (const auto& v : all) out.push_back(v.toObject());
   return out;
 }
@@ -136,7 +139,8 @@ TEST(JPEGOutputSegments, EverySegmentThePictureLeavesRightIsCarriedInItsOrder) {
   const QByteArray adobe = Segment(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\1", 12));
   const QByteArray jfxx = Segment(0xE0, QByteArray("JFXX\0\x13\2\2", 8) + QByteArray(3 * 2 * 2, '\x7F'));
   const QByteArray jfif = JFIF(1, 300, 300, 2, QByteArray(12, '\x40'), 2, 2);
-  const QByteArray photo = Photo({jfif, jfxx, Exif(PlainExif()), com, ducky, meta, photoshop, url, flashPix, adobe, app15});
+  const QByteArray photo =
+      Photo({jfif, jfxx, Exif(PlainExif()), com, ducky, meta, photoshop, url, flashPix, adobe, app15});
 
   struct TCase {
     const char* Name;
@@ -145,8 +149,10 @@ TEST(JPEGOutputSegments, EverySegmentThePictureLeavesRightIsCarriedInItsOrder) {
   } cases[] = {
       // A new picture: JFIF and EXIF first, then the rest in the photo's order;
       // the thumbnails and the colour transform of the old picture stay behind.
-      {"stamped", [&] { return Stamped(photo); },
-       {"E0 JFIF", "E1 Exif", "FE", "EC Ducky", "E3 META", "ED Photoshop 3.0", "ED Photoshop 3.0", "E2 FPXR", "EF fift"}},
+      {"stamped",
+       [&] { return Stamped(photo); },
+       {"E0 JFIF", "E1 Exif", "FE", "EC Ducky", "E3 META", "ED Photoshop 3.0", "ED Photoshop 3.0", "E2 FPXR",
+        "EF fift"}},
       // Without KeepMETA: EXIF and the JFIF density only.
       {"EXIF alone", [&] { return Stamped(photo, false); }, {"E0 JFIF", "E1 Exif"}},
       // The photo's own picture, its description changed: everything stays.
@@ -169,7 +175,9 @@ TEST(JPEGOutputSegments, EverySegmentThePictureLeavesRightIsCarriedInItsOrder) {
     // What is carried goes byte for byte.
     const std::vector<TSeg> h = Header(out);
     for (const QByteArray& s : {com, ducky, meta, url, flashPix, app15})
-      if (c.Expected.size() > 2) { EXPECT_TRUE(out.contains(s)) << s.left(12).toStdString(); }
+      if (c.Expected.size() > 2) {
+        EXPECT_TRUE(out.contains(s)) << s.left(12).toStdString();
+      }
     // JFIF keeps version and density; a new picture's header has no thumbnail.
     ASSERT_TRUE(Find(h, 0xE0, "JFIF"));
     const QByteArray j = Find(h, 0xE0, "JFIF")->Data;
@@ -459,9 +467,9 @@ TEST(JPEGOutputExif, ABigEndianBlockKeepsItsOrderAndItsMakerNote) {
   const quint32 at = quint32(probe.indexOf(QByteArray(62, '\0'), 8));
   QByteArray note = t.U16({4});
   note += t.U16({0x0000, dtUndefined}) + t.U32({4}) + "MLT0";
-  note += t.U16({0x0101, dtLongWord}) + t.U32({1, 1});                // ColorMode
-  note += t.U16({0x0102, dtLongWord}) + t.U32({1, 2});                // MinoltaQuality
-  note += t.U16({0x0104, dtLongIntFraction}) + t.U32({1, at + 54});   // FlashExposureComp
+  note += t.U16({0x0101, dtLongWord}) + t.U32({1, 1});               // ColorMode
+  note += t.U16({0x0102, dtLongWord}) + t.U32({1, 2});               // MinoltaQuality
+  note += t.U16({0x0104, dtLongIntFraction}) + t.U32({1, at + 54});  // FlashExposureComp
   note += t.U32({0}) + t.U32({quint32(-2), 3});
   ASSERT_EQ(note.size(), 62);
   t.dirs[size_t(exif)].back().value = note;
@@ -496,7 +504,8 @@ TEST(JPEGOutputExif, ABigEndianBlockKeepsItsOrderAndItsMakerNote) {
   // exiv2 reads the note in the block's order too.
   if (!readers::HaveTool("exiv2")) return;
   auto minolta = [](const QByteArray& photo) {
-    QStringList lines = Read("exiv2", {"-q", "-pa"}, {photo}).split('\n').filter(QRegularExpression("^Exif\\.Minolta\\."));
+    QStringList lines =
+        Read("exiv2", {"-q", "-pa"}, {photo}).split('\n').filter(QRegularExpression("^Exif\\.Minolta\\."));
     for (QString& l : lines) l = l.simplified();
     return lines;
   };
@@ -508,14 +517,14 @@ TEST(JPEGOutputExif, ABigEndianBlockKeepsItsOrderAndItsMakerNote) {
 // Every directory and every value lies on a word boundary (TIFF wants it).
 TEST(JPEGOutputExif, DirectoriesAndValuesStartOnEvenOffsets) {
   TTiffLayout t = PlainExif();
-  t.Ascii(0, ttSoftware, "Odd");                 // 4 bytes
-  t.Ascii(0, ttArtist, "Someone");               // 8 bytes
-  t.Ascii(0, ttCopyright, "Five");               // 5 bytes: a fill byte after it
+  t.Ascii(0, ttSoftware, "Odd");                          // 4 bytes
+  t.Ascii(0, ttArtist, "Someone");                        // 8 bytes
+  t.Ascii(0, ttCopyright, "Five");                        // 5 bytes: a fill byte after it
   t.Ascii(1, ttDateTimeOriginal, "2016:03:02 10:00:05");  // 20
   t.Add(1, ttUserComment, dtUndefined, 9, QByteArray("ASCII\0\0\0x", 9));
   const int gps = t.AddDir();
   t.Pointer(0, ttGPSOffset, gps);
-  t.Ascii(gps, 0x001D, "2016:03:02");            // GPSDateStamp, 11 bytes
+  t.Ascii(gps, 0x001D, "2016:03:02");  // GPSDateStamp, 11 bytes
   t.Add(gps, 0x0002, dtLongWordFraction, 3, t.Rat({{52, 1}, {30, 1}, {7, 1}}));
   for (bool big : {false, true}) {
     SCOPED_TRACE(big ? "big-endian" : "little-endian");

@@ -85,7 +85,11 @@ TEST(StreamHelper, WritesNumbersInEitherByteOrder) {
        Bytes({0, 'A', 0, 0xE9})},
       {"wide LE", [](QIODevice& S) { WriteWideChars(S, QStringLiteral("A\u00e9"), SmallEndian); },
        Bytes({'A', 0, 0xE9, 0})},
-      {"raw", [](QIODevice& S) { WriteRawBytes(S, Bytes({0, 0xFF, 7})); }, Bytes({0, 0xFF, 7})},
+      {"raw",
+       [](QIODevice& S) {
+         WriteRawBytes(S, Bytes({0, 0xFF, 7}));
+       },
+       Bytes({0, 0xFF, 7})},
       {"utf8 format", [](QIODevice& S) { WriteUTF8Fmt(S, "%s=%d", "\xC3\xA4", 5); }, QByteArray("\xC3\xA4=5")},
   };
   for (const Case& C : Cases) EXPECT_EQ(Written(C.Write), C.Expected) << C.Name;

@@ -58,8 +58,8 @@ TEST(TiffHeader, ByteOrderComesFromTheStored42) {
     bool Valid;
     TEndianness Order;
   } Cases[] = {
-      {QByteArray("II\x2A\0", 4), true, SmallEndian}, {QByteArray("MM\0\x2A", 4), true, BigEndian},
-      {QByteArray("MM\x2A\0", 4), true, SmallEndian}, {QByteArray("II\0\x2A", 4), true, BigEndian},
+      {QByteArray("II\x2A\0", 4), true, SmallEndian},  {QByteArray("MM\0\x2A", 4), true, BigEndian},
+      {QByteArray("MM\x2A\0", 4), true, SmallEndian},  {QByteArray("II\0\x2A", 4), true, BigEndian},
       {QByteArray("IM\x2A\0", 4), false, SmallEndian}, {QByteArray("II\x2B\0", 4), false, SmallEndian},
       {QByteArray("II\x2A", 3), false, SmallEndian},
   };
@@ -92,7 +92,10 @@ TEST(TiffHeader, UnreadableHeaderRaisesInvalidTiffData) {
 // Directories and values
 
 TEST(TiffDirectories, EmptyDirectoryAndEmptyChain) {
-  auto P = Parse(TTiffBuilder(SmallEndian).Directory(0, [](auto&) {}, 0).Data());
+  auto P = Parse(TTiffBuilder(SmallEndian)
+                     .Directory(
+                         0, [](auto&) {}, 0)
+                     .Data());
   ASSERT_EQ(P->Chain.size(), 1u);
   EXPECT_EQ(P->Chain[0]->TagCount(), 0);
   EXPECT_TRUE(P->Chain[0]->LoadErrors().IsEmpty());
@@ -100,7 +103,11 @@ TEST(TiffDirectories, EmptyDirectoryAndEmptyChain) {
   EXPECT_EQ(P->Chain[0]->Index(), 0);
   EXPECT_EQ(P->Chain[0]->Parent(), nullptr);
 
-  EXPECT_TRUE(Parse(TTiffBuilder(BigEndian, 0).Directory(0, [](auto&) {}, 0).Data())->Chain.empty())
+  EXPECT_TRUE(Parse(TTiffBuilder(BigEndian, 0)
+                        .Directory(
+                            0, [](auto&) {}, 0)
+                        .Data())
+                  ->Chain.empty())
       << "a first offset of 0 yields no directories";
 }
 
@@ -164,26 +171,55 @@ TEST(TiffDirectories, DamagedEntries) {
        [](TTiffBuilder& D) {
          D.Entry(ttMake, dtAscii, 10, 4).Entry(ttModel, dtAscii, 2, 0).Entry(ttSoftware, dtAscii, 1, 0);
        },
-       3, 0, 3, {leBadTagHeader}, 0},
+       3,
+       0,
+       3,
+       {leBadTagHeader},
+       0},
       {"value runs past the end",
-       [](TTiffBuilder& D) { D.Entry(ttMake, dtAscii, 2, 0).Entry(ttModel, dtAscii, 1000, 8).Entry(ttSoftware, dtAscii, 1, 0); },
-       3, 0, 3, {leBadTagHeader}, 1},
+       [](TTiffBuilder& D) {
+         D.Entry(ttMake, dtAscii, 2, 0).Entry(ttModel, dtAscii, 1000, 8).Entry(ttSoftware, dtAscii, 1, 0);
+       },
+       3,
+       0,
+       3,
+       {leBadTagHeader},
+       1},
       {"two type-0 entries in a row",
        [](TTiffBuilder& D) {
-         D.Entry(ttMake, dtAscii, 2, 0).Entry(ttModel, 0, 1, 0).Entry(ttOrientation, 0, 1, 0).Entry(ttSoftware, dtAscii, 1, 0);
+         D.Entry(ttMake, dtAscii, 2, 0)
+             .Entry(ttModel, 0, 1, 0)
+             .Entry(ttOrientation, 0, 1, 0)
+             .Entry(ttSoftware, dtAscii, 1, 0);
        },
-       4, 0, 2, {leBadTagCount, leBadTagHeader}, 1},
+       4,
+       0,
+       2,
+       {leBadTagCount, leBadTagHeader},
+       1},
       {"count that would wrap in 32 bits",
        [](TTiffBuilder& D) { D.Entry(ttMake, dtLongWord, 0x40000000, 8).Entry(ttModel, dtAscii, 2, 0); },
-       2, 0, 2, {leBadTagHeader}, 0},
+       2,
+       0,
+       2,
+       {leBadTagHeader},
+       0},
       {"count too large for the block",
        [](TTiffBuilder& D) {
          for (uint16_t ID = 1; ID <= 7; ++ID) D.Entry(ID, dtByte, 1, 0);
        },
-       0xFFFF, 100, 7, {leBadTagCount}, -1},
+       0xFFFF,
+       100,
+       7,
+       {leBadTagCount},
+       -1},
       {"count too large and the first entry bad",
        [](TTiffBuilder& D) { D.Entry(ttMake, 99, 2, 0); },
-       0xFFFF, 100, 0, {leBadTagCount, leBadTagHeader}, -1},
+       0xFFFF,
+       100,
+       0,
+       {leBadTagCount, leBadTagHeader},
+       -1},
   };
   for (const Case& C : Cases) {
     TTiffBuilder B(SmallEndian);
@@ -208,7 +244,10 @@ TEST(TiffDirectories, DamagedEntries) {
 
 TEST(TiffDirectories, BadOffsetAndChainLinks) {
   // IFD0 at 8 links to an IFD1 far beyond the block.
-  auto P = Parse(TTiffBuilder(SmallEndian).Directory(0, [](auto&) {}, 5000).Data());
+  auto P = Parse(TTiffBuilder(SmallEndian)
+                     .Directory(
+                         0, [](auto&) {}, 5000)
+                     .Data());
   ASSERT_EQ(P->Chain.size(), 1u);
   EXPECT_TRUE(P->Chain[0]->IsLastDirectoryInFile());
 
@@ -220,7 +259,10 @@ TEST(TiffDirectories, BadOffsetAndChainLinks) {
 
   // IFD0 -> IFD1 -> IFD0: the walk stops instead of looping.
   TTiffBuilder C(BigEndian);
-  C.Directory(0, [](auto&) {}, 14).Directory(0, [](auto&) {}, 8);
+  C.Directory(
+       0, [](auto&) {}, 14)
+      .Directory(
+          0, [](auto&) {}, 8);
   auto R = Parse(C.Data());
   ASSERT_EQ(R->Chain.size(), 2u);
   EXPECT_FALSE(R->Chain[0]->IsLastDirectoryInFile());
@@ -251,9 +293,12 @@ TEST(TiffDirectories, FindTagAndTagExistsScanSortedIDs) {
     int32_t Min, Max;
     bool Exists;
   } Cases[] = {
-      {ttOrientation, {dtWord}, 1, 1, true},          {ttOrientation, {dtLongWord}, 1, 1, false},
-      {ttOrientation, TTiffDataTypes::All(), 2, 5, false}, {ttSoftware, {dtAscii}, 1, 3, true},
-      {ttSoftware, {dtAscii}, 4, 10, false},          {ttModel, TTiffDataTypes::All(), 0, 10, false},
+      {ttOrientation, {dtWord}, 1, 1, true},
+      {ttOrientation, {dtLongWord}, 1, 1, false},
+      {ttOrientation, TTiffDataTypes::All(), 2, 5, false},
+      {ttSoftware, {dtAscii}, 1, 3, true},
+      {ttSoftware, {dtAscii}, 4, 10, false},
+      {ttModel, TTiffDataTypes::All(), 0, 10, false},
   };
   for (const Case& C : Cases) EXPECT_EQ(Dir->TagExists(C.ID, C.Types, C.Min, C.Max), C.Exists) << C.ID;
   EXPECT_FALSE(TTiffDataTypes::All().Contains(16));
@@ -269,10 +314,14 @@ TEST(TiffSubDirectories, CandidateRules) {
     int32_t Count;
     bool Candidate;
   } Cases[] = {
-      {ttExifOffset, dtLongWord, 1, true},      {ttJPEGInterchangeFormat, dtLongWord, 1, false},
-      {ttStripOffsets, dtLongWord, 1, false},   {ttExifImageWidth, dtLongWord, 1, false},
-      {ttJPEGInterchangeFormat, dtSubDirectory, 1, true}, {1234, dtSubDirectory, 1, true},
-      {ttExifOffset, dtLongWord, 2, false},     {ttExifOffset, dtWord, 1, false},
+      {ttExifOffset, dtLongWord, 1, true},
+      {ttJPEGInterchangeFormat, dtLongWord, 1, false},
+      {ttStripOffsets, dtLongWord, 1, false},
+      {ttExifImageWidth, dtLongWord, 1, false},
+      {ttJPEGInterchangeFormat, dtSubDirectory, 1, true},
+      {1234, dtSubDirectory, 1, true},
+      {ttExifOffset, dtLongWord, 2, false},
+      {ttExifOffset, dtWord, 1, false},
       {ttGPSOffset, dtLongInt, 1, false},
   };
   for (const Case& C : Cases)
@@ -288,12 +337,12 @@ TEST(TiffSubDirectories, TwoVersusThreeEntriesWithALoadError) {
   for (const Case& C : Cases) {
     const uint32_t SubOffset = 8 + 2 + 12 + 4;
     TTiffBuilder B(SmallEndian);
-    B.Directory(1, [&](TTiffBuilder& D) { D.Entry(ttExifOffset, dtLongWord, 1, SubOffset); }, 0);
+    B.Directory(
+        1, [&](TTiffBuilder& D) { D.Entry(ttExifOffset, dtLongWord, 1, SubOffset); }, 0);
     B.Directory(
         C.Entries,
         [&](TTiffBuilder& D) {
-          for (int I = 0; I < C.Entries; ++I)
-            D.Entry(uint16_t(100 + I), I == 0 && C.Damaged ? 0 : dtByte, 1, 0);
+          for (int I = 0; I < C.Entries; ++I) D.Entry(uint16_t(100 + I), I == 0 && C.Damaged ? 0 : dtByte, 1, 0);
         },
         0);
     auto P = Parse(B.Data());
@@ -337,7 +386,7 @@ TEST(TiffSubDirectories, DetachedDirectoryWithShiftedOffsets) {
 
 // Remembers what it was loaded from.
 class TCapture : public IStreamPersist {
-public:
+ public:
   void LoadFromStream(QIODevice& Stream) override {
     Source = &Stream;
     Bytes = Stream.readAll();
@@ -352,7 +401,8 @@ QByteArray ThumbnailBlock(const QByteArray& JPEG, const QByteArray& After, bool 
   const uint32_t IFD1 = 8 + 2 + 4;
   const uint32_t ThumbAt = IFD1 + 2 + 12 * Entries + 4;
   TTiffBuilder B(SmallEndian);
-  B.Directory(0, [](auto&) {}, IFD1);
+  B.Directory(
+      0, [](auto&) {}, IFD1);
   B.Directory(
       Entries,
       [&](TTiffBuilder& D) {
@@ -400,7 +450,7 @@ TEST(TiffThumbnails, FoundByItsMarkersNotItsLength) {
 
 TEST(TiffThumbnails, ErrorsWhileLoadingAreSwallowed) {
   class TFailing : public IStreamPersist {
-  public:
+   public:
     void LoadFromStream(QIODevice&) override { throw EReadError(); }
     void SaveToStream(QIODevice&) override {}
   } Dest;
@@ -416,7 +466,11 @@ TEST(TiffFractions, TextAndQuotient) {
     uint32_t N, D;
     const char* Text;
     double Quotient;
-  } Cases[] = {{72, 1, "72", 72}, {1, 250, "1/250", 0.004}, {0, 0, "", 0}, {5, 0, "", 0}, {4294967295u, 2, "4294967295/2", 2147483647.5}};
+  } Cases[] = {{72, 1, "72", 72},
+               {1, 250, "1/250", 0.004},
+               {0, 0, "", 0},
+               {5, 0, "", 0},
+               {4294967295u, 2, "4294967295/2", 2147483647.5}};
   for (const Case& C : Cases) {
     const auto F = TTiffLongWordFraction::Create(C.N, C.D);
     EXPECT_EQ(F.AsString(), QString::fromLatin1(C.Text));
@@ -431,8 +485,9 @@ TEST(TiffFractions, FromStrings) {
   struct Case {
     const char* Text;
     uint32_t N, D;
-  } Unsigned[] = {{"1/0", 1, 0},   {"abc", 0, 0},       {"7", 7, 1},        {"3/4/5", 0, 0},
-                  {"-1/2", 0, 0},  {"4294967295/1", 4294967295u, 1}, {"4294967296/1", 0, 0}, {"", 0, 0}};
+  } Unsigned[] = {{"1/0", 1, 0},          {"abc", 0, 0},  {"7", 7, 1},
+                  {"3/4/5", 0, 0},        {"-1/2", 0, 0}, {"4294967295/1", 4294967295u, 1},
+                  {"4294967296/1", 0, 0}, {"", 0, 0}};
   for (const Case& C : Unsigned) {
     const auto F = TTiffLongWordFraction::CreateFromString(QString::fromLatin1(C.Text));
     EXPECT_EQ(F.Numerator, C.N) << C.Text;

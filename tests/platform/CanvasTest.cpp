@@ -10,11 +10,8 @@
 #include <gtest/gtest.h>
 
 TEST(CanvasTest, PointsBecomePixelsAt96Dpi) {
-  const struct {
-    int points, pixels;
-  } cases[] = {{6, 8}, {8, 11}, {9, 12}, {10, 13}, {12, 16}, {72, 96}, {0, 1}};
-  for (const auto& c : cases)
-    EXPECT_EQ(FontPixelSize(c.points), c.pixels) << c.points << " pt";
+  const struct { int points, pixels; } cases[] = {{6, 8}, {8, 11}, {9, 12}, {10, 13}, {12, 16}, {72, 96}, {0, 1}};
+  for (const auto& c : cases) EXPECT_EQ(FontPixelSize(c.points), c.pixels) << c.points << " pt";
   EXPECT_EQ(ToQFont(TCanvasFont{QStringLiteral("Arial"), 12, clBlack, true, true}).pixelSize(), 16);
 }
 

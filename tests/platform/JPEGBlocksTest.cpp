@@ -38,8 +38,7 @@ const TCodingCase kCodings[] = {
 
 // Rectangles in the 630 x 470 picture: inside, at the top-left corner, and
 // reaching the right and bottom edges through their partial MCUs.
-const QRect kRects[] = {QRect(101, 77, 150, 40), QRect(0, 0, 33, 17), QRect(430, 410, 200, 60),
-                        QRect(597, 5, 33, 465)};
+const QRect kRects[] = {QRect(101, 77, 150, 40), QRect(0, 0, 33, 17), QRect(430, 410, 200, 60), QRect(597, 5, 33, 465)};
 
 std::string Text(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
@@ -110,15 +109,19 @@ TEST(JPEGBlocksTest, ARegionLeftAsDecodedKeepsTheFileSize) {
       EXPECT_EQ(d.Outside, 0);
       EXPECT_LE(d.Inside, 20);
       // Fitted tables never make the file larger.
-      if (optimize) EXPECT_LE(output.size(), source.size() + 64);
-      else EXPECT_LE(std::abs(output.size() - source.size()), source.size() / 100);
+      if (optimize)
+        EXPECT_LE(output.size(), source.size() + 64);
+      else
+        EXPECT_LE(std::abs(output.size() - source.size()), source.size() / 100);
       // A sequential photo keeps its own Huffman tables unless fitted ones
       // are asked for: the standard ones as they are, fitted ones with the
       // codes they lack added.
       const TCoefficients k = ReadCoefficients(source);
       if (!optimize && !k.Progressive && !k.Arithmetic && coding.ScanScript.isEmpty()) {
-        if (coding.Options.contains("-optimize")) EXPECT_NE(HuffmanTables(output), HuffmanTables(source));
-        else EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
+        if (coding.Options.contains("-optimize"))
+          EXPECT_NE(HuffmanTables(output), HuffmanTables(source));
+        else
+          EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
       }
     }
 }
@@ -262,7 +265,8 @@ TEST(JPEGBlocksTest, WhatCannotBeKeptIsRefusedAndTheEditorGoesOn) {
     EXPECT_FALSE(editor.Output().isEmpty());
   }
   // Just under half of the picture (384 x 384) is still kept.
-  EXPECT_TRUE(editor.Run(photo, QRect(0, 0, 384, 384), jpBestQuality, false, nullptr)) << editor.Refusal().toStdString();
+  EXPECT_TRUE(editor.Run(photo, QRect(0, 0, 384, 384), jpBestQuality, false, nullptr))
+      << editor.Refusal().toStdString();
 }
 
 TEST(JPEGBlocksTest, WhatTheFilterThrowsReachesTheCaller) {

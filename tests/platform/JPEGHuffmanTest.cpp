@@ -48,9 +48,9 @@ bool ValidCode(const JHUFF_TBL& t) {
 
 TEST(JPEGHuffmanTest, SymbolsOfABlock) {
   JCOEF block[DCTSIZE2] = {};
-  block[0] = 50;  // DC: not an AC symbol
-  block[1] = 3;   // zigzag 1: run 0, size 2
-  block[16] = -1;  // zigzag 3 (natural 16): run 1, size 1
+  block[0] = 50;    // DC: not an AC symbol
+  block[1] = 3;     // zigzag 1: run 0, size 2
+  block[16] = -1;   // zigzag 3 (natural 16): run 1, size 1
   block[63] = 700;  // zigzag 63 after a run of 59: three ZRL, run 11, size 10
   TSymbols s;
   AddACSymbols(block, s);
@@ -77,11 +77,11 @@ TEST(JPEGHuffmanTest, EveryCodeOf8BitDataIsAddedAsTheCountsAsk) {
   const struct {
     const char* name;
     bool dc;
-    std::map<int, int> lengths;  // symbol -> code length, the table's own
-    long coded;                  // symbols the table codes
-    std::map<int, long> counted; // symbol -> count in the new blocks
-    int keptWithin;              // the own codes' lengths change by at most this (-1: unchecked)
-    int countedLongest;          // the counted ones' codes are at most this long
+    std::map<int, int> lengths;   // symbol -> code length, the table's own
+    long coded;                   // symbols the table codes
+    std::map<int, long> counted;  // symbol -> count in the new blocks
+    int keptWithin;               // the own codes' lengths change by at most this (-1: unchecked)
+    int countedLongest;           // the counted ones' codes are at most this long
   } cases[] = {
       // A full code: the rarest own codes make room for the new ones.
       {"a few DC categories", true, {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 4}}, 5000, {{9, 1}}, 2, 16},

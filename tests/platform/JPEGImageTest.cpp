@@ -1,8 +1,8 @@
 // TJPEGImage: loading keeps bytes, decoding of every colour model the photos
 // use, encoding as libjpeg's own tools do, and errors as exceptions.
 
-#include "platform/JPEGImage.h"
 #include "platform/ColorProfile.h"
+#include "platform/JPEGImage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,8 +25,7 @@ namespace {
 QImage TestPicture(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
   return img;
 }
 
@@ -50,8 +49,7 @@ QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace,
   jpeg_set_colorspace(&cinfo, fileSpace);
   cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
   jpeg_set_quality(&cinfo, progressive ? 90 : 100, TRUE);
-  if (progressive)
-    jpeg_simple_progression(&cinfo);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   if (!profile.isEmpty())
     jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
@@ -79,10 +77,8 @@ std::vector<QByteArray> QuantTables(const QByteArray& jpeg) {
   while (i + 4 <= jpeg.size() && uchar(jpeg[i]) == 0xFF) {
     const uchar marker = uchar(jpeg[i + 1]);
     const int len = uchar(jpeg[i + 2]) << 8 | uchar(jpeg[i + 3]);
-    if (marker == 0xDB)
-      tables.push_back(jpeg.mid(i + 4, len - 2));
-    if (marker == 0xDA)
-      break;
+    if (marker == 0xDB) tables.push_back(jpeg.mid(i + 4, len - 2));
+    if (marker == 0xDA) break;
     i += 2 + len;
   }
   return tables;
@@ -176,14 +172,12 @@ TEST(JPEGImageTest, AssignedRasterIsCompressedAsBaselineJFIF) {
   // A smooth picture comes back close to the original.
   QImage smooth(64, 48, QImage::Format_RGB32);
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x)
-      smooth.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    for (int x = 0; x < 64; ++x) smooth.setPixel(x, y, qRgb(x * 4, y * 5, 128));
   const QImage back = FromBytes(EncodeJPEG(smooth, 95)).ToImage();
   ASSERT_EQ(back.size(), smooth.size());
   int worst = 0;
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x)
-      worst = std::max(worst, MaxChannelDifference(back.pixel(x, y), smooth.pixel(x, y)));
+    for (int x = 0; x < 64; ++x) worst = std::max(worst, MaxChannelDifference(back.pixel(x, y), smooth.pixel(x, y)));
   EXPECT_LT(worst, 8);
 
   // A changed quality compresses again; 24-bit rows give the same file.
@@ -209,8 +203,7 @@ TEST(JPEGImageTest, DecodingReusesTheRastersRows) {
   // The fast setting decodes the same picture, a little less exactly.
   QImage smooth(32, 32, QImage::Format_RGB32);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      smooth.setPixel(x, y, qRgb(x * 8, 255 - y * 8, 100 + x + y));
+    for (int x = 0; x < 32; ++x) smooth.setPixel(x, y, qRgb(x * 8, 255 - y * 8, 100 + x + y));
   TJPEGImage fast = FromBytes(EncodeJPEG(smooth, 90));
   fast.DecodeTo(raster);
   fast.Performance = jpBestSpeed;
@@ -218,8 +211,7 @@ TEST(JPEGImageTest, DecodingReusesTheRastersRows) {
   ASSERT_EQ(quick.size(), raster.size());
   long total = 0;
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      total += MaxChannelDifference(quick.pixel(x, y), raster.pixel(x, y));
+    for (int x = 0; x < 32; ++x) total += MaxChannelDifference(quick.pixel(x, y), raster.pixel(x, y));
   EXPECT_GT(total, 0) << "a different decoder path";
   EXPECT_LT(total / (32 * 32), 8);
 }
@@ -264,12 +256,11 @@ TEST(JPEGImageTest, ScaledDecodingGivesThePictureAtAFractionOfItsSize) {
     QSize wanted;
     int d;
   } cases[] = {
-      {6000, 4000, {640, 480}, 8},  {6000, 4000, {800, 600}, 4},   {4000, 6000, {640, 480}, 8},
-      {1200, 800, {640, 480}, 1},   {1200, 800, {600, 400}, 2},    {1280, 960, {640, 480}, 2},
-      {100, 100, {640, 480}, 1},    {6000, 4000, {}, 1},           {0, 0, {640, 480}, 1},
+      {6000, 4000, {640, 480}, 8}, {6000, 4000, {800, 600}, 4}, {4000, 6000, {640, 480}, 8},
+      {1200, 800, {640, 480}, 1},  {1200, 800, {600, 400}, 2},  {1280, 960, {640, 480}, 2},
+      {100, 100, {640, 480}, 1},   {6000, 4000, {}, 1},         {0, 0, {640, 480}, 1},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(TJPEGImage::ScaleDenominatorFor(c.w, c.h, c.wanted), c.d) << c.w << "x" << c.h;
+  for (const auto& c : cases) EXPECT_EQ(TJPEGImage::ScaleDenominatorFor(c.w, c.h, c.wanted), c.d) << c.w << "x" << c.h;
 }
 
 TEST(JPEGImageTest, QuantisationTablesMatchTheReferenceEncoder) {
@@ -285,8 +276,7 @@ TEST(JPEGImageTest, QuantisationTablesMatchTheReferenceEncoder) {
     SCOPED_TRACE(q);
     const QString out = dir.filePath(QStringLiteral("q%1.jpg").arg(q));
     QStringList args{QStringLiteral("-quality"), QString::number(q)};
-    if (q < 25)
-      args << QStringLiteral("-baseline");
+    if (q < 25) args << QStringLiteral("-baseline");
     args << QStringLiteral("-outfile") << out << ppm;
     ASSERT_EQ(QProcess::execute(QStringLiteral("cjpeg"), args), 0);
     QFile f(out);
@@ -326,16 +316,15 @@ TEST(JPEGImageTest, CMYKAndYCCKDecodeToRGB) {
         const TPatch& p = patches[x / 16];
         uchar* px = &pixels[(size_t(y) * w + x) * 4];
         const uchar ink[4] = {p.c, p.m, p.y, p.k};
-        for (int i = 0; i < 4; ++i)
-          px[i] = tc.adobe ? uchar(255 - ink[i]) : ink[i];
+        for (int i = 0; i < 4; ++i) px[i] = tc.adobe ? uchar(255 - ink[i]) : ink[i];
       }
     // Without a profile, or with one that is no CMYK profile, the plain
     // formula turns the inks into RGB.
     QByteArray damaged(300, 'x');
     damaged.replace(16, 4, "CMYK");
     for (const QByteArray& profile : {QByteArray(), SRGBProfile(), damaged}) {
-      const TJPEGImage jpeg = FromBytes(WriteWithLibjpeg(w, h, 4, JCS_CMYK, tc.fileSpace, tc.adobe, pixels, false,
-                                                          profile));
+      const TJPEGImage jpeg =
+          FromBytes(WriteWithLibjpeg(w, h, 4, JCS_CMYK, tc.fileSpace, tc.adobe, pixels, false, profile));
       EXPECT_EQ(jpeg.ColorSpace(), jcCMYK);
       QImage img;
       bool throughProfile = true;
@@ -365,8 +354,7 @@ TEST(JPEGImageTest, GrayscaleCompressionKeepsTheLuminance) {
   const TJPEGImage gray = FromBytes(jpeg.Data());
   EXPECT_EQ(gray.ColorSpace(), jcGrayscale);
   const QImage img = gray.ToImage();
-  for (int i = 0; i < 4; ++i)
-    EXPECT_NEAR(qRed(img.pixel(i * 16 + 8, 8)), patches[i].gray, 2) << "patch " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(qRed(img.pixel(i * 16 + 8, 8)), patches[i].gray, 2) << "patch " << i;
   // Switched back, the raster is compressed in colour again.
   jpeg.CompressGrayscale = false;
   EXPECT_EQ(FromBytes(jpeg.Data()).ColorSpace(), jcRGB);
@@ -376,8 +364,7 @@ TEST(JPEGImageTest, GrayscaleDecodesToEqualChannels) {
   const int w = 32, h = 16;
   std::vector<uchar> pixels(size_t(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      pixels[size_t(y) * w + x] = x < 16 ? 40 : 200;
+    for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = x < 16 ? 40 : 200;
   const TJPEGImage jpeg = FromBytes(WriteWithLibjpeg(w, h, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, pixels));
   EXPECT_EQ(jpeg.ColorSpace(), jcGrayscale);
   const QImage img = jpeg.ToImage();
@@ -422,8 +409,7 @@ TEST(JPEGImageTest, DamagedDataThrowsLibjpegsMessage) {
 
   // Progressive files decode; cut inside a scan they fail like baseline.
   std::vector<uchar> rgb(size_t(64) * 64 * 3);
-  for (size_t i = 0; i < rgb.size(); ++i)
-    rgb[i] = uchar((i * 37) ^ (i >> 5));
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uchar((i * 37) ^ (i >> 5));
   const QByteArray progressive = WriteWithLibjpeg(64, 64, 3, JCS_RGB, JCS_YCbCr, false, rgb, true);
   ASSERT_GE(progressive.indexOf("\xFF\xC2"), 0);
   EXPECT_EQ(FromBytes(progressive).ToImage().size(), QSize(64, 64));
@@ -504,10 +490,8 @@ TEST(JPEGImageTest, MutatedBytesGiveAPictureOrAnErrorNeverACrash) {
   for (int round = 0; round < 400; ++round) {
     QByteArray bytes = good;
     const int edits = 1 + int(random() % 6);
-    for (int i = 0; i < edits; ++i)
-      bytes[qsizetype(2 + random() % (bytes.size() - 2))] = char(random());
-    if (round % 4 == 0)
-      bytes.truncate(qsizetype(random() % bytes.size()));
+    for (int i = 0; i < edits; ++i) bytes[qsizetype(2 + random() % (bytes.size() - 2))] = char(random());
+    if (round % 4 == 0) bytes.truncate(qsizetype(random() % bytes.size()));
     const TJPEGImage jpeg = FromBytes(bytes);
     try {
       jpeg.DecodeTo(raster);
@@ -532,7 +516,11 @@ TEST(JPEGImageTest, FileIsCheckedBeforeItIsReadWhole) {
     qint64 size;
     const char* error;  // empty: loads
   } cases[] = {
-      {"video.jpg", QByteArray("\0\0\0\x20" "ftypisom", 12), threeGB, "Not a JPEG file: starts with 0x00 0x00"},
+      {"video.jpg",
+       QByteArray("\0\0\0\x20"
+                  "ftypisom",
+                  12),
+       threeGB, "Not a JPEG file: starts with 0x00 0x00"},
       {"padded.jpg", small, threeGB, "file too large for its picture (3221225472 bytes for 64 x 48 pixels)"},
       {"noframe.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4), threeGB, "JPEG header is not valid"},
       {"text.jpg", "this is not a photo", 0, "Not a JPEG file: starts with 0x74 0x68"},

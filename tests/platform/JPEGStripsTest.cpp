@@ -18,8 +18,7 @@ namespace {
 QImage TestPicture(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
   return img;
 }
 
@@ -72,11 +71,13 @@ TEST(JPEGStripsTest, PlainTranscodeEqualsTheWholeRasterCodec) {
     SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
     const QByteArray source = EncodeJPEG(TestPicture(size.width(), size.height()), 90);
     TJPEGTranscoder transcoder;
-    transcoder.Run(source, jpBestQuality, [](const TJPEGFrameInfo&) {
-      TJPEGEncodeOptions o;
-      o.Quality = 95;
-      return o;
-    }, {});
+    transcoder.Run(source, jpBestQuality,
+                   [](const TJPEGFrameInfo&) {
+                     TJPEGEncodeOptions o;
+                     o.Quality = 95;
+                     return o;
+                   },
+                   {});
     EXPECT_EQ(transcoder.Output().toByteArray(), EncodeJPEG(Decode(source), 95));
   }
 }
@@ -107,8 +108,11 @@ TEST(JPEGStripsTest, SamplingAndComponentsAreKept) {
     const char* name;
     int h, v;
     bool gray, progressive;
-  } const cases[] = {{"4:4:4", 1, 1, false, false}, {"4:2:2", 2, 1, false, false}, {"4:2:0", 2, 2, false, false},
-                     {"4:4:0", 1, 2, false, false}, {"4:2:2 progressive", 2, 1, false, true},
+  } const cases[] = {{"4:4:4", 1, 1, false, false},
+                     {"4:2:2", 2, 1, false, false},
+                     {"4:2:0", 2, 2, false, false},
+                     {"4:4:0", 1, 2, false, false},
+                     {"4:2:2 progressive", 2, 1, false, true},
                      {"gray", 1, 1, true, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,14 +141,16 @@ TEST(JPEGStripsTest, SamplingAndComponentsAreKept) {
 // for them: each component's blocks padded to whole MCUs.
 TEST(JPEGStripsTest, CoefficientBytesAreLibjpegsOwn) {
   const QImage picture = TestPicture(101, 61);  // odd sizes: partial MCUs at the edges
-  for (const auto& [h, v, gray] : {std::tuple{1, 1, false}, {2, 1, false}, {2, 2, false}, {1, 2, false}, {1, 1, true}}) {
+  for (const auto& [h, v, gray] :
+       {std::tuple{1, 1, false}, {2, 1, false}, {2, 2, false}, {1, 2, false}, {1, 1, true}}) {
     SCOPED_TRACE(testing::Message() << h << "x" << v << (gray ? " gray" : ""));
     const QByteArray source = WriteSampled(picture, h, v, gray);
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
     d.err = jpeg_std_error(&err);
     jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(source.constData()), static_cast<unsigned long>(source.size()));
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(source.constData()),
+                 static_cast<unsigned long>(source.size()));
     jpeg_read_header(&d, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
     ASSERT_NE(arrays, nullptr);
@@ -215,8 +221,7 @@ TEST(JPEGStripsTest, OptimizedTablesGiveASmallerFileWithTheSamePixels) {
   const QByteArray source = EncodeJPEG(TestPicture(200, 120), 90);
   TJPEGTranscoder plain, optimized;
   plain.Run(source, jpBestQuality, [](const TJPEGFrameInfo& f) { return EncodeOptionsKeeping(f, 90, false); }, {});
-  optimized.Run(source, jpBestQuality, [](const TJPEGFrameInfo& f) { return EncodeOptionsKeeping(f, 90, true); },
-                {});
+  optimized.Run(source, jpBestQuality, [](const TJPEGFrameInfo& f) { return EncodeOptionsKeeping(f, 90, true); }, {});
   EXPECT_LT(optimized.Output().size(), plain.Output().size());
   EXPECT_EQ(Decode(optimized.Output()), Decode(plain.Output()));
 }
@@ -224,11 +229,13 @@ TEST(JPEGStripsTest, OptimizedTablesGiveASmallerFileWithTheSamePixels) {
 TEST(JPEGStripsTest, HeaderWithoutJFIFAndTheScanDataOffset) {
   const QByteArray source = EncodeJPEG(TestPicture(40, 30), 90);
   TJPEGTranscoder transcoder;
-  transcoder.Run(source, jpBestQuality, [](const TJPEGFrameInfo& f) {
-    TJPEGEncodeOptions o = EncodeOptionsKeeping(f, 90, false);
-    o.WriteJFIF = false;
-    return o;
-  }, {});
+  transcoder.Run(source, jpBestQuality,
+                 [](const TJPEGFrameInfo& f) {
+                   TJPEGEncodeOptions o = EncodeOptionsKeeping(f, 90, false);
+                   o.WriteJFIF = false;
+                   return o;
+                 },
+                 {});
   const QByteArray out = transcoder.Output().toByteArray();
   ASSERT_GE(out.size(), 4);
   EXPECT_EQ(out.left(4), QByteArray("\xFF\xD8\xFF\xDB", 4)) << "SOI, then the tables at once";

@@ -14,8 +14,7 @@ namespace {
 QImage Numbered(int w, int h, QImage::Format format = QImage::Format_RGB32) {
   QImage img(w, h, format);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, qRgb(x, y, 7));
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x, y, 7));
   return img;
 }
 
@@ -42,15 +41,19 @@ TEST(RasterTest, CopyRectScalesMirrorsAndClips) {
       {"mirror left-right", {4, 0, 0, 3}, {0, 0, 4, 3}, [](int x, int y) { return std::optional(QPoint(3 - x, y)); }},
       {"mirror top-bottom", {0, 3, 4, 0}, {0, 0, 4, 3}, [](int x, int y) { return std::optional(QPoint(x, 2 - y)); }},
       {"turn 180", {4, 3, 0, 0}, {0, 0, 4, 3}, [](int x, int y) { return std::optional(QPoint(3 - x, 2 - y)); }},
-      {"reversed source mirrors too", {0, 0, 4, 3}, {4, 0, 0, 3},
+      {"reversed source mirrors too",
+       {0, 0, 4, 3},
+       {4, 0, 0, 3},
        [](int x, int y) { return std::optional(QPoint(3 - x, y)); }},
       {"double size", {0, 0, 8, 6}, {0, 0, 4, 3}, [](int x, int y) { return std::optional(QPoint(x / 2, y / 2)); }},
       {"half size", {0, 0, 2, 3}, {0, 0, 4, 3}, [](int x, int y) { return std::optional(QPoint(2 * x + 1, y)); }},
-      {"sub-rectangle, shifted", {5, 2, 7, 3}, {1, 1, 3, 2},
-       [](int x, int y) {
-         return x >= 5 && x < 7 && y == 2 ? std::optional(QPoint(x - 4, 1)) : std::nullopt;
-       }},
-      {"clipped at the edges", {-2, -1, 2, 2}, {0, 0, 4, 3},
+      {"sub-rectangle, shifted",
+       {5, 2, 7, 3},
+       {1, 1, 3, 2},
+       [](int x, int y) { return x >= 5 && x < 7 && y == 2 ? std::optional(QPoint(x - 4, 1)) : std::nullopt; }},
+      {"clipped at the edges",
+       {-2, -1, 2, 2},
+       {0, 0, 4, 3},
        [](int x, int y) { return x < 2 && y < 2 ? std::optional(QPoint(x + 2, y + 1)) : std::nullopt; }},
   };
   const QImage source = Numbered(4, 3);
@@ -62,8 +65,7 @@ TEST(RasterTest, CopyRectScalesMirrorsAndClips) {
       for (int x = 0; x < 8; ++x) {
         const auto from = tc.expected(x, y);
         const bool inside = x < std::abs(tc.dest.Width()) + std::min(tc.dest.Left, tc.dest.Right) &&
-                            x >= std::min(tc.dest.Left, tc.dest.Right) &&
-                            y >= std::min(tc.dest.Top, tc.dest.Bottom) &&
+                            x >= std::min(tc.dest.Left, tc.dest.Right) && y >= std::min(tc.dest.Top, tc.dest.Bottom) &&
                             y < std::min(tc.dest.Top, tc.dest.Bottom) + std::abs(tc.dest.Height());
         const QRgb want = inside && from ? source.pixel(*from) : kUntouched;
         ASSERT_EQ(dest.pixel(x, y), want) << "at " << x << "," << y;
@@ -74,8 +76,7 @@ TEST(RasterTest, CopyRectScalesMirrorsAndClips) {
 TEST(RasterTest, CopyRectOntoItselfMirrorsInPlace) {
   QImage img = Numbered(5, 2, QImage::Format_ARGB32);
   CopyRect(img, TRect{5, 0, 0, 2}, img, TRect{0, 0, 5, 2});
-  for (int x = 0; x < 5; ++x)
-    EXPECT_EQ(img.pixel(x, 1), qRgb(4 - x, 1, 7));
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(img.pixel(x, 1), qRgb(4 - x, 1, 7));
 }
 
 TEST(RasterTest, PlgBltMapsCornersAndLeavesTheRestAlone) {
@@ -113,8 +114,7 @@ TEST(RasterTest, AlphaBlendFollowsTheStampRule) {
       {"transparent colour adds", qRgba(40, 50, 60, 0), qRgb(10, 20, 30), true, qRgb(50, 70, 90)},
       {"sums saturate", qRgba(200, 0, 100, 0), qRgb(100, 0, 200), true, qRgb(255, 0, 255)},
       {"half alpha", qRgba(100, 0, 0, 128), qRgb(200, 255, 0), true, qRgb(100 + 200 * 127 / 255, 127, 0)},
-      {"without per-pixel alpha the colour is copied", qRgba(40, 50, 60, 0), qRgb(10, 20, 30), false,
-       qRgb(40, 50, 60)},
+      {"without per-pixel alpha the colour is copied", qRgba(40, 50, 60, 0), qRgb(10, 20, 30), false, qRgb(40, 50, 60)},
   };
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.name);

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/RawNames.h"
 #include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/RawNames.h"
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -36,9 +36,7 @@ void Write(const QString& name, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-QString NextOf(const QString& taken) {
-  return taken.endsWith(".jpg") ? taken.chopped(4) + "+.jpg" : QString();
-}
+QString NextOf(const QString& taken) { return taken.endsWith(".jpg") ? taken.chopped(4) + "+.jpg" : QString(); }
 
 class SafeFile : public testing::TestWithParam<bool> {
  protected:
@@ -49,8 +47,8 @@ class SafeFile : public testing::TestWithParam<bool> {
   void TearDown() override { SetUnnamedTemporaryFiles(true); }
   QString Path(const QString& name) const { return FDir.filePath(name); }
   QStringList Entries() const {
-    return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                       QDir::Name);
+    return QDir(FDir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   }
   QTemporaryDir FDir;
 };
@@ -60,29 +58,58 @@ TEST_P(SafeFile, NamesFollowTheRules) {
     const char* what;
     std::function<void(const QString& dir)> before;  // what is there already
     TReplaceRule rule;
-    bool next;          // NextName proposes "a+.jpg"
+    bool next;  // NextName proposes "a+.jpg"
     bool ok;
     const char* saved;  // the name used, or the reason
     QStringList after;  // what the folder holds then
   };
   const std::vector<Case> cases = {
       {"free name", [](const QString&) {}, rrNever, false, true, "a.jpg", {"a.jpg"}},
-      {"taken, next name", [](const QString& d) { Write(d + "/a.jpg", "old"); }, rrNever, true, true, "a+.jpg",
+      {"taken, next name",
+       [](const QString& d) { Write(d + "/a.jpg", "old"); },
+       rrNever,
+       true,
+       true,
+       "a+.jpg",
        {"a+.jpg", "a.jpg"}},
-      {"taken, no next name", [](const QString& d) { Write(d + "/a.jpg", "old"); }, rrNever, false, false,
-       "File exists", {"a.jpg"}},
-      {"regular file replaced", [](const QString& d) { Write(d + "/a.jpg", "old"); }, rrRegularFile, true, true,
-       "a.jpg", {"a.jpg"}},
-      {"folder never replaced", [](const QString& d) { QDir().mkpath(d + "/a.jpg"); }, rrRegularFile, true, false,
-       "Is a directory", {"a.jpg"}},
+      {"taken, no next name",
+       [](const QString& d) { Write(d + "/a.jpg", "old"); },
+       rrNever,
+       false,
+       false,
+       "File exists",
+       {"a.jpg"}},
+      {"regular file replaced",
+       [](const QString& d) { Write(d + "/a.jpg", "old"); },
+       rrRegularFile,
+       true,
+       true,
+       "a.jpg",
+       {"a.jpg"}},
+      {"folder never replaced",
+       [](const QString& d) { QDir().mkpath(d + "/a.jpg"); },
+       rrRegularFile,
+       true,
+       false,
+       "Is a directory",
+       {"a.jpg"}},
       {"link never replaced nor followed",
        [](const QString& d) {
          Write(d + "/target", "old");
          QFile::link(d + "/target", d + "/a.jpg");
        },
-       rrRegularFile, true, false, "/a.jpg is a symbolic link", {"a.jpg", "target"}},
-      {"broken link counts as taken", [](const QString& d) { QFile::link(d + "/nowhere", d + "/a.jpg"); }, rrNever,
-       true, true, "a+.jpg", {"a+.jpg", "a.jpg"}},
+       rrRegularFile,
+       true,
+       false,
+       "/a.jpg is a symbolic link",
+       {"a.jpg", "target"}},
+      {"broken link counts as taken",
+       [](const QString& d) { QFile::link(d + "/nowhere", d + "/a.jpg"); },
+       rrNever,
+       true,
+       true,
+       "a+.jpg",
+       {"a+.jpg", "a.jpg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,7 +154,8 @@ TEST_P(SafeFile, ReplacingNeverWritesIntoTheOldFile) {
   // The old file has a second name (a photo linked into the output folder):
   // replacing gives the name a new file and leaves the old one's bytes alone.
   Write(Path("photo.jpg"), "photo");
-  ASSERT_EQ(::link(QFile::encodeName(Path("photo.jpg")).constData(), QFile::encodeName(Path("out.jpg")).constData()), 0);
+  ASSERT_EQ(::link(QFile::encodeName(Path("photo.jpg")).constData(), QFile::encodeName(Path("out.jpg")).constData()),
+            0);
   ASSERT_TRUE(WriteSafeFile(Path("out.jpg"), "stamped", {}));
   EXPECT_EQ(Read(Path("photo.jpg")), "photo");
   EXPECT_EQ(Read(Path("out.jpg")), "stamped");
@@ -280,9 +308,11 @@ TEST(FileSystem, ShownNamesAndVisibleText) {
     const char* shown;
   } names[] = {
       {"plain", "plain"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},      // UTF-8 as it is
-      {"caf\xe9", "caf\\xe9"},             // Latin-1
-      {"a\xc0\xaf" "b", "a\\xc0\\xafb"},   // overlong
+      {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 as it is
+      {"caf\xe9", "caf\\xe9"},         // Latin-1
+      {"a\xc0\xaf"
+       "b",
+       "a\\xc0\\xafb"},                     // overlong
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
       {"end\xe2\x82", "end\\xe2\\x82"},     // cut short
   };

@@ -86,8 +86,7 @@ TEST(LogBase, TimePrefixUsesTheCurrentTimeSeparator) {
   }
   // Late evening and a single-digit month: 24-hour clock, zero padding.
   TimeSeparatorGuard guard(':');
-  EXPECT_EQ(TLogBase::TimePrefix(QDateTime(QDate(987, 12, 31), QTime(23, 59))),
-            QStringLiteral("[0987.12.31 23:59] "));
+  EXPECT_EQ(TLogBase::TimePrefix(QDateTime(QDate(987, 12, 31), QTime(23, 59))), QStringLiteral("[0987.12.31 23:59] "));
 }
 
 TEST(LogBase, LinesKeepOrderAndTextIsNeverSplit) {

@@ -50,15 +50,14 @@ TEST(FormatDateTime, PatternTable) {
       {"hh am/pm", morning, "10 am"},
       {"h:nn AM/PM", midnight, "12:30 AM"},
       {"HH:NN", afternoon, "15:04"},
-      {"yyyy'/'mm", morning, "2016/03"},     // quoted text is not a separator
+      {"yyyy'/'mm", morning, "2016/03"},  // quoted text is not a separator
       {"\"at\" hh", morning, "at 10"},
       {"'unterminated", morning, "unterminated"},
       {"yyyymmddhhnn", morning, "201603021005"},
       {"[yyyy.mm.dd hh:nn] ", morning, "[2016.03.02 10:05] "},
       {"yyyy/mm/dd hh:nn", 0.0, "1899.12.30 00:00"},
       {"yyyy/mm/dd hh:nn", -1.25, "1899.12.29 06:00"},  // the fraction is the time on either side
-      {"yyyy/mm/dd hh:nn:ss.zzz", Value(2016, 3, 2, 23, 59, 59, 999) + 0.6 / 86400000.0,
-       "2016.03.03 00:00:00.000"},
+      {"yyyy/mm/dd hh:nn:ss.zzz", Value(2016, 3, 2, 23, 59, 59, 999) + 0.6 / 86400000.0, "2016.03.03 00:00:00.000"},
       {"", morning, ""},
       {"Taken", morning, "Take5"},  // plain letters are fields: quote text
   };

@@ -226,7 +226,11 @@ inline QByteArray DamagedExif(const QByteArray& jpeg) {
   QByteArray b = jpeg;
   for (const TSegment& s : HeaderSegments(b))
     if (s.Marker == 0xE1 && b.mid(s.Start + 4, 6) == QByteArray("Exif\0\0", 6))
-      return b.replace(s.Start, s.End - s.Start, QByteArray("\xFF\xE1\x00\x0C" "Exif\0\0" "II\x2A\x00", 14));
+      return b.replace(s.Start, s.End - s.Start,
+                       QByteArray("\xFF\xE1\x00\x0C"
+                                  "Exif\0\0"
+                                  "II\x2A\x00",
+                                  14));
   return b;
 }
 

@@ -93,8 +93,8 @@ inline TCoefficients ReadCoefficients(QByteArrayView bytes) {
     k.Cols = int(comp.width_in_blocks);
     k.Rows = int(comp.height_in_blocks);
     for (int r = 0; r < k.Rows; ++r) {
-      JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[c],
-                                                          JDIMENSION(r), 1, FALSE);
+      JBLOCKARRAY row =
+          (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[c], JDIMENSION(r), 1, FALSE);
       k.Coefficients.insert(k.Coefficients.end(), row[0][0], row[0][0] + size_t(k.Cols) * DCTSIZE2);
     }
     out.Components.push_back(std::move(k));

@@ -65,14 +65,13 @@ inline bool DoubtfulMakerNote(const QStringList& messages) {
 // exiv2's "-pa" listing per file: key -> the rest of its lines, for the
 // keys of the families asked for ("Exif.", "Iptc.", "Xmp.").
 inline std::map<QString, std::map<QString, QString>> Exiv2Tags(const QStringList& files,
-                                                                const QStringList& families = {"Exif."}) {
+                                                               const QStringList& families = {"Exif."}) {
   std::map<QString, std::map<QString, QString>> result;
   for (const QString& file : files) {
     const QString out = Run("exiv2", {"-q", "-pa", file});
     for (const QString& l : out.split('\n')) {
       const QString key = l.section(' ', 0, 0);
-      if (std::none_of(families.begin(), families.end(), [&](const QString& f) { return key.startsWith(f); }))
-        continue;
+      if (std::none_of(families.begin(), families.end(), [&](const QString& f) { return key.startsWith(f); })) continue;
       result[file][key] += l.mid(key.size()).simplified() + "\n";
     }
   }

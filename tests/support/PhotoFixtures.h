@@ -71,7 +71,8 @@ inline TTiffLayout PlainExif(bool big = false) {
   return t;
 }
 
-inline QByteArray JFIF(int unit, int x, int y, int minor = 1, const QByteArray& thumbnail = {}, int tw = 0, int th = 0) {
+inline QByteArray JFIF(int unit, int x, int y, int minor = 1, const QByteArray& thumbnail = {}, int tw = 0,
+                       int th = 0) {
   return Segment(0xE0, QByteArray("JFIF\0\1", 6) + char(minor) + char(unit) + BE16(unsigned(x)) + BE16(unsigned(y)) +
                            char(tw) + char(th) + thumbnail);
 }
@@ -127,9 +128,9 @@ inline TMultiPicture MultiPicture(bool big, bool brokenOffset = false) {
   const qsizetype mainSize = file.size();
   const qsizetype tiffStart = 2 + 18 + exif.size() + 4 + 4;  // SOI, JFIF, EXIF, the MPF marker and length, "MPF" 00
   const quint32 first = quint32(mainSize - tiffStart), second = first + quint32(m.Others[0].size());
-  const QByteArray index = MPFIndex(big, quint32(mainSize),
-                                    {{quint32(m.Others[0].size()), first},
-                                     {quint32(m.Others[1].size()), brokenOffset ? second + 100000 : second}});
+  const QByteArray index = MPFIndex(
+      big, quint32(mainSize),
+      {{quint32(m.Others[0].size()), first}, {quint32(m.Others[1].size()), brokenOffset ? second + 100000 : second}});
   m.File = Photo({JFIF(1, 72, 72), exif, Segment(0xE2, index)}, m.Others[0] + m.Others[1]);
   return m;
 }
@@ -193,7 +194,8 @@ inline QByteArray ExtendedPacket(int size) {
 inline QList<QByteArray> Chunks(const QByteArray& guid, const QByteArray& packet, int chunk) {
   QList<QByteArray> out;
   for (int at = 0; at < packet.size(); at += chunk)
-    out << Segment(0xE1, XMPExtension + guid + BE32(quint32(packet.size())) + BE32(quint32(at)) + packet.mid(at, chunk));
+    out << Segment(0xE1,
+                   XMPExtension + guid + BE32(quint32(packet.size())) + BE32(quint32(at)) + packet.mid(at, chunk));
   return out;
 }
 

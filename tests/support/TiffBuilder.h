@@ -16,7 +16,7 @@
 #include "metadata/container/TiffUtils.h"
 
 class TTiffBuilder {
-public:
+ public:
   explicit TTiffBuilder(TEndianness E, uint32_t FirstOffset = 8) : FE(E) {
     FBytes = E == SmallEndian ? QByteArray("II\x2A\0", 4) : QByteArray("MM\0\x2A", 4);
     U32(FirstOffset);
@@ -55,7 +55,7 @@ public:
   int Size() const { return int(FBytes.size()); }
   const QByteArray& Data() const { return FBytes; }
 
-private:
+ private:
   void Put(uint32_t V, int N) {
     for (int I = 0; I < N; ++I) {
       const int Shift = FE == BigEndian ? 8 * (N - 1 - I) : 8 * I;
@@ -72,9 +72,9 @@ struct TTiffEntry {
   TTiffTagID id;
   uint16_t type;
   uint32_t count;
-  QByteArray value;     // in the block's byte order
-  int pointsTo = -1;    // index of a directory in the builder
-  int rawOffset = -1;   // >= 0: write this as the value offset instead
+  QByteArray value;    // in the block's byte order
+  int pointsTo = -1;   // index of a directory in the builder
+  int rawOffset = -1;  // >= 0: write this as the value offset instead
 };
 
 class TTiffLayout {

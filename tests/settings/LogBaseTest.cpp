@@ -2,13 +2,18 @@
 // the saved file's exact bytes.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/FormatSettings.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "tests/support/GuiApplication.h"  // an event loop: lines from another thread wait in it
 
 namespace {
 
@@ -87,6 +92,41 @@ TEST(LogBase, TimePrefixUsesTheCurrentTimeSeparator) {
   // Late evening and a single-digit month: 24-hour clock, zero padding.
   TimeSeparatorGuard guard(':');
   EXPECT_EQ(TLogBase::TimePrefix(QDateTime(QDate(987, 12, 31), QTime(23, 59))), QStringLiteral("[0987.12.31 23:59] "));
+}
+
+// A batch run adds its lines from a thread of its own: they reach the log on
+// its thread, in the order they were added, each with the time it was added
+// at, however late the log's thread gets to them; a save from that thread
+// holds every line added before it.
+TEST(LogBase, LinesFromAnotherThreadKeepTheirOrderAndTheirTime) {
+  TimeSeparatorGuard guard(':');
+  TSettings settings;
+  TLogBase log(settings);
+  std::atomic<int> minute{5};
+  log.Clock = [&minute] { return QDateTime(QDate(2016, 3, 2), QTime(9, minute)); };
+  std::thread([&] {
+    log.AddLine("first", true, true);
+    log.AddLine("rule", true, false);
+    log.AddLine("second", true, true);
+  }).join();
+  EXPECT_TRUE(log.Lines().isEmpty());  // not before the log's thread takes them
+  minute = 30;                         // and it takes them later than they were added
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.Lines(), (QStringList{"[2016.03.02 09:05] first", "rule", "[2016.03.02 09:05] second"}));
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath("log.txt");
+  std::atomic<bool> done{false};
+  bool saved = false;
+  std::thread run([&] {
+    log.AddLine("third", true, false);
+    saved = log.SaveToFile(file);  // waits for the log's thread to hand over its lines
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  run.join();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadAll(file), QByteArray("[2016.03.02 09:05] first\r\nrule\r\n[2016.03.02 09:05] second\r\nthird\r\n"));
 }
 
 TEST(LogBase, LinesKeepOrderAndTextIsNeverSplit) {

@@ -3,6 +3,7 @@
 // takers are served in the order they came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -47,7 +48,9 @@ TEST(MemoryGate, WhatDoesNotFitWaitsInTurnAndOneAloneGetsAnyAmount) {
   gate.Give(60);  // empty: the big one, then the small one beside it
   big.join();
   small.join();
-  EXPECT_EQ(served, (std::vector<int>{90, 10}));
+  // Which thread records first after both got in is up to the scheduler.
+  std::sort(served.begin(), served.end());
+  EXPECT_EQ(served, (std::vector<int>{10, 90}));
   EXPECT_EQ(gate.Held(), 100);
   gate.Give(100);
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tests/support/JPEGCoefficients.h"
+#include "tests/support/LibjpegWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -168,30 +169,10 @@ namespace {
 // A CMYK or YCCK JPEG written by libjpeg itself.
 QByteArray InkPhoto(J_COLOR_SPACE space) {
   const int w = 64, h = 48;
-  std::vector<uchar> pixels(size_t(w) * h * 4, 90);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, space);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = pixels.data() + size_t(cinfo.next_scanline) * w * 4;
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-  jpeg_destroy_compress(&cinfo);
-  free(out);
-  return bytes;
+  const std::vector<uchar> pixels(size_t(w) * h * 4, 90);
+  testsupport::TLibjpegOptions o;
+  o.FileSpace = space;
+  return testsupport::WriteWithLibjpeg(w, h, 4, JCS_CMYK, pixels.data(), qsizetype(w) * 4, o);
 }
 
 // The photo with a step of 0 in its first quantisation table, which a

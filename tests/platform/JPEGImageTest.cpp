@@ -19,49 +19,24 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/LibjpegWriter.h"
+
 namespace {
 
-// A picture with detail in both directions, so that scans have real data.
-QImage TestPicture(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
-  return img;
-}
+using testsupport::TestPicture;
 
 // Writes a JPEG straight through libjpeg, for colour models our own encoder
-// never produces. `rows` holds components bytes per pixel.
+// never produces. `pixels` holds components bytes per pixel.
 QByteArray WriteWithLibjpeg(int w, int h, int components, J_COLOR_SPACE inSpace, J_COLOR_SPACE fileSpace,
                             bool adobeMarker, const std::vector<uchar>& pixels, bool progressive = false,
                             const QByteArray& profile = {}) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(w);
-  cinfo.image_height = JDIMENSION(h);
-  cinfo.input_components = components;
-  cinfo.in_color_space = inSpace;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, fileSpace);
-  cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
-  jpeg_set_quality(&cinfo, progressive ? 90 : 100, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  if (!profile.isEmpty())
-    jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(cinfo.next_scanline) * w * components);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-  jpeg_destroy_compress(&cinfo);
-  free(out);
-  return bytes;
+  testsupport::TLibjpegOptions o;
+  o.FileSpace = fileSpace;
+  o.AdobeMarker = adobeMarker;
+  o.Quality = progressive ? 90 : 100;
+  o.Progressive = progressive;
+  o.Profile = profile;
+  return testsupport::WriteWithLibjpeg(w, h, components, inSpace, pixels.data(), qsizetype(w) * components, o);
 }
 
 TJPEGImage FromBytes(const QByteArray& bytes) {

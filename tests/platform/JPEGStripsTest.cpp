@@ -13,46 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/LibjpegWriter.h"
+
 namespace {
 
-QImage TestPicture(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * x + y) & 255, (x ^ y) * 5 & 255));
-  return img;
-}
+using testsupport::TestPicture;
 
 // A JPEG of the picture written by libjpeg with the given luma sampling
 // (chroma 1 x 1), or as grayscale when gray.
 QByteArray WriteSampled(const QImage& picture, int lumaH, int lumaV, bool gray = false, bool progressive = false) {
   const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(rgb.width());
-  cinfo.image_height = JDIMENSION(rgb.height());
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  if (gray) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-  cinfo.comp_info[0].h_samp_factor = lumaH;
-  cinfo.comp_info[0].v_samp_factor = lumaV;
-  jpeg_set_quality(&cinfo, 92, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-  jpeg_destroy_compress(&cinfo);
-  free(out);
-  return bytes;
+  testsupport::TLibjpegOptions o;
+  if (gray) o.FileSpace = JCS_GRAYSCALE;
+  o.LumaH = lumaH;
+  o.LumaV = lumaV;
+  o.Quality = 92;
+  o.Progressive = progressive;
+  return testsupport::WriteWithLibjpeg(rgb.width(), rgb.height(), 3, JCS_RGB, rgb.constBits(), rgb.bytesPerLine(), o);
 }
 
 QImage Decode(QByteArrayView bytes) {

@@ -10,6 +10,7 @@
 #include "app/preview.h"
 #include "app/PreviewRender.h"
 #include "app/StampRender.h"
+#include "bench/BenchPhoto.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
 
@@ -22,28 +23,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace {
-
-QImage SyntheticPhoto(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  std::mt19937 noise(7);
-  for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int n = int(noise() % 24);
-      row[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y) / 40 + n) & 255);
-    }
-  }
-  return img;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -63,7 +45,7 @@ int main(int argc, char** argv) {
     std::printf("Preparing a 6000 x 4000 photo...\n");
     QFile f(src + "IMG_0001.jpg");
     f.open(QIODevice::WriteOnly);
-    const QByteArray bytes = EncodeJPEG(SyntheticPhoto(6000, 4000), 92);
+    const QByteArray bytes = EncodeJPEG(SyntheticPhoto(6000, 4000, 7), 92);
     f.write(bytes);
     std::printf("photo: %.1f MB\n", bytes.size() / 1e6);
   }

@@ -8,6 +8,7 @@
 //   bench_render [rounds]
 
 #include "app/StampRender.h"
+#include "bench/BenchPhoto.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
 
@@ -17,32 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
-
-namespace {
-
-// A photo-like picture: smooth gradients with fine noise, so that it
-// compresses as a camera photo does rather than as a flat fill.
-QImage SyntheticPhoto(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  std::mt19937 noise(42);
-  for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int n = int(noise() % 24);
-      row[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y) / 40 + n) & 255);
-    }
-  }
-  return img;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -52,7 +28,7 @@ int main(int argc, char** argv) {
   const int W = 6000, H = 4000;
   std::printf("Preparing a %d x %d photo...\n", W, H);
   TJPEGImage source;
-  source.SetData(EncodeJPEG(SyntheticPhoto(W, H), 92));
+  source.SetData(EncodeJPEG(SyntheticPhoto(W, H, 42), 92));
   std::printf("source JPEG: %.1f MB\n", source.Data().size() / 1e6);
 
   TSettings settings;

@@ -24,13 +24,6 @@ const QString kStampedMark = QStringLiteral("(stamped)");
 
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// True when both paths name one existing file, however they are spelt
-// (another case, "..", a link).
-bool SameFile(const QString& a, const QString& b) {
-  const TFileIdentity ia = FileStatus(a).Identity;
-  return ia.Valid && ia == FileStatus(b).Identity;
-}
-
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet) {
@@ -42,13 +35,6 @@ QString XMPDescription(TXMPPacket& packet) {
   } catch (const std::exception&) {
   }
   return QString();
-}
-
-// The mark may stand in the EXIF description or, where another program
-// dropped or rewrote the EXIF block, in the XMP packet's copy of it.
-bool CarriesMark(TJPEGImageEx& image) {
-  return image.ExifData().ImageDescription().endsWith(kStampedMark) ||
-         XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
 }
 
 // The photo's description that the mark is added to: the EXIF one, or the
@@ -112,6 +98,18 @@ class TDeferredSink : public ILogSink {
 };
 
 }  // namespace
+
+bool CarriesMark(TJPEGImageEx& Image) {
+  return Image.ExifData().ImageDescription().endsWith(kStampedMark) ||
+         XMPDescription(Image.XMPPacket()).endsWith(kStampedMark);
+}
+
+QString MarkedDescription(const QString& Description) {
+  const QString d = TrimBlanksAndControls(Description);
+  if (d.isEmpty()) return kStampedMark;
+  if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
+  return Description;
+}
 
 void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool failure) {
   TJournalEntry entry;

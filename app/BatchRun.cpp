@@ -39,20 +39,11 @@
 
 namespace {
 
-const QString kStampedMark = QStringLiteral("(stamped)");
-
 QString Rule() { return QString(100, QChar('-')); }
 
 // The folder text is the placeholder, empty, or the bare root delimiter.
 bool NoFolder(const QString& folder) {
   return folder.isEmpty() || folder.startsWith(QChar('<')) || folder == QString(PathDelimiter());
-}
-
-// True when both paths name one existing file, however they are spelt
-// (another case, "..", a link).
-bool SameFile(const QString& a, const QString& b) {
-  const TFileIdentity ia = FileStatus(a).Identity;
-  return ia.Valid && ia == FileStatus(b).Identity;
 }
 
 // "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
@@ -602,13 +593,6 @@ QString DryRunSummaryText(int Stamped, int Count) {
                                            QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
                                            QStringLiteral(" would be stamped");
   return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
-}
-
-QString MarkedDescription(const QString& Description) {
-  const QString d = TrimBlanksAndControls(Description);
-  if (d.isEmpty()) return kStampedMark;
-  if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
-  return Description;
 }
 
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {

@@ -28,6 +28,7 @@
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 
+class TJPEGImageEx;
 class TLogBase;
 
 // What the main window holds for a run.
@@ -193,6 +194,10 @@ QString DryRunSummaryText(int Stamped, int Count);
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
 QString MarkedDescription(const QString& Description);
+// Whether the photo carries the mark of an earlier run: in its EXIF
+// description or, where another program dropped or rewrote the EXIF block,
+// in the XMP packet's copy of it.
+bool CarriesMark(TJPEGImageEx& Image);
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);

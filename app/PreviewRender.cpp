@@ -108,7 +108,7 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
 }
 
 QImage ViewerOriented(const QImage& stored, int orientation) {
-  const int o = orientation >= 1 && orientation <= 8 ? orientation : 1;
+  const int o = NormalizeOrientation(orientation);
   if (o == 1 || stored.isNull()) return stored;
   const int W = stored.width(), H = stored.height();
   const bool turned = o >= 5;

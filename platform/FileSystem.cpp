@@ -54,6 +54,11 @@ QString NameTakenText() {
 #endif
 }
 
+bool SameFile(const QString& A, const QString& B) {
+  const TFileIdentity a = FileStatus(A).Identity;
+  return a.Valid && a == FileStatus(B).Identity;
+}
+
 QString ShownFileName(const QByteArray& Raw) {
   QString out;
   const auto* b = reinterpret_cast<const unsigned char*>(Raw.constData());

@@ -44,6 +44,9 @@ struct TFileStatus {
 
 // What is at the path; FollowLinks false describes a link itself.
 TFileStatus FileStatus(const QString& Path, bool FollowLinks = true);
+// True when both paths name one existing file, however they are spelt
+// (another case, "..", a link).
+bool SameFile(const QString& A, const QString& B);
 // True when anything at all has the name, a link that leads nowhere included.
 bool EntryExists(const QString& Path);
 

@@ -67,7 +67,7 @@ bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QStr
     const QSize seen = loaded.Orientation >= 5 ? loaded.FullSize.transposed() : loaded.FullSize;
     loaded.Scale = TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), fit);
     image->DecodeScaledTo(loaded.Decoded, loaded.Scale);
-    loaded.AlreadyStamped = image->ExifData().ImageDescription().endsWith(QStringLiteral("(stamped)"));
+    loaded.AlreadyStamped = CarriesMark(*image);
     loaded.Image = std::move(image);
     photo = std::move(loaded);
     return true;

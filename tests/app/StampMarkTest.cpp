@@ -1,7 +1,10 @@
 // The mark: every stamped photo carries it, in a description of any script,
 // so that stamping the output again finds every photo already stamped; and
-// other programs read the description as it was written.
+// other programs read the description as it was written; the preview finds
+// the mark where the run finds it.
 #include "tests/support/BatchRun.h"
+
+#include "app/PreviewRender.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,8 +78,14 @@ TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
     TRecordingLog log(settings);
     TFakeWindow window;
     RunBatch(TBatchJob{src, root + "out/", {"Corvalen"}, 3, "20", "20"}, settings, log, window.Callbacks());
-    for (const auto& c : cases)
-      if (c.force == force) EXPECT_EQ(Outcome(log, src + c.name + ".jpg"), c.first) << c.name;
+    for (const auto& c : cases) {
+      if (c.force != force) continue;
+      EXPECT_EQ(Outcome(log, src + c.name + ".jpg"), c.first) << c.name;
+      // The preview finds the mark where the run finds it.
+      TPreviewPhoto preview;
+      ASSERT_TRUE(LoadPreviewPhoto(src + c.name + ".jpg", QSize(200, 200), preview)) << c.name;
+      EXPECT_EQ(preview.AlreadyStamped, c.exif.endsWith("(stamped)") || c.xmp.endsWith("(stamped)")) << c.name;
+    }
   }
 
   // What the stamped photos say, read by us, by exiftool and by exiv2.

@@ -62,8 +62,7 @@ bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QStr
     TPreviewPhoto loaded;
     loaded.Path = path;
     loaded.FullSize = QSize(image->Width(), image->Height());
-    const int o = int(image->ExifData().Orientation());
-    loaded.Orientation = o >= 1 && o <= 8 ? o : 1;
+    loaded.Orientation = NormalizeOrientation(int(image->ExifData().Orientation()));
     const QSize seen = loaded.Orientation >= 5 ? loaded.FullSize.transposed() : loaded.FullSize;
     loaded.Scale = TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), fit);
     image->DecodeScaledTo(loaded.Decoded, loaded.Scale);

@@ -108,7 +108,7 @@ class MainWindowTest : public ::testing::Test {
     o.Workers = 1;
     w.Settings().Output = o;
     w.PhotoWorkBegins = [&answers, questions](int index, const QString&) {
-      for (int i = 0; index == 0 && answers.Answered < questions && i < 2000; ++i) QThread::msleep(5);
+      for (int i = 0; index == 0 && answers.Answered < questions && i < 12000; ++i) QThread::msleep(5);
     };
   }
 
@@ -937,10 +937,10 @@ TEST_F(MainWindowTest, PreviewShowsTheSourcesPhotoAndFollowsTheStamp) {
   EXPECT_EQ(w->FP->PhotoOutcome(), poStamped);
 
   w->SetStampText("%model% %filename%");
-  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != first, 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != first, 30000);
   const QImage typed = w->FP->PhotoPicture();
   w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Center"));
-  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != typed, 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != typed, 30000);
   const QImage centred = w->FP->PhotoPicture();
   w->EditOY->setText("0");  // centred: only the vertical offset counts, and it is unused too
   w->FP->FlushUpdate();

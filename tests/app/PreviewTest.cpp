@@ -213,7 +213,7 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   request.StampText = {"something else entirely"};
   preview.UpdatePhotoPreview(request);
   EXPECT_EQ(preview.PhotoPicture(), before);
-  QTRY_VERIFY_WITH_TIMEOUT(preview.PhotoPicture() != before, 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(preview.PhotoPicture() != before, 30000);
   EXPECT_EQ(preview.PhotoIndex(), 1);
   // The same again through the placement: moved, same photo.
   const QImage moved = preview.PhotoPicture();

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "metadata/ExifJPEGImageEx.h"
+#include "metadata/JPEGOutput.h"
 #include "platform/ColorProfile.h"
 #include "platform/JPEGBlocks.h"
 #include "platform/JPEGImage.h"
@@ -120,6 +121,8 @@ void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool fa
   Journal.push_back(std::move(entry));
 }
 
+QString MendedText() { return QStringLiteral(" (in place of a damaged file)"); }
+
 TPhotoOutcome KeptOutcome(const QString& line) {
   TPhotoOutcome o;
   o.AddLine(line);
@@ -131,28 +134,37 @@ TPhotoOutcome KeptOutcome(const QString& line) {
 // The rules for a stamped file's name: a free name is taken as it is free;
 // a taken one is replaced only with overwriting on and when it is a regular
 // file that is none of the run's photos; otherwise the next free name, unless
-// the photo is to be skipped when already stamped in the destination.
+// the photo is to be skipped when already stamped in the destination. With
+// the skip, a damaged file (one cut short) is not stamped work: a regular
+// file that is none of the run's photos is replaced, anything else keeps
+// its name and the photo takes the next free one.
 TSafeFileOptions TRunContext::StampedFileOptions(int permissions) const {
   TSafeFileOptions options;
   const bool skip = Settings.Common.SkipExisting;
   options.Replace = Settings.Common.OverwriteExisting && !skip ? rrRegularFile : rrNever;
   options.NextName = [this, skip](const QString& taken) {
-    if (skip) {
-      const TFileStatus there = FileStatus(taken, false);
-      if (there.Kind == ekFile && !IsSource(there.Identity)) return QString();
-    }
+    if (skip && IsFinished(taken)) return QString();
     return MakeUniqueFileName(taken);
   };
+  if (skip) options.Mend = [](const QString& taken) { return !IsWholeJPEGFile(taken); };
   options.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
   // No more readable than the photo.
   options.Permissions = permissions;
   return options;
 }
 
-QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
-  if (!Settings.Common.SkipExisting) return QString();
+bool TRunContext::IsFinished(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
-  if (there.Kind != ekFile || IsSource(there.Identity)) return QString();
+  return there.Kind == ekFile && !IsSource(there.Identity) && IsWholeJPEGFile(stamped);
+}
+
+bool TRunContext::IsToMend(const QString& stamped) const {
+  const TFileStatus there = FileStatus(stamped, false);
+  return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholeJPEGFile(stamped);
+}
+
+QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
+  if (!Settings.Common.SkipExisting || !IsFinished(stamped)) return QString();
   return photo + QStringLiteral(" already stamped in the destination");
 }
 
@@ -307,10 +319,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // Whether the stamped path is free, or replaced, is decided when the file
   // is named (StampedFileOptions): another run may take the name meanwhile.
   // A dry run tells the name the rules would give now.
+  bool mending = false;  // a dry run's stamped file would replace a damaged one
   if (job.DryRun) {
     const TFileStatus there = FileStatus(paths.Stamped, false);
-    const bool replaced = settings.Common.OverwriteExisting && !settings.Common.SkipExisting && there.Kind == ekFile &&
-                          !Run.IsSource(there.Identity);
+    mending = settings.Common.SkipExisting && Run.IsToMend(paths.Stamped);
+    const bool replaced = (settings.Common.OverwriteExisting && !settings.Common.SkipExisting && there.Kind == ekFile &&
+                           !Run.IsSource(there.Identity)) ||
+                          mending;
     if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
   }
 
@@ -333,7 +348,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
 
   if (job.DryRun) {
     // Everything after this point writes.
-    o.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped);
+    o.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped + (mending ? MendedText() : QString()));
     o.Stamped = 1;
     o.End = peStatusUpdate;
     return;

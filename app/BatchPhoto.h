@@ -47,8 +47,13 @@ struct TRunContext {
   // The naming rules of a stamped file (see BatchPhoto.cpp).
   TSafeFileOptions StampedFileOptions(int permissions) const;
   // With Common.SkipExisting, the line for a photo whose stamped file is in
-  // the destination already; else empty.
+  // the destination already (whole: one cut short is no finished work); else empty.
   QString AlreadyInDestination(const QString& photo, const QString& stamped) const;
+  // A whole picture in a regular file that is none of the run's photos.
+  bool IsFinished(const QString& stamped) const;
+  // A damaged regular file that is none of the run's photos: with the skip,
+  // the stamped file takes its place.
+  bool IsToMend(const QString& stamped) const;
 };
 
 // One step of a photo that a user sees, in the order a one-worker run takes
@@ -131,3 +136,5 @@ class TPhotoWorker {
 
 // The outcome of a photo already stamped in the destination (Common.SkipExisting).
 TPhotoOutcome KeptOutcome(const QString& line);
+// What a photo's line adds when its stamped file takes the place of a damaged one.
+QString MendedText();

@@ -439,7 +439,11 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   const std::unique_ptr<TSafeFile> file = std::move(o.Output);
   if (file->Commit()) {
     if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
-    Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
+    // With the skip nothing is replaced but a damaged file, which is told.
+    if (Settings.Common.SkipExisting && file->Replaced())
+      Log.AddLine(photo + QStringLiteral(" successfully stamped") + MendedText(), true, true);
+    else
+      Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
     o.Stamped = 1;
     return;
   }

@@ -76,7 +76,7 @@ QString UsageText() {
              "  --force              stamp photos that are already marked as stamped\n"
              "  --overwrite          replace existing stamped files instead of choosing a free name\n"
              "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
-             "                       finish a run that was stopped)\n"
+             "                       finish a run that was stopped); a damaged one is replaced\n"
              "  --dry-run            write nothing: print for every photo what would be written where,\n"
              "                       or why not (no picture is decoded)\n"
              "  --log-file FILE      also save the log to FILE\n"

@@ -2,8 +2,9 @@
 // way the batch run does, saves it, and loads the result again: whatever was
 // accepted on loading must come out as a file that loads with the new mark,
 // both with the photo's own picture and with a new one that carries the
-// photo's segments (as a stamped copy does).
+// photo's segments (as a stamped copy does), which must be a whole file.
 #include "metadata/ExifJPEGImageEx.h"
+#include "metadata/JPEGOutput.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -37,6 +38,7 @@ void CheckReadsBack(const QByteArray& saved, const QString& description) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  IsWholeJPEG(input);
 
   TJPEGImageEx image;
   QByteArray saved;
@@ -71,5 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckReadsBack(saved, expected);
+  // What a run writes is never taken for a damaged file by a later one.
+  if (!IsWholeJPEG(saved)) std::abort();
   return 0;
 }

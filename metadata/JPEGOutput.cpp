@@ -3,7 +3,10 @@
 #include "metadata/JPEGOutput.h"
 
 #include "metadata/ExifJPEGImageEx.h"
+#include "metadata/container/StreamHelper.h"
+#include "platform/FileSystem.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -473,4 +476,164 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
         mpf.Put(segment, data + mpf.Entry(i) + 8, quint32(mainSize + mpfPictures[i] - tiffStart));
   }
   return output;
+}
+
+// --- Whether a file is whole ------------------------------------------------
+
+namespace {
+
+// Random access to a stream through one window of its bytes, so that a scan
+// of the entropy-coded data reads each byte once.
+class TWindowReader {
+ public:
+  explicit TWindowReader(QIODevice& stream) : S(stream), FSize(stream.size()) {}
+
+  qint64 Size() const { return FSize; }
+
+  // The byte at At, or -1 past the end (or when it cannot be read).
+  int At(qint64 at) { return Load(at) ? int(uchar(W[qsizetype(at - From)])) : -1; }
+  // Two bytes big-endian, or -1.
+  int U16(qint64 at) {
+    const int hi = At(at), lo = At(at + 1);
+    return hi < 0 || lo < 0 ? -1 : (hi << 8) | lo;
+  }
+  // Where the next 0xFF at or after At is, or -1.
+  qint64 NextFF(qint64 at) {
+    while (Load(at)) {
+      const qsizetype offset = qsizetype(at - From);
+      const void* ff = std::memchr(W.constData() + offset, 0xFF, size_t(W.size() - offset));
+      if (ff) return From + (static_cast<const char*>(ff) - W.constData());
+      at = From + W.size();
+    }
+    return -1;
+  }
+  QByteArray Read(qint64 at, qint64 n) {
+    if (at < 0 || n < 0 || at + n > FSize || !S.seek(at)) return {};
+    return S.read(n);
+  }
+
+ private:
+  static constexpr qint64 kWindow = 64 * 1024;
+  bool Load(qint64 at) {
+    if (at < 0 || at >= FSize) return false;
+    if (at >= From && at < From + W.size()) return true;
+    if (!S.seek(at)) return false;
+    W = S.read(kWindow);
+    From = at;
+    return !W.isEmpty();
+  }
+
+  QIODevice& S;
+  const qint64 FSize;
+  QByteArray W;
+  qint64 From = 0;
+};
+
+bool IsFrameMarker(int m) { return m >= jmSOF0 && m <= 0xCF && m != jmDHT && m != 0xC8 && m != 0xCC; }
+
+// After a marker's number at At: the end of its segment, or -1 when the
+// length runs past the file's end or cannot be a segment's.
+qint64 SegmentEnd(TWindowReader& r, qint64 at) {
+  const int length = r.U16(at);
+  if (length < 2 || at + length > r.Size()) return -1;
+  return at + length;
+}
+
+// A frame header: precision, height, width, components, 3 bytes a component.
+bool FrameWellFormed(TWindowReader& r, qint64 at, qint64 end) {
+  const int components = r.At(at + 7);
+  return components >= 1 && end - at == 8 + 3 * qint64(components) && r.U16(at + 5) > 0;
+}
+
+// A scan header: 1 to 4 components of 2 bytes, then 3 bytes.
+bool ScanWellFormed(TWindowReader& r, qint64 at, qint64 end) {
+  const int components = r.At(at + 2);
+  return components >= 1 && components <= 4 && end - at == 6 + 2 * qint64(components);
+}
+
+// From the entropy-coded data after the first scan header to the main
+// picture's EOI, through the scans and tables between; just after the EOI,
+// or -1 when the file ends first.
+qint64 FindMainPictureEnd(TWindowReader& r, qint64 pos) {
+  for (;;) {
+    const qint64 ff = r.NextFF(pos);
+    if (ff < 0) return -1;
+    qint64 at = ff + 1;
+    while (r.At(at) == 0xFF) ++at;  // fill
+    const int m = r.At(at);
+    if (m < 0) return -1;
+    ++at;
+    if (m == jmEOI) return at;
+    if (m == 0x00 || m == jmTEM || (m >= jmRST0 && m <= jmRST7)) {
+      pos = at;  // a stuffed byte or a restart inside the scan
+      continue;
+    }
+    if (m == jmSOI) return -1;
+    const qint64 end = SegmentEnd(r, at);
+    if (end < 0 || (m == jmSOS && !ScanWellFormed(r, at, end))) return -1;
+    pos = end;
+  }
+}
+
+}  // namespace
+
+bool IsWholeJPEG(QIODevice& Stream) {
+  TWindowReader r(Stream);
+  if (r.At(0) != 0xFF || r.At(1) != jmSOI) return false;
+  // The segments up to the first scan.
+  qint64 pos = 2;
+  bool frame = false;
+  QByteArray mpf;
+  qint64 mpfTiffStart = -1;
+  for (;;) {
+    if (r.At(pos) != 0xFF) return false;
+    while (r.At(pos) == 0xFF) ++pos;
+    const int m = r.At(pos);
+    if (m < 0 || m == jmEOI || m == jmSOI) return false;
+    ++pos;
+    if (!JPEGMarkerHasLength(TJPEGMarker(m))) continue;
+    const qint64 end = SegmentEnd(r, pos);
+    if (end < 0) return false;
+    if (IsFrameMarker(m)) {
+      if (frame || !FrameWellFormed(r, pos, end)) return false;
+      frame = true;
+    }
+    if (m == jmApp2 && mpfTiffStart < 0 && r.Read(pos + 2, MPFID.size()) == MPFID) {
+      mpf = r.Read(pos + 2, end - pos - 2);
+      mpfTiffStart = pos + 2 + MPFTiffStart;
+    }
+    if (m == jmSOS) {
+      if (!frame || !ScanWellFormed(r, pos, end)) return false;
+      pos = end;
+      break;
+    }
+    pos = end;
+  }
+  // A file that ends in EOI after the scan data ends with its pictures: cut
+  // anywhere in them, it would not (the scans stuff every FF they hold). Else
+  // the main picture's EOI is looked for, with something after it.
+  const bool endsInEOI = r.Size() - 2 >= pos && r.At(r.Size() - 2) == 0xFF && r.At(r.Size() - 1) == jmEOI;
+  if (!endsInEOI && FindMainPictureEnd(r, pos) < 0) return false;
+  // The further pictures of a multi-picture file lie whole inside it.
+  TMPFIndex index;
+  if (mpfTiffStart >= 0 && ReadMPFIndex(mpf, index)) {
+    for (quint32 i = 1; i < index.Count; ++i) {
+      const quint32 size = index.U32(mpf, index.Entry(i) + 4), offset = index.U32(mpf, index.Entry(i) + 8);
+      if (size == 0 && offset == 0) continue;  // an entry without a picture
+      const qint64 at = mpfTiffStart + offset;
+      if (offset == 0 || at < pos || at + qint64(size) > r.Size() || r.At(at) != 0xFF || r.At(at + 1) != jmSOI)
+        return false;
+    }
+  }
+  return true;
+}
+
+bool IsWholeJPEG(const QByteArray& Bytes) {
+  TUserMemoryStream stream(Bytes.constData(), Bytes.size());
+  return IsWholeJPEG(stream);
+}
+
+bool IsWholeJPEGFile(const QString& Path) {
+  QFile file;
+  return OpenForReading(file, Path) && IsWholeJPEG(file);
 }

@@ -80,6 +80,17 @@ struct TJPEGOutputSources {
 // when a segment cannot be made to fit.
 TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSize);
 
+// Whether a JPEG file is whole, as a cheap check of one written before: the
+// segments up to the first scan well formed with a frame before it, the main
+// picture's EOI after its scans, and each further picture that its MPF index
+// lists inside the file. A file cut short anywhere fails; the scan data
+// itself is not decoded. The stream is read from its start.
+bool IsWholeJPEG(QIODevice& Stream);
+bool IsWholeJPEG(const QByteArray& Bytes);
+// The same of the regular file at Path; anything else, or a file that cannot
+// be read, is not whole.
+bool IsWholeJPEGFile(const QString& Path);
+
 // The JFIF density: the unit (0 none, 1 per inch, 2 per centimetre) and the
 // horizontal and vertical density (or pixel aspect ratio without a unit).
 struct TJFIFDensity {

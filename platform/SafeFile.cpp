@@ -433,13 +433,15 @@ bool TSafeFile::Publish() {
     const TFileStatus there = FileStatus(name, false);
     if (there.Kind != ekMissing) {
       const bool isProtected = FOptions.Protected && there.Identity.Valid && FOptions.Protected(there.Identity);
-      if (FOptions.Replace == rrRegularFile && !isProtected) {
+      const bool mend = there.Kind == ekFile && !isProtected && FOptions.Mend && FOptions.Mend(name);
+      if ((FOptions.Replace == rrRegularFile && !isProtected) || mend) {
         if (there.Kind == ekFile) {
           if (const int e = P->Replace(name)) {
             FError = SystemErrorText(e);
             return false;
           }
           FName = name;
+          FReplaced = true;
           return true;
         }
         FError = there.Kind == ekFolder ? NotAFileText(ekFolder)

@@ -40,6 +40,9 @@ struct TSafeFileOptions {
   std::function<QString(const QString& Taken)> NextName;
   // Files that are never replaced, whatever the rule: their names count as taken.
   std::function<bool(const TFileIdentity&)> Protected;
+  // A regular file (not protected) that the rule keeps is replaced all the
+  // same when this says so of its name: a damaged file to be mended.
+  std::function<bool(const QString& Taken)> Mend;
   // The new file's permission bits before the umask (POSIX).
   int Permissions = 0666;
   // The modification time to give the file; invalid: the time of writing.
@@ -72,6 +75,8 @@ class TSafeFile : public QIODevice {
   QString FileName() const { return FName; }
   QString ErrorText() const { return FError; }
   bool NameTaken() const { return FTaken; }
+  // Committed in the place of a file that had the name.
+  bool Replaced() const { return FReplaced; }
   bool isSequential() const override { return true; }
 
   // The file does no event processing, so it may be handed to another thread
@@ -94,6 +99,7 @@ class TSafeFile : public QIODevice {
   QByteArray FBuffer;
   QString FError;
   bool FTaken = false;
+  bool FReplaced = false;
   bool FSynced = false;
   std::unique_ptr<TPlatform> P;
 };

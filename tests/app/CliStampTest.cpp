@@ -530,6 +530,25 @@ TEST_F(CliStamp, SkipExistingFinishesAnInterruptedRun) {
       << Out.last().toStdString();
 }
 
+TEST_F(CliStamp, SkipExistingStampsAgainOutputsCutShort) {
+  const QStringList names{"a.jpg", "b.jpg", "c.jpg"};
+  for (const QString& n : names) ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  EXPECT_EQ(Stamp({Src(), Dst()}), 0);
+  const QByteArray whole = ReadFile(Dst() + "Stamped/a.jpg");
+  // As a run killed by a power cut in an older version, or a copy cut short, leaves them.
+  for (const QString& n : names) ASSERT_TRUE(WriteFile(Dst() + "Stamped/" + n, whole.left(whole.size() - 200)));
+  Out.clear();
+  EXPECT_EQ(Stamp({Src(), Dst(), "--skip-existing", "--dry-run"}), 0);
+  EXPECT_EQ(Out.filter(" (in place of a damaged file)").size(), 3) << Out.join('\n').toStdString();
+  EXPECT_TRUE(Out.last().endsWith("Dry run: 3 of 3 photos would be stamped; nothing was written."));
+  Out.clear();
+  EXPECT_EQ(Stamp({Src(), Dst(), "--skip-existing"}), 0);
+  EXPECT_EQ(Out.filter(" successfully stamped (in place of a damaged file)").size(), 3) << Out.join('\n').toStdString();
+  EXPECT_TRUE(Out.last().contains("3 of 3 photos stamped successfully in ")) << Out.last().toStdString();
+  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/a.jpg", "Stamped/b.jpg", "Stamped/c.jpg"}));
+  for (const QString& n : names) EXPECT_EQ(ReadFile(Dst() + "Stamped/" + n), whole);
+}
+
 TEST_F(CliStamp, LogFileIsNeverAPhotoNorWrittenThroughALink) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
   const QByteArray photo = ReadFile(Src() + "a.jpg");

@@ -5,8 +5,10 @@
 
 #include <QColor>
 
+#include "metadata/JPEGOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
+#include "tests/support/PhotoFixtures.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -160,6 +162,89 @@ TEST_F(OutputSafety, SkipExistingContinuesAStoppedRun) {
   EXPECT_EQ(ReadFile(Dst() + "Stamped/e.jpg"), theirs);
   EXPECT_TRUE(Texts().contains("src/e.jpg already stamped in the destination"));
   EXPECT_EQ(FilesBelow(Dst() + "Stamped").size(), 5);
+}
+
+TEST_F(OutputSafety, SkipExistingStampsAgainWhatIsNotAWholePicture) {
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+    Put(n, SmallPhoto(QColor(n[0], 60, 90), 160, 120));
+  const fixtures::TMultiPicture multi = fixtures::MultiPicture(false);
+  Put("m.jpg", multi.File);
+  Job.StampText = {"x"};  // small enough for the multi-picture file's 48 x 32
+  Job.OffsetX = Job.OffsetY = "1";
+  ASSERT_EQ(Run().StampedCount, 6);
+  const auto stamped = [&](const char* n) { return ReadFile(Dst() + "Stamped/" + n); };
+  const QByteArray whole = stamped("b.jpg"), d = stamped("d.jpg"), m = stamped("m.jpg");
+  // The other pictures follow the main one's EOI.
+  ASSERT_EQ(fixtures::ReadMPF(m).Others, multi.Others);
+  // Where b's picture data starts: after the one scan's header.
+  const qsizetype sos = whole.lastIndexOf(QByteArray("\xFF\xDA", 2));
+  const qsizetype data = sos + 2 + ((quint8(whole[sos + 2]) << 8) | quint8(whole[sos + 3]));
+  ASSERT_GT(whole.size() - data, 100);
+  // a empty, b cut in its scan data, c its header alone, e a link to a damaged file elsewhere.
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } damaged[] = {{"a.jpg", {}}, {"b.jpg", whole.left((data + whole.size()) / 2)}, {"c.jpg", whole.left(data)}};
+  for (const auto& k : damaged) ASSERT_TRUE(WriteFile(Dst() + "Stamped/" + k.name, k.bytes));
+  ASSERT_TRUE(WriteFile(FDir.filePath("elsewhere.jpg"), whole.left(data)));
+  ASSERT_TRUE(QFile::remove(Dst() + "Stamped/e.jpg"));
+  ASSERT_TRUE(QFile::link(FDir.filePath("elsewhere.jpg"), Dst() + "Stamped/e.jpg"));
+  Settings.Common.SkipExisting = true;
+  const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "m.jpg"};
+  const auto photoLines = [&] {
+    QStringList out;
+    for (const QString& t : Texts())
+      if (t.section("] ", -1).startsWith("src/")) out << t.section("] ", -1);
+    return out;
+  };
+
+  // The dry run tells what the run will do, and leaves every file as it was.
+  Job.DryRun = true;
+  Log.Calls.clear();
+  EXPECT_EQ(Run().StampedCount, 4);
+  EXPECT_EQ(photoLines(), (QStringList{
+                              "src/a.jpg would be stamped as dst/Stamped/a.jpg (in place of a damaged file)",
+                              "src/b.jpg would be stamped as dst/Stamped/b.jpg (in place of a damaged file)",
+                              "src/c.jpg would be stamped as dst/Stamped/c.jpg (in place of a damaged file)",
+                              "src/d.jpg already stamped in the destination",
+                              "src/e.jpg would be stamped as dst/Stamped/e (2).jpg",
+                              "src/m.jpg already stamped in the destination",
+                          }));
+  EXPECT_EQ(Log.Calls.back().Text, "Dry run: 4 of 6 photos would be stamped; nothing was written.");
+  for (const auto& k : damaged) EXPECT_EQ(stamped(k.name), k.bytes) << k.name;
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"), names);
+
+  // The run mends the damaged files of its own names; the link keeps its
+  // name and whatever it leads to, and e takes the next free one.
+  Job.DryRun = false;
+  Log.Calls.clear();
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.StampedCount, 4);
+  EXPECT_EQ(r.KeptCount, 2);
+  EXPECT_EQ(photoLines(), (QStringList{
+                              "src/a.jpg successfully stamped (in place of a damaged file)",
+                              "src/b.jpg successfully stamped (in place of a damaged file)",
+                              "src/c.jpg successfully stamped (in place of a damaged file)",
+                              "src/d.jpg already stamped in the destination",
+                              "src/e.jpg successfully stamped",
+                              "src/m.jpg already stamped in the destination",
+                          }));
+  EXPECT_EQ(Log.Calls.back().Text,
+            "6 of 6 photos stamped successfully (2 of them already in the destination, 0 skipped, 0 failed) in "
+            "00:00:00!");
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "e (2).jpg"}) EXPECT_TRUE(IsWholeJPEG(stamped(n))) << n;
+  EXPECT_EQ(stamped("b.jpg"), whole);  // the same photo stamped the same way
+  EXPECT_EQ(stamped("d.jpg"), d);
+  EXPECT_EQ(stamped("m.jpg"), m);
+  EXPECT_TRUE(QFileInfo(Dst() + "Stamped/e.jpg").isSymLink());
+  EXPECT_EQ(ReadFile(FDir.filePath("elsewhere.jpg")), whole.left(data));
+  EXPECT_EQ(FilesBelow(Dst() + "Stamped"),
+            (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e (2).jpg", "e.jpg", "m.jpg"}));
+
+  // Now every file of their names is whole: the five are kept (e's name is
+  // still the link's, so e is stamped under a free name again).
+  Log.Calls.clear();
+  EXPECT_EQ(Run().KeptCount, 5);
 }
 
 TEST_F(OutputSafety, ForgedNamesGiveOneEscapedLine) {

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <ostream>
 
+#include "tests/support/LibjpegWriter.h"
 #include "tests/support/MetadataReaders.h"
 #include "tests/support/PhotoFixtures.h"
 #include "tests/support/TiffBuilder.h"
@@ -552,4 +554,98 @@ TEST(JPEGOutputExif, DirectoriesAndValuesStartOnEvenOffsets) {
     EXPECT_EQ(dirs.size(), 3u);
     EXPECT_GE(values, 10);
   }
+}
+
+// --- Whether a file is whole --------------------------------------------------
+
+namespace {
+
+// Just after the first scan's header: where its entropy-coded data starts.
+qsizetype ScanDataStart(const QByteArray& b) {
+  const std::vector<TSeg> header = Header(b);
+  qsizetype pos = 2;
+  if (!header.empty()) pos = header.back().Start + 4 + header.back().Data.size();
+  // Tables and the frame come after the APPn segments Header() lists.
+  while (pos + 4 <= b.size() && quint8(b[pos]) == 0xFF && quint8(b[pos + 1]) != 0xDA)
+    pos += 2 + ((quint8(b[pos + 2]) << 8) | quint8(b[pos + 3]));
+  return pos + 2 + ((quint8(b[pos + 2]) << 8) | quint8(b[pos + 3]));
+}
+
+QByteArray Progressive() {
+  const QImage picture = Picture(64, 48).convertToFormat(QImage::Format_RGB888);
+  testsupport::TLibjpegOptions options;
+  options.Progressive = true;
+  return testsupport::WriteWithLibjpeg(picture.width(), picture.height(), 3, JCS_RGB, picture.constBits(),
+                                       picture.bytesPerLine(), options);
+}
+
+}  // namespace
+
+TEST(JPEGOutputWhole, AFileCutShortAnywhereIsNotWhole) {
+  const QByteArray plain = Photo({JFIF(1, 72, 72), Exif(PlainExif())});
+  const QByteArray progressive = Progressive();
+  const QByteArray multi = MultiPicture(false).File;
+  const qsizetype mainEnd = MainPictureEnd(multi);
+  const qsizetype scan = ScanDataStart(plain);
+  ASSERT_GT(plain.size() - scan, 100);  // the fixture has scan data to cut
+  // The SOF0 segment of the plain photo, to take the frame away.
+  const qsizetype sof = plain.indexOf(QByteArray("\xFF\xC0", 2));
+  const QByteArray noFrame =
+      plain.left(sof) + plain.mid(sof + 2 + ((quint8(plain[sof + 2]) << 8) | quint8(plain[sof + 3])));
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool whole;
+  } cases[] = {
+      {"a whole photo", plain, true},
+      {"a progressive photo", progressive, true},
+      {"a multi-picture file", multi, true},
+      {"a multi-picture file with a trailer after its pictures", multi + QByteArray(300, '\x17'), true},
+      {"a photo with data after its EOI", plain + "trailing data of some camera", true},
+      {"a photo padded with zeros after its EOI", plain + QByteArray(4096, '\0'), true},
+      {"no bytes", QByteArray(), false},
+      {"SOI alone", plain.left(2), false},
+      {"not a JPEG", "GIF89a" + plain, false},
+      {"cut inside a header segment", plain.left(30), false},
+      {"the header alone", plain.left(scan), false},
+      {"cut in the middle of the scan data", plain.left(scan + (plain.size() - scan) / 2), false},
+      {"cut just before the EOI", plain.chopped(2), false},
+      {"cut inside the EOI", plain.chopped(1), false},
+      {"a progressive photo cut after its first scans", progressive.left(progressive.size() * 2 / 3), false},
+      {"a scan without a frame", noFrame, false},
+      {"a multi-picture file cut at its main picture's end", multi.left(mainEnd), false},
+      {"a multi-picture file cut in its last picture", multi.chopped(40), false},
+      {"a photo cut in its scan data and padded with zeros", plain.left(scan + 50) + QByteArray(4096, '\0'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IsWholeJPEG(c.bytes), c.whole);
+    QBuffer device;
+    device.setData(c.bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_EQ(IsWholeJPEG(device), c.whole);
+  }
+}
+
+TEST(JPEGOutputWhole, EverySamplePhotoIsWholeAndNoneCutInItsScanIs) {
+  QDirIterator it(QStringLiteral(CORVALEN_SAMPLES_DIR), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+  int photos = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.contains("/invalid/")) continue;
+    SCOPED_TRACE(path.toStdString());
+    ++photos;
+    EXPECT_TRUE(IsWholeJPEGFile(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const qsizetype end = GetJPEGDataSize(bytes);
+    const qsizetype scan = ScanDataStart(bytes);
+    ASSERT_LT(scan, end);
+    EXPECT_FALSE(IsWholeJPEG(bytes.left((scan + end) / 2)));
+  }
+  EXPECT_GT(photos, 10);
+  // A folder and a missing file are not whole files.
+  QTemporaryDir dir;
+  for (const QString& p : {dir.path(), dir.filePath("missing.jpg")}) EXPECT_FALSE(IsWholeJPEGFile(p));
 }

@@ -134,6 +134,52 @@ TEST_P(SafeFile, NamesFollowTheRules) {
   }
 }
 
+TEST_P(SafeFile, ADamagedFileIsMendedOnlyWhenItIsARegularFileNotProtected) {
+  const auto mend = [](const QString& taken) { return Read(taken) == "damaged"; };
+  struct Case {
+    const char* what;
+    std::function<void(const QString& dir)> before;
+    bool protect;
+    const char* saved;
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {"damaged file replaced", [](const QString& d) { Write(d + "/a.jpg", "damaged"); }, false, "a.jpg", true},
+      {"sound file kept", [](const QString& d) { Write(d + "/a.jpg", "sound"); }, false, "a+.jpg", false},
+      {"protected file kept", [](const QString& d) { Write(d + "/a.jpg", "damaged"); }, true, "a+.jpg", false},
+      {"link to a damaged file kept",
+       [](const QString& d) {
+         Write(d + "/target", "damaged");
+         QFile::link(d + "/target", d + "/a.jpg");
+       },
+       false, "a+.jpg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& e : Entries()) QFile::remove(Path(e));
+    c.before(FDir.path());
+    const QByteArray before = Read(Path("a.jpg"));
+    TSafeFileOptions options;
+    options.Replace = rrNever;
+    options.NextName = NextOf;
+    options.Mend = mend;
+    if (c.protect) options.Protected = [](const TFileIdentity&) { return true; };
+    TSafeFile file(Path("a.jpg"), options);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new");
+    ASSERT_TRUE(file.Commit()) << file.ErrorText().toStdString();
+    EXPECT_EQ(file.FileName(), Path(c.saved));
+    EXPECT_EQ(file.Replaced(), c.replaced);
+    EXPECT_EQ(Read(Path(c.saved)), "new");
+    if (!c.replaced) {
+      EXPECT_EQ(Read(Path("a.jpg")), before);
+    }
+    if (QFileInfo::exists(Path("target"))) {
+      EXPECT_EQ(Read(Path("target")), "damaged");
+    }
+  }
+}
+
 TEST_P(SafeFile, NameTakenWhileWritingIsNotReplaced) {
   // Another writer takes the name after this file was opened: its file stays.
   TSafeFileOptions options;

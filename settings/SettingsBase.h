@@ -80,6 +80,10 @@ struct TOutput {
   // is short), 1 is one photo after the other. The outputs and the log are the
   // same whatever the number.
   int Workers = 0;
+  // "Same as the source": each photo is written at the quality estimated
+  // from its own tables, Quality only where it has none. New stores start
+  // with it; stores from before it keep their fixed Quality.
+  bool SameQuality = false;
   bool operator==(const TOutput&) const = default;
 };
 

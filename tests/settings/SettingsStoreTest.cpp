@@ -213,6 +213,7 @@ TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {
   EXPECT_FALSE(s.Load());
   TSettings defaults;
   defaults.SetDefaults();
+  defaults.Output.SameQuality = false;  // read before Quality: missing from a store of before it
   EXPECT_EQ(s.Output, defaults.Output);
   EXPECT_EQ(s.Format, defaults.Format);
   EXPECT_EQ(s.Common, defaults.Common);
@@ -375,8 +376,11 @@ TEST_F(SettingsStoreTest, SaveAfterFailedLoadKeepsValuesLoadNeverRead) {
   EXPECT_EQ(store.ReadInteger("Shutdown"), 1);
   EXPECT_FALSE(store.ValueExists("KeepMETA"));
 
-  // Meanwhile the unread fields hold their defaults in memory.
-  EXPECT_EQ(s.Output, DefaultOutput());
+  // Meanwhile the unread fields hold their defaults in memory (SameQuality,
+  // read before Quality, the one of a store from before it).
+  TOutput defaults = DefaultOutput();
+  defaults.SameQuality = false;
+  EXPECT_EQ(s.Output, defaults);
   EXPECT_EQ(s.SFont.Name, DefaultSFont().Name);
 
   // Once the user sets a value Load could not read, it is written and loads again.

@@ -161,7 +161,11 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   if (p.isSet("quality")) {
     const QString v = p.value("quality");
     s.Output.SameQuality = v.compare(QLatin1String("same"), Qt::CaseInsensitive) == 0;
-    if (!s.Output.SameQuality) s.Output.Quality = ParseInt("quality", v, 1, 100);
+    bool ok = false;
+    const int n = v.trimmed().toInt(&ok);
+    if (!s.Output.SameQuality && (!ok || n < 1 || n > 100))
+      throw EUsage(QStringLiteral("--quality needs same or a whole number from 1 to 100, not '%1'").arg(v));
+    if (!s.Output.SameQuality) s.Output.Quality = n;
   }
   if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("lossless")) s.Output.Lossless = true;

@@ -136,6 +136,10 @@ QByteArray MarkBlankValues(const QByteArray &Bytes) {
   const qsizetype N = Bytes.size();
   QByteArray Out;
   qsizetype Copied = 0, Content = -1;
+  auto StartsAt = [&](qsizetype I, const char *Text) {
+    const qsizetype L = qsizetype(strlen(Text));
+    return I + L <= N && memcmp(P + I, Text, size_t(L)) == 0;
+  };
   qsizetype I = 0;
   while (I < N) {
     if (P[I] != '<') {
@@ -144,11 +148,11 @@ QByteArray MarkBlankValues(const QByteArray &Bytes) {
     }
     const qsizetype Tag = I;
     const char *Close = "";
-    if (Bytes.sliced(I).startsWith("<!--"))
+    if (StartsAt(I, "<!--"))
       Close = "-->";
-    else if (Bytes.sliced(I).startsWith("<![CDATA["))
+    else if (StartsAt(I, "<![CDATA["))
       Close = "]]>";
-    else if (Bytes.sliced(I).startsWith("<?"))
+    else if (StartsAt(I, "<?"))
       Close = "?>";
     if (*Close || (I + 1 < N && P[I + 1] == '/')) {
       if (!*Close && Content >= 0 && IsBlankOrMarked(P, Content, Tag)) {

@@ -13,6 +13,7 @@
 #include "platform/ColorProfile.h"
 #include "platform/JPEGBlocks.h"
 #include "platform/JPEGImage.h"
+#include "platform/JPEGQuality.h"
 #include "platform/JPEGStrips.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
@@ -44,6 +45,14 @@ QString XMPDescription(TXMPPacket& packet) {
 QString DescriptionToMark(TJPEGImageEx& image) {
   const QString exif = image.ExifData().ImageDescription();
   return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
+}
+
+// The quality a photo is written at: the one estimated from its own tables
+// when the settings say "same as the source" (the fixed one where it has
+// none), else the fixed one.
+int OutputQuality(const TOutput& output, QByteArrayView source) {
+  const int estimated = output.SameQuality ? EstimateJPEGQuality(source) : 0;
+  return std::clamp(estimated > 0 ? estimated : output.Quality, 1, 100);
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -299,7 +308,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded)) {
       keptBlocks = true;
     } else {
-      const int quality = std::clamp(settings.Output.Quality, 1, 100);
+      const int quality = OutputQuality(settings.Output, SourceImage->Data());
       const bool optimize = settings.Output.Optimize;
       Transcoder->Run(
           SourceImage->Data(), SourceImage->Performance,
@@ -371,7 +380,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   CarryColorProfile(o, photo, !keptBlocks && Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
-  OutputImage->CompressionQuality = std::clamp(settings.Output.Quality, 1, 100);
+  OutputImage->CompressionQuality = OutputQuality(settings.Output, SourceImage->Data());
   try {
     if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
     // The metadata and the picture go out in one gathered write, synced

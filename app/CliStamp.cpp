@@ -56,7 +56,8 @@ QString UsageText() {
              "  --position PLACE     %1\n"
              "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
              "                       along a centred direction)\n"
-             "  --quality N          JPEG quality of the stamped photos, 1..100\n"
+             "  --quality same|N     JPEG quality of the stamped photos: same as each source's own\n"
+             "                       (estimated from its tables), or N from 1 to 100 for all\n"
              "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
              "  --lossless           keep the photo's own compression outside the stamp: only the\n"
              "                       stamp's blocks are encoded again, with the photo's own tables\n"
@@ -157,7 +158,15 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
     job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, kMaxStampOffset));
   }
 
-  if (p.isSet("quality")) s.Output.Quality = ParseInt("quality", p.value("quality"), 1, 100);
+  if (p.isSet("quality")) {
+    const QString v = p.value("quality");
+    s.Output.SameQuality = v.compare(QLatin1String("same"), Qt::CaseInsensitive) == 0;
+    bool ok = false;
+    const int n = v.trimmed().toInt(&ok);
+    if (!s.Output.SameQuality && (!ok || n < 1 || n > 100))
+      throw EUsage(QStringLiteral("--quality needs same or a whole number from 1 to 100, not '%1'").arg(v));
+    if (!s.Output.SameQuality) s.Output.Quality = n;
+  }
   if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("lossless")) s.Output.Lossless = true;
   if (p.isSet("jobs")) s.Output.Workers = ParseInt("jobs", p.value("jobs"), 0, kMaxWorkers);
@@ -267,7 +276,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"text", "", "TEXT"},
       {"position", "", "PLACE"},
       {"offset", "", "X,Y"},
-      {"quality", "", "N"},
+      {"quality", "", "same|N"},
       {"optimize", ""},
       {"lossless", ""},
       {{"j", "jobs"}, "", "N"},

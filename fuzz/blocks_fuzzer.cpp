@@ -1,7 +1,9 @@
 // Writes arbitrary bytes again from their own blocks with a rectangle of
 // them painted over, as the lossless mode does: whatever is written must
-// decode to a picture of the source's size, with the paint in it.
+// decode to a picture of the source's size, with the paint in it. The
+// quality estimate of the same bytes comes along.
 #include "platform/JPEGBlocks.h"
+#include "platform/JPEGQuality.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  // The quality estimate reads the same header: any bytes, one answer in range.
+  const int quality = EstimateJPEGQuality(input);
+  if (quality < 0 || quality > 100) std::abort();
   static TJPEGBlockEditor editor;  // reused, as a run reuses it
   editor.SetMaxCoefficientBytes(qint64(64) << 20);
   const QRect rect(20, 18, 8, 6);  // one MCU or two of the seeds

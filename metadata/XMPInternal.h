@@ -25,4 +25,12 @@ bool IsNCName(const QString &Name);
 // DOCTYPE, deep nesting, huge attribute counts and markup it cannot follow.
 bool PassesPreScan(const QByteArray &Bytes);
 
+// The DOM drops text made only of white space, so such element content gets
+// BlankMark in front of it before parsing (MarkBlankValues) and loses it
+// again after (UnmarkedBlankValue). Content already made of marks and white
+// space gets one more, so that every value comes back as it was.
+inline constexpr char16_t BlankMark = 0xE000;
+QByteArray MarkBlankValues(const QByteArray &Bytes);
+QString UnmarkedBlankValue(const QString &Value);
+
 }  // namespace XMPInternal

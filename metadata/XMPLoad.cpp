@@ -60,6 +60,23 @@ QString AttributeValue(const QDomElement &Element, const QString &URI, const QSt
 
 bool IsTextNode(const QDomNode &Node) { return Node.isText() || Node.isCDATASection(); }
 
+// Takes off the marks MarkBlankValues put on white-space values.
+void UnmarkBlankValues(const QDomNode &Root) {
+  std::vector<QDomNode> Pending{Root};
+  while (!Pending.empty()) {
+    QDomNode Node = Pending.back();
+    Pending.pop_back();
+    for (QDomNode Child = Node.firstChild(); !Child.isNull(); Child = Child.nextSibling())
+      if (Child.isText()) {
+        const QString Value = Child.nodeValue();
+        if (!Value.isEmpty() && Value.front() == QChar(XMPInternal::BlankMark))
+          Child.setNodeValue(XMPInternal::UnmarkedBlankValue(Value));
+      } else if (Child.hasChildNodes()) {
+        Pending.push_back(Child);
+      }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -198,7 +215,8 @@ bool TXMPPacket::TryParse(const QByteArray &Source) {
   Bytes.replace('\0', ' ');
   if (!PassesPreScan(Bytes)) return false;
   QDomDocument Document;
-  if (!Document.setContent(Bytes, true)) return false;
+  if (!Document.setContent(XMPInternal::MarkBlankValues(Bytes), true)) return false;
+  UnmarkBlankValues(Document);
   QDomElement RDF;
   for (QDomElement Top = Document.firstChildElement(); !Top.isNull(); Top = Top.nextSiblingElement()) {
     const QString Name = Top.localName().isEmpty() ? Top.nodeName() : Top.localName();

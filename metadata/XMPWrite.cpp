@@ -7,7 +7,8 @@
 #include "metadata/XMPInternal.h"
 
 #include <QBuffer>
-#include <QHash>
+
+#include <algorithm>
 
 using XMPInternal::WithoutSignature;
 
@@ -149,23 +150,61 @@ class TPacketWriter {
  public:
   QString Text;
 
+  // Every namespace the schema's properties use is declared on their
+  // rdf:Description: some readers take a declaration on a nested element
+  // for broken markup.
   void Schema(const TXMPSchema &Schema, const QString &About) {
-    Text += QStringLiteral("\t\t<rdf:Description rdf:about=\"%1\" xmlns:%2=\"%3\">\n")
-                .arg(EscapeXML(About), PrefixOf(Schema.NamespaceInfo()), EscapeXML(Schema.URI()));
+    FDeclared.clear();
+    FDeclared.emplace_back(QStringLiteral("x"), QStringLiteral("adobe:ns:meta/"));
+    FDeclared.emplace_back(QStringLiteral("rdf"), XMPNamespaceURI(xsRDF));
+    FDeclared.emplace_back(QStringLiteral("xml"), QStringLiteral("http://www.w3.org/XML/1998/namespace"));
+    FDeclared.emplace_back(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/xmlns/"));
+    const size_t Reserved = FDeclared.size();
+    PrefixOf(Schema.NamespaceInfo());
+    for (const TXMPProperty *Property : Schema) Declare(*Property, Schema.NamespaceInfo());
+    Text += QStringLiteral("\t\t<rdf:Description rdf:about=\"%1\"").arg(EscapeXML(About));
+    for (size_t I = Reserved; I < FDeclared.size(); ++I)
+      Text += QStringLiteral(" xmlns:%1=\"%2\"").arg(FDeclared[I].first, EscapeXML(FDeclared[I].second));
+    Text += QLatin1String(">\n");
     for (TXMPProperty *Property : Schema) Write(*Property, 3, Schema.NamespaceInfo());
     Text += QLatin1String("\t\t</rdf:Description>\n");
   }
 
  private:
-  QHash<QString, QString> FFallbackPrefixes;
+  // Prefix and URI pairs declared on the current rdf:Description, the
+  // reserved ones first.
+  std::vector<std::pair<QString, QString>> FDeclared;
 
-  // A namespace loaded without a prefix (a default namespace) still needs one.
+  // The namespace's own prefix where it is free (or already stands for the
+  // same URI); else the prefix the URI already has here, else a new one. A
+  // namespace loaded without a prefix (a default namespace) gets one too.
   QString PrefixOf(const TXMPNamespaceInfo &Info) {
-    const QString Prefix = Info.Prefix();
-    if (!Prefix.isEmpty()) return Prefix;
-    QString &Fallback = FFallbackPrefixes[Info.URI()];
-    if (Fallback.isEmpty()) Fallback = QStringLiteral("ns%1").arg(FFallbackPrefixes.size());
-    return Fallback;
+    const QString Wanted = Info.Prefix(), URI = Info.URI();
+    const auto Bound = [&](const QString &Prefix) {
+      return std::find_if(FDeclared.begin(), FDeclared.end(), [&](const auto &D) { return D.first == Prefix; });
+    };
+    auto It = Wanted.isEmpty() ? FDeclared.end() : Bound(Wanted);
+    if (!Wanted.isEmpty() && It == FDeclared.end()) {
+      FDeclared.emplace_back(Wanted, URI);
+      return Wanted;
+    }
+    if (It != FDeclared.end() && XMPInternal::CompareURIs(It->second, URI) == 0) return Wanted;
+    for (const auto &D : FDeclared)
+      if (XMPInternal::CompareURIs(D.second, URI) == 0) return D.first;
+    QString Fresh;
+    for (int N = 1; Fresh.isEmpty() || Bound(Fresh) != FDeclared.end(); ++N) Fresh = QStringLiteral("ns%1").arg(N);
+    FDeclared.emplace_back(Fresh, URI);
+    return Fresh;
+  }
+
+  void Declare(const TXMPProperty &Property, const TXMPNamespaceInfo &Inherited) {
+    const TXMPNamespaceInfo &Own = OwnNamespace(Property, Inherited);
+    if (!Property.IsArrayItem()) PrefixOf(Own);
+    for (const TXMPProperty *Sub : Property) Declare(*Sub, Own);
+  }
+
+  static const TXMPNamespaceInfo &OwnNamespace(const TXMPProperty &Property, const TXMPNamespaceInfo &Inherited) {
+    return Property.ParentNamespace() ? Inherited : Property.NamespaceInfo();
   }
 
   static QString ContainerName(TXMPPropertyKind Kind) {
@@ -186,11 +225,8 @@ class TPacketWriter {
   void Write(const TXMPProperty &Property, int Depth, const TXMPNamespaceInfo &Inherited) {
     const QString T(Depth, QLatin1Char('\t'));
     const bool Item = Property.IsArrayItem();
-    const TXMPNamespaceInfo &Own = Property.ParentNamespace() ? Inherited : Property.NamespaceInfo();
+    const TXMPNamespaceInfo &Own = OwnNamespace(Property, Inherited);
     const QString Q = Item ? QString() : PrefixOf(Own) + QLatin1Char(':') + Property.Name();
-    QString X;
-    if (!Item && !Property.ParentNamespace())
-      X = QStringLiteral(" xmlns:%1=\"%2\"").arg(PrefixOf(Own), EscapeXML(Own.URI()));
     QString L;
     if (Item && Property.ParentProperty()->Kind() == xpAltArray)
       L = QStringLiteral(" xml:lang=\"%1\"").arg(EscapeXML(Property.Name()));
@@ -200,14 +236,13 @@ class TPacketWriter {
       if (Item)
         Text += Value + QLatin1String("</rdf:li>\n");
       else
-        Text +=
-            T + QLatin1Char('<') + Q + X + QLatin1Char('>') + Value + QLatin1String("</") + Q + QLatin1String(">\n");
+        Text += T + QLatin1Char('<') + Q + QLatin1Char('>') + Value + QLatin1String("</") + Q + QLatin1String(">\n");
       return;
     }
     if (Item)
       Text += QLatin1Char('\n');
     else
-      Text += T + QLatin1Char('<') + Q + X + QLatin1String(">\n");
+      Text += T + QLatin1Char('<') + Q + QLatin1String(">\n");
     const QString C = ContainerName(Property.Kind());
     Text += T + QLatin1String("\t<") + C + QLatin1String(">\n");
     for (TXMPProperty *Sub : Property) Write(*Sub, Depth + 2, Own);

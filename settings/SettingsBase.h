@@ -80,6 +80,10 @@ struct TOutput {
   // is short), 1 is one photo after the other. The outputs and the log are the
   // same whatever the number.
   int Workers = 0;
+  // "Same as the source": each photo is written at the quality estimated
+  // from its own tables, Quality only where it has none. New stores start
+  // with it; stores from before it keep their fixed Quality.
+  bool SameQuality = false;
   bool operator==(const TOutput&) const = default;
 };
 
@@ -145,7 +149,10 @@ class TSettings : public QObject {
   // every field to it. Both answer false when an error stopped them part-way and never
   // throw. After a Load that failed part-way, the fields it never reached hold their
   // defaults, and Save leaves those stored values as they are unless the program has
-  // changed the fields since. Load keeps Output.Quality within 1..100 and replaces a
+  // changed the fields since. A value newer than the store that a store holding other
+  // values lacks takes what such a store did before the value existed (SameQuality:
+  // false); only a new store, one that holds no value yet, gets the new default.
+  // Load keeps Output.Quality within 1..100 and replaces a
   // folder name that IsValidFolderName refuses by its default; folder names it keeps
   // end with the path delimiter.
   bool Load();

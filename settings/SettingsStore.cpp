@@ -211,6 +211,11 @@ bool TSettingsStore::OpenKey(const QString& key) {
 
 void TSettingsStore::CloseKey() { FKey.clear(); }
 
+bool TSettingsStore::IsEmpty() const {
+  if (FRegistry) return FRegistry->status() == QSettings::NoError && FRegistry->allKeys().isEmpty();
+  return !FUnreadable && FValues.isEmpty();
+}
+
 QVariant TSettingsStore::Value(const QString& name) const {
   if (FKey.isEmpty()) throw ESettingsStoreError("No settings key is open");
   const QString path = FKey + "/" + name;

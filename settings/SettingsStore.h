@@ -52,6 +52,9 @@ class TSettingsStore {
   // when the store itself cannot be read (a file that is not in the settings format
   // or cannot be opened): such a file is never overwritten.
   bool OpenKey(const QString& key);
+  // True for a store that holds no value at all yet (a new one); false too
+  // for one that cannot be read.
+  bool IsEmpty() const;
   void CloseKey();
   bool ValueExists(const QString& name) const;
   // Raise ESettingsStoreError when the value is missing or has the other type.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
@@ -119,6 +120,15 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FQualityValue->setMinimumWidth(FQualityValue->fontMetrics().horizontalAdvance("100") + 4);
   FQualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
+  FSameQuality = new QRadioButton("Same as the source");
+  FSameQuality->setObjectName("RadioButtonSameQuality");
+  FSameQuality->setToolTip(
+      "Each photo at the quality estimated from its own compression, so that it keeps about "
+      "its size");
+  FFixedQuality = new QRadioButton("Fixed:");
+  FFixedQuality->setObjectName("RadioButtonFixedQuality");
+  // Moving the quality chooses it.
+  connect(FQuality, &QSlider::actionTriggered, FFixedQuality, [this] { FFixedQuality->setChecked(true); });
 
   FWorkers = new QSpinBox;
   FWorkers->setObjectName("SpinBoxWorkers");
@@ -174,10 +184,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
                     "the photo is kept exactly as it was. The quality then applies only to photos that have to be "
                     "encoded whole (CMYK photos, for one).");
   // The photo's own tables decide the quality of what is encoded again.
-  connect(FLossless, &QCheckBox::toggled, this, [this](bool on) {
-    FQuality->setEnabled(!on);
-    FQualityValue->setEnabled(!on);
-  });
+  connect(FLossless, &QCheckBox::toggled, this, &TFS::EnableQuality);
 
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
@@ -195,7 +202,12 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   quality->setObjectName("GroupBoxQuality");
   // The mode goes on a line of its own below the quality it switches off.
   auto* qualityRows = new QVBoxLayout(quality);
+  auto* qualityChoice = new QHBoxLayout;
+  qualityChoice->addWidget(FSameQuality);
+  qualityChoice->addStretch();
+  qualityRows->addLayout(qualityChoice);
   auto* qualityRow = new QHBoxLayout;
+  qualityRow->addWidget(FFixedQuality);
   qualityRow->addWidget(FQuality);
   qualityRow->addWidget(FQualityValue);
   qualityRow->addWidget(FSmaller);
@@ -239,8 +251,8 @@ void TFS::Load() {
   FQuality->setValue(output.Quality);  // held within 1 to 100
   FSmaller->setChecked(output.Optimize);
   FLossless->setChecked(output.Lossless);
-  FQuality->setEnabled(!output.Lossless);
-  FQualityValue->setEnabled(!output.Lossless);
+  (output.SameQuality ? FSameQuality : FFixedQuality)->setChecked(true);
+  EnableQuality();
   FWorkers->setValue(output.Workers);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
@@ -269,6 +281,13 @@ void TFS::Load() {
   FShutdown->setChecked(common.Shutdown);
   FQuality->setToolTip(QString::number(FQuality->value()));
   FQualityValue->setNum(FQuality->value());
+}
+
+// The photo's own tables decide the quality of what lossless mode encodes again.
+void TFS::EnableQuality() {
+  const bool on = !FLossless->isChecked();
+  for (QWidget* control : std::initializer_list<QWidget*>{FSameQuality, FFixedQuality, FQuality, FQualityValue})
+    control->setEnabled(on);
 }
 
 void TFS::showEvent(QShowEvent* event) {
@@ -313,6 +332,7 @@ void TFS::ComboBoxTimeSeparatorChange() {
 void TFS::Save() {
   TOutput output = FSettings.Output;
   output.Quality = FQuality->value();
+  output.SameQuality = FSameQuality->isChecked();
   output.Optimize = FSmaller->isChecked();
   output.Lossless = FLossless->isChecked();
   output.Workers = FWorkers->value();

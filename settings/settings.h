@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class TFD;
@@ -67,9 +68,12 @@ class TFS : public QDialog {
   void ComboBoxTimeSeparatorChange();
   void ButtonOKClick();
   void ButtonFoldersClick();
+  void EnableQuality();
 
   TSettings& FSettings;
   TFD* FFolders;
+  QRadioButton* FSameQuality;
+  QRadioButton* FFixedQuality;
   QSlider* FQuality;
   QLabel* FQualityValue;
   QSpinBox* FWorkers;

@@ -9,6 +9,7 @@
 
 #include "app/StampRender.h"
 #include "platform/FormatSettings.h"
+#include "platform/JPEGQuality.h"
 #include "platform/JPEGStrips.h"
 
 #include <QBuffer>
@@ -724,7 +725,8 @@ TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
       if (source.ExifData().HasThumbnail()) whole.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
       if (!source.ICCProfile().isEmpty()) whole.SetICCProfile(source.ICCProfile());
       whole.CarrySegmentsFrom(source);  // what else the photo's file holds
-      whole.CompressionQuality = Settings.Output.Quality;
+      whole.CompressionQuality =
+          Settings.Output.SameQuality ? EstimateJPEGQuality(source.Data()) : Settings.Output.Quality;
       QBuffer expected;
       expected.open(QIODevice::ReadWrite);
       whole.SaveToStream(expected);

@@ -13,6 +13,7 @@
 #include "app/CliStamp.h"
 #include "tests/support/BatchRun.h"
 #include "tests/support/JPEGCoefficients.h"
+#include "tests/support/LibjpegWriter.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/types.h>
@@ -725,4 +726,29 @@ TEST_F(CliStamp, LosslessKeepsThePhotosOwnTablesForThisRunOnly) {
   const QString normal = FDir.path() + "/normal/";
   ASSERT_EQ(Stamp({Src(), normal, "--quality", "50"}), 0);
   EXPECT_NE(ComponentQuantTables(ReadFile(normal + "Stamped/a.jpg")), ComponentQuantTables(source));
+}
+
+// "--quality same" writes each photo at its own quality, a number at that
+// one; the word is taken in any letter case and nothing else is.
+TEST_F(CliStamp, QualitySameKeepsEachPhotosOwnQuality) {
+  ASSERT_TRUE(QDir().mkpath(Src()));
+  const QImage picture = testsupport::TestPicture(320, 240);
+  const int made[] = {62, 88};
+  for (const int q : made) ASSERT_TRUE(WriteFile(Src() + QStringLiteral("q%1.jpg").arg(q), EncodeJPEG(picture, q)));
+  const struct {
+    const char* option;
+    int fixed;  // 0: each photo's own
+  } cases[] = {{"same", 0}, {"SAME", 0}, {"75", 75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    QDir(Dst()).removeRecursively();
+    ASSERT_EQ(Stamp({Src(), Dst(), "--text", "Corvalen", "--quality", c.option}), 0);
+    for (const int q : made) {
+      const QByteArray out = ReadFile(Dst() + QStringLiteral("Stamped/q%1.jpg").arg(q));
+      EXPECT_EQ(QuantizationTables(out), QuantizationTables(EncodeJPEG(picture, c.fixed ? c.fixed : q))) << q;
+    }
+  }
+  EXPECT_EQ(Stamp({Src(), Dst(), "--quality", "sam"}), 2);
+  EXPECT_TRUE(Err.join('\n').contains("--quality needs same or a whole number from 1 to 100, not 'sam'"))
+      << Err.join('\n').toStdString();
 }

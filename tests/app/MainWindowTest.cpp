@@ -770,7 +770,9 @@ TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
     w = MakeWindow();
     EXPECT_EQ(answers.Texts, QStringList{"Failed to load settings!"});
   }
-  EXPECT_EQ(w->Settings().Output, DefaultOutput());
+  TOutput defaults = DefaultOutput();
+  defaults.SameQuality = false;  // read before Quality: a store from before the choice
+  EXPECT_EQ(w->Settings().Output, defaults);
   const TRunFolders f = MakeRunFolders(FDir, 1);
   w->EditSrc->setText(f.Source);
   w->EditDst->setText(f.Destination);

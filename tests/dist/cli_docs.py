@@ -107,7 +107,7 @@ class Completion(unittest.TestCase):
         self.assertEqual(self.at("corvalen stamp --position Cen"), ["Center", "Center-Left", "Center-Right"])
         self.assertEqual(self.at("corvalen stamp --outline "), [])
         self.assertEqual(self.at("corvalen stamp --size "), ["Auto"])
-        self.assertEqual(self.at("corvalen stamp --quality "), [])
+        self.assertEqual(self.at("corvalen stamp --quality "), ["same"])
         self.assertEqual(self.at("corvalen tags --j"), ["--json"])
 
     def test_folders_for_source_and_destination_only(self):

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -321,6 +322,61 @@ TEST(XMPWriting, EscapesValuesAndRoundTripsStructures) {
   ASSERT_TRUE(Find(Back, xsExif, "Flash")->FindSubProperty("Other", Field));
   EXPECT_EQ(Field->NamespaceInfo().URI(), "urn:my");
   EXPECT_EQ(Field->ReadValue(), "x");
+}
+
+// A struct field in a namespace declared only on itself, a nested prefix
+// bound to another URI, and values made only of white space.
+TEST(XMPWriting, DeclaresNamespacesOnTheDescriptionAndKeepsBlankValues) {
+  const QByteArray Source = Packet(
+      "<rdf:Description rdf:about=\"\" xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\">"
+      "<xmpMM:Manager rdf:parseType=\"Resource\">"
+      "<stJob:name xmlns:stJob=\"http://ns.adobe.com/xap/1.0/sType/Job#\">Job 1</stJob:name>"
+      "<xmpMM:id xmlns:xmpMM=\"urn:other\">7</xmpMM:id>"
+      "</xmpMM:Manager></rdf:Description>"
+      "<rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\""
+      " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">"
+      "<photoshop:City> </photoshop:City><photoshop:State>\t\n  </photoshop:State>"
+      "<photoshop:Country>&#x20;&#9;</photoshop:Country><photoshop:Marked>&#xE000; </photoshop:Marked>"
+      "<photoshop:Credit>&#xD;</photoshop:Credit><photoshop:Empty></photoshop:Empty>"
+      "<exif:UserComment><rdf:Alt><rdf:li xml:lang=\"x-default\">   </rdf:li></rdf:Alt></exif:UserComment>"
+      "</rdf:Description>");
+  const struct {
+    const char *Name;
+    QString Value;
+  } Blanks[] = {{"City", " "},    {"State", "\t\n  "}, {"Country", " \t"}, {"Marked", QChar(0xE000) + QString(" ")},
+                {"Credit", "\r"}, {"Empty", ""}};
+  TXMPPacket P;
+  P.LoadFromBytes(Source);
+  P.ResetRawXMLCache();
+  const QByteArray Regenerated = P.SaveToBytes();
+  // Each declaration sits on rdf:Description (or above it), none on a property.
+  const QRegularExpression Tag(QStringLiteral("<([^\\s/>!?]+)[^>]*xmlns:"));
+  for (auto It = Tag.globalMatch(QString::fromUtf8(Regenerated)); It.hasNext();) {
+    const QString Name = It.next().captured(1);
+    EXPECT_TRUE(Name == "rdf:Description" || Name == "rdf:RDF" || Name == "x:xmpmeta") << Name.toStdString();
+  }
+  TXMPPacket Back;
+  ASSERT_TRUE(Back.TryLoadFromBytes(Regenerated)) << Regenerated.constData();
+  for (TXMPPacket *Loaded : {&P, &Back}) {
+    TXMPPacket &L = *Loaded;
+    for (const auto &Blank : Blanks) {
+      SCOPED_TRACE(Blank.Name);
+      TXMPProperty *Property = Find(L, xsPhotoshop, Blank.Name);
+      ASSERT_NE(Property, nullptr);
+      EXPECT_EQ(Property->ReadValue(), Blank.Value);
+    }
+    ASSERT_NE(Find(L, xsExif, "UserComment"), nullptr);
+    EXPECT_EQ(Find(L, xsExif, "UserComment")->ReadValue(), "   ");
+    TXMPProperty *Manager = Find(L, xsXMPMediaManagement, "Manager");
+    ASSERT_NE(Manager, nullptr);
+    TXMPProperty *Field;
+    ASSERT_TRUE(Manager->FindSubProperty("name", Field));
+    EXPECT_EQ(Field->NamespaceInfo().URI(), "http://ns.adobe.com/xap/1.0/sType/Job#");
+    EXPECT_EQ(Field->ReadValue(), "Job 1");
+    ASSERT_TRUE(Manager->FindSubProperty("id", Field));
+    EXPECT_EQ(Field->NamespaceInfo().URI(), "urn:other");
+    EXPECT_EQ(Field->ReadValue(), "7");
+  }
 }
 
 TEST(XMPChange, ChangesDropTheCacheAndNotify) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -198,6 +199,45 @@ TEST_F(SettingsDialogTest, QualityIsHeldOnTheTrackBarAndOKStoresWhatItShows) {
   quality->triggerAction(QSlider::SliderPageStepSub);
   EXPECT_EQ(quality->value(), 90);
   EXPECT_EQ(quality->toolTip(), "90");
+}
+
+// "Same as the source" or the fixed quality: the choice shows what is stored,
+// moving the track bar chooses the fixed quality, and OK stores the choice.
+TEST_F(SettingsDialogTest, TheQualityIsTheSourcesOrTheFixedOne) {
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same);
+    auto output = settings.Output;
+    output.SameQuality = same;
+    settings.Output = output;
+    auto dialog = MakeDialog();
+    auto* sameButton = Control<QRadioButton>(dialog.get(), "RadioButtonSameQuality");
+    auto* fixedButton = Control<QRadioButton>(dialog.get(), "RadioButtonFixedQuality");
+    EXPECT_EQ(sameButton->text(), "Same as the source");
+    EXPECT_EQ(sameButton->isChecked(), same);
+    EXPECT_EQ(fixedButton->isChecked(), !same);
+    (same ? fixedButton : sameButton)->click();
+    Click(dialog.get(), "ButtonOK");
+    EXPECT_EQ(settings.Output.SameQuality, !same);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Output.SameQuality, !same);
+  }
+  settings.Output = DefaultOutput();
+  ASSERT_TRUE(settings.Output.SameQuality);
+  auto dialog = MakeDialog();
+  Control<QSlider>(dialog.get(), "TrackBarQuality")->triggerAction(QSlider::SliderPageStepSub);
+  EXPECT_TRUE(Control<QRadioButton>(dialog.get(), "RadioButtonFixedQuality")->isChecked());
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_FALSE(settings.Output.SameQuality);
+  EXPECT_EQ(settings.Output.Quality, 90);
+  // Lossless mode keeps the photo's own tables: the choice is off meanwhile.
+  auto output = settings.Output;
+  output.Lossless = true;
+  settings.Output = output;
+  auto lossless = MakeDialog();
+  EXPECT_FALSE(Control<QRadioButton>(lossless.get(), "RadioButtonSameQuality")->isEnabled());
+  EXPECT_FALSE(Control<QRadioButton>(lossless.get(), "RadioButtonFixedQuality")->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, PhotosAtOnceShowAutomaticForZeroAndOKStoresTheNumber) {

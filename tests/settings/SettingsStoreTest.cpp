@@ -168,6 +168,41 @@ TEST_F(SettingsStoreTest, FoldersAreNewValuesThatOlderStoresLackWithoutHarm) {
   EXPECT_EQ(back.Stamp, s.Stamp);
 }
 
+// A value newer than the stores: a new store (no file, or one holding no
+// value) starts with "same as the source"; a store from before it keeps the
+// fixed quality it wrote with, whatever it holds; a stored choice stays.
+TEST_F(SettingsStoreTest, SameQualityIsForNewStoresOnly) {
+  const struct {
+    const char* stored;  // nullptr: no file at all
+    bool same;
+  } cases[] = {
+      {nullptr, true},
+      {"", true},
+      {"# written by hand\n\n", true},
+      {"[Output]\nQuality = 80\n", false},
+      {"[Log]\nAutoSave = 1\n", false},
+      {"[Output]\nSameQuality = 1\nQuality = 80\n", true},
+      {"[Output]\nSameQuality = 0\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "no file");
+    QFile::remove(file);
+    if (c.stored) WriteStore(c.stored);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Output.SameQuality, c.same);
+    // Saved, the choice is stored and read back even though the store is no
+    // longer new.
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredNumber("Output", "SameQuality"), c.same ? 1 : 0);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Output, s.Output);
+  }
+}
+
 TEST_F(SettingsStoreTest, LegibilityValuesAreNewAndOlderStoresDrawAsBefore) {
   // A font record written before outline, shadow and opacity existed.
   WriteStore("[Font]\nName = \"Verdana\"\nBackground = 1\nColorText = 65280\n[Stamp]\nPosition = \"Center\"\n");
@@ -213,6 +248,7 @@ TEST_F(SettingsStoreTest, ValueOfTheWrongTypeStopsLoadThere) {
   EXPECT_FALSE(s.Load());
   TSettings defaults;
   defaults.SetDefaults();
+  defaults.Output.SameQuality = false;  // read before Quality: missing from a store of before it
   EXPECT_EQ(s.Output, defaults.Output);
   EXPECT_EQ(s.Format, defaults.Format);
   EXPECT_EQ(s.Common, defaults.Common);
@@ -375,8 +411,11 @@ TEST_F(SettingsStoreTest, SaveAfterFailedLoadKeepsValuesLoadNeverRead) {
   EXPECT_EQ(store.ReadInteger("Shutdown"), 1);
   EXPECT_FALSE(store.ValueExists("KeepMETA"));
 
-  // Meanwhile the unread fields hold their defaults in memory.
-  EXPECT_EQ(s.Output, DefaultOutput());
+  // Meanwhile the unread fields hold their defaults in memory (SameQuality,
+  // read before Quality, the one of a store from before it).
+  TOutput defaults = DefaultOutput();
+  defaults.SameQuality = false;
+  EXPECT_EQ(s.Output, defaults);
   EXPECT_EQ(s.SFont.Name, DefaultSFont().Name);
 
   // Once the user sets a value Load could not read, it is written and loads again.

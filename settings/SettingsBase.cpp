@@ -30,7 +30,7 @@ TSFont DefaultSFont() {
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, true, 0};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -79,6 +79,8 @@ struct TStoredValue {
   QVariant (*Default)();
   // For the two patterns: the separator that Save writes as "$".
   QString (*Separator)(const TSettings&) = nullptr;
+  // A newer default that only a new store gets; null: Default.
+  QVariant (*NewStoreDefault)() = nullptr;
 };
 
 #define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                          \
@@ -108,6 +110,11 @@ TStoredValue Pattern(TStoredValue v, QString (*separator)(const TSettings&)) {
   return v;
 }
 
+TStoredValue ForNewStores(TStoredValue v, QVariant (*newDefault)()) {
+  v.NewStoreDefault = newDefault;
+  return v;
+}
+
 const std::vector<TStoredValue>& StoredValues() {
   static const std::vector<TStoredValue> values = {
       STORED_NUMBER("Output", Output, Quality, DefaultOutput),
@@ -116,6 +123,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
       STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
       STORED_SWITCH("Output", Output, Lossless, DefaultOutput),
+      ForNewStores(STORED_SWITCH("Output", Output, KeepPreviews, DefaultOutput), [] { return QVariant(false); }),
       STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),
@@ -219,13 +227,14 @@ bool TSettings::Load() {
   bool ok = true;
   try {
     TSettingsStore store(FStoreFile);
+    const bool newStore = store.Empty();
     for (const char* key : KeyOrder) {
       if (!store.OpenKey(key)) continue;  // its values take their defaults below
       for (size_t i = 0; i < values.size(); ++i) {
         const TStoredValue& v = values[i];
         if (qstrcmp(v.Key, key) != 0) continue;
         if (!store.ValueExists(v.Name))
-          v.Set(*this, v.Default());
+          v.Set(*this, newStore && v.NewStoreDefault ? v.NewStoreDefault() : v.Default());
         else if (v.Kind == vkString)
           v.Set(*this, store.ReadString(v.Name));
         else if (v.Kind == vkInteger)

@@ -76,6 +76,11 @@ struct TOutput {
   // then applies only to photos that have to be encoded whole. Off by
   // default: stores without it keep today's outputs.
   bool Lossless = false;
+  // "Keep the camera's previews unchanged": the EXIF thumbnail, the MPF
+  // previews and maker-note previews are carried as the camera made them
+  // (showing the photo without its stamp) instead of made again from the
+  // stamped picture. On for stores that lack the value, off for new stores.
+  bool KeepPreviews = true;
   // Photos worked on at once: 0 chooses (one per processor, fewer when memory
   // is short), 1 is one photo after the other. The outputs and the log are the
   // same whatever the number.
@@ -138,10 +143,13 @@ class TSettings : public QObject {
   TCommon Common;
   TLog Log;
 
-  // Every record set to its default, as a load from an empty store gives.
+  // Every record set to the defaults a store without the values gives (a new,
+  // empty store gives some values a newer default: see Load).
   void SetDefaults();
 
-  // Load fills every field from the store (defaults for values it lacks); Save writes
+  // Load fills every field from the store (defaults for values it lacks; a store that
+  // holds no value at all is a new one, whose values take their new-store defaults,
+  // written by the first Save); Save writes
   // every field to it. Both answer false when an error stopped them part-way and never
   // throw. After a Load that failed part-way, the fields it never reached hold their
   // defaults, and Save leaves those stored values as they are unless the program has

@@ -223,6 +223,8 @@ bool TSettingsStore::ValueExists(const QString& name) const {
   return FRegistry ? FRegistry->contains(path) : FValues.contains(path);
 }
 
+bool TSettingsStore::Empty() const { return FRegistry ? FRegistry->allKeys().isEmpty() : FValues.isEmpty(); }
+
 QString TSettingsStore::ReadString(const QString& name) const {
   const QVariant v = Value(name);
   if (v.metaType().id() != QMetaType::QString)

@@ -54,6 +54,8 @@ class TSettingsStore {
   bool OpenKey(const QString& key);
   void CloseKey();
   bool ValueExists(const QString& name) const;
+  // The store holds no value at all: it is new (or was never saved).
+  bool Empty() const;
   // Raise ESettingsStoreError when the value is missing or has the other type.
   QString ReadString(const QString& name) const;
   qint32 ReadInteger(const QString& name) const;

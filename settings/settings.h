@@ -92,4 +92,5 @@ class TFS : public QDialog {
   QCheckBox* FShutdown;
   QCheckBox* FSmaller;
   QCheckBox* FLossless;
+  QCheckBox* FKeepPreviews;
 };

@@ -432,6 +432,17 @@ QByteArray RemakeMPFPreviews(const QByteArray& trailer, const QByteArray& data, 
   return out;
 }
 
+// Whether the photo's XMP (the packet written, or an XMP segment of the
+// source, carried as it is) has a GContainer directory, which places the
+// secondary pictures by their lengths.
+bool ListsPicturesByLength(const TJPEGFileParts& source, const QByteArray& xmp) {
+  static const QByteArray container("http://ns.google.com/photos/1.0/container/");
+  if (xmp.contains(container)) return true;
+  for (const TJPEGSegmentSpan& span : source.Header)
+    if (span.Segment->MarkerNum() == jmApp1 && SegmentData(span).contains(container)) return true;
+  return false;
+}
+
 // --- The order --------------------------------------------------------------
 
 // Puts a segment of a kind the source did not have after the kinds that
@@ -611,7 +622,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   std::vector<qint64> mpfSizes;
   if (mpfItem >= 0 && Sources.Previews)
     output.Trailer = RemakeMPFPreviews(output.Trailer, items[size_t(mpfItem)].Bytes.mid(4), mpf, mpfPictures, mpfSizes,
-                                       Sources.Previews, xmp.contains("http://ns.google.com/photos/1.0/container/"));
+                                       Sources.Previews, ListsPicturesByLength(*source, xmp));
 
   // The MPF index, now that the main picture's size is known: the pictures
   // keep their place after it, so each offset moves with the main picture.

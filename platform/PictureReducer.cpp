@@ -70,10 +70,13 @@ QByteArray EncodePreview(const QImage& picture, QSize size, qint64 maxBytes, boo
   const QImage preview = ScaledPreview(picture, size);
   if (preview.isNull()) return QByteArray();
   TJPEGStripEncoder encoder;
-  for (int quality = 90; quality >= 20; quality -= 10) {
+  // Fitted Huffman tables: a preview is small, and every byte counts where
+  // it has to fit an old one's place.
+  for (int quality = 90; quality >= 10; quality -= 10) {
     TJPEGEncodeOptions options;
     options.Quality = quality;
     options.Grayscale = grayscale;
+    options.Optimize = true;
     encoder.Start(preview.width(), preview.height(), options);
     encoder.WriteStrip(preview);
     encoder.Finish();

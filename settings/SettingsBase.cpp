@@ -30,7 +30,7 @@ TSFont DefaultSFont() {
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, true, 0};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0, true};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }

@@ -76,15 +76,15 @@ struct TOutput {
   // then applies only to photos that have to be encoded whole. Off by
   // default: stores without it keep today's outputs.
   bool Lossless = false;
+  // Photos worked on at once: 0 chooses (one per processor, fewer when memory
+  // is short), 1 is one photo after the other. The outputs and the log are the
+  // same whatever the number.
+  int Workers = 0;
   // "Keep the camera's previews unchanged": the EXIF thumbnail, the MPF
   // previews and maker-note previews are carried as the camera made them
   // (showing the photo without its stamp) instead of made again from the
   // stamped picture. On for stores that lack the value, off for new stores.
   bool KeepPreviews = true;
-  // Photos worked on at once: 0 chooses (one per processor, fewer when memory
-  // is short), 1 is one photo after the other. The outputs and the log are the
-  // same whatever the number.
-  int Workers = 0;
   bool operator==(const TOutput&) const = default;
 };
 

@@ -74,13 +74,13 @@ struct TJPEGOutputSources {
   const TJPEGImage* Picture = nullptr;
   // Makes a preview of the new picture: a JPEG picture of the size in at
   // most MaxBytes (0: any), empty when it cannot. Given, the previews of the
-  // old picture are made again with it (see TPreviewMaker); null keeps them
-  // as they are.
+  // old picture are made again with it (see LargestPreview below); null
+  // keeps them as they are.
   std::function<QByteArray(QSize Size, qint64 MaxBytes)> Previews;
 };
 
-// What the previews of a new picture are made again: the EXIF thumbnail
-// (an uncompressed one becomes a JPEG one of its size), the MPF large
+// The previews made again with a new picture (TJPEGOutputSources::Previews):
+// the EXIF thumbnail (an uncompressed one becomes a JPEG one of its size), the MPF large
 // thumbnails at their size (in a file whose XMP lays its secondary pictures
 // out by length, a GContainer, each in exactly its old length, so that every
 // length and place the XMP gives stays right) and maker-note previews where

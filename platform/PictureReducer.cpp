@@ -29,14 +29,19 @@ void TPictureReducer::Clear() {
 void TPictureReducer::Add(const QImage& strip, int firstRow) {
   if (!Active() || strip.width() != FWidth || firstRow != FNextRow) return;
   const int f = FFactor, outWidth = FCopy.width();
-  for (int r = 0; r < strip.height() && FNextRow < FHeight; ++r, ++FNextRow) {
-    const auto* in = reinterpret_cast<const QRgb*>(strip.constScanLine(r));
+  for (int row = 0; row < strip.height() && FNextRow < FHeight; ++row, ++FNextRow) {
+    const auto* in = reinterpret_cast<const QRgb*>(strip.constScanLine(row));
     quint32* sum = FSums.data();
-    for (int x = 0; x < FWidth; ++x) {
-      quint32* s = sum + 3 * (x / f);
-      s[0] += quint32(qRed(in[x]));
-      s[1] += quint32(qGreen(in[x]));
-      s[2] += quint32(qBlue(in[x]));
+    for (int ox = 0; ox < outWidth; ++ox) {
+      quint32 r = 0, g = 0, b = 0;
+      for (int x = ox * f, end = std::min(FWidth, x + f); x < end; ++x) {
+        r += quint32(qRed(in[x]));
+        g += quint32(qGreen(in[x]));
+        b += quint32(qBlue(in[x]));
+      }
+      sum[3 * ox] += r;
+      sum[3 * ox + 1] += g;
+      sum[3 * ox + 2] += b;
     }
     const int y = FNextRow;
     if ((y + 1) % f != 0 && y + 1 != FHeight) continue;

@@ -201,6 +201,15 @@ void RemakeThumbnail(TExifData& exif, const TPreviewMaker& make) {
   TJPEGImage thumb;
   thumb.SetData(made);
   exif.SetThumbnail(&thumb);
+  // A block grown past its segment would go without any thumbnail: a
+  // smaller one in the room there is.
+  constexpr qint64 maxBlock = 65533 - 6;  // one APP1 segment's data after "Exif" 00 00
+  const qint64 over = exif.SaveToBlock(true).size() - maxBlock;
+  if (over <= 0) return;
+  const QByteArray smaller = make(size, made.size() - over);
+  if (smaller.isEmpty()) return;
+  thumb.SetData(smaller);
+  exif.SetThumbnail(&thumb);
 }
 
 // --- Extended XMP -----------------------------------------------------------

@@ -54,8 +54,9 @@ QByteArray NikonNote(const QByteArray& preview) {
 }
 
 // EXIF with the maker note and a JPEG thumbnail in IFD1.
-QByteArray ExifWithPreviews(const QByteArray& thumbnail, const QByteArray& note) {
+QByteArray ExifWithPreviews(const QByteArray& thumbnail, const QByteArray& note, int padding = 0) {
   TTiffLayout t = PlainExif();
+  if (padding > 0) t.Add(1, ttUserComment, dtUndefined, quint32(padding), QByteArray(padding, 'p'));
   for (auto& e : t.dirs[0])
     if (e.id == ttMake) e = {ttMake, dtAscii, 18, QByteArray("NIKON CORPORATION", 18)};
   t.Add(1, ttMakerNote, dtUndefined, quint32(note.size()), note);
@@ -110,7 +111,7 @@ struct TPreviewPhoto {
 
 // A photo with every kind of preview: the EXIF thumbnail, a Nikon maker
 // note's preview, and after the picture an MPF large thumbnail and a gain map.
-TPreviewPhoto PreviewPhoto(bool gcontainer, const QByteArray& notePreview = Preview(kNikon)) {
+TPreviewPhoto PreviewPhoto(bool gcontainer, const QByteArray& notePreview = Preview(kNikon), int padding = 0) {
   TPreviewPhoto p;
   p.Thumbnail = Preview(kThumb);
   p.Note = notePreview;
@@ -118,7 +119,7 @@ TPreviewPhoto PreviewPhoto(bool gcontainer, const QByteArray& notePreview = Prev
   QImage gain(kGainMap, QImage::Format_RGB32);
   gain.fill(qRgb(128, 128, 128));
   p.GainMap = EncodeJPEG(gain, 80);
-  const QByteArray exif = ExifWithPreviews(p.Thumbnail, NikonNote(p.Note));
+  const QByteArray exif = ExifWithPreviews(p.Thumbnail, NikonNote(p.Note), padding);
   const QByteArray xmp = gcontainer ? GContainerXMP(p.Large.size(), p.GainMap.size()) : QByteArray();
   auto build = [&](const QByteArray& index) {
     const QByteArray fresh = EncodeJPEG(MainPicture(), 90);
@@ -299,6 +300,17 @@ TEST_F(StampedPreviews, InAFileWhoseXMPListsItsPicturesByLengthEveryLengthAndPla
   EXPECT_EQ(out.mid(primaryEnd + source.Large.size()), source.GainMap);
   EXPECT_EQ(out.mid(primaryEnd, 2), QByteArray("\xFF\xD8", 2));
   EXPECT_TRUE(out.contains("Item:Length=\"" + QByteArray::number(source.Large.size()) + "\""));
+}
+
+TEST_F(StampedPreviews, AThumbnailTooLargeForTheSegmentIsMadeSmallerNotLeftOut) {
+  // The EXIF block filled to a few hundred bytes short of its segment.
+  const qsizetype unpadded = ExifWithPreviews(Preview(kThumb), NikonNote(Preview(kNikon))).size() - 4 - 6;
+  const TPreviewPhoto source = PreviewPhoto(false, Preview(kNikon), int(65527 - unpadded - 400));
+  const QByteArray out = StampOne(source.File);
+  TJPEGImageEx image;
+  image.LoadFromFile(Dst() + "Stamped/p.jpg");
+  ASSERT_TRUE(image.ExifData().HasThumbnail()) << "a thumbnail too large for the segment is left out";
+  ShowsTheStamp(image.ExifData().Thumbnail().Data(), kThumb, Decoded(out), "EXIF thumbnail");
 }
 
 TEST_F(StampedPreviews, ADryRunWritesNothing) {

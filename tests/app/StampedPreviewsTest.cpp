@@ -313,6 +313,17 @@ TEST_F(StampedPreviews, AThumbnailTooLargeForTheSegmentIsMadeSmallerNotLeftOut) 
   ShowsTheStamp(image.ExifData().Thumbnail().Data(), kThumb, Decoded(out), "EXIF thumbnail");
 }
 
+TEST_F(StampedPreviews, AnUncompressedThumbnailBecomesAJPEGOneOfTheStampedPictureAtItsSize) {
+  const QByteArray fresh = EncodeJPEG(MainPicture(), 90);
+  const int app0 = 4 + ((quint8(fresh[4]) << 8) | quint8(fresh[5]));
+  const QByteArray out = StampOne(fresh.left(2) + JFIF(1, 72, 72) + StripThumbnailExif(80, 60) + fresh.mid(app0));
+  TJPEGImageEx image;
+  image.LoadFromFile(Dst() + "Stamped/p.jpg");
+  ASSERT_TRUE(image.ExifData().HasThumbnail());
+  EXPECT_TRUE(image.ExifData().ThumbnailStrips().isEmpty());
+  ShowsTheStamp(image.ExifData().Thumbnail().Data(), QSize(80, 60), Decoded(out), "EXIF thumbnail");
+}
+
 TEST_F(StampedPreviews, ADryRunWritesNothing) {
   Job.DryRun = true;
   ASSERT_TRUE(WriteFile(Src() + "p.jpg", PreviewPhoto(false).File));

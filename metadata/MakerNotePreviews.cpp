@@ -88,6 +88,14 @@ std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& Block) {
     const qint64 base = at + 10;
     const qint64 previewEntry = nikon.Entry(base + nikon.U32(base + 4), 0x0011);
     if (previewEntry >= 0) AddPair(Block, nikon, base + nikon.U32(previewEntry + 8), base, 0x0201, 0x0202, found);
+  } else if (head.startsWith(QByteArray("OLYMPUS\0", 8))) {
+    // The newer notes: their own byte order, offsets counted from the note;
+    // the preview in the CameraSettings directory.
+    bool olympusBig = false;
+    if (!ByteOrder(Block, at + 8, olympusBig)) return found;
+    const TReader olympus(Block, olympusBig);
+    const qint64 settingsEntry = olympus.Entry(at + 12, 0x2020);
+    if (settingsEntry >= 0) AddPair(Block, olympus, at + olympus.U32(settingsEntry + 8), at, 0x0101, 0x0102, found);
   } else if (head.startsWith(QByteArray("OLYMP\0", 6))) {
     AddPair(Block, tiff, at + 8, 0, 0x0088, 0x0089, found);
   } else if (!head.startsWith("OLYMPUS") && !head.startsWith("Nikon")) {

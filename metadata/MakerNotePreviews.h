@@ -2,7 +2,8 @@
 // the EXIF block, found the way the makers' own readers find them.
 //
 // Known: Nikon's PreviewIFD (JpgFromRawStart and Length, counted from the
-// note's own TIFF header), and the PreviewImageStart and Length of Minolta
+// note's own TIFF header), the preview of newer Olympus notes' CameraSettings
+// (counted from the note), and the PreviewImageStart and Length of Minolta
 // (Konica Minolta) and older Olympus notes (counted from the EXIF block's
 // TIFF header). A pointer is taken only when its picture lies inside the
 // block and starts as a JPEG does.

@@ -36,6 +36,29 @@ QByteArray Preview(QSize size, int quality = 98) {
 constexpr int kNikonStartAt = 10 + 8 + 2 + 12 + 4 + 2 + 8;
 constexpr int kNikonLengthAt = kNikonStartAt + 12;
 constexpr int kNikonPictureAt = 10 + 8 + 2 + 12 + 4 + 2 + 24 + 4;
+// Where a maker note of the fixtures holds its preview: the pointer values
+// and the picture, from the note's start; the offsets count from Base.
+struct TNoteLayout {
+  QByteArray Signature;
+  int Base, StartAt, LengthAt, PictureAt;
+};
+const TNoteLayout kNikonNote{QByteArray("Nikon\0\x02", 7), 10, kNikonStartAt, kNikonLengthAt, kNikonPictureAt};
+// A newer Olympus note: "OLYMPUS" 00, its byte order and version, a directory
+// with CameraSettings, whose PreviewImageStart and Length count from the note.
+const TNoteLayout kOlympusNote{QByteArray("OLYMPUS\0II", 10), 0, 12 + 18 + 2 + 8, 12 + 18 + 2 + 20,
+                               12 + 18 + 2 + 24 + 4};
+
+QByteArray OlympusNote(const QByteArray& preview) {
+  TTiffLayout t(false);
+  auto u32 = [&t](quint32 v) { return t.U32({v}); };
+  QByteArray note = QByteArray("OLYMPUS\0II\x03\0", 12);
+  const quint32 settings = 12 + 18;
+  note += t.U16({1}) + t.U16({0x2020, 13}) + u32(1) + u32(settings) + u32(0);
+  note += t.U16({2}) + t.U16({0x0101, dtLongWord}) + u32(1) + u32(quint32(kOlympusNote.PictureAt)) +
+          t.U16({0x0102, dtLongWord}) + u32(1) + u32(quint32(preview.size())) + u32(0);
+  return note + preview;
+}
+
 QByteArray NikonNote(const QByteArray& preview) {
   TTiffBuilder t(SmallEndian);
   const uint32_t previewIFD = 8 + 2 + 12 + 4;
@@ -54,11 +77,12 @@ QByteArray NikonNote(const QByteArray& preview) {
 }
 
 // EXIF with the maker note and a JPEG thumbnail in IFD1.
-QByteArray ExifWithPreviews(const QByteArray& thumbnail, const QByteArray& note, int padding = 0) {
+QByteArray ExifWithPreviews(const QByteArray& thumbnail, const QByteArray& note, int padding = 0,
+                            const QByteArray& make = "NIKON CORPORATION") {
   TTiffLayout t = PlainExif();
   if (padding > 0) t.Add(1, ttUserComment, dtUndefined, quint32(padding), QByteArray(padding, 'p'));
   for (auto& e : t.dirs[0])
-    if (e.id == ttMake) e = {ttMake, dtAscii, 18, QByteArray("NIKON CORPORATION", 18)};
+    if (e.id == ttMake) e = {ttMake, dtAscii, quint32(make.size() + 1), make + '\0'};
   t.Add(1, ttMakerNote, dtUndefined, quint32(note.size()), note);
   const int ifd1 = t.AddDir();
   t.nextOfFirst = ifd1;
@@ -111,7 +135,8 @@ struct TPreviewPhoto {
 
 // A photo with every kind of preview: the EXIF thumbnail, a Nikon maker
 // note's preview, and after the picture an MPF large thumbnail and a gain map.
-TPreviewPhoto PreviewPhoto(bool gcontainer, const QByteArray& notePreview = Preview(kNikon), int padding = 0) {
+TPreviewPhoto PreviewPhoto(bool gcontainer, const QByteArray& notePreview = Preview(kNikon), int padding = 0,
+                           bool olympus = false) {
   TPreviewPhoto p;
   p.Thumbnail = Preview(kThumb);
   p.Note = notePreview;
@@ -119,7 +144,8 @@ TPreviewPhoto PreviewPhoto(bool gcontainer, const QByteArray& notePreview = Prev
   QImage gain(kGainMap, QImage::Format_RGB32);
   gain.fill(qRgb(128, 128, 128));
   p.GainMap = EncodeJPEG(gain, 80);
-  const QByteArray exif = ExifWithPreviews(p.Thumbnail, NikonNote(p.Note), padding);
+  const QByteArray exif = olympus ? ExifWithPreviews(p.Thumbnail, OlympusNote(p.Note), padding, "OLYMPUS IMAGING CORP.")
+                                  : ExifWithPreviews(p.Thumbnail, NikonNote(p.Note), padding);
   const QByteArray xmp = gcontainer ? GContainerXMP(p.Large.size(), p.GainMap.size()) : QByteArray();
   auto build = [&](const QByteArray& index) {
     const QByteArray fresh = EncodeJPEG(MainPicture(), 90);
@@ -142,19 +168,19 @@ struct TNotePreview {
   quint32 Start = 0, Length = 0;
   QByteArray Picture, Space;  // what the pointer gives; the old preview's place
 };
-TNotePreview NotePreview(const QByteArray& file, qsizetype oldLength) {
+TNotePreview NotePreview(const QByteArray& file, qsizetype oldLength, const TNoteLayout& layout = kNikonNote) {
   TNotePreview n;
-  const qsizetype note = file.indexOf(QByteArray("Nikon\0\x02", 7));
+  const qsizetype note = file.indexOf(layout.Signature);
   if (note < 0) return n;
   auto u32 = [&](qsizetype at) {
     quint32 v = 0;
     for (int i = 0; i < 4; ++i) v |= quint32(quint8(file[at + i])) << (8 * i);
     return v;
   };
-  n.Start = u32(note + kNikonStartAt);
-  n.Length = u32(note + kNikonLengthAt);
-  n.Picture = file.mid(note + 10 + n.Start, n.Length);
-  n.Space = file.mid(note + kNikonPictureAt, oldLength);
+  n.Start = u32(note + layout.StartAt);
+  n.Length = u32(note + layout.LengthAt);
+  n.Picture = file.mid(note + layout.Base + n.Start, n.Length);
+  n.Space = file.mid(note + layout.PictureAt, oldLength);
   return n;
 }
 
@@ -163,7 +189,7 @@ TNotePreview NotePreview(const QByteArray& file, qsizetype oldLength) {
 QByteArray ExifToolPreview(const QString& file) {
   if (QStandardPaths::findExecutable("exiftool").isEmpty()) return {};
   QProcess p;
-  p.start("exiftool", {"-b", "-PreviewIFD:PreviewImage", file});
+  p.start("exiftool", {"-b", "-MakerNotes:PreviewImage", file});
   return p.waitForFinished(120000) ? p.readAllStandardOutput() : QByteArray();
 }
 
@@ -270,6 +296,18 @@ TEST_F(StampedPreviews, WithKeepTheCamerasPreviewsEveryPreviewIsTheSourcesOwn) {
   EXPECT_EQ(image.ExifData().Thumbnail().Data(), source.Thumbnail);
   EXPECT_EQ(ReadMPF(out).Others, (QList<QByteArray>{source.Large, source.GainMap}));
   EXPECT_EQ(NotePreview(out, source.Note.size()).Picture, source.Note);
+}
+
+TEST_F(StampedPreviews, ANewerOlympusNotesPreviewIsMadeAgainInItsPlace) {
+  const TPreviewPhoto source = PreviewPhoto(false, Preview(kNikon), 0, true);
+  const QByteArray out = StampOne(source.File);
+  const TNotePreview note = NotePreview(out, source.Note.size(), kOlympusNote);
+  ASSERT_GT(note.Length, 0u);
+  EXPECT_EQ(note.Start, quint32(kOlympusNote.PictureAt));
+  ShowsTheStamp(note.Picture, kNikon, Decoded(out), "maker-note preview");
+  if (!QStandardPaths::findExecutable("exiftool").isEmpty()) {
+    EXPECT_EQ(ExifToolPreview(Dst() + "Stamped/p.jpg"), note.Picture);
+  }
 }
 
 TEST_F(StampedPreviews, AMakerNotePreviewThatCannotFitItsPlaceIsRemoved) {

@@ -543,7 +543,13 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
       exif.UpdatePixelDimensions(quint32(Sources.Width), quint32(Sources.Height));
     if (Sources.Previews) RemakeThumbnail(exif, Sources.Previews);
     QByteArray block = exif.SegmentBlock(Sources.Picture);
-    if (Sources.Previews) RemakeMakerNotePreviews(block, Sources.Previews);
+    if (Sources.Previews && source) {
+      const auto sourceExif = std::find(kinds.begin(), kinds.end(), skExif);
+      if (sourceExif != kinds.end())
+        RemakeMakerNotePreviews(
+            block, SegmentData(source->Header[size_t(sourceExif - kinds.begin())]).mid(ExifSegmentHeader.size()),
+            Sources.Previews);
+    }
     items.push_back({skExif, Segment(jmApp1, ExifSegmentHeader + block, "EXIF data")});
   }
 

@@ -4,6 +4,7 @@
 
 #include "platform/JPEGStrips.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -106,8 +107,12 @@ std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& Block) {
   return found;
 }
 
-void RemakeMakerNotePreviews(QByteArray& Block, const std::function<QByteArray(QSize, qint64)>& Make) {
+void RemakeMakerNotePreviews(QByteArray& Block, const QByteArray& Old,
+                             const std::function<QByteArray(QSize, qint64)>& Make) {
+  std::vector<QByteArray> old;
+  for (const TMakerNotePreview& p : FindMakerNotePreviews(Old)) old.push_back(Old.mid(p.Start, p.Length));
   for (const TMakerNotePreview& p : FindMakerNotePreviews(Block)) {
+    if (std::find(old.begin(), old.end(), Block.mid(p.Start, p.Length)) == old.end()) continue;
     QByteArray made;
     try {
       const TJPEGFrameInfo frame = ReadJPEGFrame(QByteArrayView(Block).sliced(p.Start, p.Length));

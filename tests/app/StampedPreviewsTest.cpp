@@ -310,6 +310,35 @@ TEST_F(StampedPreviews, ANewerOlympusNotesPreviewIsMadeAgainInItsPlace) {
   }
 }
 
+// A Minolta note: a directory from its first byte whose PreviewImageStart
+// counts from the EXIF block's TIFF header, so the note has to stay where it
+// is for it to stay right.
+TEST_F(StampedPreviews, AMinoltaNotesPreviewIsMadeAgainInItsPlace) {
+  const QByteArray preview = Preview(kNikon);
+  TTiffLayout t = PlainExif();
+  for (auto& e : t.dirs[0])
+    if (e.id == ttMake) e = {ttMake, dtAscii, 21, QByteArray("KONICA MINOLTA CAMERA\0", 22).left(21)};
+  const QByteArray head = t.U16({2}) + t.U16({0x0088, dtLongWord}) + t.U32({1, 0xABCDEF01u}) +
+                          t.U16({0x0089, dtLongWord}) + t.U32({1, quint32(preview.size())}) + t.U32({0});
+  t.Add(1, ttMakerNote, dtUndefined, quint32(head.size() + preview.size()), head + preview);
+  QByteArray block = t.Build();
+  const qsizetype note = block.indexOf(head);
+  ASSERT_GT(note, 0);
+  block.replace(note + 10, 4, t.U32({quint32(note + head.size())}));
+  const QByteArray fresh = EncodeJPEG(MainPicture(), 90);
+  const int app0 = 4 + ((quint8(fresh[4]) << 8) | quint8(fresh[5]));
+  const QByteArray out =
+      StampOne(fresh.left(2) + JFIF(1, 72, 72) + Segment(0xE1, QByteArray("Exif\0\0", 6) + block) + fresh.mid(app0));
+  const qsizetype tiff = out.indexOf(QByteArray("Exif\0\0", 6)) + 6;
+  const qsizetype kept = out.indexOf(head.left(10));
+  ASSERT_EQ(kept - tiff, note) << "the note stays where it was";
+  const TNoteLayout minolta{head.left(10), int(-(kept - tiff)), 10, 22, int(head.size())};
+  const TNotePreview found = NotePreview(out, preview.size(), minolta);
+  ASSERT_GT(found.Length, 0u);
+  EXPECT_EQ(found.Start, quint32(note + head.size()));
+  ShowsTheStamp(found.Picture, kNikon, Decoded(out), "maker-note preview");
+}
+
 TEST_F(StampedPreviews, AMakerNotePreviewThatCannotFitItsPlaceIsRemoved) {
   // A preview of one flat colour at the lowest quality takes fewer bytes
   // than any picture of the stamp can.

@@ -297,6 +297,9 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   QString encodeError;  // the encoder's failure is the save's, reported in its place
   // Lossless mode: whether the photo's own blocks were kept, or why not.
   bool keptBlocks = false;
+  // The previews are made again from a small copy of the stamped picture.
+  Reduced.Clear();
+  const QSize previews = job.DryRun || !fits || settings.Output.KeepPreviews ? QSize() : PreviewsWanted();
   // Beside other workers, a picture that is held whole waits for its share.
   const TMemoryShare memory(Run.Memory,
                             job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), fits, settings.Output));
@@ -307,13 +310,18 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
       Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
     } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded)) {
       keptBlocks = true;
+      ReduceKeptBlocks(previews);
     } else {
+      Reduced.Start(SourceImage->Width(), SourceImage->Height(), previews);
       const int quality = OutputQuality(settings.Output, SourceImage->Data());
       const bool optimize = settings.Output.Optimize;
       Transcoder->Run(
           SourceImage->Data(), SourceImage->Performance,
           [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
-          [&](QImage& strip, int firstRow) { plan.BlendInto(strip, QPoint(0, firstRow)); });
+          [&](QImage& strip, int firstRow) {
+            plan.BlendInto(strip, QPoint(0, firstRow));
+            Reduced.Add(strip, firstRow);
+          });
     }
   } catch (const EJPEGEncodeError& e) {
     encodeError = ErrorText(e);
@@ -380,6 +388,17 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   CarryColorProfile(o, photo, !keptBlocks && Transcoder->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
+  OutputImage->Previews = nullptr;
+  if (Reduced.Active()) {
+    const bool gray = OutputImage->CompressGrayscale;
+    OutputImage->Previews = [this, gray](QSize size, qint64 maxBytes) {
+      try {
+        return EncodePreview(Reduced.Result(), size, maxBytes, gray);
+      } catch (const EJPEGError&) {
+        return QByteArray();  // the old preview is kept
+      }
+    };
+  }
   OutputImage->CompressionQuality = OutputQuality(settings.Output, SourceImage->Data());
   try {
     if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
@@ -415,6 +434,34 @@ bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded
   reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
                                                       : BlockEditor->Refusal();
   return false;
+}
+
+// The size a small copy of the stamped picture must cover for the previews
+// the photo's file holds; empty when it holds none (or they cannot be read).
+QSize TPhotoWorker::PreviewsWanted() const {
+  try {
+    const TJPEGFileParts parts = SplitJPEGFile(SourceImage->Data());
+    return LargestPreview(parts, Run.Settings.Common.KeepMETA ? &SourceImage->ExifData() : nullptr);
+  } catch (const std::exception&) {
+    return QSize();
+  }
+}
+
+// Lossless mode: the small copy from the output's blocks, decoded at the
+// smallest of libjpeg's scales that still covers the previews.
+void TPhotoWorker::ReduceKeptBlocks(QSize wanted) {
+  if (wanted.isEmpty()) return;
+  const QByteArrayView output = BlockEditor->Output();
+  TJPEGImage picture;
+  picture.SetData(QByteArray::fromRawData(output.data(), output.size()));
+  QImage small;
+  try {
+    picture.DecodeScaledTo(small, TJPEGImage::ScaleDenominatorFor(picture.Width(), picture.Height(), wanted));
+  } catch (const EJPEGError&) {
+    return;  // the previews stay as they were
+  }
+  Reduced.Start(small.width(), small.height(), wanted);
+  Reduced.Add(small.convertToFormat(QImage::Format_RGB32), 0);
 }
 
 // The metadata the stamped photo carries over, each piece guarded by itself:

@@ -24,6 +24,7 @@
 #include "app/StampRender.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
+#include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
 #include "stamp/StampTemplate.h"
 
@@ -124,6 +125,8 @@ class TPhotoWorker {
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
   bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded);
+  QSize PreviewsWanted() const;
+  void ReduceKeptBlocks(QSize wanted);
 
   const TRunContext& Run;
   std::unique_ptr<TJPEGImageEx> SourceImage;
@@ -131,6 +134,7 @@ class TPhotoWorker {
   std::unique_ptr<TJPEGTranscoder> Transcoder;    // decodes, stamps and encodes a photo strip by strip
   std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
   std::unique_ptr<TStampRenderer> FRenderer;      // holds the stamp raster and its font
+  TPictureReducer Reduced;                        // the stamped picture, small, for its previews
   QStringList Lines;
 };
 

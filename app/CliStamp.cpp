@@ -62,6 +62,8 @@ QString UsageText() {
              "  --lossless           keep the photo's own compression outside the stamp: only the\n"
              "                       stamp's blocks are encoded again, with the photo's own tables\n"
              "                       (--quality then applies only to photos encoded whole)\n"
+             "  --keep-previews      keep the camera's thumbnail and previews as they are (without\n"
+             "                       the stamp) instead of making them again from the stamped photo\n"
              "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
              "                       outputs and the log are the same whatever the number)\n"
              "  --recursive          include the photos of sub-folders\n"
@@ -169,6 +171,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   }
   if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("lossless")) s.Output.Lossless = true;
+  if (p.isSet("keep-previews")) s.Output.KeepPreviews = true;
   if (p.isSet("jobs")) s.Output.Workers = ParseInt("jobs", p.value("jobs"), 0, kMaxWorkers);
   if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
   if (p.isSet("font")) {
@@ -279,6 +282,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"quality", "", "same|N"},
       {"optimize", ""},
       {"lossless", ""},
+      {"keep-previews", ""},
       {{"j", "jobs"}, "", "N"},
       {"recursive", ""},
       {"font", "", "NAME"},

@@ -210,6 +210,7 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture
   sources.Source = FCarried ? FCarried.get() : NewPicture ? nullptr : Own;
   sources.CarryAll = FCarried ? FCarryAll : true;
   sources.Picture = Picture && !Picture->Empty() ? Picture : nullptr;
+  if (NewPicture) sources.Previews = Previews;
   if (sources.Picture) {
     sources.Width = Picture->Width();
     sources.Height = Picture->Height();

@@ -30,6 +30,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,10 @@ class TJPEGImageEx : public TJPEGImage {
   // block, extended XMP, the MPF index) and what follows its picture (the MPF
   // pictures); always its JFIF density. A load or an assignment forgets it.
   void CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments = true);
+
+  // Given, a save of a new picture makes the old picture's previews again
+  // with it (TJPEGOutputSources::Previews); null keeps them as they are.
+  std::function<QByteArray(QSize Size, qint64 MaxBytes)> Previews;
 
   // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
   void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);

@@ -3,8 +3,10 @@
 #include "metadata/JPEGOutput.h"
 
 #include "metadata/ExifJPEGImageEx.h"
+#include "metadata/MakerNotePreviews.h"
 #include "metadata/container/StreamHelper.h"
 #include "platform/FileSystem.h"
+#include "platform/JPEGStrips.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -164,6 +166,55 @@ void CompleteMinimalExif(TExifData& exif, const TJFIFDensity& density, bool with
   details.AddOrUpdate(ttExifImageHeight, dtLongWord, 1, &size[1]);
 }
 
+using TPreviewMaker = std::function<QByteArray(QSize, qint64)>;
+
+// The size an uncompressed thumbnail gives in its directory; empty when none.
+QSize StripThumbnailSize(const TExifData& exif) {
+  const TExifSection& thumb = exif.Sections(esThumbnail);
+  auto side = [&thumb](TTiffTagID id) {
+    quint16 word = 0;
+    quint32 longWord = 0;
+    if (thumb.TryGetWordValue(id, 0, word)) return int(word);
+    return thumb.TryGetLongWordValue(id, 0, longWord) && longWord <= 0xFFFF ? int(longWord) : 0;
+  };
+  return exif.ThumbnailStrips().isEmpty() ? QSize() : QSize(side(ttImageWidth), side(ttImageHeight));
+}
+
+QSize ThumbnailSize(const TExifData& exif) {
+  if (exif.HasThumbnail()) {
+    TExifData& e = const_cast<TExifData&>(exif);  // Thumbnail() only creates what HasThumbnail says is there
+    return QSize(e.Thumbnail().Width(), e.Thumbnail().Height());
+  }
+  return StripThumbnailSize(exif);
+}
+
+// The EXIF thumbnail made again from the new picture at its old size; an
+// uncompressed one becomes a JPEG one.
+void RemakeThumbnail(TExifData& exif, const TPreviewMaker& make) {
+  const QSize size = ThumbnailSize(exif);
+  if (size.isEmpty()) return;
+  const QByteArray made = make(size, 0);
+  if (made.isEmpty()) return;
+  if (!exif.HasThumbnail()) {
+    exif.Sections(esThumbnail)
+        .Remove({ttStripOffsets, ttStripByteCounts, ttRowsPerStrip, ttBitsPerSample, ttSamplesPerPixel,
+                 ttPhotometricInterp, ttPlanarConfiguration});
+    exif.SetThumbnailStrips(QByteArray());
+  }
+  TJPEGImage thumb;
+  thumb.SetData(made);
+  exif.SetThumbnail(&thumb);
+  // A block grown past its segment would go without any thumbnail: a
+  // smaller one in the room there is.
+  constexpr qint64 maxBlock = 65533 - 6;  // one APP1 segment's data after "Exif" 00 00
+  const qint64 over = exif.SaveToBlock(true).size() - maxBlock;
+  if (over <= 0) return;
+  const QByteArray smaller = make(size, made.size() - over);
+  if (smaller.isEmpty()) return;
+  thumb.SetData(smaller);
+  exif.SetThumbnail(&thumb);
+}
+
 // --- Extended XMP -----------------------------------------------------------
 
 // The GUID the main packet gives for its extended part, "" when none.
@@ -289,6 +340,121 @@ bool LocateMPFPictures(const TJPEGFileParts& source, const TJPEGSegmentSpan& spa
   return true;
 }
 
+// MP types (the low 24 bits of an entry's attribute) of the pictures that
+// are previews of the main one: large thumbnails of VGA and of full-HD size.
+bool IsMPFPreview(quint32 attribute) {
+  const quint32 type = attribute & 0xFFFFFF;
+  return type == 0x010001 || type == 0x010002;
+}
+
+// The pictures of an MPF index that are previews, by entry, with their sizes.
+std::vector<std::pair<quint32, QSize>> MPFPreviews(const QByteArray& trailer, const QByteArray& data,
+                                                   const TMPFIndex& index, const std::vector<qint64>& inTrailer) {
+  std::vector<std::pair<quint32, QSize>> previews;
+  for (quint32 i = 1; i < index.Count; ++i) {
+    if (inTrailer[i] < 0 || !IsMPFPreview(index.U32(data, index.Entry(i)))) continue;
+    try {
+      const TJPEGFrameInfo frame =
+          ReadJPEGFrame(QByteArrayView(trailer).sliced(inTrailer[i], index.U32(data, index.Entry(i) + 4)));
+      if (frame.Width > 0 && frame.Height > 0) previews.emplace_back(i, QSize(frame.Width, frame.Height));
+    } catch (const EJPEGError&) {
+      // a picture whose frame cannot be read is kept as it is
+    }
+  }
+  return previews;
+}
+
+// Comment segments of exactly n bytes (n >= 4).
+QByteArray Padding(qint64 n) {
+  QByteArray out;
+  while (n > 0) {
+    // A segment of at most 65537 bytes, and never a rest below 4.
+    qint64 take = std::min<qint64>(n, 65537);
+    if (n - take > 0 && n - take < 4) take -= 4;
+    out += JPEGSegmentBytes(jmComment, QByteArray(take - 4, '\0'));
+    n -= take;
+  }
+  return out;
+}
+
+// An MPF preview made again: its own header segments (its EXIF, its MP
+// attributes) before the new picture. With a length, in exactly that many
+// bytes, padded with comment segments; empty when it cannot be made so.
+QByteArray RemadeMPFPicture(const QByteArray& old, QSize size, const TPreviewMaker& make, qint64 length) {
+  try {
+    const TJPEGFileParts parts = SplitJPEGFile(old, false);
+    QByteArray head("\xFF\xD8", 2);
+    for (const TJPEGSegmentSpan& span : parts.Header)
+      if (!SegmentData(span).startsWith(JFIFID)) head += SegmentBytes(span);
+    qint64 budget = length > 0 ? length - head.size() + 20 : 0;  // the encoder's own SOI and JFIF go
+    for (int attempt = 0; attempt < 4 && budget >= 0; ++attempt) {
+      const QByteArray made = make(size, budget);
+      if (made.isEmpty()) return QByteArray();
+      const TJPEGFileParts picture = SplitJPEGFile(made, false);
+      qint64 pictureSize = 0;
+      for (const auto& [from, to] : picture.Picture) pictureSize += to - from;
+      const qint64 spare = length > 0 ? length - head.size() - pictureSize : 0;
+      if (spare < 0 || (spare > 0 && spare < 4)) {
+        budget -= std::max<qint64>(-spare, 4);
+        continue;
+      }
+      QByteArray out = head;
+      if (spare > 0) out += Padding(spare);
+      for (const auto& [from, to] : picture.Picture) out += made.mid(from, to - from);
+      return out;
+    }
+  } catch (const std::exception&) {
+  }
+  return QByteArray();
+}
+
+// The trailer with the MPF previews made again; at and sizes follow every
+// picture to its new place and size. A trailer whose pictures overlap is
+// kept as it is.
+QByteArray RemakeMPFPreviews(const QByteArray& trailer, const QByteArray& data, const TMPFIndex& index,
+                             std::vector<qint64>& at, std::vector<qint64>& sizes, const TPreviewMaker& make,
+                             bool keepLengths) {
+  std::vector<quint32> order;
+  for (quint32 i = 1; i < index.Count; ++i)
+    if (at[i] >= 0) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&at](quint32 a, quint32 b) { return at[a] < at[b]; });
+  std::map<quint32, QSize> previews;
+  for (const auto& [i, size] : MPFPreviews(trailer, data, index, at)) previews[i] = size;
+  if (previews.empty()) return trailer;
+  std::vector<qint64> newAt = at, newSizes(index.Count, -1);
+  QByteArray out;
+  qint64 from = 0;
+  for (quint32 i : order) {
+    const qint64 start = at[i], size = index.U32(data, index.Entry(i) + 4);
+    if (start < from) return trailer;
+    out += trailer.mid(from, start - from);
+    QByteArray picture = trailer.mid(start, size);
+    if (previews.count(i)) {
+      const QByteArray made = RemadeMPFPicture(picture, previews[i], make, keepLengths ? size : 0);
+      if (!made.isEmpty()) picture = made;
+    }
+    newAt[i] = out.size();
+    newSizes[i] = picture.size();
+    out += picture;
+    from = start + size;
+  }
+  out += trailer.mid(from);
+  at = newAt;
+  sizes = newSizes;
+  return out;
+}
+
+// Whether the photo's XMP (the packet written, or an XMP segment of the
+// source, carried as it is) has a GContainer directory, which places the
+// secondary pictures by their lengths.
+bool ListsPicturesByLength(const TJPEGFileParts& source, const QByteArray& xmp) {
+  static const QByteArray container("http://ns.google.com/photos/1.0/container/");
+  if (xmp.contains(container)) return true;
+  for (const TJPEGSegmentSpan& span : source.Header)
+    if (span.Segment->MarkerNum() == jmApp1 && SegmentData(span).contains(container)) return true;
+  return false;
+}
+
 // --- The order --------------------------------------------------------------
 
 // Puts a segment of a kind the source did not have after the kinds that
@@ -378,7 +544,16 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
     CompleteMinimalExif(exif, density, !Sources.ICCProfile.isEmpty(), Sources.Width, Sources.Height);
     if (Sources.Width > 0 && Sources.Height > 0)
       exif.UpdatePixelDimensions(quint32(Sources.Width), quint32(Sources.Height));
-    items.push_back({skExif, Segment(jmApp1, ExifSegmentHeader + exif.SegmentBlock(Sources.Picture), "EXIF data")});
+    if (Sources.Previews) RemakeThumbnail(exif, Sources.Previews);
+    QByteArray block = exif.SegmentBlock(Sources.Picture);
+    if (Sources.Previews && source) {
+      const auto sourceExif = std::find(kinds.begin(), kinds.end(), skExif);
+      if (sourceExif != kinds.end())
+        RemakeMakerNotePreviews(
+            block, SegmentData(source->Header[size_t(sourceExif - kinds.begin())]).mid(ExifSegmentHeader.size()),
+            Sources.Previews);
+    }
+    items.push_back({skExif, Segment(jmApp1, ExifSegmentHeader + block, "EXIF data")});
   }
 
   // XMP, with its extended part when that can go along whole; otherwise the
@@ -460,6 +635,12 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   TJPEGOutput output;
   for (const TItem& item : items) output.Segments.push_back(item.Bytes);
   if (carry && PictureSize >= 0 && !(Sources.NewPicture && mpfDropped)) output.Trailer = source->Trailer();
+  // A file whose XMP gives its secondary pictures by their lengths in order
+  // (a GContainer directory, as HDR gain maps are listed) keeps every length.
+  std::vector<qint64> mpfSizes;
+  if (mpfItem >= 0 && Sources.Previews)
+    output.Trailer = RemakeMPFPreviews(output.Trailer, items[size_t(mpfItem)].Bytes.mid(4), mpf, mpfPictures, mpfSizes,
+                                       Sources.Previews, ListsPicturesByLength(*source, xmp));
 
   // The MPF index, now that the main picture's size is known: the pictures
   // keep their place after it, so each offset moves with the main picture.
@@ -471,9 +652,11 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
     const qint64 mainSize = output.HeaderSize() + PictureSize;
     constexpr qsizetype data = 4;  // the segment's data starts after marker and length
     mpf.Put(segment, data + mpf.Entry(0) + 4, quint32(mainSize));
-    for (quint32 i = 1; i < mpf.Count; ++i)
+    for (quint32 i = 1; i < mpf.Count; ++i) {
       if (mpfPictures[i] >= 0)
         mpf.Put(segment, data + mpf.Entry(i) + 8, quint32(mainSize + mpfPictures[i] - tiffStart));
+      if (i < mpfSizes.size() && mpfSizes[i] >= 0) mpf.Put(segment, data + mpf.Entry(i) + 4, quint32(mpfSizes[i]));
+    }
   }
   return output;
 }
@@ -636,4 +819,34 @@ bool IsWholeJPEG(const QByteArray& Bytes) {
 bool IsWholeJPEGFile(const QString& Path) {
   QFile file;
   return OpenForReading(file, Path) && IsWholeJPEG(file);
+}
+
+QSize LargestPreview(const TJPEGFileParts& Source, const TExifData* Exif) {
+  QSize largest;
+  auto cover = [&largest](QSize s) {
+    if (!s.isEmpty()) largest = largest.isEmpty() ? s : largest.expandedTo(s);
+  };
+  if (Exif) cover(ThumbnailSize(*Exif));
+  TKindReader reader;
+  bool mpfSeen = false, exifSeen = false;
+  for (const TJPEGSegmentSpan& span : Source.Header) {
+    const TSegmentKind kind = reader.Kind(span);
+    if (kind == skExif && !std::exchange(exifSeen, true)) {
+      const QByteArray block = SegmentData(span).mid(ExifSegmentHeader.size());
+      for (const TMakerNotePreview& p : FindMakerNotePreviews(block)) {
+        try {
+          const TJPEGFrameInfo frame = ReadJPEGFrame(QByteArrayView(block).sliced(p.Start, p.Length));
+          cover(QSize(frame.Width, frame.Height));
+        } catch (const EJPEGError&) {
+        }
+      }
+    }
+    if (kind != skMPF || std::exchange(mpfSeen, true)) continue;
+    const QByteArray data = SegmentData(span);
+    TMPFIndex index;
+    std::vector<qint64> inTrailer;
+    if (ReadMPFIndex(data, index) && LocateMPFPictures(Source, span, data, index, inTrailer))
+      for (const auto& [i, size] : MPFPreviews(Source.Trailer(), data, index, inTrailer)) cover(size);
+  }
+  return largest;
 }

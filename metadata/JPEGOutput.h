@@ -21,7 +21,9 @@
 #include "metadata/container/BaseUtils.h"
 
 #include <QByteArray>
+#include <QSize>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -70,7 +72,25 @@ struct TJPEGOutputSources {
   int Width = 0;
   int Height = 0;
   const TJPEGImage* Picture = nullptr;
+  // Makes a preview of the new picture: a JPEG picture of the size in at
+  // most MaxBytes (0: any), empty when it cannot. Given, the previews of the
+  // old picture are made again with it (see LargestPreview below); null
+  // keeps them as they are.
+  std::function<QByteArray(QSize Size, qint64 MaxBytes)> Previews;
 };
+
+// The previews made again with a new picture (TJPEGOutputSources::Previews):
+// the EXIF thumbnail (an uncompressed one becomes a JPEG one of its size), the MPF large
+// thumbnails at their size (in a file whose XMP lays its secondary pictures
+// out by length, a GContainer, each in exactly its old length, so that every
+// length and place the XMP gives stays right) and maker-note previews where
+// the new one fits the old one's place (else they are removed). Every other
+// MPF picture (HDR gain maps, the other views of a multi-view file, pictures
+// of no known type) is kept as it is. A preview that cannot be made is kept.
+//
+// The largest of these previews in a file: the size a reduced copy of the
+// new picture must cover. Empty when it has none.
+QSize LargestPreview(const TJPEGFileParts& Source, const TExifData* Exif);
 
 // The segments and trailer for a picture of PictureSize bytes (without SOI
 // and header segments); a size below 0 means that nothing may follow the

@@ -30,7 +30,7 @@ TSFont DefaultSFont() {
 
 TOutput DefaultOutput() {
   const QString sep = QDir::separator();
-  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0, true};
+  return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0};
 }
 
 TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
@@ -79,9 +79,8 @@ struct TStoredValue {
   QVariant (*Default)();
   // For the two patterns: the separator that Save writes as "$".
   QString (*Separator)(const TSettings&) = nullptr;
-  // For a value newer than the store: what a store that holds values but
-  // not this one gets. Default is then only for a new (empty) store.
-  QVariant (*Before)() = nullptr;
+  // A newer default that only a new store gets; null: Default.
+  QVariant (*NewStoreDefault)() = nullptr;
 };
 
 #define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                          \
@@ -111,8 +110,8 @@ TStoredValue Pattern(TStoredValue v, QString (*separator)(const TSettings&)) {
   return v;
 }
 
-TStoredValue Since(TStoredValue v, QVariant (*before)()) {
-  v.Before = before;
+TStoredValue ForNewStores(TStoredValue v, QVariant (*newDefault)()) {
+  v.NewStoreDefault = newDefault;
   return v;
 }
 
@@ -120,13 +119,14 @@ const std::vector<TStoredValue>& StoredValues() {
   static const std::vector<TStoredValue> values = {
       // Before Quality: a store whose quality cannot be read still says
       // whether it is one from before the choice.
-      Since(STORED_SWITCH("Output", Output, SameQuality, DefaultOutput), [] { return QVariant(false); }),
+      ForNewStores(STORED_SWITCH("Output", Output, SameQuality, DefaultOutput), [] { return QVariant(true); }),
       STORED_NUMBER("Output", Output, Quality, DefaultOutput),
       STORED_TEXT("Output", Output, RootDir, DefaultOutput),
       STORED_TEXT("Output", Output, StampedDir, DefaultOutput),
       STORED_TEXT("Output", Output, UnstampedDir, DefaultOutput),
       STORED_SWITCH("Output", Output, Optimize, DefaultOutput),
       STORED_SWITCH("Output", Output, Lossless, DefaultOutput),
+      ForNewStores(STORED_SWITCH("Output", Output, KeepPreviews, DefaultOutput), [] { return QVariant(false); }),
       STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettings& s) { return s.Format.DateSeparator; }),
@@ -228,20 +228,18 @@ bool TSettings::Load() {
   auto state = std::make_unique<TLoadState>();
   state->Known.assign(values.size(), false);
   bool ok = true;
-  // A value newer than the store, missing from it, takes the default of the
-  // new only in a store that holds nothing yet.
-  bool newStore = false;
-  const auto missing = [&](const TStoredValue& v) { return newStore || !v.Before ? v.Default() : v.Before(); };
   try {
     TSettingsStore store(FStoreFile);
-    newStore = store.IsEmpty();
+    // A value newer than the store, missing from it, takes its new default
+    // only in a store that holds nothing yet; older stores keep what they did.
+    const bool newStore = store.IsEmpty();
     for (const char* key : KeyOrder) {
       if (!store.OpenKey(key)) continue;  // its values take their defaults below
       for (size_t i = 0; i < values.size(); ++i) {
         const TStoredValue& v = values[i];
         if (qstrcmp(v.Key, key) != 0) continue;
         if (!store.ValueExists(v.Name))
-          v.Set(*this, missing(v));
+          v.Set(*this, newStore && v.NewStoreDefault ? v.NewStoreDefault() : v.Default());
         else if (v.Kind == vkString)
           v.Set(*this, store.ReadString(v.Name));
         else if (v.Kind == vkInteger)

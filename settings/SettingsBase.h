@@ -84,6 +84,11 @@ struct TOutput {
   // from its own tables, Quality only where it has none. New stores start
   // with it; stores from before it keep their fixed Quality.
   bool SameQuality = false;
+  // "Keep the camera's previews unchanged": the EXIF thumbnail, the MPF
+  // previews and maker-note previews are carried as the camera made them
+  // (showing the photo without its stamp) instead of made again from the
+  // stamped picture. On for stores that lack the value, off for new stores.
+  bool KeepPreviews = true;
   bool operator==(const TOutput&) const = default;
 };
 
@@ -142,16 +147,19 @@ class TSettings : public QObject {
   TCommon Common;
   TLog Log;
 
-  // Every record set to its default, as a load from an empty store gives.
+  // Every record set to the defaults a store without the values gives (a new,
+  // empty store gives some values a newer default: see Load).
   void SetDefaults();
 
-  // Load fills every field from the store (defaults for values it lacks); Save writes
+  // Load fills every field from the store (defaults for values it lacks; a store that
+  // holds no value at all is a new one, whose values take their new-store defaults,
+  // written by the first Save); Save writes
   // every field to it. Both answer false when an error stopped them part-way and never
   // throw. After a Load that failed part-way, the fields it never reached hold their
   // defaults, and Save leaves those stored values as they are unless the program has
   // changed the fields since. A value newer than the store that a store holding other
-  // values lacks takes what such a store did before the value existed (SameQuality:
-  // false); only a new store, one that holds no value yet, gets the new default.
+  // values lacks takes what such a store did before the value existed (SameQuality
+  // off, KeepPreviews on); only a new store, one that holds no value yet, gets the new default.
   // Load keeps Output.Quality within 1..100 and replaces a
   // folder name that IsValidFolderName refuses by its default; folder names it keeps
   // end with the path delimiter.

@@ -183,6 +183,9 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
                     "Only the blocks under the stamp are encoded again, with the photo's own tables; the rest of "
                     "the photo is kept exactly as it was. The quality then applies only to photos that have to be "
                     "encoded whole (CMYK photos, for one).");
+  FKeepPreviews = check("CheckBoxKeepPreviews", "Keep the camera's previews unchanged",
+                        "The thumbnail and the other previews in the file stay as the camera made them, without "
+                        "the stamp; otherwise they are made again from the stamped photo.");
   // The photo's own tables decide the quality of what is encoded again.
   connect(FLossless, &QCheckBox::toggled, this, &TFS::EnableQuality);
 
@@ -213,6 +216,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   qualityRow->addWidget(FSmaller);
   qualityRows->addLayout(qualityRow);
   qualityRows->addWidget(FLossless);
+  qualityRows->addWidget(FKeepPreviews);
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
   formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
@@ -253,6 +257,7 @@ void TFS::Load() {
   FLossless->setChecked(output.Lossless);
   (output.SameQuality ? FSameQuality : FFixedQuality)->setChecked(true);
   EnableQuality();
+  FKeepPreviews->setChecked(output.KeepPreviews);
   FWorkers->setValue(output.Workers);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
@@ -335,6 +340,7 @@ void TFS::Save() {
   output.SameQuality = FSameQuality->isChecked();
   output.Optimize = FSmaller->isChecked();
   output.Lossless = FLossless->isChecked();
+  output.KeepPreviews = FKeepPreviews->isChecked();
   output.Workers = FWorkers->value();
 
   TFormat format;

@@ -96,4 +96,5 @@ class TFS : public QDialog {
   QCheckBox* FShutdown;
   QCheckBox* FSmaller;
   QCheckBox* FLossless;
+  QCheckBox* FKeepPreviews;
 };

@@ -143,6 +143,7 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
   EXPECT_EQ(Stamp({"--help"}), 0);
   EXPECT_TRUE(Out.join('\n').contains("--background RRGGBB"));
   EXPECT_TRUE(Out.join('\n').contains("--skip-existing"));
+  EXPECT_TRUE(Out.join('\n').contains("--keep-previews"));
   EXPECT_EQ(Stamp({Src(), Dst(), "--overwrite", "--skip-existing"}), 2);
   EXPECT_TRUE(Err.first().contains("--overwrite and --skip-existing exclude each other"));
 }
@@ -709,6 +710,32 @@ TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
   b.SetData(smaller);
   EXPECT_TRUE(a.ToImage() == b.ToImage());
   EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}
+
+TEST_F(CliStamp, KeepPreviewsKeepsTheCamerasThumbnailForThisRunOnly) {
+  ASSERT_TRUE(QDir().mkpath(Src()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Output]\nKeepPreviews = 0\n"));
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  auto thumbnail = [](const QString& file) {
+    TJPEGImageEx image;
+    image.LoadFromFile(file);
+    return image.ExifData().HasThumbnail() ? image.ExifData().Thumbnail().Data() : QByteArray();
+  };
+  const QByteArray source = thumbnail(Src() + "a.jpg");
+  ASSERT_FALSE(source.isEmpty());
+  ASSERT_EQ(Stamp({Src(), Dst(), "--keep-previews"}), 0);
+  EXPECT_EQ(thumbnail(Dst() + "Stamped/a.jpg"), source);
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+  const QString remade = FDir.path() + "/remade/";
+  ASSERT_EQ(Stamp({Src(), remade}), 0);
+  const QByteArray made = thumbnail(remade + "Stamped/a.jpg");
+  ASSERT_FALSE(made.isEmpty());
+  EXPECT_NE(made, source);
+  TJPEGImage a, b;
+  a.SetData(made);
+  b.SetData(source);
+  EXPECT_EQ(QSize(a.Width(), a.Height()), QSize(b.Width(), b.Height()));
 }
 
 TEST_F(CliStamp, LosslessKeepsThePhotosOwnTablesForThisRunOnly) {

@@ -224,7 +224,7 @@ TEST_F(SettingsDialogTest, TheQualityIsTheSourcesOrTheFixedOne) {
     EXPECT_EQ(back.Output.SameQuality, !same);
   }
   settings.Output = DefaultOutput();
-  ASSERT_TRUE(settings.Output.SameQuality);
+  settings.Output.SameQuality = true;
   auto dialog = MakeDialog();
   Control<QSlider>(dialog.get(), "TrackBarQuality")->triggerAction(QSlider::SliderPageStepSub);
   EXPECT_TRUE(Control<QRadioButton>(dialog.get(), "RadioButtonFixedQuality")->isChecked());
@@ -337,6 +337,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
       {"CheckBoxShutdown", [](const TSettings& s) { return s.Common.Shutdown; }},
       {"CheckBoxSmaller", [](const TSettings& s) { return s.Output.Optimize; }},
       {"CheckBoxLossless", [](const TSettings& s) { return s.Output.Lossless; }},
+      {"CheckBoxKeepPreviews", [](const TSettings& s) { return s.Output.KeepPreviews; }},
   };
   auto dialog = MakeDialog();
   for (const auto& b : boxes) {
@@ -352,6 +353,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
             "Append \"(stamped)\" to photo description tag (Recommended)");
   EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxForce")->toolTip(),
             "Stamps photos even if there is \"(stamped)\" text in description tag");
+  EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxKeepPreviews")->text(), "Keep the camera's previews unchanged");
 }
 
 TEST_F(SettingsDialogTest, TheQualityIsOffWhileThePhotosOwnCompressionIsKept) {

@@ -38,10 +38,16 @@ class SettingsStoreTest : public ::testing::Test {
   }
 };
 
-void ExpectDefaults(const TSettings& s) {
+// A new store gives the newer defaults of new stores.
+void ExpectDefaults(const TSettings& s, bool newStore = false) {
+  TOutput output = DefaultOutput();
+  if (newStore) {
+    output.KeepPreviews = false;
+    output.SameQuality = true;
+  }
   EXPECT_EQ(s.Stamp, DefaultStamp());
   EXPECT_EQ(s.SFont, DefaultSFont());
-  EXPECT_EQ(s.Output, DefaultOutput());
+  EXPECT_EQ(s.Output, output);
   EXPECT_EQ(s.Format, DefaultFormat());
   EXPECT_EQ(s.Common, DefaultCommon());
   EXPECT_EQ(s.Log, DefaultLog());
@@ -61,6 +67,7 @@ const TExpected AllValues[] = {
     {"Output", "UnstampedDir", true},
     {"Output", "Optimize", false},
     {"Output", "Lossless", false},
+    {"Output", "KeepPreviews", false},
     {"Output", "Workers", false},
     {"Format", "Date", true},
     {"Format", "DateSeparator", true},
@@ -109,7 +116,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsT
   TSettings s;
   s.SetStoreFile(file);
   ASSERT_TRUE(s.Load());
-  ExpectDefaults(s);
+  ExpectDefaults(s, true);
   ASSERT_TRUE(s.Save());
 
   for (const TExpected& v : AllValues) {
@@ -200,6 +207,37 @@ TEST_F(SettingsStoreTest, SameQualityIsForNewStoresOnly) {
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output, s.Output);
+  }
+}
+
+TEST_F(SettingsStoreTest, OlderStoresKeepTheCamerasPreviewsNewStoresMakeThemAgain) {
+  struct TCase {
+    const char* Store;  // null: no store file yet
+    bool Keep;
+  };
+  const TCase cases[] = {
+      {nullptr, false},
+      {"", false},
+      {"[Output]\nQuality = 90\n", true},
+      {"[Log]\nAutoSave = 1\n", true},
+      {"[Output]\nKeepPreviews = 0\n", false},
+      {"[Output]\nKeepPreviews = 1\n", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Output.KeepPreviews, c.Keep);
+    // The first save writes the choice, which loads again the same.
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredNumber("Output", "KeepPreviews"), c.Keep ? 1 : 0);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Output.KeepPreviews, c.Keep);
   }
 }
 

@@ -43,13 +43,12 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
     bool overwrite;
     QStringList lines;  // the lines about a and b
   } cases[] = {
-      {false,
-       {"src/a.jpg successfully stamped", "b.jpg copy failed (dst/Unstamped/b.jpg is a symbolic link)",
-        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f)"}},
+      // Without overwriting, the copy of b takes the next free name as a stamped file does.
+      {false, {"src/a.jpg successfully stamped", "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f)"}},
       {true,
        {"src/a.jpg saving failed (dst/Stamped/a.jpg is a symbolic link)",
-        "b.jpg copy failed (dst/Unstamped/b.jpg is a symbolic link)",
-        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f)"}},
+        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f); copy failed (dst/Unstamped/b.jpg is a "
+        "symbolic link)"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.overwrite ? "overwrite" : "new name");
@@ -67,6 +66,7 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
     EXPECT_EQ(ReadFile(Src() + "c.jpg"), c);
     EXPECT_TRUE(QFileInfo(Dst() + "Stamped/a.jpg").isSymLink());
     EXPECT_TRUE(QFileInfo(Dst() + "Unstamped/b.jpg").isSymLink());
+    EXPECT_EQ(QFileInfo::exists(Dst() + "Unstamped/b (2).jpg"), !k.overwrite);
   }
   // Without overwriting, a's stamped file took the next free name.
   Settings.Common.OverwriteExisting = false;

@@ -244,7 +244,9 @@ bool TBatchRunner::Checks() {
   // outputs among the photos, whatever path leads there (a mount, another
   // spelling). A link there is refused photo by photo, as it is opened.
   for (const QString& folder : {Settings.Output.StampedDir, Settings.Output.UnstampedDir}) {
-    const TFileStatus there = FileStatus(Job.Destination + folder, false);
+    QString path = Job.Destination + folder;
+    while (!path.isEmpty() && IsPathDelimiter(path.back())) path.chop(1);  // a trailing "/" follows a link
+    const TFileStatus there = FileStatus(path, false);
     if (there.Kind == ekFolder && FSourceFolders.contains(there.Identity)) {
       Message(bmWarning, QStringLiteral("Output folder ") + Job.Destination + folder +
                              QStringLiteral(" is the source folder or one of its sub-folders!"));

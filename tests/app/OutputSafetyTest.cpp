@@ -290,7 +290,9 @@ TEST_F(OutputSafety, StampedFolderSwappedForALinkDuringTheRun) {
         EXPECT_TRUE(line == "src/" + p + " saving failed (dst/Stamped/ is a symbolic link)" ||
                     line == "src/" + p + " saving failed (dst/Stamped/ was replaced during the run)")
             << line.toStdString();
-      if (i >= 5) EXPECT_NE(line, "src/" + p + " successfully stamped");
+      if (i >= 5) {
+        EXPECT_NE(line, "src/" + p + " successfully stamped");
+      }
     }
     // Every photo logged as stamped was named before the swap, in the folder
     // the log named then; none after it.

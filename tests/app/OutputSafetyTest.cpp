@@ -187,13 +187,13 @@ TEST_F(OutputSafety, ForgedNamesGiveOneEscapedLine) {
   EXPECT_TRUE(QFileInfo::exists(Dst() + "Unstamped/" + terminal));
 }
 
-// What every photo got: its lines by photo path (the summary and rules left out).
+// What every photo got: the lines that name it, by its path or its file name.
 QMap<QString, QStringList> LinesByPhoto(const QStringList& texts, const QStringList& photos) {
   QMap<QString, QStringList> out;
   for (const QString& line : texts) {
     const QString t = line.section("] ", -1);
     for (const QString& p : photos)
-      if (t.startsWith("src/" + p + " ")) out[p] << t;
+      if (t.startsWith(p + " ") || t.contains("/" + p + " ")) out[p] << t;  // however it names the photo
   }
   return out;
 }

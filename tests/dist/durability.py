@@ -120,9 +120,10 @@ def check(trace, dest):
 
     def name_made(folder, leaf, data_synced, what):
         nonlocal names
-        full = os.path.join(folder, leaf)
+        full = os.path.join(folder or "", leaf)
         if not full.startswith(dest):
             return
+        folder, leaf = os.path.split(full)
         if not data_synced:
             fail(f"{full} was named ({what}) before its data was synced")
         names += 1

@@ -10,6 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
+#include "platform/SafeFile.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/mount.h>
@@ -260,8 +261,10 @@ TEST_F(OutputSafety, StampedFolderSwappedForALinkDuringTheRun) {
     Put(photos.last(), SmallPhoto(QColor(20 * i, 90, 160)));
   }
   const QStringList source = FilesBelow(Src());
-  for (int workers : {1, 4}) {
-    SCOPED_TRACE(workers);
+  // Both ways a file waits for its name: unnamed, and under a hidden name in its folder.
+  for (const auto& [workers, unnamed] : {std::pair{1, true}, {4, true}, {4, false}}) {
+    SCOPED_TRACE(QString("%1 workers%2").arg(workers).arg(unnamed ? "" : ", named temporary files").toStdString());
+    SetUnnamedTemporaryFiles(unnamed);
     QDir(Dst()).removeRecursively();
     Settings.Output.Workers = workers;
     Log.Calls.clear();
@@ -296,10 +299,12 @@ TEST_F(OutputSafety, StampedFolderSwappedForALinkDuringTheRun) {
     }
     // Every photo logged as stamped was named before the swap, in the folder
     // the log named then; none after it.
-    EXPECT_EQ(FilesBelow(Dst() + "moved"), stamped);
+    EXPECT_EQ(FilesBelow(Dst() + "moved"), stamped);  // and nothing hidden left beside them
+    EXPECT_EQ(QDir(Dst() + "moved").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), stamped);
     EXPECT_EQ(r.StampedCount, stamped.size());
     EXPECT_EQ(r.FailedCount, photos.size() - stamped.size());
   }
+  SetUnnamedTemporaryFiles(true);
 }
 
 TEST_F(OutputSafety, SourceThatIsTheStampedFolderIsRefused) {

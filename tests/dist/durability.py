@@ -213,7 +213,9 @@ def main():
             run = subprocess.run(
                 [strace, "-f", "-y", "-qq", "-s", "256", "-e", "trace=" + CALLS, "-o", trace, corvalen, "stamp",
                  src, dst, "--recursive", "--verbose", "-j", "3", "--text", "Corvalen", "--log-file", log],
-                stdout=stdout, stderr=subprocess.PIPE)
+                stdout=stdout, stderr=subprocess.PIPE,
+                # A store of its own, with a new store's settings (unstamped photos copied).
+                env=dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"), QT_QPA_PLATFORM="offscreen"))
         if run.returncode not in (0, 1):
             fail(f"the run ended with {run.returncode}: {run.stderr.decode(errors='replace')}")
         text = open(out, errors="replace").read()

@@ -411,6 +411,28 @@ TEST_F(OutputSafety, FullDiskGivesEachPhotoOneLine) {
   for (const QString& f : FilesBelow(Dst())) EXPECT_FALSE(QFileInfo(f).fileName().startsWith('.')) << f.toStdString();
 }
 
+TEST_F(OutputSafety, OutputSubFolderThatIsASourceFolderIsRefused) {
+  // No link: the source's sub-folder is mounted where the stamped one goes.
+  Put("a.jpg", SmallPhoto(Qt::red));
+  Put("sub/b.jpg", SmallPhoto(Qt::blue));
+  Settings.Common.ScanSubfolders = true;
+  ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped/sub"));
+  if (::mount(QFile::encodeName(Src() + "sub").constData(), QFile::encodeName(Dst() + "Stamped/sub").constData(),
+              nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no folder can be mounted here";
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(Dst() + "Stamped/sub")};
+  const TBatchResult r = Run();
+  EXPECT_EQ(FilesBelow(Src()), (QStringList{"a.jpg", "sub/b.jpg"}));
+  const QMap<QString, QStringList> lines = LinesByPhoto(Texts(), {"a.jpg", "sub/b.jpg"});
+  EXPECT_EQ(lines.value("a.jpg"), QStringList{"src/a.jpg successfully stamped"});
+  EXPECT_EQ(lines.value("sub/b.jpg"),
+            QStringList{"src/sub/b.jpg saving failed (dst/Stamped/sub/ is one of the source's folders)"});
+  EXPECT_EQ(r.FailedCount, 1);
+}
+
 }  // namespace
 
 #endif  // Q_OS_LINUX

@@ -26,6 +26,12 @@ const QString kStampedMark = QStringLiteral("(stamped)");
 
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// Whether the file Name of the folder is a whole picture (not one cut short).
+bool IsWholeIn(const TWriteFolder& folder, const QString& name) {
+  QFile file;
+  return folder.OpenForReading(file, name) && IsWholeJPEG(file);
+}
+
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet) {
@@ -146,22 +152,62 @@ TPhotoOutcome KeptOutcome(const QString& line) {
 // the photo is to be skipped when already stamped in the destination. With
 // the skip, a damaged file (one cut short) is not stamped work: a regular
 // file that is none of the run's photos is replaced, anything else keeps
-// its name and the photo takes the next free one.
-TSafeFileOptions TRunContext::StampedFileOptions(int permissions) const {
+// its name and the photo takes the next free one. Every look is made in the
+// folder held open, never through a path.
+TSafeFileOptions TRunContext::StampedFileOptions(int permissions,
+                                                 const std::shared_ptr<const TWriteFolder>& folder) const {
   TSafeFileOptions options;
   const bool skip = Settings.Common.SkipExisting;
+  options.Folder = folder;
   options.Replace = Settings.Common.OverwriteExisting && !skip ? rrRegularFile : rrNever;
-  options.NextName = [this, skip](const QString& taken) {
-    if (skip && IsFinished(taken)) return QString();
-    return MakeUniqueFileName(taken);
+  options.NextName = [this, skip, folder](const QString& taken) {
+    if (skip) {
+      const TFileStatus there = folder->Status(ExtractFileName(taken));
+      if (there.Kind == ekFile && !IsSource(there.Identity) && IsWholeIn(*folder, ExtractFileName(taken)))
+        return QString();
+    }
+    return MakeUniqueFileName(taken, [&folder](const QString& candidate) {
+      return folder->Status(ExtractFileName(candidate)).Kind != ekMissing;
+    });
   };
-  if (skip) options.Mend = [](const QString& taken) { return !IsWholeJPEGFile(taken); };
+  if (skip) options.Mend = [folder](const QString& taken) { return !IsWholeIn(*folder, ExtractFileName(taken)); };
   options.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
   // No more readable than the photo.
   options.Permissions = permissions;
   return options;
 }
 
+TCopyRules TRunContext::CopyRules(const std::shared_ptr<const TWriteFolder>& folder) const {
+  TCopyRules rules;
+  rules.Folder = folder;
+  rules.Replace = Settings.Common.OverwriteExisting && !Settings.Common.SkipExisting;
+  rules.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
+  return rules;
+}
+
+TOutputFolders::TOutputFolders(const QString& destination, QSet<TFileIdentity> sourceFolders)
+    : FDestination(destination), FSourceFolders(std::move(sourceFolders)) {}
+
+std::shared_ptr<TWriteFolder> TOutputFolders::Folder(const QString& folderText, QString* error) {
+  std::shared_ptr<TWriteFolder> root;
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (!FRoot) {
+      QString why;
+      FRoot = TWriteFolder::Open(FDestination, true, &why);
+      if (!FRoot) {
+        if (error) *error = QStringLiteral("cannot create folder %1: %2").arg(FDestination, why);
+        return nullptr;
+      }
+    }
+    root = FRoot;
+  }
+  return OpenOutputFolder(
+      root, FDestination, folderText, true, [this](const TFileIdentity& id) { return FSourceFolders.contains(id); },
+      error);
+}
+
+// Before the folders are open, what the destination holds is only looked at.
 bool TRunContext::IsFinished(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
   return there.Kind == ekFile && !IsSource(there.Identity) && IsWholeJPEGFile(stamped);
@@ -239,9 +285,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     return;
   }
   o.NotInDestination = true;
-  if (!job.DryRun && !ForceFolder(paths.StampedFolder)) {
-    o.Fail(QStringLiteral("Failed to create folder ") + paths.StampedFolder);
-    return;
+  if (!job.DryRun) {
+    QString why;
+    o.OutputFolder = Run.Folders->Folder(paths.StampedFolder, &why);
+    if (!o.OutputFolder) {
+      o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"));
+      return;
+    }
   }
 
   o.Begun = true;
@@ -328,8 +378,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   } catch (const std::exception& e) {
     renderer.Restore(carryOver);  // as if this photo had never been drawn
     o.Planned = false;
-    CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")"));
+    const QString copied = CopySkipped(o, photo);
+    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return;
   }
 
@@ -405,10 +455,11 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
     const QByteArrayView picture = keptBlocks ? BlockEditor->Output() : Transcoder->Output();
-    o.Output = OutputImage->WriteWithPicture(paths.Stamped, picture, Run.StampedFileOptions(status.Permissions));
+    o.Output = OutputImage->WriteWithPicture(paths.Stamped, picture,
+                                             Run.StampedFileOptions(status.Permissions, o.OutputFolder));
   } catch (const std::exception& e) {
-    CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
+    const QString copied = CopySkipped(o, photo);
+    o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return;
   }
   o.End = peStatusUpdate;
@@ -552,23 +603,26 @@ void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, boo
 
 // Copies a photo that is not stamped when the settings ask for it: written
 // and synced here, named in the photo's turn (after this worker may be gone:
-// what the copy keeps refers to the run only). A dry run copies nothing and
-// answers what its log line adds instead.
+// what the copy keeps refers to the run only). Answers what the photo's line
+// adds: in a dry run where the copy would go, else why the copy failed.
 QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
   const TSettings& settings = Run.Settings;
   if (!settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
   if (SameFile(photo, o.Paths.Unstamped)) return QString();
   if (Run.Job.DryRun) return QStringLiteral(", would be copied to ") + o.Paths.Unstamped;
-  // The copy logs only its failures.
-  TJournalSink failures(o, true);
-  std::unique_ptr<TSafeFile> copy = PrepareCopy(photo, o.Paths.Unstamped, failures,
-                                                [run = &Run](const TFileIdentity& id) { return run->IsSource(id); });
-  if (copy) {
-    TJournalEntry entry;
-    entry.Copy = std::move(copy);
-    entry.CopyOf = photo;
-    o.Journal.push_back(std::move(entry));
+  QString why;
+  std::shared_ptr<TWriteFolder> folder = Run.Folders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
+  std::unique_ptr<TSafeFile> copy =
+      folder ? PrepareCopy(photo, o.Paths.Unstamped, Run.CopyRules(folder), why) : nullptr;
+  if (!copy) {
+    o.CopyFailed = true;
+    return QStringLiteral("; copy failed (") + why + QStringLiteral(")");
   }
+  TJournalEntry entry;
+  entry.Copy = std::move(copy);
+  entry.CopyFolder = std::move(folder);
+  entry.CopyOf = photo;
+  o.Journal.push_back(std::move(entry));
   return QString();
 }

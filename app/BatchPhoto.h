@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/BatchRun.h"
@@ -32,6 +33,24 @@ class TJPEGBlockEditor;
 class TJPEGImageEx;
 class TJPEGTranscoder;
 
+// The destination's folders that a run writes into: the destination opened
+// once (made when missing) by its path, every folder below it opened level by
+// level from that handle, never through a link, and never one of the source's
+// folders. Safe to use from several workers at once.
+class TOutputFolders {
+ public:
+  TOutputFolders(const QString& destination, QSet<TFileIdentity> sourceFolders);
+  // The folder folderText (below the destination), made where missing. Null
+  // with the reason ("cannot create folder F: reason", "F is a symbolic link").
+  std::shared_ptr<TWriteFolder> Folder(const QString& folderText, QString* error);
+
+ private:
+  QString FDestination;
+  QSet<TFileIdentity> FSourceFolders;
+  std::mutex FLock;
+  std::shared_ptr<TWriteFolder> FRoot;
+};
+
 // What the workers of one run share. None of it changes while they work.
 struct TRunContext {
   const TBatchJob& Job;
@@ -43,10 +62,14 @@ struct TRunContext {
   const QSet<TFileIdentity>& SourceFiles;  // the run's photos: only ever read
   // The share of memory for what photos take beyond their strips; null: no limit.
   TMemoryGate* Memory = nullptr;
+  // The folders outputs go into; null only in a dry run.
+  TOutputFolders* Folders = nullptr;
 
   bool IsSource(const TFileIdentity& id) const { return SourceFiles.contains(id); }
-  // The naming rules of a stamped file (see BatchPhoto.cpp).
-  TSafeFileOptions StampedFileOptions(int permissions) const;
+  // The naming rules of a stamped file in folder (see BatchPhoto.cpp).
+  TSafeFileOptions StampedFileOptions(int permissions, const std::shared_ptr<const TWriteFolder>& folder) const;
+  // The same rules for an unchanged copy.
+  TCopyRules CopyRules(const std::shared_ptr<const TWriteFolder>& folder) const;
   // With Common.SkipExisting, the line for a photo whose stamped file is in
   // the destination already (whole: one cut short is no finished work); else empty.
   QString AlreadyInDestination(const QString& photo, const QString& stamped) const;
@@ -63,9 +86,11 @@ struct TJournalEntry {
   QString Text;
   bool Force = true;
   bool Stamp = true;
-  bool Failure = false;             // the line tells of a failure of this photo
-  std::unique_ptr<TSafeFile> Copy;  // set: name this copy (its failure is logged then)
-  QString CopyOf;                   // the photo the copy is of
+  bool Failure = false;  // the line tells of a failure of this photo
+  // Set: name this copy; its failure is told in the photo's next line.
+  std::unique_ptr<TSafeFile> Copy;
+  std::shared_ptr<TWriteFolder> CopyFolder;  // where the copy goes
+  QString CopyOf;                            // the photo the copy is of
 };
 
 // How a photo's turn ends: straight on to the next photo, or through the
@@ -77,6 +102,9 @@ struct TPhotoOutcome {
   // The stamped file, written and synced, waiting for its name; after the
   // journal it is named and its line logged.
   std::unique_ptr<TSafeFile> Output;
+  std::shared_ptr<TWriteFolder> OutputFolder;  // where it goes
+  // A copy that could not be made; its reason is part of the photo's line.
+  bool CopyFailed = false;
   // Lossless mode: why the photo had to be encoded whole, logged with its
   // success line.
   QString Reencoded;

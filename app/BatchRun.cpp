@@ -59,20 +59,6 @@ QString ElapsedText(qint64 ms) {
       .arg(s % 60, 2, 10, QChar('0'));
 }
 
-// Passes lines on and counts them: a copy logs only its failures.
-class TCountingSink : public ILogSink {
- public:
-  explicit TCountingSink(ILogSink& target) : FTarget(target) {}
-  void AddLine(const QString& text, bool force, bool stamp) override {
-    ++Count;
-    FTarget.AddLine(text, force, stamp);
-  }
-  int Count = 0;
-
- private:
-  ILogSink& FTarget;
-};
-
 // How often a run waiting for a photo looks at the stop request and the
 // window's questions.
 constexpr int kPollMs = 40;
@@ -177,6 +163,8 @@ class TBatchRunner {
   // committed so far leaves for the next one, and whether photo i's worker
   // has got as far as its status text.
   std::unique_ptr<TMemoryGate> FMemory;
+  QSet<TFileIdentity> FSourceFolders;  // the folders the search entered
+  std::unique_ptr<TOutputFolders> FFolders;
   std::unique_ptr<TRunContext> FContext;
   std::unique_ptr<TPhotoWorker> FLocal;
   TStampRenderer::TCarryOver FCarried;
@@ -196,6 +184,7 @@ bool TBatchRunner::Search() {
   FPollTimer.start();
   const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
   if (Cb.SearchEnds) Cb.SearchEnds();
+  FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
     PhotoList->append(f.Path);
     FProblems.append(f.Problem);
@@ -251,6 +240,19 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
     return false;
   }
+  // An output folder that is one of the folders searched would put the
+  // outputs among the photos, whatever path leads there (a mount, another
+  // spelling). A link there is refused photo by photo, as it is opened.
+  for (const QString& folder : {Settings.Output.StampedDir, Settings.Output.UnstampedDir}) {
+    QString path = Job.Destination + folder;
+    while (!path.isEmpty() && IsPathDelimiter(path.back())) path.chop(1);  // a trailing "/" follows a link
+    const TFileStatus there = FileStatus(path, false);
+    if (there.Kind == ekFolder && FSourceFolders.contains(there.Identity)) {
+      Message(bmWarning, QStringLiteral("Output folder ") + Job.Destination + folder +
+                             QStringLiteral(" is the source folder or one of its sub-folders!"));
+      return false;
+    }
+  }
   return true;
 }
 
@@ -268,8 +270,9 @@ void TBatchRunner::SetUp() {
   // A quarter of the memory for what photos take beyond their strips, as the
   // picture limit and the automatic number of workers count it.
   if (const qint64 memory = PhysicalMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
-  FContext.reset(
-      new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles, FMemory.get()});
+  if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
+  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles,
+                                 FMemory.get(), FFolders.get()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Renderer().CarryOver();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
@@ -390,6 +393,7 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   if (o.Begun) ShowBegun(index);
 
   const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
+  if (o.CopyFailed) FPhotoFailed = true;
   Replay(o);
   if (o.Error) std::rethrow_exception(o.Error);
   NameOutput(index, o);
@@ -418,26 +422,45 @@ void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
   if (o.Planned) FCarried = o.CarryOut;
 }
 
-// The photo's lines in order, its copies named where they stood among them.
+// The photo's lines in order, its copies named where they stood among them:
+// a copy that fails says why in the line after it, the photo's own line.
 void TBatchRunner::Replay(TPhotoOutcome& o) {
+  QString copyFailure, copyOf;
   for (TJournalEntry& e : o.Journal) {
     if (e.Copy) {
-      if (!FinishCopy(*e.Copy, e.CopyOf, Log)) FPhotoFailed = true;
+      QString why;
+      if (!e.CopyFolder->StillReached())
+        why = e.CopyFolder->Path() + QStringLiteral(" was replaced during the run");
+      else if (FinishCopy(*e.Copy, why))
+        why.clear();
+      if (!why.isEmpty()) {
+        copyFailure = QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+        copyOf = e.CopyOf;
+        FPhotoFailed = true;
+      }
       e.Copy.reset();
       continue;
     }
-    Log.AddLine(e.Text, e.Force, e.Stamp);
+    Log.AddLine(e.Text + copyFailure, e.Force || !copyFailure.isEmpty(), e.Stamp || !copyFailure.isEmpty());
+    copyFailure.clear();
     if (e.Failure) FPhotoFailed = true;
   }
+  if (!copyFailure.isEmpty()) Log.AddLine(copyOf + copyFailure.mid(2), true, true);
 }
 
 // The stamped file takes its name now, in list order, so two photos that map
-// to one name get the names a one-worker run gives them.
+// to one name get the names a one-worker run gives them. Its folder must
+// still be the one its path names, so the log never tells of a file that
+// is somewhere else.
 void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   if (!o.Output) return;
   const QString& photo = PhotoList->at(index);
   const std::unique_ptr<TSafeFile> file = std::move(o.Output);
-  if (file->Commit()) {
+  QString error;
+  if (!o.OutputFolder->StillReached()) {
+    error = o.OutputFolder->Path() + QStringLiteral(" was replaced during the run");
+    file->Discard();
+  } else if (file->Commit()) {
     if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
     // With the skip nothing is replaced but a damaged file, which is told.
     if (Settings.Common.SkipExisting && file->Replaced())
@@ -446,18 +469,22 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
       Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
     o.Stamped = 1;
     return;
-  }
-  if (file->NameTaken()) {  // another run stamped it meanwhile
+  } else if (file->NameTaken()) {  // another run stamped it meanwhile
     Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
     o.Kept = 1;
     return;
+  } else {
+    error = file->ErrorText();
   }
+  QString line = photo + QStringLiteral(" saving failed (") + error + QStringLiteral(")");
   if (Settings.Common.CopySkipped && !SameFile(photo, o.Paths.Unstamped)) {
-    TCountingSink counted(Log);
-    CreateCopy(photo, o.Paths.Unstamped, counted, [this](const TFileIdentity& id) { return FContext->IsSource(id); });
-    if (counted.Count > 0) FPhotoFailed = true;
+    QString why;
+    const std::shared_ptr<TWriteFolder> folder = FFolders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
+    const std::unique_ptr<TSafeFile> copy =
+        folder ? PrepareCopy(photo, o.Paths.Unstamped, FContext->CopyRules(folder), why) : nullptr;
+    if (!copy || !FinishCopy(*copy, why)) line += QStringLiteral("; copy failed (") + why + QStringLiteral(")");
   }
-  Failed(photo + QStringLiteral(" saving failed (") + file->ErrorText() + QStringLiteral(")"));
+  Failed(line);
   o.End = peNext;
 }
 

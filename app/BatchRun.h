@@ -156,7 +156,12 @@ struct TBatchCallbacks {
 // name, and a copy onto the photo is skipped. Outputs, copies and the log are
 // safe files (platform/SafeFile.h): they appear whole under their name or not
 // at all, take a free name atomically, replace (with overwriting on) only a
-// regular file, and never write through a link. The destination is never
+// regular file, and never write through a link. They are made and named
+// relative to the output folders' handles, each folder opened level by level
+// from the destination without following links (a link there fails the photo
+// that needed it; an output folder that is one of the source's folders
+// refuses the run), and each name's folder is synced before the photo's line
+// is logged, so that what the log tells survives a power loss. The destination is never
 // searched for photos. The stop request is read before every photo: once it
 // is taken, no new photo starts, and the photos already under way are
 // finished and committed (with one worker: the photo under way).

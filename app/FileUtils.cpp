@@ -50,6 +50,7 @@ class TSearcher {
     if (!root.IsOpen()) return;
     FVisited.insert(root.Identity());
     Search(folderText, root, QString());
+    FSearch.Visited.unite(FVisited);
   }
 
  private:
@@ -89,13 +90,21 @@ class TSearcher {
 // Copies the bytes of `from` into a safe file (platform/SafeFile.h) for
 // `to`, written and synced but not named yet, so that no half-written target
 // is ever left behind. Null with the system's reason in error on failure.
-std::unique_ptr<TSafeFile> CopyWhole(const QString& from, const QString& to,
-                                     const std::function<bool(const TFileIdentity&)>& isProtected, QString& error) {
+std::unique_ptr<TSafeFile> CopyWhole(const QString& from, const QString& to, const TCopyRules& rules, QString& error) {
   QFile in;
   if (!OpenForReading(in, from, &error)) return nullptr;
   TSafeFileOptions options;
-  options.Replace = rrRegularFile;
-  options.Protected = isProtected;
+  options.Folder = rules.Folder;
+  options.Replace = rules.Replace ? rrRegularFile : rrNever;
+  if (!rules.Replace) {
+    options.NextName = [folder = rules.Folder](const QString& taken) {
+      if (!folder) return MakeUniqueFileName(taken);
+      return MakeUniqueFileName(taken, [&folder](const QString& candidate) {
+        return folder->Status(ExtractFileName(candidate)).Kind != ekMissing;
+      });
+    };
+  }
+  options.Protected = rules.Protected;
   options.Permissions = FileStatus(from).Permissions;
   // A copy keeps the photo's own date, as a file manager's copy does.
   options.Modified = in.fileTime(QFileDevice::FileModificationTime);
@@ -122,10 +131,6 @@ std::unique_ptr<TSafeFile> CopyWhole(const QString& from, const QString& to,
     return nullptr;
   }
   return out;
-}
-
-void LogCopyFailure(const QString& photoPath, const QString& error, ILogSink& log) {
-  log.AddLine(ExtractFileName(photoPath) + QStringLiteral(" copy failed (") + error + QStringLiteral(")"), true, true);
 }
 
 }  // namespace
@@ -190,7 +195,7 @@ bool ForceFolder(const QString& folder) {
   return QFileInfo(folder).isDir() || QDir().mkpath(folder);
 }
 
-QString MakeUniqueFileName(const QString& path) {
+QString MakeUniqueFileName(const QString& path, const std::function<bool(const QString&)>& taken) {
   if (path.isEmpty()) return path;
   const int nameStart = LastDelimiter(path) + 1;
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -211,31 +216,62 @@ QString MakeUniqueFileName(const QString& path) {
   const QString base = folder + name;
   for (qint64 n = 2;; ++n) {
     const QString candidate = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
-    if (!EntryExists(candidate)) return candidate;
+    if (!(taken ? taken(candidate) : EntryExists(candidate))) return candidate;
   }
 }
 
-std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
-                                       const std::function<bool(const TFileIdentity&)>& isProtected) {
-  const QString folder = ExtractFolder(targetPath);
-  if (!folder.isEmpty() && !ForceFolder(folder)) {
-    log.AddLine(QStringLiteral("Failed to create folder ") + folder, true, true);
-    return nullptr;
+std::shared_ptr<TWriteFolder> OpenOutputFolder(const std::shared_ptr<TWriteFolder>& destination,
+                                               const QString& destinationText, const QString& folderText, bool create,
+                                               const std::function<bool(const TFileIdentity&)>& refused,
+                                               QString* error) {
+  std::shared_ptr<TWriteFolder> folder = destination;
+  QString shown = destinationText;
+  QString level;
+  for (const QChar c : folderText.mid(destinationText.size())) {
+    if (!IsPathDelimiter(c)) {
+      level += c;
+      continue;
+    }
+    if (level.isEmpty()) continue;
+    shown += level + c;
+    folder = folder->Child(level, shown, create, error);
+    if (!folder) return nullptr;
+    if (refused && refused(folder->Identity())) {
+      if (error) *error = shown + QStringLiteral(" is one of the source's folders");
+      return nullptr;
+    }
+    level.clear();
   }
-  QString error;
-  std::unique_ptr<TSafeFile> copy = CopyWhole(photoPath, targetPath, isProtected, error);
-  if (!copy) LogCopyFailure(photoPath, error, log);
-  return copy;
+  return folder;
 }
 
-bool FinishCopy(TSafeFile& copy, const QString& photoPath, ILogSink& log) {
+QString CopyFailureText(const QString& photoPath, const QString& reason) {
+  return photoPath + QStringLiteral(" copy failed (") + reason + QStringLiteral(")");
+}
+
+std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, const TCopyRules& rules,
+                                       QString& error) {
+  return CopyWhole(photoPath, targetPath, rules, error);
+}
+
+bool FinishCopy(TSafeFile& copy, QString& error) {
   if (copy.Commit()) return true;
-  LogCopyFailure(photoPath, copy.ErrorText(), log);
+  error = copy.ErrorText();
   return false;
 }
 
 void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
                 const std::function<bool(const TFileIdentity&)>& isProtected) {
-  if (const std::unique_ptr<TSafeFile> copy = PrepareCopy(photoPath, targetPath, log, isProtected))
-    FinishCopy(*copy, photoPath, log);
+  const QString folder = ExtractFolder(targetPath);
+  QString error;
+  TCopyRules rules;
+  rules.Protected = isProtected;
+  if (!folder.isEmpty() && !ForceFolder(folder)) {
+    const TFileStatus there = FileStatus(folder);
+    error = QStringLiteral("cannot create folder %1: %2")
+                .arg(folder, there.Kind == ekMissing ? there.Error : NotAFileText(there.Kind));
+  } else if (const std::unique_ptr<TSafeFile> copy = PrepareCopy(photoPath, targetPath, rules, error)) {
+    if (FinishCopy(*copy, error)) return;
+  }
+  log.AddLine(CopyFailureText(photoPath, error), true, true);
 }

@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@
 
 class ILogSink;
 class TSafeFile;
+class TWriteFolder;
 struct TOutput;
 
 // Appends to list every entry of the mask's folder whose name matches the
@@ -47,6 +49,8 @@ struct TPhotoSearch {
   std::function<bool()> Stop;
   // Set when Stop ended the search.
   bool Stopped = false;
+  // The folders the search entered (their identities), the start included.
+  QSet<TFileIdentity> Visited;
 };
 
 // The search above with the run's needs: the finds with their identities and
@@ -81,21 +85,43 @@ bool ForceFolder(const QString& folder);
 // A path that names nothing (no file, folder or link, not even a broken one):
 // path itself is not answered (unless empty), but base + " (N)" + extension for
 // the first free N from 2 on. A counter left by an earlier run is not
-// repeated: "img (3).jpg" starts again at "img (2).jpg".
-QString MakeUniqueFileName(const QString& path);
+// repeated: "img (3).jpg" starts again at "img (2).jpg". When taken is given,
+// it says whether a candidate path's name is taken (in a folder held open).
+QString MakeUniqueFileName(const QString& path, const std::function<bool(const QString&)>& taken = {});
+
+// The output folder folderText (the destination's text followed by one or
+// more folder levels, each ending with a delimiter), opened level by level
+// from the destination's handle, made where missing when create is set, and
+// never through a link; a level whose identity refused names is refused too.
+// Null with the reason ("cannot create folder F: reason", "F is a symbolic
+// link") in error.
+std::shared_ptr<TWriteFolder> OpenOutputFolder(const std::shared_ptr<TWriteFolder>& destination,
+                                               const QString& destinationText, const QString& folderText, bool create,
+                                               const std::function<bool(const TFileIdentity&)>& refused,
+                                               QString* error);
+
+// How an unchanged copy takes its name.
+struct TCopyRules {
+  std::shared_ptr<const TWriteFolder> Folder;  // the target's folder, held open; null: opened by its path
+  // A taken name: replaced (a regular file only), or the next free name tried.
+  bool Replace = true;
+  std::function<bool(const TFileIdentity&)> Protected;  // never replaced, whatever the rule
+};
 
 // Copies the photo unchanged to target, replacing a regular file of that name
 // (never a link, a folder, or a file isProtected names); the target appears
 // whole or not at all, with the photo's permission bits (less the umask) and
-// modification time. Creates missing folders. Failures are logged ("Failed to
-// create folder " + folder, or the photo's file name + " copy failed (" +
-// reason + ")"), forced and time-stamped; nothing is thrown.
+// modification time. Creates missing folders. A failure is logged as one line,
+// the photo's path + " copy failed (" + reason + ")", forced and
+// time-stamped; nothing is thrown.
 void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
                 const std::function<bool(const TFileIdentity&)>& isProtected = {});
-// CreateCopy in two halves, for a run that names its files in an order of its
-// own: PrepareCopy writes and syncs the copy without naming it (null, its
-// failure logged, when it cannot), FinishCopy names it (false, its failure
-// logged, when it cannot).
-std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
-                                       const std::function<bool(const TFileIdentity&)>& isProtected = {});
-bool FinishCopy(TSafeFile& copy, const QString& photoPath, ILogSink& log);
+// A copy in two halves, for a run that names its files in an order of its
+// own: PrepareCopy writes and syncs the copy without naming it (null, with
+// the reason in error, when it cannot), FinishCopy names it and syncs its
+// folder (false, with the reason, when it cannot).
+std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, const TCopyRules& rules,
+                                       QString& error);
+bool FinishCopy(TSafeFile& copy, QString& error);
+// The line of a copy that failed: photo + " copy failed (" + reason + ")".
+QString CopyFailureText(const QString& photoPath, const QString& reason);

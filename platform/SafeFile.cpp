@@ -2,6 +2,7 @@
 // POSIX (Linux's unnamed files, linkat, renameat2) and the Win32 file API.
 #include "platform/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -31,12 +32,13 @@ std::atomic<bool> gUnnamed{true};
 constexpr qint64 kBufferSize = 1 << 20;
 constexpr int kMaxNames = 100000;
 
-// The hidden name a file waits under, beside its target.
-QString TemporaryName(const QString& target) {
-  const QFileInfo info(target);
-  return info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-         QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+// The hidden name a file waits under, beside its target (both names within their folder).
+QString TemporaryName(const QString& leaf) {
+  return QLatin1Char('.') + leaf + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) +
+         QStringLiteral(".tmp");
 }
+
+QString LeafOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
@@ -56,12 +58,17 @@ enum { kTaken = -1 };
 struct TSafeFile::TPlatform {
   HANDLE Handle = INVALID_HANDLE_VALUE;
   QString Temp;
+  QString Folder;  // with its trailing delimiter
   std::unique_ptr<TExitDeferral> Deferral;
 
-  int Open(const QString& target, int) {
+  // Names are within the folder; Windows opens them by their whole path.
+  QString Full(const QString& leaf) const { return Folder + leaf; }
+
+  int Open(const std::shared_ptr<const TWriteFolder>& folder, const QString& leaf, int) {
+    Folder = folder->Path();
     Deferral = std::make_unique<TExitDeferral>();
     for (int tries = 0; tries < 100; ++tries) {
-      Temp = TemporaryName(target);
+      Temp = Full(TemporaryName(leaf));
       Handle = CreateFileW(Native(Temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
       if (Handle != INVALID_HANDLE_VALUE) return 0;
@@ -103,12 +110,13 @@ struct TSafeFile::TPlatform {
   }
   // Moving without MOVEFILE_REPLACE_EXISTING fails when the name is taken.
   int PublishNew(const QString& name) {
-    if (MoveFileExW(Native(Temp).c_str(), Native(name).c_str(), MOVEFILE_WRITE_THROUGH)) return Published();
+    if (MoveFileExW(Native(Temp).c_str(), Native(Full(name)).c_str(), MOVEFILE_WRITE_THROUGH)) return Published();
     const DWORD e = GetLastError();
     return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? kTaken : int(e);
   }
   int Replace(const QString& name) {
-    if (MoveFileExW(Native(Temp).c_str(), Native(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(Native(Temp).c_str(), Native(Full(name)).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return Published();
     return int(GetLastError());
   }
@@ -181,16 +189,20 @@ bool WriteAllGathered(int fd, std::initializer_list<QByteArrayView> parts, int* 
 struct TSafeFile::TPlatform {
   int Fd = -1;
   QByteArray Temp;  // empty while the file has no name
-  QString Target;
+  QString Leaf;     // the target's name within the folder
+  int Dir = -1;     // the folder's handle: every name is made relative to it
+  std::shared_ptr<const TWriteFolder> Folder;
   int Permissions = 0666;
   std::unique_ptr<TExitDeferral> Deferral;
 
-  int Open(const QString& target, int permissions) {
-    Target = target;
+  int Open(const std::shared_ptr<const TWriteFolder>& folder, const QString& leaf, int permissions) {
+    Folder = folder;
+    Dir = folder->Handle();
+    Leaf = leaf;
     Permissions = permissions & 0777;
 #ifdef O_TMPFILE
     if (gUnnamed) {
-      Fd = ::open(Encoded(QFileInfo(target).path()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, Permissions);
+      Fd = ::openat(Dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Permissions);
       if (Fd >= 0) return 0;
       // Only a file system without unnamed files sends us to the named way.
       // (Read and write: the bytes may have to be copied to a named file.)
@@ -203,8 +215,8 @@ struct TSafeFile::TPlatform {
   int OpenNamed() {
     Deferral = std::make_unique<TExitDeferral>();
     for (int tries = 0; tries < 100; ++tries) {
-      const QByteArray temp = Encoded(TemporaryName(Target));
-      Fd = ::open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, Permissions);
+      const QByteArray temp = Encoded(TemporaryName(Leaf));
+      Fd = ::openat(Dir, temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, Permissions);
       if (Fd >= 0) {
         Temp = temp;
         return 0;
@@ -238,18 +250,18 @@ struct TSafeFile::TPlatform {
     return 0;
   }
 
-  // Links the unnamed file under name; never replaces. kNoLink: this
-  // process cannot link it here (no /proc, or not allowed to use it).
+  // Links the unnamed file under name in the folder; never replaces.
+  // kNoLink: this process cannot link it here (no /proc, or not allowed to use it).
   int LinkUnnamed(const QByteArray& name) {
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", Fd);
-    if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (::linkat(AT_FDCWD, proc, Dir, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
     int e = errno;
     if (e == EEXIST) return kTaken;
     if (e == ENOENT && ::access("/proc/self/fd", F_OK) == 0) return e;  // the folder went away
     if (e != ENOENT && e != EACCES && e != EPERM) return e;
     // Linking the handle itself needs a privilege.
-    if (::linkat(Fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+    if (::linkat(Fd, "", Dir, name.constData(), AT_EMPTY_PATH) == 0) return 0;
     e = errno;
     if (e == EEXIST) return kTaken;
     return e == EPERM || e == ENOENT || e == EACCES ? kNoLink : e;
@@ -284,25 +296,25 @@ struct TSafeFile::TPlatform {
   // Renames the named temporary file to name, never replacing.
   int PublishNamed(const QByteArray& name) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, Temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) return Published();
+    if (::renameat2(Dir, Temp.constData(), Dir, name.constData(), RENAME_NOREPLACE) == 0) return Published();
     if (errno == EEXIST) return kTaken;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
 #endif
     // A file system that cannot rename without replacing: a second link,
     // which fails on a taken name too.
-    if (::link(Temp.constData(), name.constData()) == 0) {
-      ::unlink(Temp.constData());
+    if (::linkat(Dir, Temp.constData(), Dir, name.constData(), 0) == 0) {
+      ::unlinkat(Dir, Temp.constData(), 0);
       return Published();
     }
     if (errno == EEXIST) return kTaken;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
     // No links either: the name is reserved by creating it, then taken over.
-    const int reserved = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int reserved = ::openat(Dir, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (reserved < 0) return errno == EEXIST ? kTaken : errno;
     ::close(reserved);
-    if (::rename(Temp.constData(), name.constData()) != 0) {
+    if (::renameat(Dir, Temp.constData(), Dir, name.constData()) != 0) {
       const int e = errno;
-      ::unlink(name.constData());
+      ::unlinkat(Dir, name.constData(), 0);
       return e;
     }
     return Published();
@@ -323,14 +335,14 @@ struct TSafeFile::TPlatform {
       Deferral = std::make_unique<TExitDeferral>();
       int e = kTaken;
       for (int tries = 0; tries < 100 && e == kTaken; ++tries) {
-        const QByteArray temp = Encoded(TemporaryName(Target));
+        const QByteArray temp = Encoded(TemporaryName(Leaf));
         e = LinkUnnamed(temp);
         if (e == 0) Temp = temp;
       }
       if (e == kNoLink) e = Materialise();
       if (e != 0) return e == kTaken ? EEXIST : e;
     }
-    if (::rename(Temp.constData(), Encoded(name).constData()) != 0) return errno;
+    if (::renameat(Dir, Temp.constData(), Dir, Encoded(name).constData()) != 0) return errno;
     return Published();
   }
 
@@ -343,7 +355,7 @@ struct TSafeFile::TPlatform {
   void Drop() {
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
-    if (!Temp.isEmpty()) ::unlink(Temp.constData());
+    if (!Temp.isEmpty()) ::unlinkat(Dir, Temp.constData(), 0);
     Temp.clear();
     Deferral.reset();
   }
@@ -373,7 +385,17 @@ bool TSafeFile::open(OpenMode Mode) {
   FTaken = false;
   FSynced = false;
   FName = FTarget;
-  if (const int e = P->Open(FTarget, FOptions.Permissions)) {
+  FFolder = FOptions.Folder;
+  if (!FFolder) {
+    QString why;
+    FFolder = TWriteFolder::Open(QFileInfo(FTarget).path(), false, &why);
+    if (!FFolder) {
+      FError = why;
+      setErrorString(FError);
+      return false;
+    }
+  }
+  if (const int e = P->Open(FFolder, LeafOf(FTarget), FOptions.Permissions)) {
     FError = SystemErrorText(e);
     setErrorString(FError);
     return false;
@@ -422,6 +444,15 @@ bool TSafeFile::Commit() {
   if (!Sync()) return false;
   if (!Publish()) return Fail(FError);
   P->Drop();
+  // The name is only as durable as the folder's entries on the disk.
+  QString why;
+  if (FOptions.SyncFolder && !FFolder->Sync(&why)) {
+    FSynced = false;
+    QIODevice::close();
+    FError = why;
+    setErrorString(FError);
+    return false;
+  }
   FSynced = false;
   QIODevice::close();
   return true;
@@ -430,13 +461,13 @@ bool TSafeFile::Commit() {
 bool TSafeFile::Publish() {
   QString name = FTarget;
   for (int tries = 0; tries < kMaxNames; ++tries) {
-    const TFileStatus there = FileStatus(name, false);
+    const TFileStatus there = FFolder->Status(LeafOf(name));
     if (there.Kind != ekMissing) {
       const bool isProtected = FOptions.Protected && there.Identity.Valid && FOptions.Protected(there.Identity);
       const bool mend = there.Kind == ekFile && !isProtected && FOptions.Mend && FOptions.Mend(name);
       if ((FOptions.Replace == rrRegularFile && !isProtected) || mend) {
         if (there.Kind == ekFile) {
-          if (const int e = P->Replace(name)) {
+          if (const int e = P->Replace(LeafOf(name))) {
             FError = SystemErrorText(e);
             return false;
           }
@@ -458,7 +489,7 @@ bool TSafeFile::Publish() {
       name = next;
       continue;
     }
-    const int e = P->PublishNew(name);
+    const int e = P->PublishNew(LeafOf(name));
     if (e == 0) {
       FName = name;
       return true;
@@ -499,3 +530,173 @@ bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafe
   if (ok && SavedAs) *SavedAs = file.FileName();
   return ok;
 }
+
+// ------------------------------------------------------------ folders ---
+
+namespace {
+QString WithDelimiter(const QString& path) {
+  return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')) ? path : path + QLatin1Char('/');
+}
+}  // namespace
+
+#ifdef Q_OS_WIN
+
+// No handles here: the folder is its path, and each level is checked to be
+// no reparse point (a link or a junction) as it is opened.
+TWriteFolder::~TWriteFolder() = default;
+
+std::shared_ptr<TWriteFolder> TWriteFolder::Open(const QString& Path, bool Create, QString* Error) {
+  const QString path = WithDelimiter(Path.isEmpty() ? QStringLiteral(".") : Path);
+  if (Create && FileStatus(path).Kind != ekFolder) QDir().mkpath(path);
+  const TFileStatus s = FileStatus(path);
+  if (s.Kind != ekFolder) {
+    if (Error) *Error = s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind);
+    return nullptr;
+  }
+  std::shared_ptr<TWriteFolder> f(new TWriteFolder);
+  f->FPath = path;
+  f->FIdentity = s.Identity;
+  return f;
+}
+
+std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& Name, const QString& Shown, bool Create,
+                                                  QString* Error) const {
+  const QString path = FPath + Name + QLatin1Char('/');
+  TFileStatus s = FileStatus(path, false);
+  if (s.Kind == ekMissing && Create) {
+    QDir().mkdir(path);
+    s = FileStatus(path, false);
+  }
+  if (s.Kind != ekFolder) {
+    if (Error)
+      *Error = s.Kind == ekLink ? Shown + QStringLiteral(" is a symbolic link")
+                                : QStringLiteral("cannot create folder %1: %2")
+                                      .arg(Shown, s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind));
+    return nullptr;
+  }
+  std::shared_ptr<TWriteFolder> f(new TWriteFolder);
+  f->FPath = path;
+  f->FName = Name;
+  f->FParent = shared_from_this();
+  f->FIdentity = s.Identity;
+  return f;
+}
+
+bool TWriteFolder::StillReached() const {
+  const TFileStatus s = FileStatus(FPath, !FParent);
+  return s.Kind == ekFolder && s.Identity == FIdentity && (!FParent || FParent->StillReached());
+}
+
+bool TWriteFolder::Sync(QString*) const { return true; }  // the rename wrote through
+
+TFileStatus TWriteFolder::Status(const QString& Name) const { return FileStatus(FPath + Name, false); }
+
+bool TWriteFolder::OpenForReading(QFile& File, const QString& Name) const {
+  return Status(Name).Kind == ekFile && ::OpenForReading(File, FPath + Name);
+}
+
+#else
+
+TWriteFolder::~TWriteFolder() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+std::shared_ptr<TWriteFolder> TWriteFolder::Open(const QString& Path, bool Create, QString* Error) {
+  const QString path = Path.isEmpty() ? QStringLiteral(".") : Path;
+  if (Create && FileStatus(path).Kind != ekFolder) QDir().mkpath(path);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (Error) *Error = SystemErrorText(errno);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<TWriteFolder> f(new TWriteFolder);
+  f->FPath = WithDelimiter(path);
+  f->FFd = fd;
+  f->FIdentity = {quint64(st.st_dev), quint64(st.st_ino), true};
+  return f;
+}
+
+std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& Name, const QString& Shown, bool Create,
+                                                  QString* Error) const {
+  const QByteArray name = QFile::encodeName(Name);
+  int fd = -1, e = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    fd = ::openat(FFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) break;
+    e = errno;
+    if (e != ENOENT || !Create) break;
+    if (::mkdirat(FFd, name.constData(), 0777) != 0 && errno != EEXIST) {
+      e = errno;
+      break;
+    }
+  }
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) != 0) {
+    e = errno;
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    struct stat there;
+    const bool link =
+        e == ELOOP || (::fstatat(FFd, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode));
+    if (Error)
+      *Error = link ? Shown + QStringLiteral(" is a symbolic link")
+                    : QStringLiteral("cannot create folder %1: %2").arg(Shown, SystemErrorText(e));
+    return nullptr;
+  }
+  std::shared_ptr<TWriteFolder> f(new TWriteFolder);
+  f->FPath = Shown;
+  f->FName = Name;
+  f->FParent = shared_from_this();
+  f->FFd = fd;
+  f->FIdentity = {quint64(st.st_dev), quint64(st.st_ino), true};
+  return f;
+}
+
+bool TWriteFolder::StillReached() const {
+  struct stat st;
+  if (!FParent) {
+    return ::stat(QFile::encodeName(FPath).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           TFileIdentity{quint64(st.st_dev), quint64(st.st_ino), true} == FIdentity;
+  }
+  return ::fstatat(FParent->FFd, QFile::encodeName(FName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(st.st_mode) && TFileIdentity{quint64(st.st_dev), quint64(st.st_ino), true} == FIdentity &&
+         FParent->StillReached();
+}
+
+bool TWriteFolder::Sync(QString* Error) const {
+  if (::fsync(FFd) == 0 || errno == EINVAL || errno == EROFS) return true;
+  if (Error) *Error = SystemErrorText(errno);
+  return false;
+}
+
+TFileStatus TWriteFolder::Status(const QString& Name) const {
+  TFileStatus s;
+  struct stat st;
+  if (::fstatat(FFd, QFile::encodeName(Name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    s.Error = SystemErrorText(errno);
+    return s;
+  }
+  s.Kind = S_ISREG(st.st_mode) ? ekFile : S_ISDIR(st.st_mode) ? ekFolder : S_ISLNK(st.st_mode) ? ekLink : ekOther;
+  s.Identity = {quint64(st.st_dev), quint64(st.st_ino), true};
+  s.Permissions = int(st.st_mode & 0777);
+  return s;
+}
+
+bool TWriteFolder::OpenForReading(QFile& File, const QString& Name) const {
+  // Not blocking: a pipe under the name must not hold the run up.
+  const int fd = ::openat(FFd, QFile::encodeName(Name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+#endif

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -27,6 +28,49 @@
 #include <memory>
 
 #include "platform/FileSystem.h"
+
+// A folder that files are written into, held open. Files are made and named
+// relative to it, so what happens to its path meanwhile cannot send them
+// elsewhere; its sub-folders are opened (and made) one level at a time from
+// it, never through a link.
+class TWriteFolder : public std::enable_shared_from_this<TWriteFolder> {
+ public:
+  // The folder at Path, links in Path followed (the path is the user's own
+  // choice), made with its missing parents when Create is set. Null with the
+  // system's reason in Error.
+  static std::shared_ptr<TWriteFolder> Open(const QString& Path, bool Create, QString* Error = nullptr);
+  ~TWriteFolder();
+  TWriteFolder(const TWriteFolder&) = delete;
+  TWriteFolder& operator=(const TWriteFolder&) = delete;
+
+  // The entry Name of this folder (one level), made when missing and Create
+  // is set; a link, or anything else that is no folder, is refused. Shown is
+  // its path as logs show it. Null with the reason in Error.
+  std::shared_ptr<TWriteFolder> Child(const QString& Name, const QString& Shown, bool Create,
+                                      QString* Error = nullptr) const;
+  // True while the path this folder was reached by still leads to it, level
+  // after level, through no link.
+  bool StillReached() const;
+  // Writes the folder's entries out, so that names made in it survive a power loss.
+  bool Sync(QString* Error = nullptr) const;
+  // What has the name Name in this folder, links not followed.
+  TFileStatus Status(const QString& Name) const;
+  // Opens the regular file Name of this folder to be read; a link is not followed.
+  bool OpenForReading(QFile& File, const QString& Name) const;
+
+  QString Path() const { return FPath; }
+  TFileIdentity Identity() const { return FIdentity; }
+  // The POSIX handle (-1 elsewhere).
+  int Handle() const { return FFd; }
+
+ private:
+  TWriteFolder() = default;
+  QString FPath;
+  QString FName;
+  std::shared_ptr<const TWriteFolder> FParent;
+  TFileIdentity FIdentity;
+  int FFd = -1;
+};
 
 enum TReplaceRule {
   rrNever,        // a taken name is never replaced
@@ -47,6 +91,11 @@ struct TSafeFileOptions {
   int Permissions = 0666;
   // The modification time to give the file; invalid: the time of writing.
   QDateTime Modified;
+  // The folder the file is made and named in (the file name's folder part
+  // then only shows); null: the file name's folder, opened as it is named.
+  std::shared_ptr<const TWriteFolder> Folder;
+  // Sync the folder once the file has its name, so that the name survives a power loss.
+  bool SyncFolder = true;
 };
 
 class TSafeFile : public QIODevice {
@@ -60,7 +109,8 @@ class TSafeFile : public QIODevice {
   // Writes out and syncs once; the file keeps waiting for its name. False:
   // the file is dropped; ErrorText says why.
   bool Sync();
-  // Writes out, syncs once (unless Sync did) and names the file. False:
+  // Writes out, syncs once (unless Sync did), names the file and syncs its
+  // folder (unless SyncFolder is off). False:
   // nothing has the new bytes; ErrorText says why (the system's reason), or
   // NameTaken().
   bool Commit();
@@ -95,6 +145,7 @@ class TSafeFile : public QIODevice {
 
   QString FTarget;
   QString FName;
+  std::shared_ptr<const TWriteFolder> FFolder;
   TSafeFileOptions FOptions;
   QByteArray FBuffer;
   QString FError;

@@ -223,7 +223,10 @@ TEST_F(BatchRun, CopyRuleAndFailuresOnly) {
   QStringList lines;
   for (const TLogCall& c : PhotoCalls())
     if (c.Force) lines << c.Text;
-  EXPECT_EQ(lines, (QStringList{"Failed to create folder dst/Unstamped/", "src/d.jpg skipped with missing data"}));
+  EXPECT_EQ(
+      lines,
+      QStringList{
+          "src/d.jpg skipped with missing data; copy failed (cannot create folder dst/Unstamped/: Not a directory)"});
 }
 
 TEST_F(BatchRun, MarkRules) {
@@ -552,7 +555,8 @@ TEST_F(BatchRun, ShutdownAndOpenFolderOnlyThroughCallbacks) {
 
 TEST_F(BatchRun, OutputsNeverNameThePhotoItself) {
   // The destination is the source's parent and the stamped folder name is the
-  // source folder's: each stamped path names its photo.
+  // source folder's: each stamped path names its photo, and the stamped
+  // folder is the source itself, so the run is refused before it starts.
   PutSample("a.jpg", "cameras/Canon_40D.jpg");
   Put("b.jpg", "junk");
   const QByteArray a = ReadFile(Src() + "a.jpg"), b = ReadFile(Src() + "b.jpg");
@@ -572,12 +576,15 @@ TEST_F(BatchRun, OutputsNeverNameThePhotoItself) {
       Job.Destination = c.destination;
       for (const QString& f : FilesBelow(Src()))
         if (f != "a.jpg" && f != "b.jpg") QFile::remove(Src() + f);
+      Window = TFakeWindow();
       const TBatchResult r = Run();
-      EXPECT_EQ(r.StampedCount, 1);
+      EXPECT_EQ(r.Outcome, boRefused);
+      EXPECT_EQ(r.StampedCount, 0);
+      EXPECT_EQ(
+          Window.EventsStartingWith("warning Output folder " + c.destination + "src/ is the source folder").size(), 1);
       EXPECT_EQ(ReadFile(Src() + "a.jpg"), a);
       EXPECT_EQ(ReadFile(Src() + "b.jpg"), b);
-      EXPECT_EQ(FilesBelow(Src()), (QStringList{"a (2).jpg", "a.jpg", "b.jpg"}));
-      EXPECT_EQ(DescriptionOf(Src() + "a (2).jpg"), "(stamped)");
+      EXPECT_EQ(FilesBelow(Src()), (QStringList{"a.jpg", "b.jpg"}));
     }
   }
 }
@@ -594,8 +601,9 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   EXPECT_EQ(r.FailedCount, 2);
   std::vector<TLogCall> calls = PhotoCalls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].Text, "Failed to create folder dst/Stamped/");
-  EXPECT_EQ(calls[1].Text, "Failed to create folder dst/Stamped/sub/");
+  // One line per photo, with the photo, the folder and the system's reason.
+  EXPECT_EQ(calls[0].Text, "src/a.jpg saving failed (cannot create folder dst/Stamped/: Not a directory)");
+  EXPECT_EQ(calls[1].Text, "src/sub/b.jpg saving failed (cannot create folder dst/Stamped/: Not a directory)");
   EXPECT_TRUE(calls[0].Force && calls[0].Stamp);
   QFile::remove(Dst() + "Stamped");
 
@@ -630,8 +638,8 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   EXPECT_EQ(r.FailedCount, 2);
   calls = PhotoCalls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].Text, "Failed to create folder dst/Stamped/");
-  EXPECT_EQ(calls[1].Text, "Failed to create folder dst/Stamped/sub/");
+  EXPECT_EQ(calls[0].Text, "src/a.jpg saving failed (cannot create folder dst/Stamped/: Permission denied)");
+  EXPECT_EQ(calls[1].Text, "src/sub/b.jpg saving failed (cannot create folder dst/Stamped/: Permission denied)");
   EXPECT_TRUE(FilesBelow(Dst()).isEmpty());
   QFile::setPermissions(Dst(), readable | QFileDevice::WriteOwner);
 }

@@ -162,12 +162,11 @@ TEST_F(DiskFault, FullDiskDuringSave) {
   const QString first =
       RunWithFault([&](const QString&) { limit = std::make_unique<TFileSizeLimit>(300); }, [&] { limit.reset(); });
   const QStringList lines = LinesOf(first);
-  ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-  // The copy of the skipped photo fails as well, and says so first; both
-  // name the system's reason (a file-size limit gives EFBIG where a full disk
-  // gives ENOSPC), not a stream's.
-  EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (File too large)");
-  EXPECT_EQ(lines[1], first + " saving failed (File too large)");
+  ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+  // The copy of the skipped photo fails as well, in the photo's one line;
+  // both name the system's reason (a file-size limit gives EFBIG where a
+  // full disk gives ENOSPC), not a stream's.
+  EXPECT_EQ(lines[0], first + " saving failed (File too large); copy failed (File too large)");
   ExpectOthersStampedAndNothingPartial(first);
 }
 
@@ -180,10 +179,12 @@ TEST_F(DiskFault, DestinationTurnsReadOnly) {
       },
       [&] { readOnly.reset(); });
   const QStringList lines = LinesOf(first);
-  ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+  ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
   // No unstamped folder can be made for the copy; the save cannot start.
-  EXPECT_EQ(lines[0], "Failed to create folder " + Job.Destination + "Unstamped/");
-  EXPECT_TRUE(lines[1].startsWith(first + " saving failed (") && lines[1].endsWith(")")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[0].startsWith(first + " saving failed (")) << lines[0].toStdString();
+  EXPECT_TRUE(
+      lines[0].endsWith("; copy failed (cannot create folder " + Job.Destination + "Unstamped/: Permission denied)"))
+      << lines[0].toStdString();
   ExpectOthersStampedAndNothingPartial(first);
 }
 
@@ -204,9 +205,9 @@ TEST_F(DiskFault, PhotoGoneOrReplacedByAFolderBeforeLoading) {
     Log.Calls.clear();
     const QString first = RunWithFault(make, [] {});
     const QStringList lines = LinesOf(first);
-    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], QFileInfo(first).fileName() + " copy failed (" + reason + ")");
-    EXPECT_TRUE(lines[1].startsWith(first + " loading failed (") && lines[1].endsWith(")")) << lines[1].toStdString();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(first + " loading failed (")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("; copy failed (" + reason + ")")) << lines[0].toStdString();
     ExpectOthersStampedAndNothingPartial(first);
   }
 }

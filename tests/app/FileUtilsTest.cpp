@@ -175,8 +175,10 @@ TEST_F(FileUtilsTest, CopyFailuresAreLogged) {
   CreateCopy(root + "gone.jpg", root + "target/x.jpg", log);
   CreateCopy(root + "gone.jpg", root + "blocker/sub/x.jpg", log);
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0].text, "gone.jpg copy failed (No such file or directory)");
-  EXPECT_EQ(log.lines[1].text, "Failed to create folder " + root + "blocker/sub/");
+  // One line each, naming the photo by its path, the folder and the reason.
+  EXPECT_EQ(log.lines[0].text, root + "gone.jpg copy failed (No such file or directory)");
+  EXPECT_EQ(log.lines[1].text,
+            root + "gone.jpg copy failed (cannot create folder " + root + "blocker/sub/: Not a directory)");
   for (const auto& l : log.lines) EXPECT_TRUE(l.force && l.stamp);
   EXPECT_EQ(Read(root + "target/x.jpg"), "untouched");  // a failed copy leaves the old target
 }

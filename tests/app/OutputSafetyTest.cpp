@@ -4,13 +4,18 @@
 #include "tests/support/BatchRun.h"
 
 #include <QColor>
+#include <QMap>
+
+#include <atomic>
 
 #include "metadata/JPEGOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
+#include "platform/SafeFile.h"
 #include "tests/support/PhotoFixtures.h"
 
 #ifdef Q_OS_LINUX
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -45,13 +50,12 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
     bool overwrite;
     QStringList lines;  // the lines about a and b
   } cases[] = {
-      {false,
-       {"src/a.jpg successfully stamped", "b.jpg copy failed (dst/Unstamped/b.jpg is a symbolic link)",
-        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f)"}},
+      // Without overwriting, the copy of b takes the next free name as a stamped file does.
+      {false, {"src/a.jpg successfully stamped", "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f)"}},
       {true,
        {"src/a.jpg saving failed (dst/Stamped/a.jpg is a symbolic link)",
-        "b.jpg copy failed (dst/Unstamped/b.jpg is a symbolic link)",
-        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f)"}},
+        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f); copy failed (dst/Unstamped/b.jpg is a "
+        "symbolic link)"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.overwrite ? "overwrite" : "new name");
@@ -69,6 +73,7 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
     EXPECT_EQ(ReadFile(Src() + "c.jpg"), c);
     EXPECT_TRUE(QFileInfo(Dst() + "Stamped/a.jpg").isSymLink());
     EXPECT_TRUE(QFileInfo(Dst() + "Unstamped/b.jpg").isSymLink());
+    EXPECT_EQ(QFileInfo::exists(Dst() + "Unstamped/b (2).jpg"), !k.overwrite);
   }
   // Without overwriting, a's stamped file took the next free name.
   Settings.Common.OverwriteExisting = false;
@@ -266,6 +271,251 @@ TEST_F(OutputSafety, ForgedNamesGiveOneEscapedLine) {
   // The files themselves keep their names.
   EXPECT_TRUE(QFileInfo::exists(Dst() + "Stamped/" + forged + ".jpg"));
   EXPECT_TRUE(QFileInfo::exists(Dst() + "Unstamped/" + terminal));
+}
+
+// What every photo got: the lines that name it, by its path or its file name.
+QMap<QString, QStringList> LinesByPhoto(const QStringList& texts, const QStringList& photos) {
+  QMap<QString, QStringList> out;
+  for (const QString& line : texts) {
+    const QString t = line.section("] ", -1);
+    for (const QString& p : photos)
+      if (t.startsWith(p + " ") || t.contains("/" + p + " ")) out[p] << t;  // however it names the photo
+  }
+  return out;
+}
+
+TEST_F(OutputSafety, LinksWhereAnOutputFolderShouldBeAreRefusedPhotoByPhoto) {
+  QStringList photos;
+  for (int i = 0; i < 6; ++i) {
+    photos << QString("p%1.jpg").arg(i);
+    Put(photos.last(), SmallPhoto(QColor(40 * i, 90, 160)));
+  }
+  Put("sub/q.jpg", SmallPhoto(Qt::green));
+  const QStringList source = FilesBelow(Src());
+  struct Case {
+    const char* what;
+    QString link, target;  // the link planted below the destination, and where it leads
+    bool overwrite, recurse;
+    QStringList refused;  // the photos refused, the rest stamped
+    QString reason;
+  } cases[] = {
+      {"Stamped to the source", "Stamped", Src(), false, false, photos, "dst/Stamped/ is a symbolic link"},
+      {"Stamped to the source, overwriting", "Stamped", Src(), true, false, photos, "dst/Stamped/ is a symbolic link"},
+      {"a sub-folder to the source's",
+       "Stamped/sub",
+       Src() + "sub",
+       false,
+       true,
+       {"sub/q.jpg"},
+       "dst/Stamped/sub/ is a symbolic link"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    QDir(Dst()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Dst() + k.link).path()));
+    ASSERT_TRUE(QFile::link(k.target, Dst() + k.link));
+    Settings.Common.OverwriteExisting = k.overwrite;
+    Settings.Common.ScanSubfolders = k.recurse;
+    for (int workers : {1, 4}) {
+      SCOPED_TRACE(workers);
+      Settings.Output.Workers = workers;
+      Log.Calls.clear();
+      const TBatchResult r = Run();
+      EXPECT_EQ(FilesBelow(Src()), source);  // nothing ever written through the link
+      QStringList all = photos;
+      if (k.recurse) all << "sub/q.jpg";
+      const QMap<QString, QStringList> lines = LinesByPhoto(Texts(), all);
+      for (const QString& p : all) {
+        ASSERT_EQ(lines.value(p).size(), 1) << p.toStdString() << ": " << lines.value(p).join('\n').toStdString();
+        const QString expected = k.refused.contains(p) ? "src/" + p + " saving failed (" + k.reason + ")"
+                                                       : "src/" + p + " successfully stamped";
+        EXPECT_EQ(lines.value(p).first(), expected);
+      }
+      EXPECT_EQ(r.FailedCount, k.refused.size());
+      EXPECT_EQ(r.StampedCount, all.size() - k.refused.size());
+    }
+  }
+  Settings.Common.OverwriteExisting = false;
+  Settings.Common.ScanSubfolders = false;
+}
+
+TEST_F(OutputSafety, StampedFolderSwappedForALinkDuringTheRun) {
+  QStringList photos;
+  for (int i = 0; i < 12; ++i) {
+    photos << QString("p%1.jpg").arg(i, 2, 10, QChar('0'));
+    Put(photos.last(), SmallPhoto(QColor(20 * i, 90, 160)));
+  }
+  const QStringList source = FilesBelow(Src());
+  // Both ways a file waits for its name: unnamed, and under a hidden name in its folder.
+  for (const auto& [workers, unnamed] : {std::pair{1, true}, {4, true}, {4, false}}) {
+    SCOPED_TRACE(QString("%1 workers%2").arg(workers).arg(unnamed ? "" : ", named temporary files").toStdString());
+    SetUnnamedTemporaryFiles(unnamed);
+    QDir(Dst()).removeRecursively();
+    Settings.Output.Workers = workers;
+    Log.Calls.clear();
+    // As the work on the sixth photo begins, Stamped/ is moved away and a
+    // link to the source takes its place.
+    std::atomic<bool> swapped{false};
+    TBatchCallbacks cb = Window.Callbacks();
+    cb.WorkBegins = [&](int index, const QString&) {
+      if (index == 5 && !swapped.exchange(true)) {
+        ASSERT_TRUE(QDir().rename(Dst() + "Stamped", Dst() + "moved"));
+        ASSERT_TRUE(QFile::link(Src(), Dst() + "Stamped"));
+      }
+    };
+    const TBatchResult r = RunBatch(Job, Settings, Log, cb);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(FilesBelow(Src()), source);
+    const QMap<QString, QStringList> lines = LinesByPhoto(Texts(), photos);
+    QStringList stamped;
+    for (int i = 0; i < photos.size(); ++i) {
+      const QString& p = photos[i];
+      ASSERT_EQ(lines.value(p).size(), 1) << p.toStdString() << ": " << lines.value(p).join('\n').toStdString();
+      const QString line = lines.value(p).first();
+      if (line == "src/" + p + " successfully stamped")
+        stamped << p;
+      else
+        EXPECT_TRUE(line == "src/" + p + " saving failed (dst/Stamped/ is a symbolic link)" ||
+                    line == "src/" + p + " saving failed (dst/Stamped/ was replaced during the run)")
+            << line.toStdString();
+      if (i >= 5) {
+        EXPECT_NE(line, "src/" + p + " successfully stamped");
+      }
+    }
+    // Every photo logged as stamped was named before the swap, in the folder
+    // the log named then; none after it.
+    EXPECT_EQ(FilesBelow(Dst() + "moved"), stamped);  // and nothing hidden left beside them
+    EXPECT_EQ(QDir(Dst() + "moved").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), stamped);
+    EXPECT_EQ(r.StampedCount, stamped.size());
+    EXPECT_EQ(r.FailedCount, photos.size() - stamped.size());
+  }
+  SetUnnamedTemporaryFiles(true);
+}
+
+TEST_F(OutputSafety, SourceThatIsTheStampedFolderIsRefused) {
+  Job.Source = Dst() + "Stamped/";
+  ASSERT_TRUE(WriteFile(Job.Source + "a.jpg", SmallPhoto(Qt::red)));
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.Outcome, boRefused);
+  EXPECT_EQ(Window.EventsStartingWith("warning"),
+            QStringList{"warning Output folder " + Dst() + "Stamped/ is the source folder or one of its sub-folders!"});
+  EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/a.jpg"});
+}
+
+TEST_F(OutputSafety, UnstampedCopiesOfTwoRunsKeepEachOther) {
+  // Two cards with photos of the same names, neither stampable (no date),
+  // copied into one destination one after the other.
+  Settings.Common.CopySkipped = true;
+  Job.StampText = QStringList{"%date%"};
+  const QString second = FDir.path() + "/card2/";
+  ASSERT_TRUE(WriteFile(Src() + "p1.jpg", "card one"));
+  ASSERT_TRUE(WriteFile(second + "p1.jpg", "card two"));
+  Run();
+  Job.Source = second;
+  Run();
+  EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), (QStringList{"p1 (2).jpg", "p1.jpg"}));
+  EXPECT_EQ(ReadFile(Dst() + "Unstamped/p1.jpg"), "card one");
+  EXPECT_EQ(ReadFile(Dst() + "Unstamped/p1 (2).jpg"), "card two");
+  // With overwriting, a regular file of that name is replaced.
+  Settings.Common.OverwriteExisting = true;
+  Run();
+  EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), (QStringList{"p1 (2).jpg", "p1.jpg"}));
+  EXPECT_EQ(ReadFile(Dst() + "Unstamped/p1.jpg"), "card two");
+}
+
+TEST_F(OutputSafety, FoldersThatCannotBeMadeGiveEachPhotoOneLine) {
+  Put("a.jpg", SmallPhoto(Qt::red));
+  Put("b.jpg", "not a photo");
+  Put("sub/c.jpg", SmallPhoto(Qt::blue));
+  Settings.Common.CopySkipped = true;
+  Settings.Common.ScanSubfolders = true;
+  const QString blocked = "cannot create folder dst/%1/: Not a directory";
+  struct Case {
+    const char* blocked;  // the output folder a file stands in for
+    QStringList lines;    // a's, b's and c's
+  } cases[] = {
+      {"Stamped",
+       {"src/a.jpg saving failed (" + blocked.arg("Stamped") + ")",
+        "src/b.jpg saving failed (" + blocked.arg("Stamped") + ")",
+        "src/sub/c.jpg saving failed (" + blocked.arg("Stamped") + ")"}},
+      {"Unstamped",
+       {"src/a.jpg successfully stamped",
+        "src/b.jpg loading failed (Not a JPEG file: starts with 0x6e 0x6f); copy failed (" + blocked.arg("Unstamped") +
+            ")",
+        "src/sub/c.jpg successfully stamped"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.blocked);
+    QDir(Dst()).removeRecursively();
+    ASSERT_TRUE(WriteFile(Dst() + k.blocked, "a file where the folder should be"));
+    Log.Calls.clear();
+    const TBatchResult r = Run();
+    const QMap<QString, QStringList> lines = LinesByPhoto(Texts(), {"a.jpg", "b.jpg", "sub/c.jpg"});
+    EXPECT_EQ(lines.value("a.jpg") + lines.value("b.jpg") + lines.value("sub/c.jpg"), k.lines);
+    EXPECT_EQ(r.FailedCount, k.blocked == QString("Stamped") ? 3 : 1);
+  }
+  Settings.Common.ScanSubfolders = false;
+}
+
+TEST_F(OutputSafety, FullDiskGivesEachPhotoOneLine) {
+  // A small file system of its own for the destination, where one can be mounted.
+  QDir().mkpath(Dst());
+  if (::mount("tmpfs", QFile::encodeName(Dst()).constData(), "tmpfs", 0, "size=600k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(Dst())};
+  Settings.Common.CopySkipped = true;
+  Settings.Log.AutoSave = false;
+  QStringList photos;
+  for (int i = 0; i < 8; ++i) {
+    QImage noise(320, 320, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < noise.width(); ++x)
+        noise.setPixel(x, y, qRgb((x * 7 + y * 13 + i) * 31 % 256, (x ^ y) * 5 % 256, (x * y + i) % 256));
+    photos << QString("p%1.jpg").arg(i);
+    Put(photos.last(), EncodeJPEG(noise, 98));
+  }
+  const TBatchResult r = Run();
+  const QMap<QString, QStringList> lines = LinesByPhoto(Texts(), photos);
+  int failed = 0;
+  for (const QString& p : photos) {
+    ASSERT_EQ(lines.value(p).size(), 1) << p.toStdString() << ": " << lines.value(p).join('\n').toStdString();
+    const QString line = lines.value(p).first();
+    if (line == "src/" + p + " successfully stamped") {
+      EXPECT_FALSE(QImage(Dst() + "Stamped/" + p).isNull()) << p.toStdString();
+      continue;
+    }
+    ++failed;
+    EXPECT_TRUE(line.startsWith("src/" + p + " saving failed (No space left on device)")) << line.toStdString();
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(r.FailedCount, failed);
+  // Nothing half-written or hidden is left.
+  for (const QString& f : FilesBelow(Dst())) EXPECT_FALSE(QFileInfo(f).fileName().startsWith('.')) << f.toStdString();
+}
+
+TEST_F(OutputSafety, OutputSubFolderThatIsASourceFolderIsRefused) {
+  // No link: the source's sub-folder is mounted where the stamped one goes.
+  Put("a.jpg", SmallPhoto(Qt::red));
+  Put("sub/b.jpg", SmallPhoto(Qt::blue));
+  Settings.Common.ScanSubfolders = true;
+  ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped/sub"));
+  if (::mount(QFile::encodeName(Src() + "sub").constData(), QFile::encodeName(Dst() + "Stamped/sub").constData(),
+              nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no folder can be mounted here";
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(Dst() + "Stamped/sub")};
+  const TBatchResult r = Run();
+  EXPECT_EQ(FilesBelow(Src()), (QStringList{"a.jpg", "sub/b.jpg"}));
+  const QMap<QString, QStringList> lines = LinesByPhoto(Texts(), {"a.jpg", "sub/b.jpg"});
+  EXPECT_EQ(lines.value("a.jpg"), QStringList{"src/a.jpg successfully stamped"});
+  EXPECT_EQ(lines.value("sub/b.jpg"),
+            QStringList{"src/sub/b.jpg saving failed (dst/Stamped/sub/ is one of the source's folders)"});
+  EXPECT_EQ(r.FailedCount, 1);
 }
 
 }  // namespace

@@ -115,8 +115,9 @@ TEST_F(PhotoSearch, DestinationInsideTheSourceIsNeverSearched) {
     EXPECT_EQ(FilesLine(), "Files: 3");
     EXPECT_EQ(r.StampedCount, 2);
   }
-  EXPECT_EQ(FilesBelow(Job.Destination), (QStringList{"Stamped/a (2).jpg", "Stamped/a.jpg", "Stamped/sub/b (2).jpg",
-                                                      "Stamped/sub/b.jpg", "Unstamped/junk.jpg"}));
+  EXPECT_EQ(FilesBelow(Job.Destination),
+            (QStringList{"Stamped/a (2).jpg", "Stamped/a.jpg", "Stamped/sub/b (2).jpg", "Stamped/sub/b.jpg",
+                         "Unstamped/junk (2).jpg", "Unstamped/junk.jpg"}));
 }
 
 TEST_F(PhotoSearch, StopRequestEndsTheSearch) {

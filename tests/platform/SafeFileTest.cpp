@@ -305,6 +305,45 @@ TEST_P(SafeFile, SyncedOnOneThreadNamedOnAnotherInTheCallersOrder) {
   EXPECT_EQ(Entries(), (QStringList{"a+.jpg", "a.jpg"}));
 }
 
+// A file made in a folder held open lands there, whatever its path became
+// meanwhile; sub-folders are never entered through a link.
+TEST_P(SafeFile, FilesGoIntoTheFolderHeldOpen) {
+  const QString other = Path("other");
+  ASSERT_TRUE(QDir().mkpath(other));
+  QString error;
+  const std::shared_ptr<TWriteFolder> root = TWriteFolder::Open(Path("out"), true, &error);
+  ASSERT_TRUE(root) << error.toStdString();
+  const std::shared_ptr<TWriteFolder> sub = root->Child("sub", "out/sub/", true, &error);
+  ASSERT_TRUE(sub) << error.toStdString();
+  EXPECT_TRUE(sub->StillReached());
+  TSafeFileOptions options;
+  options.Folder = sub;
+  TSafeFile file(Path("out/sub/a.jpg"), options);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.WriteParts({QByteArray("bytes")}));
+  ASSERT_TRUE(file.Sync());
+  // The folder is moved away and a link to another folder takes its place.
+  ASSERT_TRUE(QDir().rename(Path("out/sub"), Path("moved")));
+  ASSERT_TRUE(QFile::link(other, Path("out/sub")));
+  EXPECT_FALSE(sub->StillReached());
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Read(Path("moved/a.jpg")), "bytes");
+  EXPECT_TRUE(QDir(other).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_EQ(QDir(Path("moved")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"a.jpg"});
+  // The link is refused, made or not; a file where a folder should be too.
+  for (bool create : {false, true}) {
+    EXPECT_FALSE(root->Child("sub", "out/sub/", create, &error));
+    EXPECT_EQ(error, "out/sub/ is a symbolic link");
+  }
+  Write(Path("out/file"), "x");
+  EXPECT_FALSE(root->Child("file", "out/file/", true, &error));
+  EXPECT_EQ(error, "cannot create folder out/file/: " + SystemErrorText(ENOTDIR));
+  EXPECT_EQ(root->Status("sub").Kind, ekLink);
+  EXPECT_EQ(root->Status("file").Kind, ekFile);
+  EXPECT_TRUE(root->Sync(&error)) << error.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, SafeFile, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Unnamed" : "Named"; });
 

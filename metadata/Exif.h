@@ -130,6 +130,19 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   bool WellFormed() const { return FWellFormed; }
   TExifSection* Section() const { return FSection; }
 
+  // A private sub-directory this pointer tag leads to, held whole so that it
+  // can go wherever the block puts it: its directory (next link 0) with its
+  // values after it, offsets counted from the directory's start, in the byte
+  // order of the block it came from. Relocations are where those offsets lie.
+  // Any change of the tag's value lets it go.
+  struct TSubDirectory {
+    QByteArray Bytes;
+    std::vector<int> Relocations;
+    TEndianness Endianness = SmallEndian;
+  };
+  const std::shared_ptr<const TSubDirectory>& SubDirectory() const { return FSubDirectory; }
+  void SetSubDirectory(std::shared_ptr<const TSubDirectory> value) { FSubDirectory = std::move(value); }
+
   // Renaming, retyping and resizing follow the section's editing rules and may
   // raise ETagAlreadyExists or EIllegalEditOfExifData.
   void SetID(TTiffTagID newID);
@@ -178,6 +191,7 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   int FOriginalDataSize = 0;
   bool FWellFormed = true;
   TExifSection* FSection = nullptr;
+  std::shared_ptr<const TSubDirectory> FSubDirectory;
 };
 
 using TExifTagPtr = std::shared_ptr<TExifTag>;

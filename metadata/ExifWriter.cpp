@@ -43,15 +43,27 @@ struct TSectionLayout {
 // size is followed by one fill byte.
 qint64 Even(qint64 size) { return size + (size & 1); }
 
+// The private sub-directory a pointer tag carries, when it can go into a
+// block of this byte order (its values are bytes of the order they came in).
+const TExifTag::TSubDirectory* CarriedSubDirectory(const TExifTag& tag, TEndianness endianness) {
+  const auto& sub = tag.SubDirectory();
+  return sub && sub->Endianness == endianness && tag.DataSize() == 4 ? sub.get() : nullptr;
+}
+
 // Directory and value-area sizes of a section that has tags; one without is
-// not written. A maker note kept at its own place takes no room here.
+// not written. A maker note kept at its own place takes no room here; a
+// private sub-directory goes in the value area of its pointer's section.
 TSectionLayout SizeSection(const TExifSection& section, const TExifTag* keptMakerNote = nullptr) {
   TSectionLayout layout;
   if (section.Count() == 0) return layout;
   layout.Written = true;
   layout.DirSize = 2 + 12 * qint64(section.Count()) + 4;
+  const TEndianness endianness = section.Owner() ? section.Owner()->Endianness() : SmallEndian;
   for (const auto& tag : section)
-    if (tag->DataSize() > 4 && tag.get() != keptMakerNote) layout.DataSize += Even(tag->DataSize());
+    if (const TExifTag::TSubDirectory* sub = CarriedSubDirectory(*tag, endianness))
+      layout.DataSize += Even(sub->Bytes.size());
+    else if (tag->DataSize() > 4 && tag.get() != keptMakerNote)
+      layout.DataSize += Even(tag->DataSize());
   return layout;
 }
 
@@ -88,6 +100,12 @@ class TBlockWriter {
   void LongWord(qint64 pos, quint32 v) {
     uchar* p = At(pos, 4);
     for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (FBig ? 24 - 8 * i : 8 * i));
+  }
+  quint32 LongWordAt(qint64 pos) {
+    const uchar* p = At(pos, 4);
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) v |= quint32(p[i]) << (FBig ? 24 - 8 * i : 8 * i);
+    return v;
   }
   void Bytes(qint64 pos, const void* data, qint64 size) {
     if (size > 0) std::memcpy(At(pos, size), data, size_t(size));
@@ -410,6 +428,11 @@ QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
       w.LongWord(pos + 4, quint32(tag->ElementCount()));
       if (tag.get() == layout.MakerNote) {
         w.LongWord(pos + 8, quint32(layout.MakerNoteOffset));
+      } else if (const TExifTag::TSubDirectory* sub = CarriedSubDirectory(*tag, endianness)) {
+        w.LongWord(pos + 8, quint32(valuePos));
+        w.Bytes(valuePos, sub->Bytes.constData(), sub->Bytes.size());
+        for (int at : sub->Relocations) w.LongWord(valuePos + at, w.LongWordAt(valuePos + at) + quint32(valuePos));
+        valuePos += Even(sub->Bytes.size());
       } else if (tag->DataSize() <= 4) {
         w.LongWord(pos + 8, 0);
         w.Value(pos + 8, *tag);

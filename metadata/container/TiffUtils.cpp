@@ -352,7 +352,21 @@ std::shared_ptr<TFoundTiffDirectory> TTiffParser::LoadDirectory(int Index, std::
 bool TTiffParser::AcceptSubDirectory(TTiffTagID ID, std::shared_ptr<ITiffDirectory> Parent, uint32_t Offset,
                                      std::shared_ptr<IFoundTiffDirectory>& Directory) {
   auto Sub = LoadDirectory(ID, std::move(Parent), Offset, 0);
-  if (!Sub->LoadErrors().IsEmpty() && Sub->TagCount() <= 2) return false;
+  if (!Sub->LoadErrors().IsEmpty() && Sub->TagCount() <= 2) {
+    // A short damaged list is taken for a pointer into other data, unless its
+    // only flaw is an entry of type 0 (often all zero) beside sound ones:
+    // cameras leave such entries in real directories, and the sound ones are
+    // worth keeping. Random bytes seldom make a sound entry.
+    int Sound = 0, TypeZero = 0;
+    for (const TTiffTagInfo& Info : Sub->Tags()) {
+      if (Info.IsWellFormed())
+        ++Sound;
+      else if (Info.DataType == 0)
+        ++TypeZero;
+    }
+    const bool OnlyBadHeaders = Sub->LoadErrors() == TMetadataLoadErrors{leBadTagHeader};
+    if (!OnlyBadHeaders || Sound == 0 || Sound + TypeZero < Sub->TagCount()) return false;
+  }
   Directory = Sub;
   return true;
 }

@@ -2,12 +2,15 @@
 // limits of a JPEG segment, and the setters that keep XMP in step.
 #include "metadata/Exif.h"
 #include "metadata/ExifJPEGImageEx.h"
+#include "tests/support/MetadataReaders.h"
+#include "tests/support/TiffBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <map>
@@ -548,6 +551,164 @@ TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
       }
     }
   }
+}
+
+// --- Directories as cameras left them ----------------------------------------
+
+namespace {
+
+// A block as the camera wrote it, loaded and written again.
+QByteArray Rewritten(const QByteArray& source) {
+  TExifData data;
+  LoadBlock(data, source);
+  return SaveBlock(data);
+}
+
+// What exiftool warns about in the written block and not in the source, both
+// read as the APP1 segment of a small JPEG; empty without exiftool.
+QStringList NewReaderWarnings(const QByteArray& source, const QByteArray& written) {
+  if (!readers::HaveTool("exiftool")) return {};
+  QTemporaryDir dir;
+  QStringList files;
+  for (const QByteArray& block : {source, written}) {
+    files << dir.filePath(QString::number(files.size()) + ".jpg");
+    QFile f(files.last());
+    if (!f.open(QIODevice::WriteOnly)) return {"cannot write " + files.last()};
+    f.write(JPEGWith({Segment(0xE1, QByteArray("Exif\0\0", 6) + block)}));
+  }
+  auto tags = readers::ExifToolTags(files);
+  const QStringList before = readers::Messages(tags[files[0]]);
+  QStringList added;
+  for (const QString& m : readers::Messages(tags[files[1]]))
+    if (!before.contains(m)) added << m;
+  return added;
+}
+
+}  // namespace
+
+// Entries that hold nothing readable are left out; the sound ones beside them,
+// and the directory they are in, stay.
+TEST(ExifWriterDirectories, EntriesOfNoTypeAreLeftOutAndTheirDirectoryKept) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    struct TCase {
+      const char* Name;
+      TTiffEntry Bad;
+    } cases[] = {
+        // A GPS directory of a version and an entry of twelve zero bytes.
+        {"blank entry", {0, 0, 0, QByteArray(4, '\0')}},
+        // An entry of type 0 with a count, which must not come back as an
+        // empty tag of undefined bytes.
+        {"type 0 with a count", {ttGPSLatitudeRef, 0, 2, QByteArray("N\0\0\0", 4)}},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TTiffLayout t(big);
+      t.Ascii(0, ttMake, "NIKON");
+      const int gps = t.AddDir();
+      t.Pointer(0, ttGPSOffset, gps);
+      t.Add(gps, ttGPSVersionID, dtByte, 4, QByteArray("\2\2\0\0", 4));
+      t.dirs[size_t(gps)].push_back(c.Bad);
+      const QByteArray source = t.Build();
+
+      TExifData data;
+      LoadBlock(data, source);
+      ASSERT_EQ(data.Sections(esGPS).Count(), 1);
+      EXPECT_EQ(data.Sections(esGPS)[0]->ID(), ttGPSVersionID);
+
+      const TBlock b(SaveBlock(data));
+      const auto ifd0 = b.Dir(8);
+      ASSERT_TRUE(ifd0.count(ttGPSOffset));
+      const auto written = b.Dir(ifd0.at(ttGPSOffset).Value);
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_EQ(written.begin()->first, ttGPSVersionID);
+      EXPECT_EQ(b.Bytes.mid(written.at(ttGPSVersionID).EntryPos + 8, 4), QByteArray("\2\2\0\0", 4));
+    }
+  }
+}
+
+// An interoperability pointer back at IFD0 is a loop: IFD0 is written once,
+// and the pointer, which never led to interoperability tags, goes.
+TEST(ExifWriterDirectories, APointerBackAtADirectoryReadIsNotFollowed) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    for (int target : {0, 1}) {  // IFD0, or the EXIF directory holding the pointer
+      SCOPED_TRACE(target);
+      TTiffLayout t(big);
+      t.Ascii(0, ttMake, "Kodak");
+      t.Ascii(0, ttModel, "DCS Pro Back");
+      const int exif = t.AddDir();
+      t.Pointer(0, ttExifOffset, exif);
+      t.Add(exif, ttExposureTime, dtLongWordFraction, 1, t.Rat({{1, 60}}));
+      t.Pointer(exif, ttInteropOffset, target);
+      const QByteArray source = t.Build();
+
+      TExifData data;
+      LoadBlock(data, source);
+      EXPECT_EQ(data.Sections(esInterop).Count(), 0);
+      const TBlock b(Rewritten(source));
+      const auto ifd0 = b.Dir(8);
+      EXPECT_EQ(ifd0.size(), 3u);
+      const auto details = b.Dir(ifd0.at(ttExifOffset).Value);
+      EXPECT_EQ(details.size(), 1u);
+      EXPECT_FALSE(details.count(ttInteropOffset));
+      EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
+    }
+  }
+}
+
+// A maker's private directory in IFD0 goes along whole wherever the new
+// block puts it, its values with it.
+TEST(ExifWriterDirectories, APrivateDirectoryKeepsItsEntriesAndValues) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    TTiffLayout t(big);
+    t.Ascii(0, ttMake, "Kodak");
+    const int kodak = t.AddDir();
+    t.Pointer(0, ttKodakIFD, kodak);
+    t.Add(kodak, 0x0001, dtWord, 1, t.U16({3}));
+    t.Ascii(kodak, 0x0002, "ProBack 645 firmware");
+    t.Add(kodak, 0x0003, dtLongWord, 3, t.U32({7, 8, 9}));
+    t.Add(kodak, 0x0004, dtLongWordFraction, 1, t.Rat({{5, 2}}));
+    t.Add(kodak, 0x0005, 0, 1, QByteArray(4, '\0'));  // of no type: not carried
+    const QByteArray source = t.Build();
+
+    TExifData data;
+    LoadBlock(data, source);
+    // Grown so that everything after IFD0's values moves.
+    data.Sections(esGeneral).SetStringValue(ttImageDescription, "A stamped photo, with a long description");
+    const TBlock b(SaveBlock(data));
+    const auto ifd0 = b.Dir(8);
+    ASSERT_TRUE(ifd0.count(ttKodakIFD));
+    const quint32 at = ifd0.at(ttKodakIFD).Value;
+    EXPECT_NE(at, TTiffLayout(big).TrailerOffset());
+    ASSERT_LT(qint64(at), b.Bytes.size());
+    const auto dir = b.Dir(at);
+    ASSERT_EQ(dir.size(), 4u);
+    EXPECT_EQ(b.NextLink(at), 0u);
+    EXPECT_EQ(dir.at(0x0001).Value >> (big ? 16 : 0) & 0xFFFF, 3u);
+    EXPECT_EQ(b.Bytes.mid(dir.at(0x0002).Value, 21), QByteArray("ProBack 645 firmware\0", 21));
+    const quint32 longs = dir.at(0x0003).Value;
+    EXPECT_EQ(QList<quint32>({b.U(longs, 4), b.U(longs + 4, 4), b.U(longs + 8, 4)}), QList<quint32>({7, 8, 9}));
+    EXPECT_EQ(b.U(dir.at(0x0004).Value, 4), 5u);
+    EXPECT_EQ(b.U(dir.at(0x0004).Value + 4, 4), 2u);
+    // Read back and written once more, it is the same directory.
+    const TBlock again(Rewritten(b.Bytes));
+    const quint32 at2 = again.Dir(8).at(ttKodakIFD).Value;
+    EXPECT_EQ(again.Bytes.mid(at2, b.Bytes.size() - at), b.Bytes.mid(at));
+    EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
+  }
+}
+
+// A private pointer that leads nowhere readable is not written pointing at
+// whatever the new block holds there.
+TEST(ExifWriterDirectories, APrivatePointerToNothingGoes) {
+  TTiffLayout t;
+  t.Ascii(0, ttMake, "Kodak");
+  t.Add(0, ttKodakIFD, dtLongWord, 1, t.U32({0x7000}));
+  const TBlock b(Rewritten(t.Build()));
+  EXPECT_FALSE(b.Dir(8).count(ttKodakIFD));
+  EXPECT_TRUE(b.Dir(8).count(ttMake));
 }
 
 // --- Setters and XMP ---------------------------------------------------------

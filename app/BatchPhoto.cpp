@@ -368,6 +368,10 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")"));
     return;
   }
+  // The photo is stamped without its thumbnail only where it could not go
+  // along, and the log says so.
+  if (const QString& why = OutputImage->ExifData().ThumbnailLeftOut(); !why.isEmpty())
+    o.AddLine(photo + QStringLiteral(" thumbnail left out: ") + why);
   o.End = peStatusUpdate;
 }
 

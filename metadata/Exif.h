@@ -682,6 +682,11 @@ class TExifData : public TCustomExifData {
   // thumbnail that still does not fit is left out; EMetadataTooLarge when
   // even the block without it is too large.
   QByteArray SegmentBlock(const TJPEGImage* picture = nullptr);
+  // Why the last block saved with its thumbnail went without it ("" when it
+  // went with it, or there was none): a caller tells the user, as a thumbnail
+  // must not go missing unnoticed.
+  const QString& ThumbnailLeftOut() const { return FThumbnailLeftOut; }
+  void SetThumbnailLeftOut(const QString& reason) { FThumbnailLeftOut = reason; }
   // ExifImageWidth and ExifImageHeight, where the EXIF sub-directory has them.
   void UpdatePixelDimensions(quint32 width, quint32 height);
   void RemovePaddingTags();
@@ -700,6 +705,7 @@ class TExifData : public TCustomExifData {
   TExifSectionPtr CreateSection(TExifSectionKind kind) override;
 
   bool FRemovePaddingTagsOnSave = true;
+  QString FThumbnailLeftOut;
 };
 
 // The APP1 rewrite of WriteToJPEGStream with only an XMP source: the XMP

@@ -253,7 +253,13 @@ static QByteArray ThumbnailBytes(TExifData& data) {
   buffer.open(QIODevice::ReadWrite);
   thumb.SaveToStream(buffer);
   buffer.seek(0);
-  QByteArray bytes = buffer.buffer().left(GetJPEGDataSize(buffer, false));
+  // A thumbnail cut short (as the camera's block ended) goes whole.
+  qint64 size = buffer.size();
+  try {
+    size = GetJPEGDataSize(buffer, false);
+  } catch (const std::exception&) {
+  }
+  QByteArray bytes = buffer.buffer().left(size);
   if (bytes.size() <= MaxThumbnailSize) return bytes;
 
   if (qint64(thumb.Width()) * thumb.Height() > MaxShrinkablePixels) return QByteArray();
@@ -343,7 +349,11 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
     details.Remove(ttInteropOffset);
   layout.Details = SizeSection(details, keepMakerNote ? makerNote : nullptr);
 
-  if (withThumbnail && data.HasThumbnail()) layout.ThumbBytes = ThumbnailBytes(data);
+  if (withThumbnail && data.HasThumbnail()) {
+    layout.ThumbBytes = ThumbnailBytes(data);
+    if (layout.ThumbBytes.isEmpty())
+      data.SetThumbnailLeftOut(QStringLiteral("too large, and it cannot be decoded to be made smaller"));
+  }
   if (!layout.ThumbBytes.isEmpty()) {
     SetWordTag(thumbSection, ttCompression, 6);
     SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(layout.ThumbBytes.size()));
@@ -468,11 +478,52 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
 
 QByteArray TExifData::SaveToBlock(bool withThumbnail) {
   if (FRemovePaddingTagsOnSave) RemovePaddingTags();
+  FThumbnailLeftOut.clear();
   return WriteBlock(*this, PlanBlock(*this, withThumbnail));
 }
 
+namespace {
+
+// A JPEG thumbnail that does not fit the segment beside the other tags is
+// compressed again, at lower qualities and then smaller, until the block
+// fits; the block with the first that fits, or empty (the thumbnail as it
+// was) when none does or the thumbnail cannot be decoded.
+QByteArray FitThumbnail(TExifData& data) {
+  TJPEGImage& thumb = data.Thumbnail();
+  const TJPEGImage original = [&] {
+    TJPEGImage copy;
+    copy.Assign(thumb);
+    return copy;
+  }();
+  QImage picture;
+  try {
+    if (qint64(thumb.Width()) * thumb.Height() <= MaxShrinkablePixels) picture = thumb.ToImage();
+  } catch (const EJPEGError&) {
+  }
+  if (picture.isNull()) return {};
+  struct TStep {
+    int Quality;
+    int Divisor;
+  };
+  for (const TStep step : {TStep{75, 1}, TStep{50, 1}, TStep{25, 1}, TStep{50, 2}, TStep{25, 2}, TStep{25, 4}}) {
+    const QSize size(std::max(1, picture.width() / step.Divisor), std::max(1, picture.height() / step.Divisor));
+    thumb.CompressionQuality = step.Quality;
+    thumb.Assign(step.Divisor == 1 ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QByteArray block = data.SaveToBlock(true);
+    if (block.size() <= MaxTiffBlockInSegment && data.ThumbnailLeftOut().isEmpty()) return block;
+  }
+  thumb.Assign(original);
+  return {};
+}
+
+}  // namespace
+
 QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
   QByteArray block = SaveToBlock(true);
+  if (block.size() > MaxTiffBlockInSegment && HasThumbnail()) {
+    const QByteArray fitted = FitThumbnail(*this);
+    if (!fitted.isEmpty()) return fitted;
+  }
   if (block.size() > MaxTiffBlockInSegment && picture && !HasThumbnail() && !FThumbnailStrips.isEmpty()) {
     // An uncompressed thumbnail too large to go along is replaced by a JPEG
     // one of the picture, rather than lost.
@@ -486,8 +537,10 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
     }
     block = SaveToBlock(true);
   }
-  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty()))
+  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty())) {
     block = SaveToBlock(false);
+    FThumbnailLeftOut = QStringLiteral("the EXIF data does not fit one JPEG segment with it");
+  }
   if (block.size() > MaxTiffBlockInSegment)
     throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")
                                 .arg(block.size())

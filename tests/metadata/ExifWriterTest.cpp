@@ -513,15 +513,19 @@ TEST(ExifWriterSegments, UnreadableXMPPacketIsCarriedThrough) {
   EXPECT_TRUE(out.data().contains(badXMP));
 }
 
-TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
+// A thumbnail that does not fit beside the other tags is compressed again to
+// fit; only one that cannot is left out, and the data object says so.
+TEST(ExifWriterSegments, OversizedBlockShrinksThenDropsThumbnailThenFails) {
   const TJPEGImage thumb = JPEGFrom(SmallJPEG(160, 120, 95, true));
   ASSERT_GT(thumb.Data().size(), 20000);
   struct TCase {
     const char* Name;
     int TagBytes;
     bool Fits;
+    bool Kept = false;
   } cases[] = {
-      {"thumbnail left out", 65527 - 1000, true},
+      {"thumbnail compressed again", 65527 - 12000, true, true},
+      {"thumbnail left out", 65527 - 250, true},
       {"too large even without it", 70000, false},
   };
   for (const TCase& c : cases) {
@@ -540,8 +544,15 @@ TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
       out.seek(0);
       back.LoadFromGraphic(out);
       EXPECT_EQ(back.Sections(esDetails).Find(ttUserComment)->DataSize(), c.TagBytes);
-      EXPECT_FALSE(back.HasThumbnail());
-      EXPECT_TRUE(data.HasThumbnail());  // only left out of this file
+      EXPECT_EQ(back.HasThumbnail(), c.Kept);
+      EXPECT_TRUE(data.HasThumbnail());  // at most left out of this file
+      EXPECT_EQ(data.ThumbnailLeftOut().isEmpty(), c.Kept) << data.ThumbnailLeftOut().toStdString();
+      if (c.Kept) {
+        EXPECT_LT(back.Thumbnail().Data().size(), thumb.Data().size());
+        EXPECT_GT(back.Thumbnail().ToImage().width(), 0);  // decodes
+      } else {
+        EXPECT_EQ(data.Thumbnail().Data(), thumb.Data());  // as it was, for another file
+      }
     } else {
       try {
         data.WriteToJPEGStream(in, out);
@@ -697,6 +708,41 @@ TEST(ExifWriterDirectories, APrivateDirectoryKeepsItsEntriesAndValues) {
     const quint32 at2 = again.Dir(8).at(ttKodakIFD).Value;
     EXPECT_EQ(again.Bytes.mid(at2, b.Bytes.size() - at), b.Bytes.mid(at));
     EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
+  }
+}
+
+// A thumbnail that the end of the block cuts short (its declared length
+// reaching past it) is kept as far as it goes, and written back as it was.
+TEST(ExifWriterDirectories, AThumbnailCutShortByTheBlockIsKept) {
+  const QByteArray whole = SmallJPEG(40, 30, 90, true);
+  struct TCase {
+    const char* Name;
+    qsizetype Cut;
+  } cases[] = {
+      {"cut inside its tables", 30},           // a table segment runs past the end
+      {"cut in its scan", whole.size() - 40},  // no EOI before the end
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(whole.mid(c.Cut - 2, 2), QByteArray("\xFF\xD9", 2));
+    TTiffLayout t;
+    t.Ascii(0, ttMake, "NIKON");
+    const int ifd1 = t.AddDir();
+    t.nextOfFirst = ifd1;
+    t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+    t.Add(ifd1, ttJPEGInterchangeFormat, dtLongWord, 1, t.U32({0}));
+    t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({unsigned(whole.size())}));
+    t.dirs[size_t(ifd1)][1].rawOffset = int(t.TrailerOffset());
+    t.trailer = whole.left(c.Cut);
+    TExifData data;
+    LoadBlock(data, t.Build());
+    ASSERT_TRUE(data.HasThumbnail());
+    EXPECT_EQ(data.Thumbnail().Data(), whole.left(c.Cut));
+    const TBlock b(SaveBlock(data));
+    const auto dir = b.Dir(b.NextLink(8));
+    EXPECT_EQ(dir.at(ttJPEGInterchangeFormatLength).Value, quint32(c.Cut));
+    EXPECT_EQ(b.Bytes.mid(dir.at(ttJPEGInterchangeFormat).Value), whole.left(c.Cut));
+    EXPECT_TRUE(data.ThumbnailLeftOut().isEmpty());
   }
 }
 

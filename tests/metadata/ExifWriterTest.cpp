@@ -575,6 +575,24 @@ QByteArray Rewritten(const QByteArray& source) {
   return SaveBlock(data);
 }
 
+// exiftool's tags (unknown ones too) of an EXIF block read as the APP1 segment of a small JPEG
+// whose keys contain Part; empty without exiftool.
+readers::TTagMap ReaderTags(const QByteArray& block, const QString& part) {
+  if (!readers::HaveTool("exiftool")) return {};
+  QTemporaryDir dir;
+  const QString file = dir.filePath("photo.jpg");
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(JPEGWith({Segment(0xE1, QByteArray("Exif\0\0", 6) + block)}));
+  f.close();
+  const auto all = readers::ExifToolTags({file}, {"-u"});
+  readers::TTagMap tags;
+  if (all.count(file) == 0) return tags;
+  for (const auto& [key, values] : all.at(file))
+    if (key.contains(part) && !key.contains("Warning")) tags[key] = values;
+  return tags;
+}
+
 // What exiftool warns about in the written block and not in the source, both
 // read as the APP1 segment of a small JPEG; empty without exiftool.
 QStringList NewReaderWarnings(const QByteArray& source, const QByteArray& written) {
@@ -634,6 +652,7 @@ TEST(ExifWriterDirectories, EntriesOfNoTypeAreLeftOutAndTheirDirectoryKept) {
       ASSERT_EQ(written.size(), 1u);
       EXPECT_EQ(written.begin()->first, ttGPSVersionID);
       EXPECT_EQ(b.Bytes.mid(written.at(ttGPSVersionID).EntryPos + 8, 4), QByteArray("\2\2\0\0", 4));
+      EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
     }
   }
 }
@@ -704,6 +723,12 @@ TEST(ExifWriterDirectories, APrivateDirectoryKeepsItsEntriesAndValues) {
     EXPECT_EQ(b.U(dir.at(0x0004).Value, 4), 5u);
     EXPECT_EQ(b.U(dir.at(0x0004).Value + 4, 4), 2u);
     // Read back and written once more, it is the same directory.
+    // The reader finds the same tags in it.
+    const readers::TTagMap before = ReaderTags(source, "Kodak");
+    if (readers::HaveTool("exiftool")) {
+      EXPECT_GE(before.size(), 4u);
+    }
+    EXPECT_EQ(ReaderTags(b.Bytes, "Kodak"), before);
     const TBlock again(Rewritten(b.Bytes));
     const quint32 at2 = again.Dir(8).at(ttKodakIFD).Value;
     EXPECT_EQ(again.Bytes.mid(at2, b.Bytes.size() - at), b.Bytes.mid(at));

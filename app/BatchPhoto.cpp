@@ -435,6 +435,8 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       }
     } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
       output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
+    } else if (source.ExifData().ThumbnailUnreadable()) {
+      o.AddLine(photo + QStringLiteral(" thumbnail left out: it cannot be read in the photo"));
     }
   }
   // What else the photo's file holds, as far as the new picture leaves it

@@ -956,6 +956,8 @@ void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
       data.seek(0);
       LoadTiffBlock(data, false);
       FOffsetBase += segment->OffsetOfData();
+      if (!HasThumbnail() && FThumbnailStrips.isEmpty())
+        LoadThumbnailPastSegment(stream, segment->OffsetOfData() + data.size());
     } else if (!xmpFound && segment->IsXMPBlock(true)) {
       xmpFound = true;
       FMetadataInSource |= mkXMP;
@@ -964,6 +966,40 @@ void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
       FXMPPacket->SetDataToLazyLoad(segment);
     }
   }
+}
+
+// Some cameras declare an EXIF segment shorter than the thumbnail its IFD1
+// points at: the thumbnail's bytes follow the segment in the file, where
+// readers that read the file find it. Taken from there, within its declared
+// length and the file.
+void TCustomExifData::LoadThumbnailPastSegment(QIODevice& stream, qint64 segmentEnd) {
+  const TExifSection& thumbnail = *FSections[size_t(esThumbnail - esGeneral)];
+  const TExifTag* offset = thumbnail.Find(ttJPEGInterchangeFormat);
+  const TExifTag* length = thumbnail.Find(ttJPEGInterchangeFormatLength);
+  if (!offset || !length || offset->ElementCount() != 1 || length->ElementCount() != 1) return;
+  const quint32 none = 0xFFFFFFFFu;
+  const quint32 at = offset->ReadLongWord(0, none), size = length->ReadLongWord(0, none);
+  const qint64 from = FOffsetBase + qint64(at);
+  // Only a thumbnail that starts past the segment's end: inside it, the
+  // block's own loader has looked.
+  if (at == none || size == none || size < 4 || size > 0xFFFF || from < segmentEnd || from + size > stream.size())
+    return;
+  const qint64 saved = stream.pos();
+  QByteArray bytes(qint64(size), Qt::Uninitialized);
+  const bool read = stream.seek(from) && stream.read(bytes.data(), size) == qint64(size);
+  stream.seek(saved);
+  if (!read || !bytes.startsWith("\xFF\xD8")) return;
+  auto image = std::make_unique<TExifThumbnail>(nullptr);
+  image->SetData(bytes);
+  image->Attach(this);
+  FThumbnailOrNil = std::move(image);
+}
+
+bool TCustomExifData::ThumbnailUnreadable() const {
+  if (HasThumbnail() || !FThumbnailStrips.isEmpty()) return false;
+  const TExifSection& thumbnail = Sections(esThumbnail);
+  const TExifTag* length = thumbnail.Find(ttJPEGInterchangeFormatLength);
+  return thumbnail.Find(ttJPEGInterchangeFormat) && length && length->ReadLongWord(0, 0) > 0;
 }
 
 bool TCustomExifData::LoadFromPSDStream(QIODevice& stream) {

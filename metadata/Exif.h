@@ -506,6 +506,9 @@ class TCustomExifData {
   // StripOffsets and StripByteCounts of esThumbnail describe them. Empty when
   // the thumbnail is a JPEG or there is none; a JPEG thumbnail replaces them.
   const QByteArray& ThumbnailStrips() const { return FThumbnailStrips; }
+  // IFD1 declares a JPEG thumbnail that could not be read: a save goes
+  // without it.
+  bool ThumbnailUnreadable() const;
   void SetThumbnailStrips(const QByteArray& strips);
 
   void BeginUpdate();
@@ -615,6 +618,7 @@ class TCustomExifData {
   void LoadTiffBlock(QIODevice& stream, bool tiffFile);
   void ResetMakerNote();
   void LoadFromJPEGStream(QIODevice& stream);
+  void LoadThumbnailPastSegment(QIODevice& stream, qint64 segmentEnd);
   bool LoadFromPSDStream(QIODevice& stream);
   void LoadFromTIFFStream(QIODevice& stream);
   // Thumbnail access for TExifData; the base only keeps what was loaded.

@@ -4,6 +4,7 @@
 #include "tests/support/BatchRun.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -707,6 +708,29 @@ TEST_F(BatchRun, AThumbnailLeftOutIsLogged) {
   out.LoadFromFile(Stamped("a.jpg"));
   EXPECT_FALSE(out.ExifData().HasThumbnail());
   EXPECT_EQ(out.ExifData().Sections(esDetails).Find(ttUserComment)->DataSize(), 65527 - 8 - overhead);
+}
+
+// A thumbnail IFD1 declares but that cannot be read is named in the log too.
+TEST_F(BatchRun, AnUnreadableThumbnailIsLogged) {
+  TTiffLayout t;
+  t.Ascii(0, ttMake, "NIKON");
+  const int ifd1 = t.AddDir();
+  t.nextOfFirst = ifd1;
+  t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+  t.Add(ifd1, ttJPEGInterchangeFormat, dtLongWord, 1, t.U32({0x7000}));
+  t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({2000}));
+  const QByteArray exif = QByteArray("Exif\0\0", 6) + t.Build();
+  const QByteArray plain = SmallPhoto();
+  Put("a.jpg", plain.left(2) + QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8) +
+                   char((exif.size() + 2) & 0xFF) + exif + plain.mid(2));
+  ASSERT_EQ(Run().StampedCount, 1);
+  QStringList texts;
+  for (const TLogCall& c : PhotoCalls()) texts << c.Text;
+  const qsizetype at = texts.indexOf(QRegularExpression(".*thumbnail.*"));
+  ASSERT_GE(at, 0) << texts.join('\n').toStdString();
+  EXPECT_TRUE(texts[at].endsWith("a.jpg thumbnail left out: it cannot be read in the photo"))
+      << texts[at].toStdString();
+  EXPECT_TRUE(texts.last().endsWith("a.jpg successfully stamped")) << texts.last().toStdString();
 }
 
 // The bytes of the first XMP packet in a JPEG, from its header to its trailer.

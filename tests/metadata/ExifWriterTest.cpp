@@ -771,6 +771,46 @@ TEST(ExifWriterDirectories, AThumbnailCutShortByTheBlockIsKept) {
   }
 }
 
+// A thumbnail its IFD1 puts past the end of the EXIF segment (here after the
+// picture) is read from where it is, and written inside the segment.
+TEST(ExifWriterDirectories, AThumbnailPastTheSegmentIsReadFromTheFile) {
+  const QByteArray thumb = SmallJPEG(40, 30, 90, true);
+  const QByteArray plain = SmallJPEG(8, 8);
+  auto photo = [&](int thumbAt) {
+    TTiffLayout t;
+    t.Ascii(0, ttMake, "NIKON");
+    const int ifd1 = t.AddDir();
+    t.nextOfFirst = ifd1;
+    t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+    t.Add(ifd1, ttJPEGInterchangeFormat, dtLongWord, 1, t.U32({unsigned(thumbAt)}));
+    t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({unsigned(thumb.size())}));
+    return plain.left(2) + Segment(0xE1, QByteArray("Exif\0\0", 6) + t.Build()) + plain.mid(2) + thumb;
+  };
+  const QByteArray sized = photo(0);
+  const QByteArray file = photo(int(sized.size() - thumb.size()) - 12);  // from the TIFF header after SOI, APP1, "Exif"
+  ASSERT_EQ(file.size(), sized.size());
+  TExifData data;
+  QBuffer in;
+  in.setData(file);
+  in.open(QIODevice::ReadOnly);
+  data.LoadFromGraphic(in);
+  ASSERT_TRUE(data.HasThumbnail());
+  EXPECT_EQ(data.Thumbnail().Data(), thumb);
+  EXPECT_FALSE(data.ThumbnailUnreadable());
+  const TBlock b(SaveBlock(data));
+  const auto dir = b.Dir(b.NextLink(8));
+  EXPECT_EQ(b.Bytes.mid(dir.at(ttJPEGInterchangeFormat).Value, dir.at(ttJPEGInterchangeFormatLength).Value), thumb);
+
+  // Pointing at nothing, it is known to be unreadable.
+  TExifData none;
+  QBuffer bad;
+  bad.setData(photo(int(sized.size()) + 100));
+  bad.open(QIODevice::ReadOnly);
+  none.LoadFromGraphic(bad);
+  EXPECT_FALSE(none.HasThumbnail());
+  EXPECT_TRUE(none.ThumbnailUnreadable());
+}
+
 // A private pointer that leads nowhere readable is not written pointing at
 // whatever the new block holds there.
 TEST(ExifWriterDirectories, APrivatePointerToNothingGoes) {

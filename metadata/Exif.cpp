@@ -968,10 +968,10 @@ void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
   }
 }
 
-// Some cameras declare an EXIF segment shorter than the thumbnail its IFD1
-// points at: the thumbnail's bytes follow the segment in the file, where
-// readers that read the file find it. Taken from there, within its declared
-// length and the file.
+// A thumbnail IFD1 places past the end of the EXIF segment (a segment whose
+// length was written too short, or a thumbnail put after the picture) lies
+// where readers of the whole file find it: it is taken from there, within
+// its declared length and the file.
 void TCustomExifData::LoadThumbnailPastSegment(QIODevice& stream, qint64 segmentEnd) {
   const TExifSection& thumbnail = *FSections[size_t(esThumbnail - esGeneral)];
   const TExifTag* offset = thumbnail.Find(ttJPEGInterchangeFormat);

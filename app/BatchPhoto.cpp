@@ -462,6 +462,10 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")") + copied);
     return;
   }
+  // The photo is stamped without its thumbnail only where it could not go
+  // along, and the log says so.
+  if (const QString& why = OutputImage->ExifData().ThumbnailLeftOut(); !why.isEmpty())
+    o.AddLine(photo + QStringLiteral(" thumbnail left out: ") + why);
   o.End = peStatusUpdate;
 }
 
@@ -553,6 +557,8 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       }
     } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
       output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
+    } else if (source.ExifData().ThumbnailUnreadable()) {
+      o.AddLine(photo + QStringLiteral(" thumbnail left out: it cannot be read in the photo"));
     }
   }
   // What else the photo's file holds, as far as the new picture leaves it

@@ -160,6 +160,7 @@ void TExifTag::Reshape(TTiffDataType newType, int newCount, bool notify) {
   FData = newData;
   FDataType = newType;
   FElementCount = newCount;
+  FSubDirectory.reset();
   if (notify) Changed();
 }
 
@@ -241,6 +242,7 @@ void TExifTag::UpdateData(TTiffDataType newType, int newCount, const void* newDa
   if (size > INT32_MAX / 2) throw EIllegalEditOfExifData();
   FDataType = newType;
   FElementCount = newCount;
+  FSubDirectory.reset();
   if (newData && size > 0)
     FData = QByteArray(static_cast<const char*>(newData), int(size));
   else
@@ -480,6 +482,7 @@ void TExifSection::CopyTags(const TExifSection& source) {
       tag = InsertNew(src->ID(), src->DataType(), src->ElementCount());
     }
     tag->UpdateData(src->DataType(), src->ElementCount(), src->Bytes().constData());
+    tag->SetSubDirectory(src->SubDirectory());
   }
 }
 
@@ -492,6 +495,7 @@ void TExifSection::Assign(const TExifSection& source) {
     TExifTag* tag = InsertNew(src->ID(), src->DataType(), src->ElementCount());
     tag->MutableBytes() = src->Bytes();
     tag->SetOriginalDataSize(src->DataSize());
+    tag->SetSubDirectory(src->SubDirectory());
     tag->Changed();
   }
 }
@@ -513,6 +517,12 @@ void TExifSection::Load(const std::shared_ptr<IFoundTiffDirectory>& directory, b
     FTagList.reserve(infos.size());
     for (const TTiffTagInfo& info : infos) {
       const bool wellFormed = info.IsWellFormed();
+      // An entry of no known type, or whose value lies outside the block,
+      // holds nothing that can be read or written back: a directory that is
+      // written from its section leaves it out rather than turning it into a
+      // tag it never was. A maker note is written as its own bytes; its
+      // section lists every entry it has.
+      if (!wellFormed && FKind != esMakerNote) continue;
       if (tiffFile && FKind == esGeneral && !KeptInTiffFile(info.ID, wellFormed ? info.DataType : dtUndefined))
         continue;
       auto tag = wellFormed ? std::make_shared<TExifTag>(this, info.ID, info.DataType, info.ElementCount)
@@ -803,6 +813,46 @@ QByteArray ReadThumbnailStrips(ITiffParser& parser, const TExifSection& thumbnai
   return strips;
 }
 
+// The private sub-directory a pointer tag leads to, taken whole: its sound
+// entries and their values, laid out from offset 0 in the block's byte order.
+// Null when its values together would be larger than the block they came
+// from (entries sharing one value cannot be told from a hostile list).
+std::shared_ptr<const TExifTag::TSubDirectory> ReadSubDirectory(ITiffParser& parser, IFoundTiffDirectory& directory) {
+  std::vector<TTiffTagInfo> entries;
+  for (const TTiffTagInfo& info : directory.TagInfo())
+    if (info.IsWellFormed()) entries.push_back(info);
+  const bool big = parser.Endianness() == BigEndian;
+  auto result = std::make_shared<TExifTag::TSubDirectory>();
+  result->Endianness = parser.Endianness();
+  QByteArray& bytes = result->Bytes;
+  auto put = [&](qsizetype at, quint32 v, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = char(v >> (big ? 8 * (size - 1 - i) : 8 * i));
+  };
+  const qint64 limit = parser.Stream().size() - parser.BasePosition();
+  const qsizetype dirSize = 2 + 12 * qsizetype(entries.size()) + 4;
+  bytes = QByteArray(dirSize, '\0');
+  put(0, quint32(entries.size()), 2);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TTiffTagInfo& info = entries[i];
+    const qsizetype at = 2 + 12 * qsizetype(i);
+    put(at, info.ID, 2);
+    put(at + 2, info.DataType, 2);
+    put(at + 4, quint32(info.ElementCount), 4);
+    QByteArray value;
+    if (!TryReadRawTagData(parser, info, value)) return nullptr;
+    if (value.size() <= 4) {
+      bytes.replace(at + 8, value.size(), value);
+      continue;
+    }
+    if (bytes.size() + value.size() > limit) return nullptr;
+    put(at + 8, quint32(bytes.size()), 4);
+    result->Relocations.push_back(int(at + 8));
+    bytes += value;
+    if (bytes.size() & 1) bytes += '\0';
+  }
+  return result;
+}
+
 }  // namespace
 
 void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
@@ -839,17 +889,40 @@ void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
     }
     break;
   }
-  // Pointer tags, each only when the parser trusts the sub-directory.
+  // Pointer tags, each only when the parser trusts the sub-directory and it
+  // is not one already read: a pointer back at IFD0 (or any directory seen)
+  // is a loop, whose target is written once, in its own place; the pointer
+  // goes with the empty section it would have filled.
+  auto seen = [&](const TExifTag& pointer) {
+    const quint32 target = pointer.ReadLongWord(0, 0);
+    for (const auto& section : FSections)
+      if (section->FirstTagHeaderOffset() > 0 && section->FirstTagHeaderOffset() - 2 == qint64(target)) return true;
+    return false;
+  };
   auto follow = [&](TExifSectionKind ownerKind, TTiffTagID id, TExifSectionKind into) {
     TExifSection& owner = *FSections[size_t(ownerKind - esGeneral)];
     TExifTag* pointer = owner.Find(id);
     std::shared_ptr<IFoundTiffDirectory> sub;
-    if (pointer && parser->TryParseSubDirectory(*pointer, sub) && sub)
+    if (pointer && !seen(*pointer) && parser->TryParseSubDirectory(*pointer, sub) && sub)
       FSections[size_t(into - esGeneral)]->Load(sub, false);
   };
   follow(esGeneral, ttExifOffset, esDetails);
   follow(esGeneral, ttGPSOffset, esGPS);
   follow(esDetails, ttInteropOffset, esInterop);
+  // A maker's private sub-directory goes along whole; a pointer to nothing
+  // that can be read would point at whatever lands there in a new block.
+  for (TExifSectionKind kind : {esGeneral, esDetails}) {
+    TExifSection& owner = *FSections[size_t(kind - esGeneral)];
+    TExifTag* pointer = owner.Find(ttKodakIFD);
+    if (!pointer || !IsSubDirectoryCandidate(pointer->ID(), pointer->DataType(), pointer->ElementCount())) continue;
+    std::shared_ptr<IFoundTiffDirectory> sub;
+    std::shared_ptr<const TExifTag::TSubDirectory> kept;
+    if (!seen(*pointer) && parser->TryParseSubDirectory(*pointer, sub) && sub) kept = ReadSubDirectory(*parser, *sub);
+    if (kept)
+      pointer->SetSubDirectory(kept);
+    else
+      owner.Remove(ttKodakIFD);
+  }
   // Recognise the maker note's kind; it is parsed on first use.
   // A note of the wrong type (not undefined bytes) cannot be parsed by any
   // kind, so it stays unrecognised rather than failing on first use.
@@ -883,6 +956,8 @@ void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
       data.seek(0);
       LoadTiffBlock(data, false);
       FOffsetBase += segment->OffsetOfData();
+      if (!HasThumbnail() && FThumbnailStrips.isEmpty())
+        LoadThumbnailPastSegment(stream, segment->OffsetOfData() + data.size());
     } else if (!xmpFound && segment->IsXMPBlock(true)) {
       xmpFound = true;
       FMetadataInSource |= mkXMP;
@@ -891,6 +966,40 @@ void TCustomExifData::LoadFromJPEGStream(QIODevice& stream) {
       FXMPPacket->SetDataToLazyLoad(segment);
     }
   }
+}
+
+// A thumbnail IFD1 places past the end of the EXIF segment (a segment whose
+// length was written too short, or a thumbnail put after the picture) lies
+// where readers of the whole file find it: it is taken from there, within
+// its declared length and the file.
+void TCustomExifData::LoadThumbnailPastSegment(QIODevice& stream, qint64 segmentEnd) {
+  const TExifSection& thumbnail = *FSections[size_t(esThumbnail - esGeneral)];
+  const TExifTag* offset = thumbnail.Find(ttJPEGInterchangeFormat);
+  const TExifTag* length = thumbnail.Find(ttJPEGInterchangeFormatLength);
+  if (!offset || !length || offset->ElementCount() != 1 || length->ElementCount() != 1) return;
+  const quint32 none = 0xFFFFFFFFu;
+  const quint32 at = offset->ReadLongWord(0, none), size = length->ReadLongWord(0, none);
+  const qint64 from = FOffsetBase + qint64(at);
+  // Only a thumbnail that starts past the segment's end: inside it, the
+  // block's own loader has looked.
+  if (at == none || size == none || size < 4 || size > 0xFFFF || from < segmentEnd || from + size > stream.size())
+    return;
+  const qint64 saved = stream.pos();
+  QByteArray bytes(qint64(size), Qt::Uninitialized);
+  const bool read = stream.seek(from) && stream.read(bytes.data(), size) == qint64(size);
+  stream.seek(saved);
+  if (!read || !bytes.startsWith("\xFF\xD8")) return;
+  auto image = std::make_unique<TExifThumbnail>(nullptr);
+  image->SetData(bytes);
+  image->Attach(this);
+  FThumbnailOrNil = std::move(image);
+}
+
+bool TCustomExifData::ThumbnailUnreadable() const {
+  if (HasThumbnail() || !FThumbnailStrips.isEmpty()) return false;
+  const TExifSection& thumbnail = Sections(esThumbnail);
+  const TExifTag* length = thumbnail.Find(ttJPEGInterchangeFormatLength);
+  return thumbnail.Find(ttJPEGInterchangeFormat) && length && length->ReadLongWord(0, 0) > 0;
 }
 
 bool TCustomExifData::LoadFromPSDStream(QIODevice& stream) {

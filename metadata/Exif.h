@@ -130,6 +130,19 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   bool WellFormed() const { return FWellFormed; }
   TExifSection* Section() const { return FSection; }
 
+  // A private sub-directory this pointer tag leads to, held whole so that it
+  // can go wherever the block puts it: its directory (next link 0) with its
+  // values after it, offsets counted from the directory's start, in the byte
+  // order of the block it came from. Relocations are where those offsets lie.
+  // Any change of the tag's value lets it go.
+  struct TSubDirectory {
+    QByteArray Bytes;
+    std::vector<int> Relocations;
+    TEndianness Endianness = SmallEndian;
+  };
+  const std::shared_ptr<const TSubDirectory>& SubDirectory() const { return FSubDirectory; }
+  void SetSubDirectory(std::shared_ptr<const TSubDirectory> value) { FSubDirectory = std::move(value); }
+
   // Renaming, retyping and resizing follow the section's editing rules and may
   // raise ETagAlreadyExists or EIllegalEditOfExifData.
   void SetID(TTiffTagID newID);
@@ -178,6 +191,7 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   int FOriginalDataSize = 0;
   bool FWellFormed = true;
   TExifSection* FSection = nullptr;
+  std::shared_ptr<const TSubDirectory> FSubDirectory;
 };
 
 using TExifTagPtr = std::shared_ptr<TExifTag>;
@@ -492,6 +506,9 @@ class TCustomExifData {
   // StripOffsets and StripByteCounts of esThumbnail describe them. Empty when
   // the thumbnail is a JPEG or there is none; a JPEG thumbnail replaces them.
   const QByteArray& ThumbnailStrips() const { return FThumbnailStrips; }
+  // IFD1 declares a JPEG thumbnail that could not be read: a save goes
+  // without it.
+  bool ThumbnailUnreadable() const;
   void SetThumbnailStrips(const QByteArray& strips);
 
   void BeginUpdate();
@@ -601,6 +618,7 @@ class TCustomExifData {
   void LoadTiffBlock(QIODevice& stream, bool tiffFile);
   void ResetMakerNote();
   void LoadFromJPEGStream(QIODevice& stream);
+  void LoadThumbnailPastSegment(QIODevice& stream, qint64 segmentEnd);
   bool LoadFromPSDStream(QIODevice& stream);
   void LoadFromTIFFStream(QIODevice& stream);
   // Thumbnail access for TExifData; the base only keeps what was loaded.
@@ -668,6 +686,11 @@ class TExifData : public TCustomExifData {
   // thumbnail that still does not fit is left out; EMetadataTooLarge when
   // even the block without it is too large.
   QByteArray SegmentBlock(const TJPEGImage* picture = nullptr);
+  // Why the last block saved with its thumbnail went without it ("" when it
+  // went with it, or there was none): a caller tells the user, as a thumbnail
+  // must not go missing unnoticed.
+  const QString& ThumbnailLeftOut() const { return FThumbnailLeftOut; }
+  void SetThumbnailLeftOut(const QString& reason) { FThumbnailLeftOut = reason; }
   // ExifImageWidth and ExifImageHeight, where the EXIF sub-directory has them.
   void UpdatePixelDimensions(quint32 width, quint32 height);
   void RemovePaddingTags();
@@ -686,6 +709,7 @@ class TExifData : public TCustomExifData {
   TExifSectionPtr CreateSection(TExifSectionKind kind) override;
 
   bool FRemovePaddingTagsOnSave = true;
+  QString FThumbnailLeftOut;
 };
 
 // The APP1 rewrite of WriteToJPEGStream with only an XMP source: the XMP

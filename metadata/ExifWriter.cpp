@@ -43,15 +43,27 @@ struct TSectionLayout {
 // size is followed by one fill byte.
 qint64 Even(qint64 size) { return size + (size & 1); }
 
+// The private sub-directory a pointer tag carries, when it can go into a
+// block of this byte order (its values are bytes of the order they came in).
+const TExifTag::TSubDirectory* CarriedSubDirectory(const TExifTag& tag, TEndianness endianness) {
+  const auto& sub = tag.SubDirectory();
+  return sub && sub->Endianness == endianness && tag.DataSize() == 4 ? sub.get() : nullptr;
+}
+
 // Directory and value-area sizes of a section that has tags; one without is
-// not written. A maker note kept at its own place takes no room here.
+// not written. A maker note kept at its own place takes no room here; a
+// private sub-directory goes in the value area of its pointer's section.
 TSectionLayout SizeSection(const TExifSection& section, const TExifTag* keptMakerNote = nullptr) {
   TSectionLayout layout;
   if (section.Count() == 0) return layout;
   layout.Written = true;
   layout.DirSize = 2 + 12 * qint64(section.Count()) + 4;
+  const TEndianness endianness = section.Owner() ? section.Owner()->Endianness() : SmallEndian;
   for (const auto& tag : section)
-    if (tag->DataSize() > 4 && tag.get() != keptMakerNote) layout.DataSize += Even(tag->DataSize());
+    if (const TExifTag::TSubDirectory* sub = CarriedSubDirectory(*tag, endianness))
+      layout.DataSize += Even(sub->Bytes.size());
+    else if (tag->DataSize() > 4 && tag.get() != keptMakerNote)
+      layout.DataSize += Even(tag->DataSize());
   return layout;
 }
 
@@ -88,6 +100,12 @@ class TBlockWriter {
   void LongWord(qint64 pos, quint32 v) {
     uchar* p = At(pos, 4);
     for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (FBig ? 24 - 8 * i : 8 * i));
+  }
+  quint32 LongWordAt(qint64 pos) {
+    const uchar* p = At(pos, 4);
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) v |= quint32(p[i]) << (FBig ? 24 - 8 * i : 8 * i);
+    return v;
   }
   void Bytes(qint64 pos, const void* data, qint64 size) {
     if (size > 0) std::memcpy(At(pos, size), data, size_t(size));
@@ -235,7 +253,13 @@ static QByteArray ThumbnailBytes(TExifData& data) {
   buffer.open(QIODevice::ReadWrite);
   thumb.SaveToStream(buffer);
   buffer.seek(0);
-  QByteArray bytes = buffer.buffer().left(GetJPEGDataSize(buffer, false));
+  // A thumbnail cut short (as the camera's block ended) goes whole.
+  qint64 size = buffer.size();
+  try {
+    size = GetJPEGDataSize(buffer, false);
+  } catch (const std::exception&) {
+  }
+  QByteArray bytes = buffer.buffer().left(size);
   if (bytes.size() <= MaxThumbnailSize) return bytes;
 
   if (qint64(thumb.Width()) * thumb.Height() > MaxShrinkablePixels) return QByteArray();
@@ -325,7 +349,11 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
     details.Remove(ttInteropOffset);
   layout.Details = SizeSection(details, keepMakerNote ? makerNote : nullptr);
 
-  if (withThumbnail && data.HasThumbnail()) layout.ThumbBytes = ThumbnailBytes(data);
+  if (withThumbnail && data.HasThumbnail()) {
+    layout.ThumbBytes = ThumbnailBytes(data);
+    if (layout.ThumbBytes.isEmpty())
+      data.SetThumbnailLeftOut(QStringLiteral("too large, and it cannot be decoded to be made smaller"));
+  }
   if (!layout.ThumbBytes.isEmpty()) {
     SetWordTag(thumbSection, ttCompression, 6);
     SetLongWordTag(thumbSection, ttJPEGInterchangeFormatLength, quint32(layout.ThumbBytes.size()));
@@ -410,6 +438,11 @@ QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
       w.LongWord(pos + 4, quint32(tag->ElementCount()));
       if (tag.get() == layout.MakerNote) {
         w.LongWord(pos + 8, quint32(layout.MakerNoteOffset));
+      } else if (const TExifTag::TSubDirectory* sub = CarriedSubDirectory(*tag, endianness)) {
+        w.LongWord(pos + 8, quint32(valuePos));
+        w.Bytes(valuePos, sub->Bytes.constData(), sub->Bytes.size());
+        for (int at : sub->Relocations) w.LongWord(valuePos + at, w.LongWordAt(valuePos + at) + quint32(valuePos));
+        valuePos += Even(sub->Bytes.size());
       } else if (tag->DataSize() <= 4) {
         w.LongWord(pos + 8, 0);
         w.Value(pos + 8, *tag);
@@ -445,11 +478,52 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
 
 QByteArray TExifData::SaveToBlock(bool withThumbnail) {
   if (FRemovePaddingTagsOnSave) RemovePaddingTags();
+  FThumbnailLeftOut.clear();
   return WriteBlock(*this, PlanBlock(*this, withThumbnail));
 }
 
+namespace {
+
+// A JPEG thumbnail that does not fit the segment beside the other tags is
+// compressed again, at lower qualities and then smaller, until the block
+// fits; the block with the first that fits, or empty (the thumbnail as it
+// was) when none does or the thumbnail cannot be decoded.
+QByteArray FitThumbnail(TExifData& data) {
+  TJPEGImage& thumb = data.Thumbnail();
+  const TJPEGImage original = [&] {
+    TJPEGImage copy;
+    copy.Assign(thumb);
+    return copy;
+  }();
+  QImage picture;
+  try {
+    if (qint64(thumb.Width()) * thumb.Height() <= MaxShrinkablePixels) picture = thumb.ToImage();
+  } catch (const EJPEGError&) {
+  }
+  if (picture.isNull()) return {};
+  struct TStep {
+    int Quality;
+    int Divisor;
+  };
+  for (const TStep step : {TStep{75, 1}, TStep{50, 1}, TStep{25, 1}, TStep{50, 2}, TStep{25, 2}, TStep{25, 4}}) {
+    const QSize size(std::max(1, picture.width() / step.Divisor), std::max(1, picture.height() / step.Divisor));
+    thumb.CompressionQuality = step.Quality;
+    thumb.Assign(step.Divisor == 1 ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QByteArray block = data.SaveToBlock(true);
+    if (block.size() <= MaxTiffBlockInSegment && data.ThumbnailLeftOut().isEmpty()) return block;
+  }
+  thumb.Assign(original);
+  return {};
+}
+
+}  // namespace
+
 QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
   QByteArray block = SaveToBlock(true);
+  if (block.size() > MaxTiffBlockInSegment && HasThumbnail()) {
+    const QByteArray fitted = FitThumbnail(*this);
+    if (!fitted.isEmpty()) return fitted;
+  }
   if (block.size() > MaxTiffBlockInSegment && picture && !HasThumbnail() && !FThumbnailStrips.isEmpty()) {
     // An uncompressed thumbnail too large to go along is replaced by a JPEG
     // one of the picture, rather than lost.
@@ -463,8 +537,10 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
     }
     block = SaveToBlock(true);
   }
-  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty()))
+  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty())) {
     block = SaveToBlock(false);
+    FThumbnailLeftOut = QStringLiteral("the EXIF data does not fit one JPEG segment with it");
+  }
   if (block.size() > MaxTiffBlockInSegment)
     throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")
                                 .arg(block.size())

@@ -519,8 +519,9 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   }
 
   // JFIF first. A new picture gets a header of its own with the source's
-  // version and density, but no thumbnail of the old picture; a kept one
-  // keeps its JFIF and JFXX segments as they are.
+  // version and density, but not the thumbnail inside the old header (the
+  // JFXX thumbnail segments go along like other segments); a kept one keeps
+  // its JFIF and JFXX segments as they are.
   TJFIFDensity density;
   const auto jfif = std::find(kinds.begin(), kinds.end(), skJFIF);
   const QByteArray jfifData =
@@ -533,6 +534,9 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
       if (!(Sources.Exif && DensityFromExif(*Sources.Exif, density))) density = TJFIFDensity();
       items.push_back({skJFIF, Segment(jmApp0, JFIFData(1, 1, density), "JFIF")});
     }
+    // A JFXX thumbnail is an extension of the JFIF header: it goes right after it.
+    for (size_t i = 0; carry && i < kinds.size(); ++i)
+      if (kinds[i] == skJFXX) items.push_back({skJFXX, SegmentBytes(source->Header[i])});
   } else {
     for (size_t i = 0; i < kinds.size(); ++i)
       if (kinds[i] == skJFIF || kinds[i] == skJFXX) items.push_back({kinds[i], SegmentBytes(source->Header[i])});

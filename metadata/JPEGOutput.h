@@ -11,8 +11,9 @@
 // was, and the MPF index is pointed at the pictures where they now lie.
 //
 // Dropped with a new picture, because they describe the old compressed data:
-// the JFIF thumbnail and JFXX thumbnails, the Adobe APP14 colour transform,
-// and an MPF index (with its pictures) whose entries do not point at pictures.
+// the thumbnail inside the JFIF header, the Adobe APP14 colour transform, and
+// an MPF index (with its pictures) whose entries do not point at pictures.
+// JFXX thumbnail segments are kept, right after the JFIF header.
 #pragma once
 
 #include "metadata/Exif.h"

@@ -78,6 +78,7 @@ inline constexpr TTiffTagID ttReferenceBlackWhite = 532;  // 0x0214
 inline constexpr TTiffTagID ttXMP = 700;                  // 0x02BC XMP packet
 inline constexpr TTiffTagID ttRating = 18246;             // 0x4746
 inline constexpr TTiffTagID ttRatingPercent = 18249;      // 0x4749
+inline constexpr TTiffTagID ttKodakIFD = 33424;           // 0x8290 a maker's private sub-directory
 inline constexpr TTiffTagID ttCopyright = 33432;          // 0x8298
 inline constexpr TTiffTagID ttIPTC = 33723;               // 0x83BB IPTC-NAA
 inline constexpr TTiffTagID ttImageResources = 34377;     // 0x8649 Photoshop resources

@@ -3,6 +3,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -352,7 +353,21 @@ std::shared_ptr<TFoundTiffDirectory> TTiffParser::LoadDirectory(int Index, std::
 bool TTiffParser::AcceptSubDirectory(TTiffTagID ID, std::shared_ptr<ITiffDirectory> Parent, uint32_t Offset,
                                      std::shared_ptr<IFoundTiffDirectory>& Directory) {
   auto Sub = LoadDirectory(ID, std::move(Parent), Offset, 0);
-  if (!Sub->LoadErrors().IsEmpty() && Sub->TagCount() <= 2) return false;
+  if (!Sub->LoadErrors().IsEmpty() && Sub->TagCount() <= 2) {
+    // A short damaged list is taken for a pointer into other data, unless its
+    // only flaw is an entry of type 0 (often all zero) beside sound ones:
+    // cameras leave such entries in real directories, and the sound ones are
+    // worth keeping. Random bytes seldom make a sound entry.
+    int Sound = 0, TypeZero = 0;
+    for (const TTiffTagInfo& Info : Sub->Tags()) {
+      if (Info.IsWellFormed())
+        ++Sound;
+      else if (Info.DataType == 0)
+        ++TypeZero;
+    }
+    const bool OnlyBadHeaders = Sub->LoadErrors() == TMetadataLoadErrors{leBadTagHeader};
+    if (!OnlyBadHeaders || Sound == 0 || Sound + TypeZero < Sub->TagCount()) return false;
+  }
   Directory = Sub;
   return true;
 }
@@ -431,8 +446,33 @@ bool TFoundTiffDirectory::LocateThumbnail(qint64& Size) {
   if (Start >= S.size()) return false;
   S.seek(Start);
   if (!HasJPEGHeader(S)) return false;
-  Size = GetJPEGDataSize(S, false);
-  return Size > 0;
+  // The thumbnail ends with its EOI. One cut short by the end of the block
+  // (a segment of it running past the end, or no EOI before the end) is kept
+  // as far as its declared length and the block allow: a viewer shows what
+  // it can of it, and nothing is lost that was there.
+  try {
+    Size = GetJPEGDataSize(S, true);
+  } catch (const std::exception&) {
+    Size = 0;
+  }
+  S.seek(Start);
+  if (Size > 0) return true;
+  qint64 Declared = S.size() - Start;
+  if (const TTiffTagInfo* Length = FindEntry(ttJPEGInterchangeFormatLength);
+      Length && TagExists(ttJPEGInterchangeFormatLength, {dtWord, dtLongWord}, 1, 1)) {
+    uint32_t L = 0;
+    if (Length->DataType == dtWord) {
+      uint16_t W = 0;
+      FParser->ReadTagData(*Length, &W);
+      L = W;
+    } else {
+      FParser->ReadTagData(*Length, &L);
+    }
+    if (L > 0) Declared = std::min<qint64>(Declared, L);
+    S.seek(Start);
+  }
+  Size = Declared;
+  return Size > 2;
 }
 
 bool TFoundTiffDirectory::TryLoadThumbnail(IStreamPersist& Dest) {

@@ -4,6 +4,7 @@
 #include "tests/support/BatchRun.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/JPEGQuality.h"
 #include "platform/JPEGStrips.h"
+#include "tests/support/TiffBuilder.h"
 
 #include <QBuffer>
 
@@ -668,6 +670,76 @@ TEST_F(BatchRun, KeepMetaDecidesWhatTravelsBesideExif) {
     iccSource.LoadFromFile(Src() + "b.jpg");
     EXPECT_EQ(icc.ICCProfile(), iccSource.ICCProfile());
   }
+}
+
+// A photo whose EXIF fills its segment to a few bytes, with a thumbnail that
+// cannot be decoded (a JPEG without a frame): once stamped and marked, the
+// block no longer fits with the thumbnail, which cannot be made smaller. The
+// photo is stamped without it, and the log says so before the success line.
+TEST_F(BatchRun, AThumbnailLeftOutIsLogged) {
+  const QByteArray thumbnail("\xFF\xD8\xFF\xFE\x00\x06thumb\xFF\xD9", 13);
+  auto block = [&](int commentSize) {
+    TTiffLayout t;
+    const int exif = t.AddDir(), ifd1 = t.AddDir();
+    t.Pointer(0, ttExifOffset, exif);
+    t.nextOfFirst = ifd1;
+    t.Add(exif, ttUserComment, dtUndefined, uint32_t(commentSize), QByteArray(commentSize, 'c'));
+    t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+    t.dirs[size_t(ifd1)].push_back({ttJPEGInterchangeFormat, dtLongWord, 1, {}, -1, 0});
+    t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({unsigned(thumbnail.size())}));
+    t.dirs[size_t(ifd1)][1].rawOffset = int(t.TrailerOffset());
+    t.trailer = thumbnail;
+    return t.Build();
+  };
+  const int overhead = int(block(0).size());
+  const QByteArray exif = block(65527 - 8 - overhead);
+  ASSERT_EQ(exif.size(), 65527 - 8);
+  const QByteArray plain = SmallPhoto();
+  Put("a.jpg", plain.left(2) + QByteArray("\xFF\xE1", 2) + char((exif.size() + 8) >> 8) +
+                   char((exif.size() + 8) & 0xFF) + QByteArray("Exif\0\0", 6) + exif + plain.mid(2));
+  {
+    TJPEGImageEx source;
+    source.LoadFromFile(Src() + "a.jpg");
+    ASSERT_TRUE(source.ExifData().HasThumbnail());
+    EXPECT_EQ(source.ExifData().Thumbnail().Data(), thumbnail);
+  }
+  ASSERT_EQ(Run().StampedCount, 1);
+  const std::vector<TLogCall> calls = PhotoCalls();
+  std::vector<QString> texts;
+  for (const TLogCall& c : calls) texts.push_back(c.Text);
+  const auto left = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.contains("thumbnail"); });
+  ASSERT_NE(left, texts.end());
+  EXPECT_TRUE(left->endsWith("a.jpg thumbnail left out: the EXIF data does not fit one JPEG segment with it"))
+      << left->toStdString();
+  ASSERT_NE(left + 1, texts.end());
+  EXPECT_TRUE((left + 1)->endsWith("a.jpg successfully stamped")) << (left + 1)->toStdString();
+  TJPEGImageEx out;
+  out.LoadFromFile(Stamped("a.jpg"));
+  EXPECT_FALSE(out.ExifData().HasThumbnail());
+  EXPECT_EQ(out.ExifData().Sections(esDetails).Find(ttUserComment)->DataSize(), 65527 - 8 - overhead);
+}
+
+// A thumbnail IFD1 declares but that cannot be read is named in the log too.
+TEST_F(BatchRun, AnUnreadableThumbnailIsLogged) {
+  TTiffLayout t;
+  t.Ascii(0, ttMake, "NIKON");
+  const int ifd1 = t.AddDir();
+  t.nextOfFirst = ifd1;
+  t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+  t.Add(ifd1, ttJPEGInterchangeFormat, dtLongWord, 1, t.U32({0x7000}));
+  t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({2000}));
+  const QByteArray exif = QByteArray("Exif\0\0", 6) + t.Build();
+  const QByteArray plain = SmallPhoto();
+  Put("a.jpg", plain.left(2) + QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8) +
+                   char((exif.size() + 2) & 0xFF) + exif + plain.mid(2));
+  ASSERT_EQ(Run().StampedCount, 1);
+  QStringList texts;
+  for (const TLogCall& c : PhotoCalls()) texts << c.Text;
+  const qsizetype at = texts.indexOf(QRegularExpression(".*thumbnail.*"));
+  ASSERT_GE(at, 0) << texts.join('\n').toStdString();
+  EXPECT_TRUE(texts[at].endsWith("a.jpg thumbnail left out: it cannot be read in the photo"))
+      << texts[at].toStdString();
+  EXPECT_TRUE(texts.last().endsWith("a.jpg successfully stamped")) << texts.last().toStdString();
 }
 
 // The bytes of the first XMP packet in a JPEG, from its header to its trailer.

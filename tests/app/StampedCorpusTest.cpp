@@ -69,7 +69,7 @@ QStringList SegmentKinds(const QByteArray& jpeg) {
   return kinds;
 }
 // Dropped with the old compressed picture, as the writer says.
-const QStringList DroppedKinds{"EE Adobe", "E0 JFXX"};
+const QStringList DroppedKinds{"EE Adobe"};
 
 // exiv2 keys that stamping changes on purpose (as above).
 bool Exiv2Changed(const QString& key) {

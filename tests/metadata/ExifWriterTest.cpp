@@ -2,12 +2,15 @@
 // limits of a JPEG segment, and the setters that keep XMP in step.
 #include "metadata/Exif.h"
 #include "metadata/ExifJPEGImageEx.h"
+#include "tests/support/MetadataReaders.h"
+#include "tests/support/TiffBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <map>
@@ -510,15 +513,19 @@ TEST(ExifWriterSegments, UnreadableXMPPacketIsCarriedThrough) {
   EXPECT_TRUE(out.data().contains(badXMP));
 }
 
-TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
+// A thumbnail that does not fit beside the other tags is compressed again to
+// fit; only one that cannot is left out, and the data object says so.
+TEST(ExifWriterSegments, OversizedBlockShrinksThenDropsThumbnailThenFails) {
   const TJPEGImage thumb = JPEGFrom(SmallJPEG(160, 120, 95, true));
   ASSERT_GT(thumb.Data().size(), 20000);
   struct TCase {
     const char* Name;
     int TagBytes;
     bool Fits;
+    bool Kept = false;
   } cases[] = {
-      {"thumbnail left out", 65527 - 1000, true},
+      {"thumbnail compressed again", 65527 - 12000, true, true},
+      {"thumbnail left out", 65527 - 250, true},
       {"too large even without it", 70000, false},
   };
   for (const TCase& c : cases) {
@@ -537,8 +544,15 @@ TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
       out.seek(0);
       back.LoadFromGraphic(out);
       EXPECT_EQ(back.Sections(esDetails).Find(ttUserComment)->DataSize(), c.TagBytes);
-      EXPECT_FALSE(back.HasThumbnail());
-      EXPECT_TRUE(data.HasThumbnail());  // only left out of this file
+      EXPECT_EQ(back.HasThumbnail(), c.Kept);
+      EXPECT_TRUE(data.HasThumbnail());  // at most left out of this file
+      EXPECT_EQ(data.ThumbnailLeftOut().isEmpty(), c.Kept) << data.ThumbnailLeftOut().toStdString();
+      if (c.Kept) {
+        EXPECT_LT(back.Thumbnail().Data().size(), thumb.Data().size());
+        EXPECT_GT(back.Thumbnail().ToImage().width(), 0);  // decodes
+      } else {
+        EXPECT_EQ(data.Thumbnail().Data(), thumb.Data());  // as it was, for another file
+      }
     } else {
       try {
         data.WriteToJPEGStream(in, out);
@@ -548,6 +562,264 @@ TEST(ExifWriterSegments, OversizedBlockDropsThumbnailThenFails) {
       }
     }
   }
+}
+
+// --- Directories as cameras left them ----------------------------------------
+
+namespace {
+
+// A block as the camera wrote it, loaded and written again.
+QByteArray Rewritten(const QByteArray& source) {
+  TExifData data;
+  LoadBlock(data, source);
+  return SaveBlock(data);
+}
+
+// exiftool's tags (unknown ones too) of an EXIF block read as the APP1 segment of a small JPEG
+// whose keys contain Part; empty without exiftool.
+readers::TTagMap ReaderTags(const QByteArray& block, const QString& part) {
+  if (!readers::HaveTool("exiftool")) return {};
+  QTemporaryDir dir;
+  const QString file = dir.filePath("photo.jpg");
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(JPEGWith({Segment(0xE1, QByteArray("Exif\0\0", 6) + block)}));
+  f.close();
+  const auto all = readers::ExifToolTags({file}, {"-u"});
+  readers::TTagMap tags;
+  if (all.count(file) == 0) return tags;
+  for (const auto& [key, values] : all.at(file))
+    if (key.contains(part) && !key.contains("Warning")) tags[key] = values;
+  return tags;
+}
+
+// What exiftool warns about in the written block and not in the source, both
+// read as the APP1 segment of a small JPEG; empty without exiftool.
+QStringList NewReaderWarnings(const QByteArray& source, const QByteArray& written) {
+  if (!readers::HaveTool("exiftool")) return {};
+  QTemporaryDir dir;
+  QStringList files;
+  for (const QByteArray& block : {source, written}) {
+    files << dir.filePath(QString::number(files.size()) + ".jpg");
+    QFile f(files.last());
+    if (!f.open(QIODevice::WriteOnly)) return {"cannot write " + files.last()};
+    f.write(JPEGWith({Segment(0xE1, QByteArray("Exif\0\0", 6) + block)}));
+  }
+  auto tags = readers::ExifToolTags(files);
+  const QStringList before = readers::Messages(tags[files[0]]);
+  QStringList added;
+  for (const QString& m : readers::Messages(tags[files[1]]))
+    if (!before.contains(m)) added << m;
+  return added;
+}
+
+}  // namespace
+
+// Entries that hold nothing readable are left out; the sound ones beside them,
+// and the directory they are in, stay.
+TEST(ExifWriterDirectories, EntriesOfNoTypeAreLeftOutAndTheirDirectoryKept) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    struct TCase {
+      const char* Name;
+      TTiffEntry Bad;
+    } cases[] = {
+        // A GPS directory of a version and an entry of twelve zero bytes.
+        {"blank entry", {0, 0, 0, QByteArray(4, '\0')}},
+        // An entry of type 0 with a count, which must not come back as an
+        // empty tag of undefined bytes.
+        {"type 0 with a count", {ttGPSLatitudeRef, 0, 2, QByteArray("N\0\0\0", 4)}},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TTiffLayout t(big);
+      t.Ascii(0, ttMake, "NIKON");
+      const int gps = t.AddDir();
+      t.Pointer(0, ttGPSOffset, gps);
+      t.Add(gps, ttGPSVersionID, dtByte, 4, QByteArray("\2\2\0\0", 4));
+      t.dirs[size_t(gps)].push_back(c.Bad);
+      const QByteArray source = t.Build();
+
+      TExifData data;
+      LoadBlock(data, source);
+      ASSERT_EQ(data.Sections(esGPS).Count(), 1);
+      EXPECT_EQ(data.Sections(esGPS)[0]->ID(), ttGPSVersionID);
+
+      const TBlock b(SaveBlock(data));
+      const auto ifd0 = b.Dir(8);
+      ASSERT_TRUE(ifd0.count(ttGPSOffset));
+      const auto written = b.Dir(ifd0.at(ttGPSOffset).Value);
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_EQ(written.begin()->first, ttGPSVersionID);
+      EXPECT_EQ(b.Bytes.mid(written.at(ttGPSVersionID).EntryPos + 8, 4), QByteArray("\2\2\0\0", 4));
+      EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
+    }
+  }
+}
+
+// An interoperability pointer back at IFD0 is a loop: IFD0 is written once,
+// and the pointer, which never led to interoperability tags, goes.
+TEST(ExifWriterDirectories, APointerBackAtADirectoryReadIsNotFollowed) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    for (int target : {0, 1}) {  // IFD0, or the EXIF directory holding the pointer
+      SCOPED_TRACE(target);
+      TTiffLayout t(big);
+      t.Ascii(0, ttMake, "Kodak");
+      t.Ascii(0, ttModel, "DCS Pro Back");
+      const int exif = t.AddDir();
+      t.Pointer(0, ttExifOffset, exif);
+      t.Add(exif, ttExposureTime, dtLongWordFraction, 1, t.Rat({{1, 60}}));
+      t.Pointer(exif, ttInteropOffset, target);
+      const QByteArray source = t.Build();
+
+      TExifData data;
+      LoadBlock(data, source);
+      EXPECT_EQ(data.Sections(esInterop).Count(), 0);
+      const TBlock b(Rewritten(source));
+      const auto ifd0 = b.Dir(8);
+      EXPECT_EQ(ifd0.size(), 3u);
+      const auto details = b.Dir(ifd0.at(ttExifOffset).Value);
+      EXPECT_EQ(details.size(), 1u);
+      EXPECT_FALSE(details.count(ttInteropOffset));
+      EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
+    }
+  }
+}
+
+// A maker's private directory in IFD0 goes along whole wherever the new
+// block puts it, its values with it.
+TEST(ExifWriterDirectories, APrivateDirectoryKeepsItsEntriesAndValues) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    TTiffLayout t(big);
+    t.Ascii(0, ttMake, "Kodak");
+    const int kodak = t.AddDir();
+    t.Pointer(0, ttKodakIFD, kodak);
+    t.Add(kodak, 0x0001, dtWord, 1, t.U16({3}));
+    t.Ascii(kodak, 0x0002, "ProBack 645 firmware");
+    t.Add(kodak, 0x0003, dtLongWord, 3, t.U32({7, 8, 9}));
+    t.Add(kodak, 0x0004, dtLongWordFraction, 1, t.Rat({{5, 2}}));
+    t.Add(kodak, 0x0005, 0, 1, QByteArray(4, '\0'));  // of no type: not carried
+    const QByteArray source = t.Build();
+
+    TExifData data;
+    LoadBlock(data, source);
+    // Grown so that everything after IFD0's values moves.
+    data.Sections(esGeneral).SetStringValue(ttImageDescription, "A stamped photo, with a long description");
+    const TBlock b(SaveBlock(data));
+    const auto ifd0 = b.Dir(8);
+    ASSERT_TRUE(ifd0.count(ttKodakIFD));
+    const quint32 at = ifd0.at(ttKodakIFD).Value;
+    EXPECT_NE(at, TTiffLayout(big).TrailerOffset());
+    ASSERT_LT(qint64(at), b.Bytes.size());
+    const auto dir = b.Dir(at);
+    ASSERT_EQ(dir.size(), 4u);
+    EXPECT_EQ(b.NextLink(at), 0u);
+    EXPECT_EQ(dir.at(0x0001).Value >> (big ? 16 : 0) & 0xFFFF, 3u);
+    EXPECT_EQ(b.Bytes.mid(dir.at(0x0002).Value, 21), QByteArray("ProBack 645 firmware\0", 21));
+    const quint32 longs = dir.at(0x0003).Value;
+    EXPECT_EQ(QList<quint32>({b.U(longs, 4), b.U(longs + 4, 4), b.U(longs + 8, 4)}), QList<quint32>({7, 8, 9}));
+    EXPECT_EQ(b.U(dir.at(0x0004).Value, 4), 5u);
+    EXPECT_EQ(b.U(dir.at(0x0004).Value + 4, 4), 2u);
+    // Read back and written once more, it is the same directory.
+    // The reader finds the same tags in it.
+    const readers::TTagMap before = ReaderTags(source, "Kodak");
+    if (readers::HaveTool("exiftool")) {
+      EXPECT_GE(before.size(), 4u);
+    }
+    EXPECT_EQ(ReaderTags(b.Bytes, "Kodak"), before);
+    const TBlock again(Rewritten(b.Bytes));
+    const quint32 at2 = again.Dir(8).at(ttKodakIFD).Value;
+    EXPECT_EQ(again.Bytes.mid(at2, b.Bytes.size() - at), b.Bytes.mid(at));
+    EXPECT_EQ(NewReaderWarnings(source, b.Bytes), QStringList());
+  }
+}
+
+// A thumbnail that the end of the block cuts short (its declared length
+// reaching past it) is kept as far as it goes, and written back as it was.
+TEST(ExifWriterDirectories, AThumbnailCutShortByTheBlockIsKept) {
+  const QByteArray whole = SmallJPEG(40, 30, 90, true);
+  struct TCase {
+    const char* Name;
+    qsizetype Cut;
+  } cases[] = {
+      {"cut inside its tables", 30},           // a table segment runs past the end
+      {"cut in its scan", whole.size() - 40},  // no EOI before the end
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(whole.mid(c.Cut - 2, 2), QByteArray("\xFF\xD9", 2));
+    TTiffLayout t;
+    t.Ascii(0, ttMake, "NIKON");
+    const int ifd1 = t.AddDir();
+    t.nextOfFirst = ifd1;
+    t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+    t.Add(ifd1, ttJPEGInterchangeFormat, dtLongWord, 1, t.U32({0}));
+    t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({unsigned(whole.size())}));
+    t.dirs[size_t(ifd1)][1].rawOffset = int(t.TrailerOffset());
+    t.trailer = whole.left(c.Cut);
+    TExifData data;
+    LoadBlock(data, t.Build());
+    ASSERT_TRUE(data.HasThumbnail());
+    EXPECT_EQ(data.Thumbnail().Data(), whole.left(c.Cut));
+    const TBlock b(SaveBlock(data));
+    const auto dir = b.Dir(b.NextLink(8));
+    EXPECT_EQ(dir.at(ttJPEGInterchangeFormatLength).Value, quint32(c.Cut));
+    EXPECT_EQ(b.Bytes.mid(dir.at(ttJPEGInterchangeFormat).Value), whole.left(c.Cut));
+    EXPECT_TRUE(data.ThumbnailLeftOut().isEmpty());
+  }
+}
+
+// A thumbnail its IFD1 puts past the end of the EXIF segment (here after the
+// picture) is read from where it is, and written inside the segment.
+TEST(ExifWriterDirectories, AThumbnailPastTheSegmentIsReadFromTheFile) {
+  const QByteArray thumb = SmallJPEG(40, 30, 90, true);
+  const QByteArray plain = SmallJPEG(8, 8);
+  auto photo = [&](int thumbAt) {
+    TTiffLayout t;
+    t.Ascii(0, ttMake, "NIKON");
+    const int ifd1 = t.AddDir();
+    t.nextOfFirst = ifd1;
+    t.Add(ifd1, ttCompression, dtWord, 1, t.U16({6}));
+    t.Add(ifd1, ttJPEGInterchangeFormat, dtLongWord, 1, t.U32({unsigned(thumbAt)}));
+    t.Add(ifd1, ttJPEGInterchangeFormatLength, dtLongWord, 1, t.U32({unsigned(thumb.size())}));
+    return plain.left(2) + Segment(0xE1, QByteArray("Exif\0\0", 6) + t.Build()) + plain.mid(2) + thumb;
+  };
+  const QByteArray sized = photo(0);
+  const QByteArray file = photo(int(sized.size() - thumb.size()) - 12);  // from the TIFF header after SOI, APP1, "Exif"
+  ASSERT_EQ(file.size(), sized.size());
+  TExifData data;
+  QBuffer in;
+  in.setData(file);
+  in.open(QIODevice::ReadOnly);
+  data.LoadFromGraphic(in);
+  ASSERT_TRUE(data.HasThumbnail());
+  EXPECT_EQ(data.Thumbnail().Data(), thumb);
+  EXPECT_FALSE(data.ThumbnailUnreadable());
+  const TBlock b(SaveBlock(data));
+  const auto dir = b.Dir(b.NextLink(8));
+  EXPECT_EQ(b.Bytes.mid(dir.at(ttJPEGInterchangeFormat).Value, dir.at(ttJPEGInterchangeFormatLength).Value), thumb);
+
+  // Pointing at nothing, it is known to be unreadable.
+  TExifData none;
+  QBuffer bad;
+  bad.setData(photo(int(sized.size()) + 100));
+  bad.open(QIODevice::ReadOnly);
+  none.LoadFromGraphic(bad);
+  EXPECT_FALSE(none.HasThumbnail());
+  EXPECT_TRUE(none.ThumbnailUnreadable());
+}
+
+// A private pointer that leads nowhere readable is not written pointing at
+// whatever the new block holds there.
+TEST(ExifWriterDirectories, APrivatePointerToNothingGoes) {
+  TTiffLayout t;
+  t.Ascii(0, ttMake, "Kodak");
+  t.Add(0, ttKodakIFD, dtLongWord, 1, t.U32({0x7000}));
+  const TBlock b(Rewritten(t.Build()));
+  EXPECT_FALSE(b.Dir(8).count(ttKodakIFD));
+  EXPECT_TRUE(b.Dir(8).count(ttMake));
 }
 
 // --- Setters and XMP ---------------------------------------------------------

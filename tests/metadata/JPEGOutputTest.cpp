@@ -149,11 +149,12 @@ TEST(JPEGOutputSegments, EverySegmentThePictureLeavesRightIsCarriedInItsOrder) {
     std::function<QByteArray()> Write;
     QStringList Expected;
   } cases[] = {
-      // A new picture: JFIF and EXIF first, then the rest in the photo's order;
-      // the thumbnails and the colour transform of the old picture stay behind.
+      // A new picture: JFIF (with the JFXX thumbnail after it) and EXIF first,
+      // then the rest in the photo's order; the thumbnail inside the JFIF
+      // header and the colour transform of the old picture stay behind.
       {"stamped",
        [&] { return Stamped(photo); },
-       {"E0 JFIF", "E1 Exif", "FE", "EC Ducky", "E3 META", "ED Photoshop 3.0", "ED Photoshop 3.0", "E2 FPXR",
+       {"E0 JFIF", "E0 JFXX", "E1 Exif", "FE", "EC Ducky", "E3 META", "ED Photoshop 3.0", "ED Photoshop 3.0", "E2 FPXR",
         "EF fift"}},
       // Without KeepMETA: EXIF and the JFIF density only.
       {"EXIF alone", [&] { return Stamped(photo, false); }, {"E0 JFIF", "E1 Exif"}},
@@ -176,14 +177,14 @@ TEST(JPEGOutputSegments, EverySegmentThePictureLeavesRightIsCarriedInItsOrder) {
     EXPECT_EQ(kinds, c.Expected);
     // What is carried goes byte for byte.
     const std::vector<TSeg> h = Header(out);
-    for (const QByteArray& s : {com, ducky, meta, url, flashPix, app15})
+    for (const QByteArray& s : {jfxx, com, ducky, meta, url, flashPix, app15})
       if (c.Expected.size() > 2) {
         EXPECT_TRUE(out.contains(s)) << s.left(12).toStdString();
       }
     // JFIF keeps version and density; a new picture's header has no thumbnail.
     ASSERT_TRUE(Find(h, 0xE0, "JFIF"));
     const QByteArray j = Find(h, 0xE0, "JFIF")->Data;
-    if (c.Expected.contains("E0 JFXX")) {
+    if (c.Expected.contains("EE Adobe")) {
       EXPECT_EQ(Segment(0xE0, j), jfif);
     } else {
       EXPECT_EQ(j, JFIF(1, 300, 300, 2).mid(4));

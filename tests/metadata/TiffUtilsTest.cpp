@@ -329,11 +329,14 @@ TEST(TiffSubDirectories, CandidateRules) {
 }
 
 TEST(TiffSubDirectories, TwoVersusThreeEntriesWithALoadError) {
+  // The first entry damaged by a type no TIFF reader knows, or by type 0:
+  // a short list with a type-0 entry beside a sound one is a camera's own.
   struct Case {
     int Entries;
     bool Damaged;
     bool Accepted;
-  } Cases[] = {{2, true, false}, {3, true, true}, {1, false, true}};
+    uint16_t BadType = 99;
+  } Cases[] = {{2, true, false}, {3, true, true}, {1, false, true}, {2, true, true, 0}, {1, true, false, 0}};
   for (const Case& C : Cases) {
     const uint32_t SubOffset = 8 + 2 + 12 + 4;
     TTiffBuilder B(SmallEndian);
@@ -342,7 +345,8 @@ TEST(TiffSubDirectories, TwoVersusThreeEntriesWithALoadError) {
     B.Directory(
         C.Entries,
         [&](TTiffBuilder& D) {
-          for (int I = 0; I < C.Entries; ++I) D.Entry(uint16_t(100 + I), I == 0 && C.Damaged ? 0 : dtByte, 1, 0);
+          for (int I = 0; I < C.Entries; ++I)
+            D.Entry(uint16_t(100 + I), I == 0 && C.Damaged ? C.BadType : uint16_t(dtByte), 1, 0);
         },
         0);
     auto P = Parse(B.Data());

@@ -282,7 +282,7 @@ struct TBlockLayout {
 
 // Plans the block: brings the pointer and thumbnail tags up to date and gives
 // every section its place.
-TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
+TBlockLayout PlanBlock(TExifData& data, bool withThumbnail, bool withReach) {
   TBlockLayout layout;
   TExifSection& general = data.Sections(esGeneral);
   TExifSection& details = data.Sections(esDetails);
@@ -298,7 +298,9 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
   bool keepMakerNote = makerNote && makerNote->OriginalDataOffset() != 0 && makerNote->DataSize() > 4 &&
                        makerNote->DataSize() <= makerNote->OriginalDataSize();
   qint64 makerNoteOffset = keepMakerNote ? makerNote->OriginalDataOffset() : 0;
-  const qint64 makerNoteSize = keepMakerNote ? makerNote->OriginalDataSize() : 0;
+  // The values its entries reach past its declared bytes stay behind it.
+  qint64 makerNoteSize =
+      keepMakerNote ? makerNote->OriginalDataSize() + (withReach ? makerNote->TrailingReach().size() : 0) : 0;
   if (keepMakerNote) {
     TExifTag* schema = details.Find(ttOffsetSchema);
     if (schema && schema->DataType() == dtLongInt && schema->ElementCount() == 1) {
@@ -311,6 +313,7 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
         schema->UpdateData(dtLongInt, 1, &zero);
       }
     }
+    if (makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) makerNoteSize = makerNote->OriginalDataSize();
     if (makerNoteOffset < 8 || makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) keepMakerNote = false;
   }
   if (keepMakerNote) {
@@ -431,7 +434,13 @@ QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
     writeSection(data.Sections(esThumbnail), layout.Thumb, 0);
     w.Bytes(layout.Thumb.End() - layout.ThumbBytes.size(), layout.ThumbBytes.constData(), layout.ThumbBytes.size());
   }
-  if (layout.MakerNote) w.Bytes(layout.MakerNoteOffset, layout.MakerNote->RawData(), layout.MakerNote->DataSize());
+  if (layout.MakerNote) {
+    const TExifTag& note = *layout.MakerNote;
+    w.Bytes(layout.MakerNoteOffset, note.RawData(), note.DataSize());
+    const QByteArray& reach = note.TrailingReach();
+    if (layout.MakerNoteSize >= note.OriginalDataSize() + reach.size())
+      w.Bytes(layout.MakerNoteOffset + note.OriginalDataSize(), reach.constData(), reach.size());
+  }
   // The block ends with the last section (or the kept maker note beyond it).
   if (block.size() < layout.End) block.resize(layout.End, '\0');
   return block;
@@ -443,9 +452,9 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
   WriteRawBytes(stream, SaveToBlock(withThumbnail));
 }
 
-QByteArray TExifData::SaveToBlock(bool withThumbnail) {
+QByteArray TExifData::SaveToBlock(bool withThumbnail, bool withMakerNoteReach) {
   if (FRemovePaddingTagsOnSave) RemovePaddingTags();
-  return WriteBlock(*this, PlanBlock(*this, withThumbnail));
+  return WriteBlock(*this, PlanBlock(*this, withThumbnail, withMakerNoteReach));
 }
 
 QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
@@ -465,6 +474,8 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
   }
   if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty()))
     block = SaveToBlock(false);
+  // Last, the maker note's values past its declared bytes, rather than all of it.
+  if (block.size() > MaxTiffBlockInSegment) block = SaveToBlock(false, false);
   if (block.size() > MaxTiffBlockInSegment)
     throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")
                                 .arg(block.size())

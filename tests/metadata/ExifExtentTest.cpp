@@ -15,8 +15,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tests/support/MetadataReaders.h"
@@ -274,4 +278,169 @@ TEST(ExifExtentMakerNote, PointersInCirclesOrOutOfTheBlockEndTheWalk) {
   const QByteArray after = TiffBlockOf(out);
   EXPECT_LE(after.size(), 65527);
   EXPECT_EQ(after.mid(source.NoteAt, source.Extent), TiffBlockOf(source.File).mid(source.NoteAt, source.Extent));
+}
+
+// --- Strip thumbnails -----------------------------------------------------------
+
+namespace {
+
+struct TStripCase {
+  const char* Name;
+  bool Big;
+  bool Jfif;                // the source has a JFIF header (the stamped one always has)
+  int Photometric;          // 2 RGB, 6 YCbCr 4:2:2
+  int Width, Height, Rows;  // rows per strip
+  bool ShortOffsets;        // StripOffsets and StripByteCounts as SHORT
+  bool MakerNote;           // a note kept at its place between the directories
+};
+
+// The thumbnail as a picture, decoded from the block the way readers do:
+// IFD1's size, samples and strips; null when they do not describe a picture
+// inside the block.
+QImage DecodeStripThumbnail(const QByteArray& block) {
+  const bool big = block.startsWith("MM");
+  auto u = [&](qint64 at, int n) -> quint32 {
+    if (at < 0 || at + n > block.size()) return 0;
+    quint32 v = 0;
+    for (int i = 0; i < n; ++i) v |= quint32(quint8(block[at + i])) << (big ? 8 * (n - 1 - i) : 8 * i);
+    return v;
+  };
+  const quint32 ifd0 = u(4, 4);
+  const quint32 ifd1 = u(ifd0 + 2 + 12 * u(ifd0, 2), 4);
+  if (ifd1 == 0) return {};
+  std::map<int, std::vector<quint32>> tags;
+  for (quint32 i = 0; i < u(ifd1, 2); ++i) {
+    const qint64 e = ifd1 + 2 + 12 * i;
+    const int id = int(u(e, 2)), type = int(u(e + 2, 2));
+    const quint32 count = u(e + 4, 4), size = type == 3 ? 2 : 4;
+    const qint64 at = count * size <= 4 ? e + 8 : u(e + 8, 4);
+    for (quint32 k = 0; k < count && k < 16; ++k) tags[id].push_back(u(at + k * size, int(size)));
+  }
+  auto one = [&](int id) { return tags[id].empty() ? 0u : tags[id][0]; };
+  const int w = int(one(0x0100)), h = int(one(0x0101)), photometric = int(one(0x0106));
+  QByteArray samples;
+  for (size_t s = 0; s < tags[0x0111].size() && s < tags[0x0117].size(); ++s) {
+    const quint32 at = tags[0x0111][s], count = tags[0x0117][s];
+    if (qint64(at) + count > block.size()) return {};  // a strip must lie in the segment
+    samples += block.mid(at, count);
+  }
+  if (w <= 0 || h <= 0 || tags[0x0102] != std::vector<quint32>{8, 8, 8}) return {};
+  QImage image(w, h, QImage::Format_RGB32);
+  auto clamp = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (photometric == 2) {
+        const qsizetype at = 3 * (qsizetype(y) * w + x);
+        if (at + 3 > samples.size()) return {};
+        image.setPixel(x, y, qRgb(quint8(samples[at]), quint8(samples[at + 1]), quint8(samples[at + 2])));
+      } else if (photometric == 6 && tags[0x0212] == std::vector<quint32>{2, 1}) {
+        // Two pixels share a block: Y Y Cb Cr.
+        const qsizetype at = 4 * ((qsizetype(y) * w + x) / 2);
+        if (at + 4 > samples.size()) return {};
+        const double Y = quint8(samples[at + (x & 1)]), cb = quint8(samples[at + 2]) - 128.0,
+                     cr = quint8(samples[at + 3]) - 128.0;
+        image.setPixel(x, y,
+                       qRgb(clamp(Y + 1.402 * cr), clamp(Y - 0.344136 * cb - 0.714136 * cr), clamp(Y + 1.772 * cb)));
+      } else {
+        return {};
+      }
+    }
+  return image;
+}
+
+QByteArray StripPhoto(const TStripCase& c) {
+  TTiffLayout t = PlainExif(c.Big);
+  if (c.MakerNote) {
+    // A note without values of its own outside its directory, kept in place.
+    t.dirs[0][0].value = QByteArray("Canon", 6);
+    t.dirs[0][0].count = 6;
+    QByteArray note = t.U16({2}) + t.U16({0x0010, dtLongWord}) + t.U32({1, 0x01420000}) + t.U16({0x0013, dtWord}) +
+                      t.U32({1}) + t.U16({7, 0}) + t.U32({0});
+    if (c.Big) {  // Canon notes are little-endian whatever the block
+      TTiffLayout le(false);
+      note = le.U16({2}) + le.U16({0x0010, dtLongWord}) + le.U32({1, 0x01420000}) + le.U16({0x0013, dtWord}) +
+             le.U32({1}) + le.U16({7, 0}) + le.U32({0});
+    }
+    t.Add(1, ttMakerNote, dtUndefined, quint32(note.size()), note);
+  }
+  const int ifd1 = t.AddDir();
+  t.nextOfFirst = ifd1;
+  const int bytesPerRow = c.Photometric == 2 ? 3 * c.Width : 2 * c.Width;
+  const int strips = (c.Height + c.Rows - 1) / c.Rows;
+  std::vector<quint32> counts;
+  for (int s = 0; s < strips; ++s) counts.push_back(quint32(bytesPerRow * std::min(c.Rows, c.Height - s * c.Rows)));
+  const quint16 offsetType = c.ShortOffsets ? dtWord : dtLongWord;
+  auto numbers = [&](const std::vector<quint32>& v) {
+    QByteArray b;
+    for (quint32 x : v) b += c.ShortOffsets ? t.U16({x}) : t.U32({x});
+    return b;
+  };
+  t.Add(ifd1, 0x00FE, dtLongWord, 1, t.U32({1}));  // a reduced-resolution picture
+  t.Add(ifd1, ttImageWidth, dtWord, 1, t.U16({unsigned(c.Width)}));
+  t.Add(ifd1, ttImageHeight, dtWord, 1, t.U16({unsigned(c.Height)}));
+  t.Add(ifd1, ttBitsPerSample, dtWord, 3, t.U16({8, 8, 8}));
+  t.Add(ifd1, ttCompression, dtWord, 1, t.U16({1}));
+  t.Add(ifd1, ttPhotometricInterp, dtWord, 1, t.U16({unsigned(c.Photometric)}));
+  t.Add(ifd1, ttStripOffsets, offsetType, quint32(strips), numbers(std::vector<quint32>(size_t(strips), 0)));
+  t.Add(ifd1, ttSamplesPerPixel, dtWord, 1, t.U16({3}));
+  t.Add(ifd1, ttRowsPerStrip, dtWord, 1, t.U16({unsigned(c.Rows)}));
+  t.Add(ifd1, ttStripByteCounts, offsetType, quint32(strips), numbers(counts));
+  if (c.Photometric == 6) t.Add(ifd1, 0x0212, dtWord, 2, t.U16({2, 1}));  // YCbCrSubSampling
+  QByteArray data;
+  for (quint32 n : counts)
+    for (quint32 i = 0; i < n; ++i) data += char((data.size() * 37 + 11) & 0xFF);
+  std::vector<quint32> offsets;
+  quint32 at = t.TrailerOffset();
+  for (quint32 n : counts) offsets.push_back(std::exchange(at, at + n));
+  for (auto& e : t.dirs[size_t(ifd1)])
+    if (e.id == ttStripOffsets) e.value = numbers(offsets);
+  t.trailer = data;
+  QList<QByteArray> segments;
+  if (c.Jfif) segments << JFIF(1, 72, 72);
+  segments << Exif(t);
+  return Photo(segments);
+}
+
+}  // namespace
+
+TEST(ExifExtentStrips, TheStrippedThumbnailDecodesToTheSamePictureInsideTheSegment) {
+  const TStripCase cases[] = {
+      {"RGB, two strips, little-endian, JFIF", false, true, 2, 8, 6, 3, false, false},
+      {"RGB, one strip, big-endian, no JFIF, SHORT offsets", true, false, 2, 10, 8, 8, true, false},
+      {"YCbCr 4:2:2, three strips, big-endian, no JFIF", true, false, 6, 12, 6, 2, false, false},
+      {"RGB, a maker note kept where the thumbnail would go", false, false, 2, 16, 12, 4, false, true},
+      {"YCbCr 4:2:2, a maker note, big-endian", true, false, 6, 16, 12, 12, true, true},
+  };
+  QList<QByteArray> photos;
+  for (const TStripCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QByteArray source = StripPhoto(c);
+    const QImage before = DecodeStripThumbnail(TiffBlockOf(source));
+    ASSERT_FALSE(before.isNull());
+    ASSERT_EQ(before.size(), QSize(c.Width, c.Height));
+    const QByteArray out = Stamped(source);
+    ASSERT_TRUE(Header(out).front().Marker == 0xE0) << "the stamped photo starts with its JFIF header";
+    const QImage after = DecodeStripThumbnail(TiffBlockOf(out));
+    ASSERT_FALSE(after.isNull()) << "strips outside the segment or tags lost";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Loaded(out)->ExifData().ImageDescription(), "(stamped)");
+    photos << source << out;
+  }
+
+  // exiftool makes the same thumbnail file of both.
+  if (!readers::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  const auto tags = ExifTool(photos, {"-ThumbnailTIFF", "-IFD1:all", "-MakerNotes:all"});
+  ASSERT_EQ(tags.size(), size_t(photos.size()));
+  for (size_t i = 0; i + 1 < tags.size(); i += 2) {
+    SCOPED_TRACE(cases[i / 2].Name);
+    // (exiftool rebuilds a TIFF file of RGB strips only)
+    if (cases[i / 2].Photometric == 2) {
+      EXPECT_FALSE(tags[i].value("IFD1:ThumbnailTIFF").toString().isEmpty());
+    }
+    for (const QString& key : tags[i].keys()) {
+      if (key == "SourceFile" || key == "IFD1:StripOffsets") continue;  // a file position: the stamped photo's differs
+      EXPECT_EQ(tags[i + 1].value(key), tags[i].value(key)) << key.toStdString();
+    }
+    EXPECT_EQ(Warnings(photos[int(i + 1)]), Warnings(photos[int(i)]));
+  }
 }

@@ -447,7 +447,9 @@ qint64 MakerNoteReach(const QByteArray& block, const TExifTag& note, TExifMakerN
   } else if (head.startsWith(QByteArray("FUJIFILM", 8)) && head.size() >= 12) {
     // The directory's offset follows the header; values count from the note.
     d.Order = SmallEndian;
-    headerSize = int(quint8(head[8]) | (quint8(head[9]) << 8) | (quint8(head[10]) << 16) | (quint8(head[11]) << 24));
+    const quint32 dirAt = quint32(quint8(head[8])) | (quint32(quint8(head[9])) << 8) |
+                          (quint32(quint8(head[10])) << 16) | (quint32(quint8(head[11])) << 24);
+    headerSize = int(std::min<quint32>(dirAt, 0xFFFF));
     offsets = doFromMakerNoteStart;
     known = true;
   } else {

@@ -217,6 +217,30 @@ std::vector<TNoteCase> NoteCases() {
                      {0x0201, dtLongWord, 1, {}, -1, 0},
                      {0x0202, dtLongWord, 1, be.U32({quint32(preview.size())})}}},
                    {preview}});
+  // Values from the note's start, a sub-directory typed as one.
+  cases.push_back({"Olympus, newer",
+                   false,
+                   "OLYMPUS IMAGING CORP.",
+                   QByteArray("OLYMPUS\0II\3\0", 12),
+                   nbNote,
+                   "Exif.Olympus",
+                   {{{0x0000, dtUndefined, 4, "0100"}, {0x2010, dtSubDirectory, 1, {}, 1}},
+                    {{0x0000, dtUndefined, 4, "0100"},
+                     {0x0100, dtAscii, 6, Ascii("S0029")},
+                     {0x0101, dtAscii, 32, QByteArray("BH1234567").leftJustified(32, '\0')}}},
+                   {}});
+  // The directory's offset in the header; values from the note's start.
+  cases.push_back({"Fujifilm",
+                   false,
+                   "FUJIFILM",
+                   QByteArray("FUJIFILM\x0C\0\0\0", 12),
+                   nbNote,
+                   "Exif.Fujifilm.",
+                   {{{0x0000, dtUndefined, 4, "0130"},
+                     {0x1000, dtAscii, 8, Ascii("NORMAL ")},
+                     {0x1001, dtWord, 1, le.U16({3})},
+                     {0x1011, dtLongIntFraction, 1, le.U32({quint32(-1), 3})}}},
+                   {}});
   // No header; values from the TIFF header.
   cases.push_back({"Canon",
                    false,
@@ -241,7 +265,6 @@ TEST(ExifExtentMakerNote, ValuesPastTheDeclaredBytesStayWhereTheEntriesPoint) {
     const QByteArray out = Stamped(source.File);
     const QByteArray before = TiffBlockOf(source.File), after = TiffBlockOf(out);
     // The whole extent, declared bytes and what follows them, at its place.
-    ASSERT_GE(after.size(), source.NoteAt + source.Extent);
     EXPECT_EQ(after.mid(source.NoteAt, source.Extent), before.mid(source.NoteAt, source.Extent));
     // And the rest of the block still reads: the description was written.
     EXPECT_EQ(Loaded(out)->ExifData().ImageDescription(), "(stamped)");

@@ -311,6 +311,8 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail, bool withReach) {
         makerNoteOffset -= v;
         const qint32 zero = 0;
         schema->UpdateData(dtLongInt, 1, &zero);
+        // The note is read from there now too, and a later plan starts there.
+        makerNote->SetOriginalDataOffset(makerNoteOffset);
       }
     }
     if (makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) makerNoteSize = makerNote->OriginalDataSize();
@@ -472,9 +474,11 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
     }
     block = SaveToBlock(true);
   }
-  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty()))
-    block = SaveToBlock(false);
-  // Last, the maker note's values past its declared bytes, rather than all of it.
+  const bool thumbnail = HasThumbnail() || !FThumbnailStrips.isEmpty();
+  if (block.size() > MaxTiffBlockInSegment && thumbnail) block = SaveToBlock(false);
+  // Last, the maker note's values past its declared bytes rather than the
+  // whole block: with the thumbnail if that fits then.
+  if (block.size() > MaxTiffBlockInSegment && thumbnail) block = SaveToBlock(true, false);
   if (block.size() > MaxTiffBlockInSegment) block = SaveToBlock(false, false);
   if (block.size() > MaxTiffBlockInSegment)
     throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")

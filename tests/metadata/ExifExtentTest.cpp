@@ -303,6 +303,28 @@ TEST(ExifExtentMakerNote, PointersInCirclesOrOutOfTheBlockEndTheWalk) {
   EXPECT_EQ(after.mid(source.NoteAt, source.Extent), TiffBlockOf(source.File).mid(source.NoteAt, source.Extent));
 }
 
+// A note whose values fill the segment so nearly that the stamped block no
+// longer fits with them: the photo is still written, its note's own bytes in
+// place, rather than failing.
+TEST(ExifExtentMakerNote, ValuesThatNoLongerFitLeaveTheNoteInPlace) {
+  TNoteCase c = NoteCases()[1];
+  auto blockSize = [&](qsizetype previewSize) {
+    c.Pictures[0] = QByteArray(previewSize, '\x55');
+    c.Dirs[1][2].Value = TTiffLayout(true).U32({quint32(previewSize)});
+    return TiffBlockOf(NotePhoto(c).File).size();
+  };
+  const qsizetype full = 65524;  // three bytes short of the most a segment holds
+  blockSize(full - (blockSize(1000) - 1000));
+  const TNotePhoto source = NotePhoto(c);
+  ASSERT_EQ(TiffBlockOf(source.File).size(), full);
+  const QByteArray out = Stamped(source.File);
+  const QByteArray after = TiffBlockOf(out);
+  EXPECT_LE(after.size(), 65527);
+  EXPECT_EQ(Loaded(out)->ExifData().ImageDescription(), "(stamped)");
+  const QByteArray declared = Loaded(source.File)->ExifData().Sections(esDetails).Find(ttMakerNote)->Bytes();
+  EXPECT_EQ(after.mid(source.NoteAt, declared.size()), declared);
+}
+
 // --- Strip thumbnails -----------------------------------------------------------
 
 namespace {

@@ -936,6 +936,25 @@ void TCustomExifData::LoadTiffBlock(QIODevice& stream, bool tiffFile) {
         break;
       }
   }
+  if (note && !tiffFile) KeepMakerNoteReach(*note, *parser);
+}
+
+// The bytes past a maker note's declared end that its entries still point
+// into, taken from the block while it is at hand.
+void TCustomExifData::KeepMakerNoteReach(TExifTag& note, ITiffParser& parser) {
+  note.SetTrailingReach({});
+  const qint64 end = note.OriginalDataOffset() + note.DataSize();
+  if (note.OriginalDataOffset() <= 0 || end > 0xFFFF) return;
+  QIODevice& stream = parser.Stream();
+  const qint64 base = parser.BasePosition(), pos = stream.pos();
+  // A JPEG segment holds at most 64 KiB, and so does the part of a block a
+  // kept note can reach.
+  const qint64 size = std::min<qint64>(stream.size() - base, 0xFFFF);
+  if (size <= end || !stream.seek(base)) return;
+  const QByteArray block = stream.read(size);
+  stream.seek(pos);
+  const qint64 reach = MakerNoteReach(block, note, FMakerNoteType, FEndianness, OffsetSchema());
+  if (reach > end) note.SetTrailingReach(block.mid(end, reach - end));
 }
 
 void TCustomExifData::LoadFromStream(QIODevice& stream) {

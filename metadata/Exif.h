@@ -173,6 +173,11 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   void SetOriginalDataOffset(qint64 offset) { FOriginalDataOffset = offset; }
   void SetOriginalDataSize(int size) { FOriginalDataSize = size; }
   void SetWellFormed(bool value) { FWellFormed = value; }
+  // The maker note's values that lie past its declared bytes: the bytes of
+  // the loaded block from the end of its value to what its entries reach.
+  // They go back to the same place whenever the note keeps its offset.
+  const QByteArray& TrailingReach() const { return FTrailingReach; }
+  void SetTrailingReach(const QByteArray& bytes) { FTrailingReach = bytes; }
   void DetachFromSection() { FSection = nullptr; }
   QByteArray& MutableBytes() { return FData; }
 
@@ -189,6 +194,7 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   TTiffTagID FID;
   qint64 FOriginalDataOffset = 0;
   int FOriginalDataSize = 0;
+  QByteArray FTrailingReach;
   bool FWellFormed = true;
   TExifSection* FSection = nullptr;
   std::shared_ptr<const TSubDirectory> FSubDirectory;
@@ -384,6 +390,11 @@ void RegisterMakerNoteTypes(std::initializer_list<TExifMakerNoteClass> classes,
                             TMakerNoteTypePriority priority = mtTestForFirst);
 void UnregisterMakerNoteType(TExifMakerNoteClass cls);
 std::vector<TExifMakerNoteClass> RegisteredMakerNoteTypes();
+// The end (an offset in the TIFF block) of what a loaded maker note's entries
+// reach, its sub-directories and embedded pictures included: at least the
+// end of its declared bytes, never past the block.
+qint64 MakerNoteReach(const QByteArray& block, const TExifTag& note, TExifMakerNoteClass cls, TEndianness blockOrder,
+                      qint32 offsetSchema);
 
 // ---------------------------------------------------------------------------
 // Value objects: views of groups of tags, reading the sections live.
@@ -616,6 +627,7 @@ class TCustomExifData {
   virtual TExifSectionPtr CreateSection(TExifSectionKind kind);
   void CreateSections();
   void LoadTiffBlock(QIODevice& stream, bool tiffFile);
+  void KeepMakerNoteReach(TExifTag& note, ITiffParser& parser);
   void ResetMakerNote();
   void LoadFromJPEGStream(QIODevice& stream);
   void LoadThumbnailPastSegment(QIODevice& stream, qint64 segmentEnd);
@@ -680,7 +692,7 @@ class TExifData : public TCustomExifData {
   // The TIFF block at the stream's position (offsets relative to it). Pointer
   // tags, padding and the thumbnail tags are brought up to date first.
   void SaveToStream(QIODevice& stream, bool withThumbnail = true);
-  QByteArray SaveToBlock(bool withThumbnail = true);
+  QByteArray SaveToBlock(bool withThumbnail = true, bool withMakerNoteReach = true);
   // The block as it goes into one APP1 segment: an uncompressed thumbnail too
   // large for it is replaced by a JPEG one made from picture (when given), a
   // thumbnail that still does not fit is left out; EMetadataTooLarge when

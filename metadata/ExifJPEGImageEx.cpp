@@ -138,6 +138,7 @@ void TJPEGImageEx::SetExifData(const TExifData& Source) {
   if (from && to && to->Bytes() == from->Bytes()) {
     to->SetOriginalDataOffset(from->OriginalDataOffset());
     to->SetOriginalDataSize(from->OriginalDataSize());
+    to->SetTrailingReach(from->TrailingReach());
   }
   Changed();
 }

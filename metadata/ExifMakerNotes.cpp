@@ -307,3 +307,180 @@ void TCustomExifData::ParseMakerNote() {
   FChangedWhileUpdating = wasUpdating;
   EndUpdate();
 }
+
+// ---------------------------------------------------------------------------
+// Reach: how far into the block a note's entries point. Many cameras declare
+// only the directory's bytes as the note and put the values (previews, sub-
+// directories, print settings) after it; those bytes belong to the note too.
+
+namespace {
+
+// Where a note's directory lies and what its value offsets count from, both
+// as offsets into the TIFF block.
+struct TNoteDirectory {
+  qint64 Directory = 0;
+  qint64 ValueBase = 0;
+  TEndianness Order = SmallEndian;
+  bool Nikon = false, Olympus = false;  // whose own pointer tags lead to sub-directories
+};
+
+class TReachWalker {
+ public:
+  TReachWalker(const QByteArray& block, qint64 noteAt) : FBlock(block), FNoteAt(noteAt), FReach(noteAt) {}
+
+  quint16 Word(qint64 at, TEndianness order) const {
+    const auto* p = reinterpret_cast<const uchar*>(FBlock.constData()) + at;
+    return order == BigEndian ? quint16((p[0] << 8) | p[1]) : quint16((p[1] << 8) | p[0]);
+  }
+  quint32 LongWord(qint64 at, TEndianness order) const {
+    const auto* p = reinterpret_cast<const uchar*>(FBlock.constData()) + at;
+    return order == BigEndian ? (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]
+                              : (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0];
+  }
+  bool Inside(qint64 at, qint64 size) const { return at >= 0 && size >= 0 && at + size <= FBlock.size(); }
+
+  // A directory worth walking: a sane entry count, inside the block, and
+  // entries of known types for the most part.
+  bool LooksLikeDirectory(qint64 at, TEndianness order) const {
+    if (!Inside(at, 2)) return false;
+    const int count = Word(at, order);
+    if (count == 0 || count > 512 || !Inside(at + 2, 12 * qint64(count))) return false;
+    int known = 0;
+    for (int i = 0; i < count; ++i) known += IsKnownTiffDataType(Word(at + 2 + 12 * i + 2, order)) ? 1 : 0;
+    return 2 * known > count;
+  }
+
+  void Walk(const TNoteDirectory& d, qint64 at, int depth) {
+    // An empty sub-directory still takes its count and its link: readers
+    // follow the pointer to it.
+    if (depth > 0 && Inside(at, 6) && Word(at, d.Order) == 0) Extend(at, 6);
+    if (depth > 4 || FSteps > 4096 || !LooksLikeDirectory(at, d.Order)) return;
+    if (std::find(FVisited.begin(), FVisited.end(), at) != FVisited.end()) return;
+    FVisited.push_back(at);
+    const int count = Word(at, d.Order);
+    Extend(at, 2 + 12 * qint64(count) + (Inside(at + 2 + 12 * qint64(count), 4) ? 4 : 0));
+    // Offset and length pairs of embedded pictures: the length is a tag of its own.
+    static const std::pair<TTiffTagID, TTiffTagID> pictures[] = {
+        {0x0201, 0x0202},  // JPEG preview (Nikon PreviewIFD and others)
+        {0x0088, 0x0089},  // thumbnail (Minolta)
+        {0x0101, 0x0102},  // preview (Olympus camera settings)
+    };
+    qint64 pictureAt[std::size(pictures)], pictureSize[std::size(pictures)];
+    std::fill(std::begin(pictureAt), std::end(pictureAt), -1);
+    std::fill(std::begin(pictureSize), std::end(pictureSize), -1);
+    for (int i = 0; i < count; ++i, ++FSteps) {
+      const qint64 entry = at + 2 + 12 * qint64(i);
+      const TTiffTagID id = Word(entry, d.Order);
+      const quint16 type = Word(entry + 2, d.Order);
+      const quint32 n = LongWord(entry + 4, d.Order);
+      const quint32 field = LongWord(entry + 8, d.Order);
+      if (!IsKnownTiffDataType(type)) continue;
+      const qint64 size = qint64(TiffElementSize(TTiffDataType(type))) * n;
+      const qint64 valueAt = d.ValueBase + field;
+      if (size > 4 && Inside(valueAt, size)) Extend(valueAt, size);
+      for (size_t k = 0; k < std::size(pictures); ++k) {
+        if (n != 1 || (type != dtLongWord && type != dtWord)) continue;
+        const quint32 v = type == dtWord ? Word(entry + 8, d.Order) : field;
+        if (id == pictures[k].first) pictureAt[k] = d.ValueBase + v;
+        if (id == pictures[k].second) pictureSize[k] = v;
+      }
+      // Sub-directories: typed as such, or the maker's own pointer tags.
+      const bool subDirectory = type == dtSubDirectory ||
+                                (d.Nikon && (id == 0x0011 /* PreviewIFD */ || id == 0x0E10 /* NikonScanIFD */)) ||
+                                (d.Olympus && id >= 0x2010 && id <= 0x2050 && (id & 0xF) <= 1);
+      if (subDirectory && n >= 1 && (type == dtLongWord || type == dtSubDirectory || type == dtUndefined))
+        Walk(d, type == dtUndefined && size > 4 ? valueAt : d.ValueBase + field, depth + 1);
+    }
+    for (size_t k = 0; k < std::size(pictures); ++k)
+      if (pictureAt[k] >= 0 && pictureSize[k] > 0 && Inside(pictureAt[k], pictureSize[k]))
+        Extend(pictureAt[k], pictureSize[k]);
+  }
+
+  qint64 Reach() const { return FReach; }
+
+ private:
+  // Only what lies from the note on counts: values the camera put before the
+  // note are not the note's to keep.
+  void Extend(qint64 at, qint64 size) {
+    if (at >= FNoteAt) FReach = std::max(FReach, at + size);
+  }
+
+  const QByteArray& FBlock;
+  qint64 FNoteAt;
+  qint64 FReach;
+  int FSteps = 0;
+  std::vector<qint64> FVisited;
+};
+
+// Makers whose notes no family here reads, known by their headers: header
+// size and whether values count from the note or from the TIFF header.
+struct TNoteHeader {
+  const char* Prefix;
+  int PrefixSize;
+  int HeaderSize;
+  bool FromNote;
+};
+constexpr TNoteHeader KnownHeaders[] = {
+    {"OLYMPUS\0", 8, 12, true}, {"OM SYSTEM\0", 10, 16, true}, {"OLYMP\0", 6, 8, false},
+    {"SANYO\0", 6, 8, false},   {"EPSON\0", 6, 8, false},      {"MINOL\0", 6, 8, false},
+    {"SIGMA\0", 6, 10, false},  {"FOVEON\0", 7, 10, false},    {"Nikon\0\x01", 7, 8, false},
+};
+
+}  // namespace
+
+qint64 MakerNoteReach(const QByteArray& block, const TExifTag& note, TExifMakerNoteClass cls, TEndianness blockOrder,
+                      qint32 offsetSchema) {
+  const qint64 noteAt = note.OriginalDataOffset();
+  const qint64 noteEnd = noteAt + note.DataSize();
+  if (noteAt <= 0 || note.DataSize() < 6 || noteEnd > block.size()) return noteEnd;
+  const QByteArray head = note.Bytes().left(16);
+
+  TNoteDirectory d;
+  d.Order = blockOrder;
+  int headerSize = 0;
+  TExifDataOffsetsType offsets = doFromExifStart;
+  bool known = false;
+  if (cls && cls != TUnrecognizedMakerNote::Class() && cls != THeaderlessMakerNote::Class() &&
+      cls->FormatIsOK(note, &headerSize)) {
+    cls->GetByteOrderAndOffsetsType(note, d.Order, offsets);
+    known = true;
+  } else if (head.startsWith(QByteArray("FUJIFILM", 8)) && head.size() >= 12) {
+    // The directory's offset follows the header; values count from the note.
+    d.Order = SmallEndian;
+    const quint32 dirAt = quint32(quint8(head[8])) | (quint32(quint8(head[9])) << 8) |
+                          (quint32(quint8(head[10])) << 16) | (quint32(quint8(head[11])) << 24);
+    headerSize = int(std::min<quint32>(dirAt, 0xFFFF));
+    offsets = doFromMakerNoteStart;
+    known = true;
+  } else {
+    for (const TNoteHeader& h : KnownHeaders)
+      if (head.startsWith(QByteArray(h.Prefix, h.PrefixSize))) {
+        headerSize = h.HeaderSize;
+        offsets = h.FromNote ? doFromMakerNoteStart : doFromExifStart;
+        known = true;
+        break;
+      }
+  }
+  if (!known) headerSize = 0;  // a bare directory, values counted from the TIFF header
+  d.Nikon = head.startsWith("Nikon") || cls == TNikonType2MakerNote::Class();
+  d.Olympus = head.startsWith("OLYMP") || head.startsWith("OM SYSTEM");
+  d.Directory = noteAt + headerSize;
+  switch (offsets) {
+    case doFromExifStart:
+      d.ValueBase = offsetSchema;
+      break;
+    case doFromMakerNoteStart:
+      d.ValueBase = noteAt;
+      break;
+    case doFromIFDStart:
+      d.ValueBase = noteAt + headerSize - 8;
+      break;
+    default:
+      return noteEnd;
+  }
+  TReachWalker walker(block, noteAt);
+  // A note in the other byte order than the family says is read that way too.
+  if (!walker.LooksLikeDirectory(d.Directory, d.Order)) d.Order = d.Order == BigEndian ? SmallEndian : BigEndian;
+  walker.Walk(d, d.Directory, 0);
+  return std::max(noteEnd, walker.Reach());
+}

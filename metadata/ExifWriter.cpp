@@ -306,7 +306,7 @@ struct TBlockLayout {
 
 // Plans the block: brings the pointer and thumbnail tags up to date and gives
 // every section its place.
-TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
+TBlockLayout PlanBlock(TExifData& data, bool withThumbnail, bool withReach) {
   TBlockLayout layout;
   TExifSection& general = data.Sections(esGeneral);
   TExifSection& details = data.Sections(esDetails);
@@ -322,7 +322,9 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
   bool keepMakerNote = makerNote && makerNote->OriginalDataOffset() != 0 && makerNote->DataSize() > 4 &&
                        makerNote->DataSize() <= makerNote->OriginalDataSize();
   qint64 makerNoteOffset = keepMakerNote ? makerNote->OriginalDataOffset() : 0;
-  const qint64 makerNoteSize = keepMakerNote ? makerNote->OriginalDataSize() : 0;
+  // The values its entries reach past its declared bytes stay behind it.
+  qint64 makerNoteSize =
+      keepMakerNote ? makerNote->OriginalDataSize() + (withReach ? makerNote->TrailingReach().size() : 0) : 0;
   if (keepMakerNote) {
     TExifTag* schema = details.Find(ttOffsetSchema);
     if (schema && schema->DataType() == dtLongInt && schema->ElementCount() == 1) {
@@ -333,8 +335,11 @@ TBlockLayout PlanBlock(TExifData& data, bool withThumbnail) {
         makerNoteOffset -= v;
         const qint32 zero = 0;
         schema->UpdateData(dtLongInt, 1, &zero);
+        // The note is read from there now too, and a later plan starts there.
+        makerNote->SetOriginalDataOffset(makerNoteOffset);
       }
     }
+    if (makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) makerNoteSize = makerNote->OriginalDataSize();
     if (makerNoteOffset < 8 || makerNoteOffset + makerNoteSize > MaxKeptMakerNoteEnd) keepMakerNote = false;
   }
   if (keepMakerNote) {
@@ -464,7 +469,13 @@ QByteArray WriteBlock(TExifData& data, const TBlockLayout& layout) {
     writeSection(data.Sections(esThumbnail), layout.Thumb, 0);
     w.Bytes(layout.Thumb.End() - layout.ThumbBytes.size(), layout.ThumbBytes.constData(), layout.ThumbBytes.size());
   }
-  if (layout.MakerNote) w.Bytes(layout.MakerNoteOffset, layout.MakerNote->RawData(), layout.MakerNote->DataSize());
+  if (layout.MakerNote) {
+    const TExifTag& note = *layout.MakerNote;
+    w.Bytes(layout.MakerNoteOffset, note.RawData(), note.DataSize());
+    const QByteArray& reach = note.TrailingReach();
+    if (layout.MakerNoteSize >= note.OriginalDataSize() + reach.size())
+      w.Bytes(layout.MakerNoteOffset + note.OriginalDataSize(), reach.constData(), reach.size());
+  }
   // The block ends with the last section (or the kept maker note beyond it).
   if (block.size() < layout.End) block.resize(layout.End, '\0');
   return block;
@@ -476,10 +487,10 @@ void TExifData::SaveToStream(QIODevice& stream, bool withThumbnail) {
   WriteRawBytes(stream, SaveToBlock(withThumbnail));
 }
 
-QByteArray TExifData::SaveToBlock(bool withThumbnail) {
+QByteArray TExifData::SaveToBlock(bool withThumbnail, bool withMakerNoteReach) {
   if (FRemovePaddingTagsOnSave) RemovePaddingTags();
   FThumbnailLeftOut.clear();
-  return WriteBlock(*this, PlanBlock(*this, withThumbnail));
+  return WriteBlock(*this, PlanBlock(*this, withThumbnail, withMakerNoteReach));
 }
 
 namespace {
@@ -537,9 +548,18 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
     }
     block = SaveToBlock(true);
   }
-  if (block.size() > MaxTiffBlockInSegment && (HasThumbnail() || !FThumbnailStrips.isEmpty())) {
+  const QString leftOut = QStringLiteral("the EXIF data does not fit one JPEG segment with it");
+  const bool thumbnail = HasThumbnail() || !FThumbnailStrips.isEmpty();
+  if (block.size() > MaxTiffBlockInSegment && thumbnail) {
     block = SaveToBlock(false);
-    FThumbnailLeftOut = QStringLiteral("the EXIF data does not fit one JPEG segment with it");
+    FThumbnailLeftOut = leftOut;
+  }
+  // Last, the maker note's values past its declared bytes rather than the
+  // whole block: with the thumbnail if that fits then.
+  if (block.size() > MaxTiffBlockInSegment && thumbnail) block = SaveToBlock(true, false);
+  if (block.size() > MaxTiffBlockInSegment) {
+    block = SaveToBlock(false, false);
+    if (thumbnail) FThumbnailLeftOut = leftOut;
   }
   if (block.size() > MaxTiffBlockInSegment)
     throw EMetadataTooLarge(QStringLiteral("EXIF data of %1 bytes does not fit a JPEG segment (at most %2)")

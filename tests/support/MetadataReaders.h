@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace readers {
 
@@ -78,19 +79,15 @@ inline std::map<QString, std::map<QString, QString>> Exiv2Tags(const QStringList
   return result;
 }
 
-// Differences that come from the source itself, not from the writer: maker
-// notes whose values lie outside their own bytes read whatever follows them.
+// Differences that come from the source itself, not from the writer (none
+// left in the samples: maker notes whose values lie past their own bytes keep
+// those values where they were).
 struct TKnownDifference {
   const char* File;
   const char* What;  // a tag key, or the start of a message
   const char* Why;
 };
-inline const TKnownDifference KnownDifferences[] = {
-    {"gps/DSCN0010.jpg", "[MakerNotes:Nikon] NEFBitDepth", "its value lies past the maker note's declared size"},
-    {"gps/DSCN0010.jpg", "[minor] Bad format (0) for NikonScanIFD", "the NikonScan IFD lies past the maker note"},
-    {"gps/DSCN0010.jpg", "Exif.NikonScan", "the NikonScan IFD lies past the maker note"},
-    {"gps/DSCN0010.jpg", "Exif.Nikon3.NEFBitDepth", "its value lies past the maker note's declared size"},
-};
+inline const std::vector<TKnownDifference> KnownDifferences = {};
 
 inline bool KnownDifference(const QString& file, const QString& what) {
   for (const auto& k : KnownDifferences)

@@ -439,7 +439,8 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   const std::unique_ptr<TSafeFile> file = std::move(o.Output);
   if (file->Commit()) {
     if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
-    Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
+    const QString refitted = o.Refitted.isEmpty() ? QString() : QStringLiteral(" (") + o.Refitted + QStringLiteral(")");
+    Log.AddLine(photo + QStringLiteral(" successfully stamped") + refitted, false, true);
     o.Stamped = 1;
     return;
   }

@@ -3,7 +3,9 @@
 #include "platform/JPEGHuffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace JPEGHuffman {
@@ -43,18 +45,20 @@ int Category(int value) {
 }
 
 void AddACSymbols(const JCOEF* block, TSymbols& symbols) {
-  int run = 0;
-  for (int k = 1; k < DCTSIZE2; ++k) {
-    const int v = block[kZigzag[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
+  // Every block of a picture passes here when its tables are checked: the
+  // nonzero coefficients as bits in zigzag order, then only those visited.
+  std::uint64_t nonzero = 0;
+  for (int k = 1; k < DCTSIZE2; ++k) nonzero |= std::uint64_t(block[kZigzag[k]] != 0) << k;
+  int last = 0;
+  while (nonzero) {
+    const int k = std::countr_zero(nonzero);
+    nonzero &= nonzero - 1;
+    int run = k - last - 1;
     for (; run > 15; run -= 16) symbols.Add(kZRL);
-    symbols.Add(run << 4 | Category(v));
-    run = 0;
+    symbols.Add(run << 4 | Category(block[kZigzag[k]]));
+    last = k;
   }
-  if (run > 0) symbols.Add(kEOB);
+  if (last < DCTSIZE2 - 1) symbols.Add(kEOB);
 }
 
 bool HasCode(const JHUFF_TBL& table, int symbol) {
@@ -62,6 +66,22 @@ bool HasCode(const JHUFF_TBL& table, int symbol) {
   for (int i = 0; i < count; ++i)
     if (table.huffval[i] == symbol) return true;
   return false;
+}
+
+bool HasCodes(const JHUFF_TBL& table, const TSymbols& symbols) {
+  bool has[256] = {};
+  const int count = CodeCount(table);
+  for (int i = 0; i < count; ++i) has[table.huffval[i]] = true;
+  for (int s = 0; s < 256; ++s)
+    if (symbols.Count[s] > 0 && !has[s]) return false;
+  return true;
+}
+
+bool CodesEvery(const JHUFF_TBL& table, const JHUFF_TBL& other) {
+  TSymbols symbols;
+  const int count = CodeCount(other);
+  for (int i = 0; i < count; ++i) symbols.Add(other.huffval[i]);
+  return HasCodes(table, symbols);
 }
 
 namespace {

@@ -896,14 +896,21 @@ constexpr const char* kRefitMissing = "the stamp needs codes the photo's tables 
 constexpr const char* kRefitScans = "the photo's several scans are written as one";
 constexpr const char* kRefitRefused = "the photo's own could not be written again as they are";
 
-// The symbols component c codes to in the output, every block in coding
-// order: DC difference categories (each DC is coded as its difference from
-// the block coded before it, from 0 at the start of a restart interval) and,
-// when asked, AC run/size symbols. The writer's padding blocks of a partial
-// MCU repeat the DC before them (category 0) and have no AC coefficients
-// (EOB); the photo's encoder may have coded its own padding otherwise,
-// which changes the difference of the block after each.
-void CountSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JPEGHuffman::TSymbols* ac) {
+// The symbols component c codes to in the output that its tables may lack.
+// DC: the difference category of every block in coding order (each DC is
+// coded as its difference from the block coded before it, from 0 at the
+// start of a restart interval); the writer's padding blocks of a partial MCU
+// repeat the DC before them (category 0), and the photo's encoder may have
+// coded its own padding otherwise. AC, when asked: the region's blocks,
+// which are new; the padding blocks (EOB) and EOB itself; and the blocks
+// whose last coefficient is set. Every other block codes to the symbols the
+// photo coded it with, which its decoder read through the same table; but a
+// damaged run of zeros reaching past the end of a block puts its coefficient
+// on the last one, which then codes to another run. acCoded gets an estimate
+// of the AC symbols the table codes in all: as many a block as the region's
+// blocks had before.
+void CountSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JPEGHuffman::TSymbols* ac,
+                  long& acCoded) {
   const jpeg_decompress_struct& photo = s.src;
   const jpeg_component_info& comp = photo.comp_info[c];
   const TBlockArray& blocks = *OwnArray(&s, s.coefficients[c]);
@@ -913,6 +920,10 @@ void CountSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JP
   const int mcuCols = single ? cols : CeilDiv(photo.image_width, s.mcuW);
   const int mcuRows = single ? rows : CeilDiv(photo.image_height, s.mcuH);
   const unsigned interval = photo.restart_interval;
+  // The region's blocks, and where the crop keeps them as they were.
+  const int col0 = s.rx0 / s.mcuW * comp.h_samp_factor, row0 = s.ry0 / s.mcuH * comp.v_samp_factor;
+  const int col1 = std::min(cols, col0 + BlocksAcross(s.rx1 - s.rx0, comp.h_samp_factor, photo.max_h_samp_factor));
+  const int row1 = std::min(rows, row0 + BlocksAcross(s.ry1 - s.ry0, comp.v_samp_factor, photo.max_v_samp_factor));
   int pred = 0;
   unsigned mcu = 0;
   for (int my = 0; my < mcuRows; ++my)
@@ -929,9 +940,21 @@ void CountSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JP
           const JCOEF* block = blocks.rowPointers[row][col];
           dc.Add(JPEGHuffman::Category(block[0] - pred));
           pred = block[0];
-          if (ac) JPEGHuffman::AddACSymbols(block, *ac);
+          if (ac && (block[DCTSIZE2 - 1] != 0 || (row >= row0 && row < row1 && col >= col0 && col < col1)))
+            JPEGHuffman::AddACSymbols(block, *ac);
         }
     }
+  if (!ac) return;
+  ac->Add(0x00);
+  const TBlockArray* before = OwnArray(&s, s.crop[c]);
+  const int cropCol = (s.rx0 - s.cx0) / s.mcuW * comp.h_samp_factor;
+  const int cropRow = (s.ry0 - s.cy0) / s.mcuH * comp.v_samp_factor;
+  JPEGHuffman::TSymbols old;
+  for (int row = row0; before && row < row1; ++row)
+    for (int col = col0; col < col1; ++col)
+      JPEGHuffman::AddACSymbols(before->rowPointers[cropRow + row - row0][cropCol + col - col0], old);
+  const long regionBlocks = long(row1 - row0) * long(col1 - col0), all = long(cols) * long(rows);
+  acCoded += regionBlocks > 0 ? long(double(all) * double(old.Total()) / double(regionBlocks)) : all;
 }
 
 // The photo's own Huffman tables for the output: as they are while they
@@ -971,9 +994,10 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
   }
   if (!dcComplete || !acComplete) {
     JPEGHuffman::TSymbols dc[NUM_HUFF_TBLS], ac[NUM_HUFF_TBLS];
+    long acCoded[NUM_HUFF_TBLS] = {};
     for (int c = 0; c < photo.num_components; ++c) {
       const jpeg_component_info& comp = photo.comp_info[c];
-      CountSymbols(s, c, dc[comp.dc_tbl_no], acComplete ? nullptr : &ac[comp.ac_tbl_no]);
+      CountSymbols(s, c, dc[comp.dc_tbl_no], acComplete ? nullptr : &ac[comp.ac_tbl_no], acCoded[comp.ac_tbl_no]);
     }
     for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
       if (s.dcHave[i] && !JPEGHuffman::HasCodes(s.dcTables[i], dc[i])) {
@@ -981,7 +1005,7 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
         s.refit = kRefitMissing;
       }
       if (!acComplete && s.acHave[i] && !JPEGHuffman::HasCodes(s.acTables[i], ac[i])) {
-        JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], ac[i].Total());
+        JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], acCoded[i]);
         s.refit = kRefitMissing;
       }
     }

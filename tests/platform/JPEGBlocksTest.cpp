@@ -245,6 +245,12 @@ TEST(JPEGBlocksTest, ThePhotosOwnHuffmanTablesStayWhereverTheyCodeTheWrittenBloc
                               .arg(missing));
     }
   }
+  // A sequential photo in several scans is written in one, with tables
+  // fitted to it.
+  const QByteArray scans = ReferencePhoto({"-optimize"}, "0: 0-63, 0, 0;\n1: 0-63, 0, 0;\n2: 0-63, 0, 0;\n");
+  ASSERT_EQ(ScanScript(scans).size(), 3u);
+  ASSERT_TRUE(editor.Run(scans, QRect(40, 40, 100, 50), jpBestQuality, false, nullptr));
+  EXPECT_EQ(editor.Refitted(), "Huffman tables refitted: the photo's several scans are written as one");
   // Tables fitted to the picture when asked for: nothing to tell.
   ASSERT_TRUE(editor.Run(SmoothPhoto({"-optimize"}), QRect(40, 40, 100, 50), jpBestQuality, true, Checkerboard));
   EXPECT_EQ(editor.Refitted(), QString());

@@ -100,6 +100,7 @@ struct TJPEGBlockEditorState {
   // own code every symbol the fitted one does, they take its place
   // (KeepScanTables).
   struct TScanTables {
+    bool known = false;  // the DHT segments before the scan all read
     int dcSlot[MAX_COMPS_IN_SCAN] = {}, acSlot[MAX_COMPS_IN_SCAN] = {};
     bool dcHave[MAX_COMPS_IN_SCAN] = {}, acHave[MAX_COMPS_IN_SCAN] = {};
     JHUFF_TBL dc[MAX_COMPS_IN_SCAN], ac[MAX_COMPS_IN_SCAN];
@@ -531,7 +532,9 @@ void FinishPassKeepingTables(j_compress_ptr cinfo) {
     if (!fitted) continue;
     // Where the photo defines no table, its decoder took the standard one.
     const JHUFF_TBL* photo = nullptr;
-    if (own && (type == 0 ? own->dcHave[i] : own->acHave[i]))
+    if (!own || !own->known)
+      photo = nullptr;
+    else if (type == 0 ? own->dcHave[i] : own->acHave[i])
       photo = type == 0 ? &own->dc[i] : &own->ac[i];
     else if (slot < 2)
       photo = type == 0 ? &s->standardDC[slot] : &s->standardAC[slot];
@@ -705,6 +708,7 @@ bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, s
       scan.Al = b[pos + 5 + 2 * count] & 15;
       script.push_back(scan);
       TScanTables used;
+      used.known = tablesRead;
       for (int i = 0; i < count; ++i) {
         const int dc = b[pos + 4 + 2 * i] >> 4, ac = b[pos + 4 + 2 * i] & 15;
         used.dcSlot[i] = dc < NUM_HUFF_TBLS ? dc : 0;
@@ -963,7 +967,12 @@ void CountSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JP
 // blocks need them. False where there are none to keep (arithmetic or
 // progressive coding, several scans), fitted tables are asked for, or the
 // photo's tables are not all there.
-bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
+//
+// The tables are those the photo's DHT segments define before its scan
+// (`scan`, read from its bytes): the decoder holds those defined last,
+// which may come after the scan. Where they could not be read, the
+// decoder's are kept only when they have a code for every symbol.
+bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize, const TScanTables* scan) {
   const jpeg_decompress_struct& photo = s.src;
   s.ownTables = false;
   if (optimize || photo.arith_code || photo.progressive_mode) return false;
@@ -976,6 +985,26 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
     s.acHave[i] = photo.ac_huff_tbl_ptrs[i] != nullptr;
     if (s.dcHave[i]) s.dcTables[i] = *photo.dc_huff_tbl_ptrs[i];
     if (s.acHave[i]) s.acTables[i] = *photo.ac_huff_tbl_ptrs[i];
+  }
+  const bool known =
+      scan && scan->known && int(s.script.size()) == 1 && s.script[0].comps_in_scan == photo.num_components;
+  for (int i = 0; known && i < photo.num_components; ++i) {
+    const int c = s.script[0].component_index[i];
+    if (c < 0 || c >= photo.num_components || photo.comp_info[c].dc_tbl_no != scan->dcSlot[i] ||
+        photo.comp_info[c].ac_tbl_no != scan->acSlot[i]) {
+      s.refit = kRefitRefused;
+      return false;
+    }
+    // Where the photo defines none, its decoder took the standard one.
+    const int dcSlot = scan->dcSlot[i], acSlot = scan->acSlot[i];
+    if (scan->dcHave[i])
+      s.dcTables[dcSlot] = scan->dc[i];
+    else if (dcSlot < 2)
+      s.dcTables[dcSlot] = s.standardDC[dcSlot];
+    if (scan->acHave[i])
+      s.acTables[acSlot] = scan->ac[i];
+    else if (acSlot < 2)
+      s.acTables[acSlot] = s.standardAC[acSlot];
   }
   // Tables with a code for every symbol (the standard ones among them) code
   // whatever the blocks hold: only the others need the blocks counted, and
@@ -1000,13 +1029,15 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
       CountSymbols(s, c, dc[comp.dc_tbl_no], acComplete ? nullptr : &ac[comp.ac_tbl_no], acCoded[comp.ac_tbl_no]);
     }
     for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
-      if (s.dcHave[i] && !JPEGHuffman::HasCodes(s.dcTables[i], dc[i])) {
+      if (s.dcHave[i] && !JPEGHuffman::HasEveryCode(s.dcTables[i], true) &&
+          (!known || !JPEGHuffman::HasCodes(s.dcTables[i], dc[i]))) {
         JPEGHuffman::AddEveryCode(s.dcTables[i], true, dc[i], dc[i].Total());
-        s.refit = kRefitMissing;
+        s.refit = known ? kRefitMissing : kRefitRefused;
       }
-      if (!acComplete && s.acHave[i] && !JPEGHuffman::HasCodes(s.acTables[i], ac[i])) {
+      if (!acComplete && s.acHave[i] && !JPEGHuffman::HasEveryCode(s.acTables[i], false) &&
+          (!known || !JPEGHuffman::HasCodes(s.acTables[i], ac[i]))) {
         JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], acCoded[i]);
-        s.refit = kRefitMissing;
+        s.refit = known ? kRefitMissing : kRefitRefused;
       }
     }
   }
@@ -1019,10 +1050,11 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
 bool TJPEGBlockEditor::WriteOutput(QByteArrayView source, bool optimize) {
   TJPEGBlockEditorState& s = *F;
   s.refit = nullptr;
-  PrepareOwnTables(s, optimize);
+  const bool scriptRead = ReadScanScript(source, s.src, s.script, s.scanTables);
+  PrepareOwnTables(s, optimize, scriptRead && s.scanTables.size() == 1 ? &s.scanTables[0] : nullptr);
   const qsizetype guess = source.size() + 65536;
   // A progressive photo keeps its own scans, and their tables where they can.
-  const bool withScript = s.src.progressive_mode && ReadScanScript(source, s.src, s.script, s.scanTables);
+  const bool withScript = s.src.progressive_mode && scriptRead;
   s.keepScanTables = withScript && !optimize && !s.src.arith_code;
   bool written = WriteOutputBody(&s, withScript, guess);
   // Should libjpeg not take the photo's tables, or then its scans, its own do.

@@ -182,6 +182,21 @@ QByteArray SmoothPhoto(const QStringList& options) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The photo with DHT segments after its scan that define tables of one
+// code in the slots it used: a decoder holds those at the end, but the
+// scan was coded with the ones before it.
+QByteArray WithTablesAfterTheScan(QByteArray jpeg) {
+  QByteArray dht("\xFF\xC4", 2);
+  const QByteArray table = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');  // one code, for 0
+  const QByteArray body = QByteArray(1, '\x00') + table + QByteArray(1, '\x10') + table + QByteArray(1, '\x01') +
+                          table + QByteArray(1, '\x11') + table;
+  dht += char((body.size() + 2) >> 8);
+  dht += char((body.size() + 2) & 255);
+  dht += body;
+  jpeg.insert(jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2)), dht);
+  return jpeg;
+}
+
 void Checkerboard(QImage& region, QPoint) {
   for (int y = 0; y < region.height(); ++y)
     for (int x = 0; x < region.width(); ++x)
@@ -201,6 +216,8 @@ TEST(JPEGBlocksTest, ThePhotosOwnHuffmanTablesStayWhereverTheyCodeTheWrittenBloc
       // Fitted tables that code the region as it was, and the standard
       // ones, which code everything, stay byte for byte.
       {"fitted tables, the region as it was", ReferencePhoto({"-optimize", "-sample", "2x1"}), nullptr, false},
+      {"other tables after the scan", WithTablesAfterTheScan(ReferencePhoto({"-optimize", "-sample", "2x1"})), nullptr,
+       false},
       {"standard tables, a sharp pattern", SmoothPhoto({}), Checkerboard, false},
       {"fitted tables, a sharp pattern", SmoothPhoto({"-optimize"}), Checkerboard, true},
       {"progressive, the region as it was", ReferencePhoto({"-progressive"}), nullptr, false},
@@ -217,6 +234,9 @@ TEST(JPEGBlocksTest, ThePhotosOwnHuffmanTablesStayWhereverTheyCodeTheWrittenBloc
     const TCoefficients after = ReadCoefficients(output);
     ASSERT_TRUE(after.Valid);
     EXPECT_EQ(CompareBlocks(before, after, {editor.Region()}).Outside, 0);
+    TJPEGImage strict;  // damage is an error
+    strict.SetData(output);
+    EXPECT_NO_THROW(strict.ToImage());
     EXPECT_EQ(ScanScript(output), ScanScript(c.source));
     const QString refitted = editor.Refitted();
     if (!before.Progressive) {

@@ -358,7 +358,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
       // Nothing is decoded or written.
     } else if (!fits) {
       Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
-    } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded)) {
+    } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
       keptBlocks = true;
       ReduceKeptBlocks(previews);
     } else {
@@ -471,8 +471,9 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
 
 // Lossless mode: the photo's own blocks, with only the stamp's MCUs decoded,
 // stamped and encoded again with the photo's own tables. False, with the
-// reason for the log, when the photo has to be encoded whole instead.
-bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded) {
+// reason for the log, when the photo has to be encoded whole instead; true,
+// with why the Huffman tables could not all be kept where they could not.
+bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted) {
   // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
   // coded as RGB would be read as YCbCr.
   try {
@@ -484,8 +485,10 @@ bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded
     // the editor says what is wrong with it
   }
   if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Run.Settings.Output.Optimize,
-                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }))
+                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); })) {
+    refitted = BlockEditor->Refitted();
     return true;
+  }
   reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
                                                       : BlockEditor->Refusal();
   return false;

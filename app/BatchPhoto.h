@@ -108,6 +108,9 @@ struct TPhotoOutcome {
   // Lossless mode: why the photo had to be encoded whole, logged with its
   // success line.
   QString Reencoded;
+  // Lossless mode: why not every Huffman table is the photo's own, said on
+  // its success line.
+  QString Refitted;
   TOutputPaths Paths;
   TPhotoEnd End = peNext;
   int Stamped = 0;                // 1: counts as stamped (in a dry run: would be)
@@ -152,7 +155,7 @@ class TPhotoWorker {
   void Mark(TPhotoOutcome& o, const QString& photo);
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
-  bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded);
+  bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted);
   QSize PreviewsWanted() const;
   void ReduceKeptBlocks(QSize wanted);
 

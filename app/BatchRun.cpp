@@ -462,11 +462,12 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
     file->Discard();
   } else if (file->Commit()) {
     if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
+    const QString refitted = o.Refitted.isEmpty() ? QString() : QStringLiteral(" (") + o.Refitted + QStringLiteral(")");
     // With the skip nothing is replaced but a damaged file, which is told.
     if (Settings.Common.SkipExisting && file->Replaced())
-      Log.AddLine(photo + QStringLiteral(" successfully stamped") + MendedText(), true, true);
+      Log.AddLine(photo + QStringLiteral(" successfully stamped") + MendedText() + refitted, true, true);
     else
-      Log.AddLine(photo + QStringLiteral(" successfully stamped"), false, true);
+      Log.AddLine(photo + QStringLiteral(" successfully stamped") + refitted, false, true);
     o.Stamped = 1;
     return;
   } else if (file->NameTaken()) {  // another run stamped it meanwhile

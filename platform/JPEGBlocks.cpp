@@ -89,11 +89,35 @@ struct TJPEGBlockEditorState {
   TJPEGStripDecoder decoder;
   QImage pixels;  // the crop, decoded
   std::vector<jpeg_scan_info> script;
-  // The photo's own Huffman tables, with codes added that the new blocks
-  // need, for a sequential photo coded in one scan.
+  // The photo's own Huffman tables, with codes added where the written
+  // blocks need symbols they lack, for a sequential photo coded in one scan.
   bool ownTables = false;
   JHUFF_TBL dcTables[NUM_HUFF_TBLS], acTables[NUM_HUFF_TBLS];
   bool dcHave[NUM_HUFF_TBLS] = {}, acHave[NUM_HUFF_TBLS] = {};
+  // A progressive photo's own tables scan by scan, as its DHT segments
+  // define them before each scan (parallel to script). libjpeg's
+  // progressive encoder always fits tables to each scan; where the photo's
+  // own code every symbol the fitted one does, they take its place
+  // (KeepScanTables).
+  struct TScanTables {
+    bool known = false;  // the DHT segments before the scan all read
+    int dcSlot[MAX_COMPS_IN_SCAN] = {}, acSlot[MAX_COMPS_IN_SCAN] = {};
+    bool dcHave[MAX_COMPS_IN_SCAN] = {}, acHave[MAX_COMPS_IN_SCAN] = {};
+    JHUFF_TBL dc[MAX_COMPS_IN_SCAN], ac[MAX_COMPS_IN_SCAN];
+  };
+  std::vector<TScanTables> scanTables;
+  bool keepScanTables = false;
+  void (*libjpegStartPass)(j_compress_ptr, boolean) = nullptr;
+  void (*libjpegFinishPass)(j_compress_ptr) = nullptr;
+  int outputPasses = 0;  // of the output under way
+  bool gathering = false;
+  int tableScans = 0, refitScans = 0;  // scans that code with tables; those refitted
+  JHUFF_TBL lastSent[2][NUM_HUFF_TBLS];
+  bool lastSentValid[2][NUM_HUFF_TBLS] = {};
+  // Why the last output does not code with the photo's own tables as they
+  // are (one of the kRefit phrases), or nullptr.
+  const char* refit = nullptr;
+  QString refitText;
   char message[JMSG_LENGTH_MAX];
 };
 
@@ -478,6 +502,80 @@ bool ReplaceBlocksBody(TJPEGBlockEditorState* s) {
   return true;
 }
 
+using TScanTables = TJPEGBlockEditorState::TScanTables;
+
+// The head of libjpeg's entropy encoder object (jpegint.h, the same since
+// libjpeg 6), which jpeglib.h leaves opaque.
+struct TEntropyEncoder {
+  void (*startPass)(j_compress_ptr cinfo, boolean gatherStatistics);
+  boolean (*encodeMCU)(j_compress_ptr cinfo, JBLOCKROW* data);
+  void (*finishPass)(j_compress_ptr cinfo);
+};
+
+// After a gathering pass libjpeg has put tables fitted to the scan in its
+// slots, each with a code for exactly the symbols the scan needs: the
+// photo's own table for the scan takes the place of each that it can.
+void FinishPassKeepingTables(j_compress_ptr cinfo) {
+  TJPEGBlockEditorState* s = StateOf(reinterpret_cast<j_common_ptr>(cinfo));
+  s->libjpegFinishPass(cinfo);
+  if (!s->gathering) return;
+  const size_t scan = size_t(s->outputPasses);
+  const TScanTables* own = scan < s->scanTables.size() ? &s->scanTables[scan] : nullptr;
+  bool refitted = false, done[2][NUM_HUFF_TBLS] = {};
+  const int type = cinfo->Ss == 0 ? 0 : 1;  // a progressive scan holds DC or AC
+  for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info& comp = *cinfo->cur_comp_info[i];
+    const int slot = type == 0 ? comp.dc_tbl_no : comp.ac_tbl_no;
+    if (slot < 0 || slot >= NUM_HUFF_TBLS || done[type][slot]) continue;
+    done[type][slot] = true;
+    JHUFF_TBL* fitted = (type == 0 ? cinfo->dc_huff_tbl_ptrs : cinfo->ac_huff_tbl_ptrs)[slot];
+    if (!fitted) continue;
+    // Where the photo defines no table, its decoder took the standard one.
+    const JHUFF_TBL* photo = nullptr;
+    if (!own || !own->known)
+      photo = nullptr;
+    else if (type == 0 ? own->dcHave[i] : own->acHave[i])
+      photo = type == 0 ? &own->dc[i] : &own->ac[i];
+    else if (slot < 2)
+      photo = type == 0 ? &s->standardDC[slot] : &s->standardAC[slot];
+    if (photo && JPEGHuffman::CodesEvery(*photo, *fitted)) {
+      std::memcpy(fitted->bits, photo->bits, sizeof fitted->bits);
+      std::memcpy(fitted->huffval, photo->huffval, sizeof fitted->huffval);
+    } else {
+      refitted = true;
+    }
+    // A table the slot holds already is not written again.
+    JHUFF_TBL& last = s->lastSent[type][slot];
+    const bool same = s->lastSentValid[type][slot] && std::memcmp(last.bits, fitted->bits, sizeof last.bits) == 0 &&
+                      std::memcmp(last.huffval, fitted->huffval, sizeof last.huffval) == 0;
+    fitted->sent_table = same ? TRUE : FALSE;
+    last = *fitted;
+    s->lastSentValid[type][slot] = true;
+  }
+  ++s->tableScans;
+  if (refitted) ++s->refitScans;
+}
+
+// A progressive scan's passes: one gathering the symbols the scan codes to
+// (none for a DC refinement scan, which codes no symbols), then the one
+// writing it. The scan takes the photo's table selectors.
+void StartPassKeepingTables(j_compress_ptr cinfo, boolean gather) {
+  TJPEGBlockEditorState* s = StateOf(reinterpret_cast<j_common_ptr>(cinfo));
+  const size_t scan = size_t(s->outputPasses);
+  if (scan < s->scanTables.size())
+    for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+      cinfo->cur_comp_info[i]->dc_tbl_no = s->scanTables[scan].dcSlot[i];
+      cinfo->cur_comp_info[i]->ac_tbl_no = s->scanTables[scan].acSlot[i];
+    }
+  s->gathering = gather != FALSE;
+  s->libjpegStartPass(cinfo, gather);
+  // libjpeg's start of a pass sets the end that goes with it.
+  TEntropyEncoder* entropy = reinterpret_cast<TEntropyEncoder*>(cinfo->entropy);
+  s->libjpegFinishPass = entropy->finishPass;
+  entropy->finishPass = FinishPassKeepingTables;
+  if (!gather) ++s->outputPasses;
+}
+
 // Writes every coefficient of the photo: its scan script when given
 // (progressive photos), its restart interval and its entropy coding.
 bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, qsizetype sizeGuess) {
@@ -499,7 +597,8 @@ bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, qsizetype sizeGu
   } else if (photo->progressive_mode) {
     jpeg_simple_progression(cinfo);
   }
-  // Progressive Huffman coding always fits its tables to the picture; so
+  // Progressive Huffman coding always fits its tables to each scan (the
+  // photo's own then take their place where they can, KeepScanTables); so
   // does sequential coding when asked to, or when the photo's own tables
   // cannot be had.
   if (s->ownTables) {
@@ -521,20 +620,57 @@ bool WriteOutputBody(TJPEGBlockEditorState* s, bool withScript, qsizetype sizeGu
   } else if (!photo->arith_code) {
     cinfo->optimize_coding = TRUE;
   }
+  s->outputPasses = s->tableScans = s->refitScans = 0;
+  std::memset(s->lastSentValid, 0, sizeof s->lastSentValid);
   jpeg_write_coefficients(cinfo, s->coefficients);
+  if (withScript && s->keepScanTables && !photo->arith_code) {
+    TEntropyEncoder* entropy = reinterpret_cast<TEntropyEncoder*>(cinfo->entropy);
+    s->libjpegStartPass = entropy->startPass;
+    entropy->startPass = StartPassKeepingTables;
+  }
   jpeg_finish_compress(cinfo);
   return true;
 }
 
-constexpr uchar kSOI = 0xD8, kSOS = 0xDA;
+constexpr uchar kSOI = 0xD8, kSOS = 0xDA, kDHT = 0xC4;
 
 bool IsRestart(uchar marker) { return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7; }
 
+// Reads a DHT segment's tables into the slots they define: false when it
+// does not parse.
+bool ReadHuffmanTables(const uchar* b, qsizetype size, JHUFF_TBL tables[2][NUM_HUFF_TBLS],
+                       bool have[2][NUM_HUFF_TBLS]) {
+  qsizetype q = 0;
+  while (q < size) {
+    if (q + 17 > size) return false;
+    const int type = b[q] >> 4, slot = b[q] & 15;
+    int count = 0;
+    for (int len = 1; len <= 16; ++len) count += b[q + len];
+    if (type > 1 || slot >= NUM_HUFF_TBLS || count > 256 || q + 17 + count > size) return false;
+    JHUFF_TBL& t = tables[type][slot];
+    t.bits[0] = 0;
+    std::memcpy(t.bits + 1, b + q + 1, 16);
+    std::memset(t.huffval, 0, sizeof t.huffval);
+    std::memcpy(t.huffval, b + q + 17, size_t(count));
+    t.sent_table = FALSE;
+    have[type][slot] = true;
+    q += 17 + count;
+  }
+  return true;
+}
+
 // The scans of a compressed picture, read from its SOS segments: the
 // components (as indexes of the frame's), spectral range and successive
-// approximation bits of each. False when the bytes do not parse.
-bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, std::vector<jpeg_scan_info>& script) {
+// approximation bits of each, and the Huffman tables each uses, as the DHT
+// segments before it define them (none where a table is not defined). False
+// when the bytes do not parse.
+bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, std::vector<jpeg_scan_info>& script,
+                    std::vector<TScanTables>& scanTables) {
   script.clear();
+  scanTables.clear();
+  JHUFF_TBL tables[2][NUM_HUFF_TBLS];
+  bool have[2][NUM_HUFF_TBLS] = {};
+  bool tablesRead = true;
   const uchar* b = Bytes(bytes);
   const qsizetype n = bytes.size();
   if (n < 4 || b[0] != 0xFF || b[1] != kSOI) return false;
@@ -552,6 +688,7 @@ bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, s
     if (pos + 2 > n) return false;
     const qsizetype length = qsizetype(b[pos]) << 8 | b[pos + 1];
     if (length < 2 || pos + length > n) return false;
+    if (marker == kDHT && tablesRead) tablesRead = ReadHuffmanTables(b + pos + 2, length - 2, tables, have);
     if (marker == kSOS) {
       const int count = length >= 3 ? b[pos + 2] : 0;
       if (count < 1 || count > MAX_COMPS_IN_SCAN || length != 6 + 2 * count) return false;
@@ -570,6 +707,18 @@ bool ReadScanScript(QByteArrayView bytes, const jpeg_decompress_struct& frame, s
       scan.Ah = b[pos + 5 + 2 * count] >> 4;
       scan.Al = b[pos + 5 + 2 * count] & 15;
       script.push_back(scan);
+      TScanTables used;
+      used.known = tablesRead;
+      for (int i = 0; i < count; ++i) {
+        const int dc = b[pos + 4 + 2 * i] >> 4, ac = b[pos + 4 + 2 * i] & 15;
+        used.dcSlot[i] = dc < NUM_HUFF_TBLS ? dc : 0;
+        used.acSlot[i] = ac < NUM_HUFF_TBLS ? ac : 0;
+        used.dcHave[i] = tablesRead && dc < NUM_HUFF_TBLS && have[0][dc];
+        used.acHave[i] = tablesRead && ac < NUM_HUFF_TBLS && have[1][ac];
+        if (used.dcHave[i]) used.dc[i] = tables[0][dc];
+        if (used.acHave[i]) used.ac[i] = tables[1][ac];
+      }
+      scanTables.push_back(used);
       pos += length;
       // The entropy-coded data runs to the next marker that is not a
       // stuffed byte or a restart.
@@ -617,6 +766,8 @@ TBlockRefusal TJPEGBlockEditor::Refused() const { return F->refused; }
 
 const TJPEGFrameInfo& TJPEGBlockEditor::SourceFrame() const { return F->frame; }
 
+const QString& TJPEGBlockEditor::Refitted() const { return F->refitText; }
+
 QRect TJPEGBlockEditor::Region() const { return QRect(QPoint(F->rx0, F->ry0), QPoint(F->rx1 - 1, F->ry1 - 1)); }
 
 QByteArrayView TJPEGBlockEditor::Output() const { return F->done ? QByteArrayView(F->out) : QByteArrayView(); }
@@ -660,6 +811,7 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   F->done = false;
   F->frame = TJPEGFrameInfo{};
   F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
+  F->refitText.clear();
   Refuse(brNone, QString());
   ReleaseArrays(F.get());
   if (F->createdCount != 2) {
@@ -744,108 +896,150 @@ bool TJPEGBlockEditor::ReplaceRegion(TJPEGPerformance performance, const TRegion
 
 namespace {
 
-const JCOEF* BlockAt(TJPEGBlockEditorState& s, int c, int row, int col) {
-  return OwnArray(&s, s.coefficients[c])->rowPointers[row][col];
-}
+constexpr const char* kRefitMissing = "the stamp needs codes the photo's tables lack";
+constexpr const char* kRefitScans = "the photo's several scans are written as one";
+constexpr const char* kRefitRefused = "the photo's own could not be written again as they are";
 
-// The DC difference categories of component c in the output that its
-// tables may lack. Each block's DC is coded as its difference from the
-// block coded before it (from 0 at the start of a restart interval), so
-// new differences come with the region's blocks and the first block after
-// each run of them, all in the region's MCU rows and the row after them.
-// The writer's padding blocks of a partial MCU repeat the DC before them
-// (category 0) and have no AC coefficients (EOB); the photo's encoder may
-// have coded its own padding otherwise, which changes the difference of
-// the block after each: the first of every MCU row, and those of the last.
-void AddDCSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JPEGHuffman::TSymbols& ac) {
+// The symbols component c codes to in the output that its tables may lack.
+// DC: the difference category of every block in coding order (each DC is
+// coded as its difference from the block coded before it, from 0 at the
+// start of a restart interval); the writer's padding blocks of a partial MCU
+// repeat the DC before them (category 0), and the photo's encoder may have
+// coded its own padding otherwise. AC, when asked: the region's blocks,
+// which are new; the padding blocks (EOB) and EOB itself; and the blocks
+// whose last coefficient is set. Every other block codes to the symbols the
+// photo coded it with, which its decoder read through the same table; but a
+// damaged run of zeros reaching past the end of a block puts its coefficient
+// on the last one, which then codes to another run. acCoded gets an estimate
+// of the AC symbols the table codes in all: as many a block as the region's
+// blocks had before.
+void CountSymbols(TJPEGBlockEditorState& s, int c, JPEGHuffman::TSymbols& dc, JPEGHuffman::TSymbols* ac,
+                  long& acCoded) {
   const jpeg_decompress_struct& photo = s.src;
   const jpeg_component_info& comp = photo.comp_info[c];
+  const TBlockArray& blocks = *OwnArray(&s, s.coefficients[c]);
   const int cols = int(comp.width_in_blocks), rows = int(comp.height_in_blocks);
   const bool single = photo.num_components == 1;  // one block an MCU, no padding
   const int h = single ? 1 : comp.h_samp_factor, v = single ? 1 : comp.v_samp_factor;
-  const int mcuW = single ? DCTSIZE * photo.max_h_samp_factor / comp.h_samp_factor : s.mcuW;
-  const int mcuH = single ? DCTSIZE * photo.max_v_samp_factor / comp.v_samp_factor : s.mcuH;
-  const int mcuCols = single ? cols : CeilDiv(photo.image_width, mcuW);
-  const int mcuRows = single ? rows : CeilDiv(photo.image_height, mcuH);
+  const int mcuCols = single ? cols : CeilDiv(photo.image_width, s.mcuW);
+  const int mcuRows = single ? rows : CeilDiv(photo.image_height, s.mcuH);
   const unsigned interval = photo.restart_interval;
-  // The first `count` MCUs of MCU row my, after the last block of the row before.
-  auto codeRow = [&](int my, int count) {
-    int pred = 0;
-    if (my > 0) pred = BlockAt(s, c, my * v - 1, cols - 1)[0];
-    for (int mx = 0; mx < count; ++mx) {
-      const unsigned mcu = unsigned(my) * unsigned(mcuCols) + unsigned(mx);
+  // The region's blocks, and where the crop keeps them as they were.
+  const int col0 = s.rx0 / s.mcuW * comp.h_samp_factor, row0 = s.ry0 / s.mcuH * comp.v_samp_factor;
+  const int col1 = std::min(cols, col0 + BlocksAcross(s.rx1 - s.rx0, comp.h_samp_factor, photo.max_h_samp_factor));
+  const int row1 = std::min(rows, row0 + BlocksAcross(s.ry1 - s.ry0, comp.v_samp_factor, photo.max_v_samp_factor));
+  int pred = 0;
+  unsigned mcu = 0;
+  for (int my = 0; my < mcuRows; ++my)
+    for (int mx = 0; mx < mcuCols; ++mx, ++mcu) {
       if (interval && mcu % interval == 0) pred = 0;
       for (int y = 0; y < v; ++y)
         for (int x = 0; x < h; ++x) {
           const int row = my * v + y, col = mx * h + x;
-          if (row >= rows || col >= cols) continue;  // padding: the DC repeats
-          const int value = BlockAt(s, c, row, col)[0];
-          dc.Add(JPEGHuffman::Category(value - pred));
-          pred = value;
+          if (row >= rows || col >= cols) {  // padding
+            dc.Add(0);
+            if (ac) ac->Add(0x00);
+            continue;
+          }
+          const JCOEF* block = blocks.rowPointers[row][col];
+          dc.Add(JPEGHuffman::Category(block[0] - pred));
+          pred = block[0];
+          if (ac && (block[DCTSIZE2 - 1] != 0 || (row >= row0 && row < row1 && col >= col0 && col < col1)))
+            JPEGHuffman::AddACSymbols(block, *ac);
         }
     }
-  };
-  const int first = s.ry0 / mcuH, last = std::min(mcuRows - 1, (s.ry1 - 1) / mcuH + 1);
-  for (int my = first; my <= last; ++my) codeRow(my, mcuCols);
-  if (!single && (cols % h != 0 || rows % v != 0)) {
-    dc.Add(0);
-    ac.Add(0x00);
-    for (int my = 1; my < mcuRows; ++my) codeRow(my, 1);
-    codeRow(mcuRows - 1, mcuCols);
-  }
+  if (!ac) return;
+  ac->Add(0x00);
+  const TBlockArray* before = OwnArray(&s, s.crop[c]);
+  const int cropCol = (s.rx0 - s.cx0) / s.mcuW * comp.h_samp_factor;
+  const int cropRow = (s.ry0 - s.cy0) / s.mcuH * comp.v_samp_factor;
+  JPEGHuffman::TSymbols old;
+  for (int row = row0; before && row < row1; ++row)
+    for (int col = col0; col < col1; ++col)
+      JPEGHuffman::AddACSymbols(before->rowPointers[cropRow + row - row0][cropCol + col - col0], old);
+  const long regionBlocks = long(row1 - row0) * long(col1 - col0), all = long(cols) * long(rows);
+  acCoded += regionBlocks > 0 ? long(double(all) * double(old.Total()) / double(regionBlocks)) : all;
 }
 
-// The photo's own Huffman tables for the output, each with a code for every
-// symbol 8-bit data can need, weighed by how often the new blocks need them.
-// False where there are none to keep (arithmetic or progressive coding,
-// several scans), fitted tables are asked for, or a coefficient lies beyond
-// 8-bit data.
-bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
+// The photo's own Huffman tables for the output: as they are while they
+// have a code for every symbol the written blocks need, otherwise with a
+// code for every symbol 8-bit data can need, weighed by how often the
+// blocks need them. False where there are none to keep (arithmetic or
+// progressive coding, several scans), fitted tables are asked for, or the
+// photo's tables are not all there.
+//
+// The tables are those the photo's DHT segments define before its scan
+// (`scan`, read from its bytes): the decoder holds those defined last,
+// which may come after the scan. Where they could not be read, the
+// decoder's are kept only when they have a code for every symbol.
+bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize, const TScanTables* scan) {
   const jpeg_decompress_struct& photo = s.src;
   s.ownTables = false;
-  if (optimize || photo.arith_code || photo.progressive_mode || photo.input_scan_number != 1) return false;
-  JPEGHuffman::TSymbols dc[NUM_HUFF_TBLS], ac[NUM_HUFF_TBLS];
-  // How many symbols each table codes, for weighing its codes against the
-  // new symbols: a DC symbol a block; AC symbols a block as many as the
-  // region's blocks had before (the crop keeps them).
-  long dcCoded[NUM_HUFF_TBLS] = {}, acCoded[NUM_HUFF_TBLS] = {};
+  if (optimize || photo.arith_code || photo.progressive_mode) return false;
+  if (photo.input_scan_number != 1) {
+    s.refit = kRefitScans;
+    return false;
+  }
   for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
     s.dcHave[i] = photo.dc_huff_tbl_ptrs[i] != nullptr;
     s.acHave[i] = photo.ac_huff_tbl_ptrs[i] != nullptr;
     if (s.dcHave[i]) s.dcTables[i] = *photo.dc_huff_tbl_ptrs[i];
     if (s.acHave[i]) s.acTables[i] = *photo.ac_huff_tbl_ptrs[i];
   }
+  const bool known =
+      scan && scan->known && int(s.script.size()) == 1 && s.script[0].comps_in_scan == photo.num_components;
+  for (int i = 0; known && i < photo.num_components; ++i) {
+    const int c = s.script[0].component_index[i];
+    if (c < 0 || c >= photo.num_components || photo.comp_info[c].dc_tbl_no != scan->dcSlot[i] ||
+        photo.comp_info[c].ac_tbl_no != scan->acSlot[i]) {
+      s.refit = kRefitRefused;
+      return false;
+    }
+    // Where the photo defines none, its decoder took the standard one.
+    const int dcSlot = scan->dcSlot[i], acSlot = scan->acSlot[i];
+    if (scan->dcHave[i])
+      s.dcTables[dcSlot] = scan->dc[i];
+    else if (dcSlot < 2)
+      s.dcTables[dcSlot] = s.standardDC[dcSlot];
+    if (scan->acHave[i])
+      s.acTables[acSlot] = scan->ac[i];
+    else if (acSlot < 2)
+      s.acTables[acSlot] = s.standardAC[acSlot];
+  }
+  // Tables with a code for every symbol (the standard ones among them) code
+  // whatever the blocks hold: only the others need the blocks counted, and
+  // their AC symbols only when an AC table is such.
+  bool dcComplete = true, acComplete = true;
   for (int c = 0; c < photo.num_components; ++c) {
     const jpeg_component_info& comp = photo.comp_info[c];
     const int dcSlot = comp.dc_tbl_no, acSlot = comp.ac_tbl_no;
     if (dcSlot < 0 || dcSlot >= NUM_HUFF_TBLS || acSlot < 0 || acSlot >= NUM_HUFF_TBLS || !s.dcHave[dcSlot] ||
-        !s.acHave[acSlot] || !OwnArray(&s, s.coefficients[c]) || !OwnArray(&s, s.crop[c]))
+        !s.acHave[acSlot] || !OwnArray(&s, s.coefficients[c])) {
+      s.refit = kRefitRefused;
       return false;
-    AddDCSymbols(s, c, dc[dcSlot], ac[acSlot]);
-    // The region's blocks are new; all others were coded with these tables.
-    const int h = comp.h_samp_factor, v = comp.v_samp_factor;
-    const int col0 = s.rx0 / s.mcuW * h, row0 = s.ry0 / s.mcuH * v;
-    const int cols =
-        std::min(int(comp.width_in_blocks) - col0, BlocksAcross(s.rx1 - s.rx0, h, photo.max_h_samp_factor));
-    const int rows =
-        std::min(int(comp.height_in_blocks) - row0, BlocksAcross(s.ry1 - s.ry0, v, photo.max_v_samp_factor));
-    const int cropCol = (s.rx0 - s.cx0) / s.mcuW * h, cropRow = (s.ry0 - s.cy0) / s.mcuH * v;
-    const TBlockArray& before = *OwnArray(&s, s.crop[c]);
-    JPEGHuffman::TSymbols old;
-    for (int row = 0; row < rows; ++row)
-      for (int col = 0; col < cols; ++col) {
-        JPEGHuffman::AddACSymbols(BlockAt(s, c, row0 + row, col0 + col), ac[acSlot]);
-        JPEGHuffman::AddACSymbols(before.rowPointers[cropRow + row][cropCol + col], old);
-      }
-    const long blocks = long(comp.width_in_blocks) * long(comp.height_in_blocks);
-    dcCoded[dcSlot] += blocks;
-    acCoded[acSlot] += rows * cols > 0 ? long(double(blocks) * double(old.Total()) / double(rows * cols)) : blocks;
+    }
+    dcComplete = dcComplete && JPEGHuffman::HasEveryCode(s.dcTables[dcSlot], true);
+    acComplete = acComplete && JPEGHuffman::HasEveryCode(s.acTables[acSlot], false);
   }
-  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
-    if (s.dcHave[i] && !JPEGHuffman::HasEveryCode(s.dcTables[i], true))
-      JPEGHuffman::AddEveryCode(s.dcTables[i], true, dc[i], dcCoded[i]);
-    if (s.acHave[i] && !JPEGHuffman::HasEveryCode(s.acTables[i], false))
-      JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], acCoded[i]);
+  if (!dcComplete || !acComplete) {
+    JPEGHuffman::TSymbols dc[NUM_HUFF_TBLS], ac[NUM_HUFF_TBLS];
+    long acCoded[NUM_HUFF_TBLS] = {};
+    for (int c = 0; c < photo.num_components; ++c) {
+      const jpeg_component_info& comp = photo.comp_info[c];
+      CountSymbols(s, c, dc[comp.dc_tbl_no], acComplete ? nullptr : &ac[comp.ac_tbl_no], acCoded[comp.ac_tbl_no]);
+    }
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+      if (s.dcHave[i] && !JPEGHuffman::HasEveryCode(s.dcTables[i], true) &&
+          (!known || !JPEGHuffman::HasCodes(s.dcTables[i], dc[i]))) {
+        JPEGHuffman::AddEveryCode(s.dcTables[i], true, dc[i], dc[i].Total());
+        s.refit = known ? kRefitMissing : kRefitRefused;
+      }
+      if (!acComplete && s.acHave[i] && !JPEGHuffman::HasEveryCode(s.acTables[i], false) &&
+          (!known || !JPEGHuffman::HasCodes(s.acTables[i], ac[i]))) {
+        JPEGHuffman::AddEveryCode(s.acTables[i], false, ac[i], acCoded[i]);
+        s.refit = known ? kRefitMissing : kRefitRefused;
+      }
+    }
   }
   s.ownTables = true;
   return true;
@@ -855,16 +1049,35 @@ bool PrepareOwnTables(TJPEGBlockEditorState& s, bool optimize) {
 
 bool TJPEGBlockEditor::WriteOutput(QByteArrayView source, bool optimize) {
   TJPEGBlockEditorState& s = *F;
-  PrepareOwnTables(s, optimize);
+  s.refit = nullptr;
+  const bool scriptRead = ReadScanScript(source, s.src, s.script, s.scanTables);
+  PrepareOwnTables(s, optimize, scriptRead && s.scanTables.size() == 1 ? &s.scanTables[0] : nullptr);
   const qsizetype guess = source.size() + 65536;
-  // A progressive photo keeps its own scans.
-  const bool withScript = s.src.progressive_mode && ReadScanScript(source, s.src, s.script);
-  if (WriteOutputBody(&s, withScript, guess)) return true;
-  // Should libjpeg not take the photo's scans or tables, its own do.
-  if (withScript || s.ownTables) {
-    s.ownTables = false;
-    if (WriteOutputBody(&s, false, guess)) return true;
+  // A progressive photo keeps its own scans, and their tables where they can.
+  const bool withScript = s.src.progressive_mode && scriptRead;
+  s.keepScanTables = withScript && !optimize && !s.src.arith_code;
+  bool written = WriteOutputBody(&s, withScript, guess);
+  // Should libjpeg not take the photo's tables, or then its scans, its own do.
+  if (!written && (s.ownTables || s.keepScanTables)) {
+    s.refit = kRefitRefused;
+    s.ownTables = s.keepScanTables = false;
+    written = WriteOutputBody(&s, withScript, guess);
   }
-  Refuse(brFailed, QString::fromLocal8Bit(s.message));
-  return false;
+  if (!written && withScript) written = WriteOutputBody(&s, false, guess);
+  if (!written) {
+    Refuse(brFailed, QString::fromLocal8Bit(s.message));
+    return false;
+  }
+  s.refitText.clear();
+  if (s.keepScanTables && s.refitScans > 0) {
+    s.refitText = QStringLiteral("Huffman tables of %1 of %2 scans refitted: %3")
+                      .arg(s.refitScans)
+                      .arg(s.tableScans)
+                      .arg(QLatin1StringView(kRefitMissing));
+  } else if (s.refit) {
+    s.refitText = QStringLiteral("Huffman tables refitted: ") + QLatin1StringView(s.refit);
+  } else if (s.src.progressive_mode && !optimize && !s.src.arith_code && !s.keepScanTables) {
+    s.refitText = QStringLiteral("Huffman tables refitted: ") + QLatin1StringView(kRefitRefused);
+  }
+  return true;
 }

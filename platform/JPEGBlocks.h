@@ -12,8 +12,13 @@
 //
 // The output keeps the photo's coding: a progressive photo is written with
 // its own scan script, an arithmetic-coded one stays arithmetic-coded, and
-// its restart interval is kept. Huffman tables: the standard ones when the
-// photo used them, otherwise (or when asked) tables fitted to the picture.
+// its restart interval is kept. Huffman tables (unless tables fitted to the
+// picture are asked for): a sequential photo's own, as they are while they
+// have a code for every symbol the written blocks need, otherwise with the
+// codes they lack added. libjpeg's progressive encoder fits a table to
+// every scan; each scan gets the photo's own table for it instead wherever
+// that has a code for every symbol the fitted one codes. Refitted() tells
+// when the photo's own tables could not all be kept.
 // The output holds no metadata beyond the JFIF segment, as an encoder's.
 //
 // Each editor holds its own libjpeg objects and buffers, reused from photo
@@ -75,6 +80,12 @@ class TJPEGBlockEditor {
   // "damaged picture (<libjpeg's message>)", ...), empty after a success.
   const QString& Refusal() const;
   TBlockRefusal Refused() const;
+  // After a successful Run, why not every Huffman table of the output is
+  // the photo's own, as it was, for the log ("Huffman tables refitted: the
+  // stamp needs codes the photo's tables lack", "Huffman tables of 2 of 10
+  // scans refitted: ..."); empty when they are (or when fitted tables were
+  // asked for, or the photo is arithmetic-coded).
+  const QString& Refitted() const;
   // The frame header of the last source.
   const TJPEGFrameInfo& SourceFrame() const;
   // The last Run's rectangle widened to whole MCUs (clipped to the picture).

@@ -3,8 +3,11 @@
 #include "platform/JPEGHuffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace JPEGHuffman {
 
@@ -17,6 +20,8 @@ constexpr int kZigzag[DCTSIZE2] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 2
                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 constexpr int kEOB = 0x00, kZRL = 0xF0;
+
+int Magnitude(int value) { return int(std::bit_width(unsigned(value < 0 ? -value : value))); }
 
 int CodeCount(const JHUFF_TBL& table) {
   int count = 0;
@@ -32,29 +37,61 @@ long TSymbols::Total() const {
   return total;
 }
 
-int Category(int value) {
-  unsigned magnitude = unsigned(std::abs(value));
-  int bits = 0;
-  while (magnitude) {
-    ++bits;
-    magnitude >>= 1;
+int Category(int value) { return Magnitude(value); }
+
+namespace {
+
+// The zigzag positions of the nonzero coefficients among natural positions
+// 8j .. 8j + 7, for every pattern of them.
+struct TZigzagBits {
+  std::uint64_t Bits[8][256];
+  TZigzagBits() {
+    int position[DCTSIZE2];
+    for (int k = 0; k < DCTSIZE2; ++k) position[kZigzag[k]] = k;
+    for (int j = 0; j < 8; ++j)
+      for (int pattern = 0; pattern < 256; ++pattern) {
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+          if (pattern >> i & 1) bits |= std::uint64_t(1) << position[8 * j + i];
+        Bits[j][pattern] = bits;
+      }
   }
-  return bits;
+};
+const TZigzagBits kZigzagBits;
+
+// Which of four coefficients are nonzero, as four bits: the sign bit of
+// each 16-bit lane set when any other bit is, the four gathered by one
+// multiplication into adjacent bits (no two of its products meet there).
+unsigned NonzeroLanes(const JCOEF* four) {
+  static_assert(sizeof(JCOEF) == 2);
+  std::uint64_t w;
+  std::memcpy(&w, four, sizeof w);
+  constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFull, kHigh = 0x8000800080008000ull;
+  const std::uint64_t lanes = ((w | ((w & kLow) + kLow)) & kHigh) >> 15;  // bits 0, 16, 32, 48
+  return unsigned((lanes * 0x0000200040008001ull) >> 45) & 15;
 }
 
+}  // namespace
+
 void AddACSymbols(const JCOEF* block, TSymbols& symbols) {
-  int run = 0;
-  for (int k = 1; k < DCTSIZE2; ++k) {
-    const int v = block[kZigzag[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    for (; run > 15; run -= 16) symbols.Add(kZRL);
-    symbols.Add(run << 4 | Category(v));
-    run = 0;
+  // Every block of a picture can pass here when its tables are checked: the
+  // nonzero coefficients as bits in natural order (a loop the compiler
+  // vectorises), turned into zigzag order a byte at a time, and then only
+  // those visited.
+  std::uint64_t natural = 0;
+  for (int k = 0; k < DCTSIZE2; k += 4) natural |= std::uint64_t(NonzeroLanes(block + k)) << k;
+  std::uint64_t nonzero = 0;
+  for (int j = 0; j < 8; ++j) nonzero |= kZigzagBits.Bits[j][(natural >> (8 * j)) & 255];
+  nonzero &= ~std::uint64_t(1);  // the DC coefficient
+  int last = 0;
+  while (nonzero) {
+    const int k = std::countr_zero(nonzero);
+    nonzero &= nonzero - 1;
+    for (int run = k - last - 1; run > 15; run -= 16) symbols.Add(kZRL);
+    symbols.Add((k - last - 1) % 16 << 4 | Magnitude(block[kZigzag[k]]));
+    last = k;
   }
-  if (run > 0) symbols.Add(kEOB);
+  if (last < DCTSIZE2 - 1) symbols.Add(kEOB);
 }
 
 bool HasCode(const JHUFF_TBL& table, int symbol) {
@@ -62,6 +99,22 @@ bool HasCode(const JHUFF_TBL& table, int symbol) {
   for (int i = 0; i < count; ++i)
     if (table.huffval[i] == symbol) return true;
   return false;
+}
+
+bool HasCodes(const JHUFF_TBL& table, const TSymbols& symbols) {
+  bool has[256] = {};
+  const int count = CodeCount(table);
+  for (int i = 0; i < count; ++i) has[table.huffval[i]] = true;
+  for (int s = 0; s < 256; ++s)
+    if (symbols.Count[s] > 0 && !has[s]) return false;
+  return true;
+}
+
+bool CodesEvery(const JHUFF_TBL& table, const JHUFF_TBL& other) {
+  TSymbols symbols;
+  const int count = CodeCount(other);
+  for (int i = 0; i < count; ++i) symbols.Add(other.huffval[i]);
+  return HasCodes(table, symbols);
 }
 
 namespace {

@@ -3,14 +3,15 @@
 // platform/ (JPEGBlocks uses it): it works on libjpeg's JHUFF_TBL.
 //
 // A photo written again from its own blocks codes them best with its own
-// tables, which were made for them. But a table fitted to a photo holds
-// codes only for the symbols that occurred, and new blocks may need others;
-// and a damaged photo that still decodes may hold blocks that code to
-// symbols its table lacks. A symbol without a code would silently break the
-// written picture, so such a table gets a code for every symbol 8-bit data
-// can need (rather than new tables fitted to the whole picture, which costs
-// a pass over every block), its own codes keeping their lengths as far as
-// the code allows and the new blocks' symbols weighed as counted.
+// tables, which were made for them, and keeps them as they are while they
+// have a code for every symbol the written blocks need. But a table fitted
+// to a photo holds codes only for the symbols that occurred, and new blocks
+// may need others; and a damaged photo that still decodes may hold blocks
+// that code to symbols its table lacks. A symbol without a code would
+// silently break the written picture, so such a table gets a code for every
+// symbol 8-bit data can need (rather than new tables fitted to the whole
+// picture, which costs another pass of the encoder), its own codes keeping
+// their lengths as far as the code allows and the others weighed as counted.
 #pragma once
 
 #include "platform/JPEGLib.h"
@@ -42,6 +43,10 @@ constexpr int kMaxMagnitude = 1023;
 // data can need: DC categories 0 to 11; AC: EOB, ZRL and every run of 0 to
 // 15 zeros before a size of 1 to 10 bits.
 bool HasCode(const JHUFF_TBL& table, int symbol);
+// Whether the table has a code for every symbol counted, or for every
+// symbol the other table codes.
+bool HasCodes(const JHUFF_TBL& table, const TSymbols& symbols);
+bool CodesEvery(const JHUFF_TBL& table, const JHUFF_TBL& other);
 bool HasEveryCode(const JHUFF_TBL& table, bool dc);
 
 // Gives the table a code for every such symbol it lacks, fitted to how

@@ -180,9 +180,10 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   FSmaller = check("CheckBoxSmaller", "Smaller files",
                    "Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller");
   FLossless = check("CheckBoxLossless", "Keep the photo's own compression outside the stamp",
-                    "Only the blocks under the stamp are encoded again, with the photo's own tables; the rest of "
-                    "the photo is kept exactly as it was. The quality then applies only to photos that have to be "
-                    "encoded whole (CMYK photos, for one).");
+                    "Only the blocks under the stamp are encoded again, with the photo's own quantisation tables "
+                    "and, wherever they have codes for the new blocks, its own Huffman tables (the log tells "
+                    "when they had to be refitted); the rest of the photo is kept exactly as it was. The quality "
+                    "then applies only to photos that have to be encoded whole (CMYK photos, for one).");
   FKeepPreviews = check("CheckBoxKeepPreviews", "Keep the camera's previews unchanged",
                         "The thumbnail and the other previews in the file stay as the camera made them, without "
                         "the stamp; otherwise they are made again from the stamped photo.");

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "app/StampRender.h"
 #include "tests/support/JPEGCoefficients.h"
@@ -70,6 +71,23 @@ const TKind kKinds[] = {
     {"440", {"-sample", "1x2"}}, {"gray", {"-grayscale"}},    {"progressive", {"-progressive"}},
 };
 
+const QRegularExpression kProgressiveRefitted(
+    "^\\S+ successfully stamped( \\(Huffman tables of [1-9] of 9 scans refitted: the stamp needs codes the photo's "
+    "tables lack\\))?$");
+
+// A picture coded by cjpeg with the options given: smooth, so that tables
+// fitted to it hold few codes.
+QByteArray SmoothPhoto(const QStringList& options) {
+  QImage smooth(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x / 2, y / 2, 128));
+  QTemporaryDir dir;
+  const QString ppm = dir.filePath("smooth.ppm"), jpg = dir.filePath("smooth.jpg");
+  if (!smooth.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM")) return {};
+  if (QProcess::execute("cjpeg", QStringList(options) << "-outfile" << jpg << ppm) != 0) return {};
+  return ReadFile(jpg);
+}
+
 }  // namespace
 
 TEST_F(LosslessStamp, EveryBlockOutsideTheStampIsThePhotosOwn) {
@@ -93,7 +111,14 @@ TEST_F(LosslessStamp, EveryBlockOutsideTheStampIsThePhotosOwn) {
     ASSERT_EQ(Run().StampedCount, int(sources.size()));
     for (const auto& [name, source] : sources) {
       SCOPED_TRACE(name.toStdString());
-      EXPECT_EQ(LinesOf(name), QStringList{name + " successfully stamped"});
+      // A progressive photo's tables are fitted to each scan, and the
+      // stamp's blocks need codes that many of them lack.
+      const QStringList lines = LinesOf(name);
+      ASSERT_EQ(lines.size(), 1);
+      if (name.startsWith("progressive"))
+        EXPECT_TRUE(kProgressiveRefitted.match(lines[0]).hasMatch()) << lines[0].toStdString();
+      else
+        EXPECT_EQ(lines[0], name + " successfully stamped");
       const QByteArray output = ReadFile(Stamped(name));
       const TCoefficients before = ReadCoefficients(source), after = ReadCoefficients(output);
       const int orientation = name.section('_', 1).section('.', 0, 0).toInt();
@@ -259,6 +284,51 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
   QDir(Dst()).removeRecursively();
   ASSERT_EQ(Run().StampedCount, 1);
   EXPECT_TRUE(lossless == ReadFile(Stamped("cmyk.jpg")));
+}
+
+TEST_F(LosslessStamp, TheSuccessLineSaysWhenThePhotosHuffmanTablesHadToBeRefitted) {
+  const QString refitted = " (Huffman tables refitted: the stamp needs codes the photo's tables lack)";
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool optimize;  // "Smaller files"
+    QString line;   // after the name; a progressive photo's: its beginning
+    bool sameTables;
+  } cases[] = {
+      // The standard tables have a code for everything.
+      {"standard.jpg", ReferencePhoto({"-sample", "2x2"}), false, " successfully stamped", true},
+      // Tables fitted to a smooth picture lack the codes of the text's edges.
+      {"fitted.jpg", SmoothPhoto({"-optimize"}), false, " successfully stamped" + refitted, false},
+      {"progressive.jpg", SmoothPhoto({"-progressive"}), false, " successfully stamped (Huffman tables of ", false},
+      // Fitted tables asked for: nothing to tell.
+      {"smaller.jpg", SmoothPhoto({"-optimize"}), true, " successfully stamped", false},
+  };
+  Settings.SFont.Background = false;
+  Settings.SFont.ColorText = clWhite;
+  Settings.SFont.AutoSize = 10;
+  Job.OffsetX = Job.OffsetY = "20";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.isEmpty()) << "cjpeg failed";
+    QDir(Src()).removeRecursively();
+    QDir(Dst()).removeRecursively();
+    Put(c.name, c.bytes);
+    Log.Calls.clear();
+    Settings.Output.Optimize = c.optimize;
+    ASSERT_EQ(Run().StampedCount, 1);
+    const QStringList lines = LinesOf(c.name);
+    ASSERT_EQ(lines.size(), 1);
+    if (QByteArray(c.name).startsWith("progressive"))
+      EXPECT_TRUE(lines[0].startsWith(c.name + c.line) &&
+                  lines[0].endsWith(" scans refitted: the stamp needs codes the photo's tables lack)"))
+          << lines[0].toStdString();
+    else
+      EXPECT_EQ(lines[0], c.name + c.line);
+    const QByteArray output = ReadFile(Stamped(c.name));
+    if (!QByteArray(c.name).startsWith("progressive")) {
+      EXPECT_EQ(HuffmanTables(output) == HuffmanTables(c.bytes), c.sameTables);
+    }
+  }
 }
 
 TEST_F(LosslessStamp, StampingAgainKeepsTheFirstStampAndEveryOtherBlock) {

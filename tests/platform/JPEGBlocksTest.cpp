@@ -115,14 +115,12 @@ TEST(JPEGBlocksTest, ARegionLeftAsDecodedKeepsTheFileSize) {
       else
         EXPECT_LE(std::abs(output.size() - source.size()), source.size() / 100);
       // A sequential photo keeps its own Huffman tables unless fitted ones
-      // are asked for: the standard ones as they are, fitted ones with the
-      // codes they lack added.
+      // are asked for, the standard ones and fitted ones alike: they code
+      // the region as it was.
       const TCoefficients k = ReadCoefficients(source);
       if (!optimize && !k.Progressive && !k.Arithmetic && coding.ScanScript.isEmpty()) {
-        if (coding.Options.contains("-optimize"))
-          EXPECT_NE(HuffmanTables(output), HuffmanTables(source));
-        else
-          EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
+        EXPECT_EQ(HuffmanTables(output), HuffmanTables(source));
+        EXPECT_EQ(editor.Refitted(), QString());
       }
     }
 }
@@ -162,6 +160,120 @@ TEST(JPEGBlocksTest, CodesTheNewBlocksNeedAreAddedToThePhotosOwnTables) {
   EXPECT_EQ(CompareBlocks(ReadCoefficients(source), a, {editor.Region()}).Outside, 0);
   // At little more than the fitted size, even for so small a picture.
   EXPECT_LE(own.size(), fitted.size() + fitted.size() / 20);
+}
+
+namespace {
+
+// A smooth picture coded by cjpeg with the options given: with fitted
+// tables (as -optimize and -progressive make them) few codes, none for the
+// large coefficients of a sharp pattern drawn into it.
+QByteArray SmoothPhoto(const QStringList& options) {
+  QImage smooth(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x / 2, y / 2, 128));
+  QTemporaryDir dir;
+  const QString ppm = dir.filePath("smooth.ppm"), jpg = dir.filePath("smooth.jpg");
+  if (!smooth.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM")) return {};
+  if (QProcess::execute("cjpeg", QStringList(options) << "-quality"
+                                                      << "95"
+                                                      << "-outfile" << jpg << ppm) != 0)
+    return {};
+  QFile f(jpg);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The photo with DHT segments after its scan that define tables of one
+// code in the slots it used: a decoder holds those at the end, but the
+// scan was coded with the ones before it.
+QByteArray WithTablesAfterTheScan(QByteArray jpeg) {
+  QByteArray dht("\xFF\xC4", 2);
+  const QByteArray table = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');  // one code, for 0
+  const QByteArray body = QByteArray(1, '\x00') + table + QByteArray(1, '\x10') + table + QByteArray(1, '\x01') +
+                          table + QByteArray(1, '\x11') + table;
+  dht += char((body.size() + 2) >> 8);
+  dht += char((body.size() + 2) & 255);
+  dht += body;
+  jpeg.insert(jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2)), dht);
+  return jpeg;
+}
+
+void Checkerboard(QImage& region, QPoint) {
+  for (int y = 0; y < region.height(); ++y)
+    for (int x = 0; x < region.width(); ++x)
+      region.setPixel(x, y, ((x / 3 + y / 3) & 1) ? qRgb(255, 20, 0) : qRgb(0, 0, 255));
+}
+
+}  // namespace
+
+TEST(JPEGBlocksTest, ThePhotosOwnHuffmanTablesStayWhereverTheyCodeTheWrittenBlocks) {
+  const QString missing = "the stamp needs codes the photo's tables lack";
+  const struct {
+    const char* name;
+    QByteArray source;
+    TJPEGBlockEditor::TRegionFilter filter;
+    bool refitted;  // some table lacks a code the new blocks need
+  } cases[] = {
+      // Fitted tables that code the region as it was, and the standard
+      // ones, which code everything, stay byte for byte.
+      {"fitted tables, the region as it was", ReferencePhoto({"-optimize", "-sample", "2x1"}), nullptr, false},
+      {"other tables after the scan", WithTablesAfterTheScan(ReferencePhoto({"-optimize", "-sample", "2x1"})), nullptr,
+       false},
+      {"standard tables, a sharp pattern", SmoothPhoto({}), Checkerboard, false},
+      {"fitted tables, a sharp pattern", SmoothPhoto({"-optimize"}), Checkerboard, true},
+      {"progressive, the region as it was", ReferencePhoto({"-progressive"}), nullptr, false},
+      {"progressive, a sharp pattern", ReferencePhoto({"-progressive"}), Checkerboard, true},
+  };
+  TJPEGBlockEditor editor;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.source.isEmpty()) << "cjpeg failed";
+    const TCoefficients before = ReadCoefficients(c.source);
+    ASSERT_TRUE(editor.Run(c.source, QRect(40, 40, 100, 50), jpBestQuality, false, c.filter))
+        << editor.Refusal().toStdString();
+    const QByteArray output = editor.Output().toByteArray();
+    const TCoefficients after = ReadCoefficients(output);
+    ASSERT_TRUE(after.Valid);
+    EXPECT_EQ(CompareBlocks(before, after, {editor.Region()}).Outside, 0);
+    TJPEGImage strict;  // damage is an error
+    strict.SetData(output);
+    EXPECT_NO_THROW(strict.ToImage());
+    EXPECT_EQ(ScanScript(output), ScanScript(c.source));
+    const QString refitted = editor.Refitted();
+    if (!before.Progressive) {
+      EXPECT_EQ(DHTSegments(output) == DHTSegments(c.source), !c.refitted);
+      EXPECT_EQ(refitted, c.refitted ? "Huffman tables refitted: " + missing : QString());
+      continue;
+    }
+    // Scan by scan: the photo's own tables wherever they code the scan.
+    const auto own = ScanHuffmanTables(c.source), written = ScanHuffmanTables(output);
+    ASSERT_EQ(written.size(), own.size());
+    int withTables = 0, kept = 0;
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (own[i].empty()) continue;  // a DC refinement scan codes no symbols
+      ++withTables;
+      kept += written[i] == own[i];
+    }
+    if (!c.refitted) {
+      EXPECT_EQ(kept, withTables);
+      EXPECT_EQ(refitted, QString());
+    } else {
+      EXPECT_GT(kept, 0);
+      EXPECT_LT(kept, withTables);
+      EXPECT_EQ(refitted, QStringLiteral("Huffman tables of %1 of %2 scans refitted: %3")
+                              .arg(withTables - kept)
+                              .arg(withTables)
+                              .arg(missing));
+    }
+  }
+  // A sequential photo in several scans is written in one, with tables
+  // fitted to it.
+  const QByteArray scans = ReferencePhoto({"-optimize"}, "0: 0-63, 0, 0;\n1: 0-63, 0, 0;\n2: 0-63, 0, 0;\n");
+  ASSERT_EQ(ScanScript(scans).size(), 3u);
+  ASSERT_TRUE(editor.Run(scans, QRect(40, 40, 100, 50), jpBestQuality, false, nullptr));
+  EXPECT_EQ(editor.Refitted(), "Huffman tables refitted: the photo's several scans are written as one");
+  // Tables fitted to the picture when asked for: nothing to tell.
+  ASSERT_TRUE(editor.Run(SmoothPhoto({"-optimize"}), QRect(40, 40, 100, 50), jpBestQuality, true, Checkerboard));
+  EXPECT_EQ(editor.Refitted(), QString());
 }
 
 namespace {

@@ -217,6 +217,64 @@ inline std::vector<std::vector<int>> HuffmanTables(QByteArrayView bytes) {
   return tables;
 }
 
+// The Huffman tables each scan codes with, as the DHT segments before it
+// left them: for each component of the scan its DC table (first DC scans)
+// or its AC table (AC scans and sequential ones), each as HuffmanTables
+// gives it.
+inline std::vector<std::vector<std::vector<int>>> ScanHuffmanTables(QByteArrayView bytes) {
+  std::vector<std::vector<std::vector<int>>> scans;
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  auto table = [](const JHUFF_TBL* t) {
+    std::vector<int> out;
+    if (!t) return out;
+    int count = 0;
+    for (int len = 1; len <= 16; ++len) count += t->bits[len];
+    out.assign(t->bits + 1, t->bits + 17);
+    out.insert(out.end(), t->huffval, t->huffval + count);
+    return out;
+  };
+  auto add = [&] {
+    std::vector<std::vector<int>> used;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i) {
+      const jpeg_component_info* c = cinfo.cur_comp_info[i];
+      if (cinfo.Ss == 0 && cinfo.Ah == 0) used.push_back(table(cinfo.dc_huff_tbl_ptrs[c->dc_tbl_no]));
+      if (cinfo.Se > 0) used.push_back(table(cinfo.ac_huff_tbl_ptrs[c->ac_tbl_no]));
+    }
+    scans.push_back(used);
+  };
+  add();
+  cinfo.buffered_image = TRUE;
+  jpeg_start_decompress(&cinfo);
+  for (;;) {
+    const int r = jpeg_consume_input(&cinfo);
+    if (r == JPEG_REACHED_SOS) add();
+    if (r == JPEG_REACHED_EOI || r == JPEG_SUSPENDED) break;
+  }
+  jpeg_abort_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return scans;
+}
+
+// The DHT segments of a JPEG, markers and lengths included, one after the
+// other in the file's order.
+inline QByteArray DHTSegments(QByteArrayView bytes) {
+  QByteArray out;
+  qsizetype pos = 2;
+  while (pos + 4 <= bytes.size() && uchar(bytes[pos]) == 0xFF) {
+    const uchar marker = uchar(bytes[pos + 1]);
+    if (marker == 0xDA || marker == 0xD9) break;  // the tables of a sequential photo come before its scan
+    const qsizetype length = qsizetype(uchar(bytes[pos + 2])) << 8 | uchar(bytes[pos + 3]);
+    if (marker == 0xC4) out += bytes.sliced(pos, std::min(length + 2, bytes.size() - pos)).toByteArray();
+    pos += 2 + length;
+  }
+  return out;
+}
+
 // The photo with one DC coefficient no 8-bit samples give, written with
 // arithmetic coding, which takes it (a damaged photo can decode so).
 inline QByteArray BeyondEightBits(const QByteArray& jpeg) {

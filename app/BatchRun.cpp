@@ -266,8 +266,10 @@ void TBatchRunner::SetUp() {
   // them; the patterns go to the template apart: a date pattern may hold blanks.
   PrepareDateTimeFormat(Settings);
   // A quarter of the memory for what photos take beyond their strips, as the
-  // picture limit and the automatic number of workers count it.
-  if (const qint64 memory = PhysicalMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
+  // automatic number of workers counts it: of the memory the process may
+  // take, which its limits (ulimit -v, a container's) may make far less than
+  // the machine's.
+  if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   FContext.reset(
       new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles, FMemory.get()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
@@ -520,6 +522,7 @@ TBatchResult TBatchRunner::Run() {
   try {
     SetUp();
     Loop();
+    if (Cb.PhotosDone) Cb.PhotosDone();
   } catch (...) {
     CleanUp();
     throw;
@@ -540,7 +543,7 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
   int workers = std::min(Output.Workers, kMaxWorkers);
   if (workers <= 0) {
     workers = std::min(ProcessorCount(), kMaxWorkers);
-    if (const qint64 memory = PhysicalMemoryBytes(); memory > 0)
+    if (const qint64 memory = AvailableMemoryBytes(); memory > 0)
       workers = int(std::min<qint64>(workers, memory / 4 / kWorkerMemory));
   }
   return std::clamp(workers, 1, std::max(1, PhotoCount));

@@ -114,6 +114,9 @@ struct TBatchCallbacks {
   // threads at once. What it throws is an error no step guards, raised in
   // the photo's turn.
   std::function<void(int Index, const QString& Photo)> WorkBegins;
+  // No photo is under way any more: the last one was committed or the run
+  // left the rest; the clean-up and the summary follow.
+  std::function<void()> PhotosDone;
 
   // The search for photos. SearchBegins and SearchEnds bracket it (the main
   // window shows the progress window meanwhile); SearchStop is asked while it

@@ -346,10 +346,14 @@ void TBatchRunner::LoopInParallel() {
       count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
       [&](TPhotoWorker& worker, int i) {
         if (Cb.WorkBegins) Cb.WorkBegins(i, photos.at(i));
-        return worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
+        TPhotoOutcome o = worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
           FBegun[size_t(i)] = true;
           pool.Wake();
         });
+        // The photo failed for want of memory beside the others: the rest of
+        // the run takes fewer at once.
+        if (o.NoMemory) pool.Narrow();
+        return o;
       },
       Held(), kWorkerStagger);
   for (int i = 0; i < count; ++i) {

@@ -111,3 +111,9 @@ TExitDeferral::TExitDeferral() { gDeferrals.fetch_add(1); }
 TExitDeferral::~TExitDeferral() {
   if (gDeferrals.fetch_sub(1) == 1 && gExitOnSecond.load() && gRequests.load() >= 2) ExitNow();
 }
+
+void IgnoreFileSizeSignal() {
+#ifndef Q_OS_WIN  // no such signal: a write there fails by itself
+  ::signal(SIGXFSZ, SIG_IGN);
+#endif
+}

@@ -35,3 +35,8 @@ class TExitDeferral {
   TExitDeferral(const TExitDeferral&) = delete;
   TExitDeferral& operator=(const TExitDeferral&) = delete;
 };
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG, for that
+// file alone, instead of ending the process with SIGXFSZ. For the whole life
+// of the process: called once at its start.
+void IgnoreFileSizeSignal();

@@ -13,6 +13,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 int ProcessorCount() { return std::max(1, QThread::idealThreadCount()); }
 
@@ -111,4 +114,12 @@ qint64 AvailableMemoryBytes() {
         Least(memory, ControlGroupMemoryLimit(QString::fromUtf8(cgroup.readAll()), QStringLiteral("/sys/fs/cgroup")));
 #endif
   return memory;
+}
+
+void FitAllocatorToLimits() {
+#if defined(__GLIBC__)
+  // Two arenas cost no measurable speed with 15 workers (whose big buffers
+  // are mapped on their own anyway) and leave the address space to them.
+  if (ResourceLimit(RLIMIT_AS) > 0) mallopt(M_ARENA_MAX, 2);
+#endif
 }

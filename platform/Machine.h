@@ -20,5 +20,12 @@ qint64 AvailableMemoryBytes();
 // and every group above it, the least one. 0: no limit ("max").
 qint64 ControlGroupMemoryLimit(const QString& ProcCgroup, const QString& Root);
 
+// Under an address-space limit (ulimit -v), has the allocator keep few
+// arenas: each thread's own arena reserves 64 MB of address space, so that
+// a dozen workers had used up a 1 GB limit before holding any photo, and
+// libraries that take a failed allocation for granted (fontconfig) then
+// crashed. Called once at the start, before any thread.
+void FitAllocatorToLimits();
+
 // How a failure for want of memory is logged.
 inline constexpr char kNoMemoryText[] = "not enough memory";

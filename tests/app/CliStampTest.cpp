@@ -743,6 +743,9 @@ QByteArray GiantProgressivePhoto() {
 // run its summary: a photo that cannot have the memory it needs fails with
 // "not enough memory", the others are stamped or fail the same way.
 TEST_F(CliStamp, AddressSpaceLimitFailsPhotosNotTheRun) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#endif
   QStringList photos;
   const QByteArray photo = LargePhoto(2400, 1600);
   for (int i = 0; i < 12; ++i) {
@@ -753,6 +756,11 @@ TEST_F(CliStamp, AddressSpaceLimitFailsPhotosNotTheRun) {
   ASSERT_FALSE(giant.isEmpty());
   ASSERT_TRUE(WriteFile(Src() + "giant.jpg", giant));
   photos << "giant.jpg";
+  // A file larger than the limit (sparse: nothing is written), which its
+  // picture's size allows: reading it finds no memory, which is no read error.
+  ASSERT_TRUE(WriteFile(Src() + "huge.jpg", giant));
+  ASSERT_TRUE(QFile::resize(Src() + "huge.jpg", qint64(3) << 29));
+  photos << "huge.jpg";
   const rlim_t limit = rlim_t(1) << 30;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -773,6 +781,7 @@ TEST_F(CliStamp, AddressSpaceLimitFailsPhotosNotTheRun) {
                     .match(QString::fromUtf8(out))
                     .hasMatch())
         << out.toStdString();
+    EXPECT_TRUE(out.contains(Src().toUtf8() + "huge.jpg loading failed (not enough memory)\n")) << out.toStdString();
     ExpectOneLinePerPhotoAndASummary(out, photos);
     // Each of the others is stamped or fails for want of memory, nothing else.
     for (const QString& line : QString::fromUtf8(out).split('\n'))

@@ -392,6 +392,15 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
     const QString kept = FContext->AlreadyInDestination(photo, o.Paths.Stamped);
     if (!kept.isEmpty()) o = KeptOutcome(kept);
   }
+  // A photo that found no memory beside the others is done once more here,
+  // the pool running fewer at once by now, as a one-worker run might have
+  // stamped it. Should it fail again, its line stands.
+  if (o.NoMemory && FResult.Workers > 1) {
+    o = TPhotoOutcome();  // what it held goes first
+    FLocal->Renderer().Restore(FCarried);
+    o = FLocal->Work(index, photo, index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    ++FResult.Retried;
+  }
   CheckCarryOver(index, o);
   if (o.Begun) ShowBegun(index);
 

@@ -81,6 +81,9 @@ struct TBatchResult {
   // carried font size than the photos before them left, where that changed
   // the plan (several lines under "Auto").
   int Replanned = 0;
+  // Photos done again in their turn after they found no memory beside the
+  // others (the pool then runs fewer at once).
+  int Retried = 0;
   int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.

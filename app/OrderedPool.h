@@ -8,6 +8,9 @@
 // slow item never lets finished ones pile up without bound. Stop and Hold
 // keep new items from starting; items under way always finish, and their
 // results go to the taker or, if never taken, are dropped when the pool goes.
+// Narrow lowers for good how many items run at once (the workers beyond it
+// end); a worker that finds no memory for its state leaves the items to the
+// others.
 //
 // The synchronisation is std::mutex and std::condition_variable only, which
 // thread sanitizers understand.
@@ -137,10 +140,13 @@ class TOrderedPool {
 
   // Fewer items at once from now on (after one ran out of memory beside the
   // others): half as many as are under way, at least one. The items under
-  // way finish.
+  // way finish; the workers beyond the limit then end.
   void Narrow() {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FLimit = std::max(1, std::min(FLimit, FActive) / 2);
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FLimit = std::max(1, std::min(FLimit, FActive) / 2);
+    }
+    FWorkCondition.notify_all();  // the idle ones beyond it end now
   }
   // How many items may be under way at once now.
   int Limit() const {
@@ -183,9 +189,15 @@ class TOrderedPool {
       {
         std::unique_lock<std::mutex> lock(FMutex);
         FWorkCondition.wait(lock, [&] {
-          return FStopped || FNext >= FCount || (!FHeld && FNext < FTaken + FWindow && FActive < FLimit);
+          return FStopped || FNext >= FCount || FLive > FLimit ||
+                 (!FHeld && FNext < FTaken + FWindow && FActive < FLimit);
         });
-        if (FStopped || FNext >= FCount) break;
+        // Beyond the limit a worker ends, and what its state holds (a photo
+        // worker's buffers) goes with it.
+        if (FStopped || FNext >= FCount || FLive > FLimit) {
+          --FLive;
+          break;
+        }
         index = FNext++;
         ++FActive;
       }
@@ -209,8 +221,6 @@ class TOrderedPool {
       FWorkCondition.notify_all();  // one held back by the limit may start now
     }
     state.reset();  // on the thread that made it
-    std::lock_guard<std::mutex> lock(FMutex);
-    --FLive;
   }
 
   // A worker that cannot even start for want of memory leaves the items to

@@ -141,6 +141,9 @@ TEST(MachineMemory, ControlGroupLimitOfTheProcesssOwnGroup) {
 // Under ulimit -v the gate and the automatic number of workers count the room
 // the limit leaves, not the machine's memory.
 TEST(MachineMemory, AddressSpaceLimitBoundsTheMemoryAndTheWorkers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer maps more than the limit leaves room for";
+#endif
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
   const qint64 before = AvailableMemoryBytes();

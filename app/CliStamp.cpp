@@ -316,7 +316,8 @@ TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err
     if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
   };
   cb.PowerOff = [powerOff = io.PowerOff] {
-    if (powerOff) powerOff();
+    // An interrupt that came too late to stop the run still keeps the computer on.
+    if (powerOff && TInterruptHandler::Requests() == 0) powerOff();
   };
   return cb;
 }

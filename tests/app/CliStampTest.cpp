@@ -794,7 +794,8 @@ TEST_F(CliStamp, AddressSpaceLimitFailsPhotosNotTheRun) {
 
 // The exit status agrees with the summary: interrupts that come once the last
 // photo is committed (here: while the summary is printed) neither end the
-// process at once nor turn the finished run into 130.
+// process at once nor turn the finished run into 130. They still keep the
+// computer from being powered off.
 TEST_F(CliStamp, InterruptsAfterTheLastPhotoLeaveTheRunFinished) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const QString n : {"a.jpg", "b.jpg"})
@@ -807,9 +808,10 @@ TEST_F(CliStamp, InterruptsAfterTheLastPhotoLeaveTheRunFinished) {
             if (!line.contains("stamped successfully")) return;
             for (int i = 0; i < interrupts; ++i) std::raise(SIGINT);
           };
-          const int status = Stamp({Src(), FDir.filePath("dst%1").arg(interrupts), "--jobs", "1"});
+          const int status = Stamp({Src(), FDir.filePath("dst%1").arg(interrupts), "--jobs", "1", "--shutdown"});
           std::fflush(nullptr);
-          std::_Exit(status == 0 && Out.last().contains("2 of 2 photos stamped successfully") ? 0 : 100 + status);
+          const bool finished = Out.last().contains("2 of 2 photos stamped successfully") && PowerOffs == 0;
+          std::_Exit(status == 0 && finished ? 0 : 100 + status);
         },
         testing::ExitedWithCode(0), "");
   }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "metadata/ExifJPEGImageEx.h"
 #include "metadata/JPEGOutput.h"
@@ -15,6 +17,7 @@
 #include "platform/JPEGImage.h"
 #include "platform/JPEGQuality.h"
 #include "platform/JPEGStrips.h"
+#include "platform/Machine.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -24,7 +27,19 @@ namespace {
 
 const QString kStampedMark = QStringLiteral("(stamped)");
 
-QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+// An allocation that failed: thrown as std::bad_alloc, or reported by the
+// codec (libjpeg's own allocations, a strip's raster) in the common words.
+bool ForWantOfMemory(const std::exception& e) {
+  return dynamic_cast<const std::bad_alloc*>(&e) || std::strcmp(e.what(), kNoMemoryText) == 0;
+}
+
+// Why a step failed, for its line; a failure for want of memory is marked in
+// the outcome, so that the run takes fewer photos at once.
+QString ErrorText(const std::exception& e, TPhotoOutcome& o) {
+  if (!ForWantOfMemory(e)) return QString::fromUtf8(e.what());
+  o.NoMemory = true;
+  return QString::fromLatin1(kNoMemoryText);
+}
 
 // Whether the file Name of the folder is a whole picture (not one cut short).
 bool IsWholeIn(const TWriteFolder& folder, const QString& name) {
@@ -240,8 +255,19 @@ TPhotoWorker::~TPhotoWorker() = default;
 TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
                                  const std::function<void()>& begun) {
   TPhotoOutcome o;
+  const TStampRenderer::TCarryOver carryOver = FRenderer->CarryOver();
+  FStep = "loading";
   try {
     Stamp(o, index, photo, problem, begun);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where no step guards: this photo fails, the run goes on.
+    FRenderer->Restore(carryOver);  // as if this photo had never been drawn
+    o.Planned = false;
+    o.Output.reset();
+    o.Stamped = 0;
+    o.NoMemory = true;
+    o.Fail(photo + QStringLiteral(" ") + QLatin1String(FStep) + QStringLiteral(" failed (") +
+           QLatin1String(kNoMemoryText) + QStringLiteral(")"));
   } catch (...) {
     o.Error = std::current_exception();
   }
@@ -302,7 +328,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e) + QStringLiteral(")") + copied);
+    o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
     return;
   }
 
@@ -312,6 +338,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     return;
   }
 
+  FStep = "decompression";
   // The picture is decoded, stamped and encoded in one pass, strip by strip,
   // so the stamp's lines and place are worked out first. The log still reads
   // as if the photo had been decoded before anything else was done with it:
@@ -374,12 +401,12 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
           });
     }
   } catch (const EJPEGEncodeError& e) {
-    encodeError = ErrorText(e);
+    encodeError = ErrorText(e, o);
   } catch (const std::exception& e) {
     renderer.Restore(carryOver);  // as if this photo had never been drawn
     o.Planned = false;
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e) + QStringLiteral(")") + copied);
+    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
     return;
   }
 
@@ -421,12 +448,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     return;
   }
 
+  FStep = "saving";
   if (settings.Common.MarkStamped) Mark(o, photo);
 
   try {
     OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
-    o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e) + QStringLiteral(")"));
+    o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e, o) + QStringLiteral(")"));
     return;
   }
   // What the picture was written as decides which colour profile goes along:
@@ -459,7 +487,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
                                              Run.StampedFileOptions(status.Permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e) + QStringLiteral(")") + copied);
+    o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
     return;
   }
   // The photo is stamped without its thumbnail only where it could not go

@@ -126,6 +126,8 @@ struct TPhotoOutcome {
   // An error no step guards: the run ends at this photo's turn, once the
   // journal so far is committed.
   std::exception_ptr Error;
+  // A step failed for want of memory (its line says so).
+  bool NoMemory = false;
 
   void AddLine(const QString& text, bool force = true, bool stamp = true, bool failure = false);
   void Fail(const QString& text) { AddLine(text, true, true, true); }
@@ -167,6 +169,7 @@ class TPhotoWorker {
   std::unique_ptr<TStampRenderer> FRenderer;      // holds the stamp raster and its font
   TPictureReducer Reduced;                        // the stamped picture, small, for its previews
   QStringList Lines;
+  const char* FStep = "loading";  // what a failure for want of memory is logged as failing
 };
 
 // The outcome of a photo already stamped in the destination (Common.SkipExisting).

@@ -268,8 +268,10 @@ void TBatchRunner::SetUp() {
   // them; the patterns go to the template apart: a date pattern may hold blanks.
   PrepareDateTimeFormat(Settings);
   // A quarter of the memory for what photos take beyond their strips, as the
-  // picture limit and the automatic number of workers count it.
-  if (const qint64 memory = PhysicalMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
+  // automatic number of workers counts it: of the memory the process may
+  // take, which its limits (ulimit -v, a container's) may make far less than
+  // the machine's.
+  if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
   FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles,
                                  FMemory.get(), FFolders.get()});
@@ -347,10 +349,14 @@ void TBatchRunner::LoopInParallel() {
       count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
       [&](TPhotoWorker& worker, int i) {
         if (Cb.WorkBegins) Cb.WorkBegins(i, photos.at(i));
-        return worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
+        TPhotoOutcome o = worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
           FBegun[size_t(i)] = true;
           pool.Wake();
         });
+        // The photo failed for want of memory beside the others: the rest of
+        // the run takes fewer at once.
+        if (o.NoMemory) pool.Narrow();
+        return o;
       },
       Held(), kWorkerStagger);
   for (int i = 0; i < count; ++i) {
@@ -388,6 +394,15 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   if (o.NotInDestination) {
     const QString kept = FContext->AlreadyInDestination(photo, o.Paths.Stamped);
     if (!kept.isEmpty()) o = KeptOutcome(kept);
+  }
+  // A photo that found no memory beside the others is done once more here,
+  // the pool running fewer at once by now, as a one-worker run might have
+  // stamped it. Should it fail again, its line stands.
+  if (o.NoMemory && FResult.Workers > 1) {
+    o = TPhotoOutcome();  // what it held goes first
+    FLocal->Renderer().Restore(FCarried);
+    o = FLocal->Work(index, photo, index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    ++FResult.Retried;
   }
   CheckCarryOver(index, o);
   if (o.Begun) ShowBegun(index);
@@ -552,6 +567,7 @@ TBatchResult TBatchRunner::Run() {
   try {
     SetUp();
     Loop();
+    if (Cb.PhotosDone) Cb.PhotosDone();
   } catch (...) {
     CleanUp();
     throw;
@@ -572,7 +588,7 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
   int workers = std::min(Output.Workers, kMaxWorkers);
   if (workers <= 0) {
     workers = std::min(ProcessorCount(), kMaxWorkers);
-    if (const qint64 memory = PhysicalMemoryBytes(); memory > 0)
+    if (const qint64 memory = AvailableMemoryBytes(); memory > 0)
       workers = int(std::min<qint64>(workers, memory / 4 / kWorkerMemory));
   }
   return std::clamp(workers, 1, std::max(1, PhotoCount));

@@ -81,6 +81,9 @@ struct TBatchResult {
   // carried font size than the photos before them left, where that changed
   // the plan (several lines under "Auto").
   int Replanned = 0;
+  // Photos done again in their turn after they found no memory beside the
+  // others (the pool then runs fewer at once).
+  int Retried = 0;
   int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
@@ -114,6 +117,9 @@ struct TBatchCallbacks {
   // threads at once. What it throws is an error no step guards, raised in
   // the photo's turn.
   std::function<void(int Index, const QString& Photo)> WorkBegins;
+  // No photo is under way any more: the last one was committed or the run
+  // left the rest; the clean-up and the summary follow.
+  std::function<void()> PhotosDone;
 
   // The search for photos. SearchBegins and SearchEnds bracket it (the main
   // window shows the progress window meanwhile); SearchStop is asked while it

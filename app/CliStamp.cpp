@@ -322,6 +322,9 @@ TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err
   cb.HideProgress = [&progress] { progress.Finish(); };
   cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
   cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
+  // A request after the last photo was committed stops nothing: the run is
+  // finished, and its summary and status say so.
+  cb.PhotosDone = [] { TInterruptHandler::Settle(); };
   cb.ProcessMessages = pump;
   cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
     // Before the run these are the input checks; afterwards it is the summary,
@@ -329,7 +332,8 @@ TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err
     if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
   };
   cb.PowerOff = [powerOff = io.PowerOff] {
-    if (powerOff) powerOff();
+    // An interrupt that came too late to stop the run still keeps the computer on.
+    if (powerOff && TInterruptHandler::Requests() == 0) powerOff();
   };
   return cb;
 }
@@ -346,15 +350,14 @@ bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result,
 }
 
 // The exit status of a run that ended with result, the log saves having
-// succeeded or not, after requests interrupts.
-int ExitStatus(const TBatchResult& result, bool logsSaved, int requests) {
-  int status = kStampOk;
-  if (result.Outcome == boRefused)
-    status = kStampUsage;
-  else if (result.FailedCount > 0 || !logsSaved)
-    status = kStampFailed;
-  if (requests > 0 && result.Outcome != boRefused) status = kStampInterrupted;
-  return status;
+// succeeded or not. It agrees with the summary: an interrupt counts only
+// when it left photos out; one that came as the last photos were finishing
+// leaves the run finished.
+int ExitStatus(const TBatchResult& result, bool logsSaved) {
+  if (result.Outcome == boRefused) return kStampUsage;
+  if (result.Outcome == boStopped) return kStampInterrupted;
+  if (result.FailedCount > 0 || !logsSaved) return kStampFailed;
+  return kStampOk;
 }
 
 }  // namespace
@@ -417,7 +420,6 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   bool started = false;
   const TBatchCallbacks cb = TerminalCallbacks(io, err, progress, pump, started);
   TBatchResult result;
-  int requests = 0;
   {
     TInterruptHandler interrupts(true, kStampInterrupted, "\ncorvalen stamp: stopped at once\n");
     try {
@@ -426,7 +428,6 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
       err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
       return kStampFailed;
     }
-    requests = TInterruptHandler::Requests();
   }
 
   if (result.Outcome == boStopped && !started) {
@@ -441,7 +442,7 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   }
   if (p.isSet("log-file") && result.Outcome != boRefused && !SaveLogFile(p.value("log-file"), log, result, err))
     logsSaved = false;
-  return ExitStatus(result, logsSaved, requests);
+  return ExitStatus(result, logsSaved);
 }
 
 int RunStampCommand(const QStringList& args) {

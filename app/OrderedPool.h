@@ -8,6 +8,9 @@
 // slow item never lets finished ones pile up without bound. Stop and Hold
 // keep new items from starting; items under way always finish, and their
 // results go to the taker or, if never taken, are dropped when the pool goes.
+// Narrow lowers for good how many items run at once (the workers beyond it
+// end); a worker that finds no memory for its state leaves the items to the
+// others.
 //
 // The synchronisation is std::mutex and std::condition_variable only, which
 // thread sanitizers understand.
@@ -20,7 +23,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -43,7 +48,24 @@ class TOrderedPool {
         FHeld(Held) {
     const int n = std::max(1, std::min(Workers, Count));
     FThreads.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
+    for (int i = 0; i < n; ++i) {
+      // Short of memory for another thread's stack, the threads made so far
+      // do the work; only when not even one can be made is there no pool.
+      try {
+        {
+          std::lock_guard<std::mutex> lock(FMutex);
+          ++FLive;
+        }
+        FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
+      } catch (const std::system_error&) {
+        {
+          std::lock_guard<std::mutex> lock(FMutex);
+          --FLive;
+        }
+        if (i == 0) throw;
+        break;
+      }
+    }
   }
 
   // Stops, waits for the items under way and drops the results not taken.
@@ -116,6 +138,22 @@ class TOrderedPool {
     FDoneCondition.notify_all();
   }
 
+  // Fewer items at once from now on (after one ran out of memory beside the
+  // others): half as many as are under way, at least one. The items under
+  // way finish; the workers beyond the limit then end.
+  void Narrow() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FLimit = std::max(1, std::min(FLimit, FActive) / 2);
+    }
+    FWorkCondition.notify_all();  // the idle ones beyond it end now
+  }
+  // How many items may be under way at once now.
+  int Limit() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return std::min(FLimit, int(FThreads.size()));
+  }
+
   // Items started so far (0 .. Started() - 1; they all finish).
   int Started() const {
     std::lock_guard<std::mutex> lock(FMutex);
@@ -139,17 +177,29 @@ class TOrderedPool {
     std::unique_ptr<TState> state;
     try {
       state = FMake();
+    } catch (const std::bad_alloc&) {
+      Quit(std::current_exception());
+      return;
     } catch (...) {
-      Fail(std::current_exception());
+      Quit(std::current_exception(), true);
       return;
     }
     for (;;) {
       int index = 0;
       {
         std::unique_lock<std::mutex> lock(FMutex);
-        FWorkCondition.wait(lock, [&] { return FStopped || FNext >= FCount || (!FHeld && FNext < FTaken + FWindow); });
-        if (FStopped || FNext >= FCount) break;
+        FWorkCondition.wait(lock, [&] {
+          return FStopped || FNext >= FCount || FLive > FLimit ||
+                 (!FHeld && FNext < FTaken + FWindow && FActive < FLimit);
+        });
+        // Beyond the limit a worker ends, and what its state holds (a photo
+        // worker's buffers) goes with it.
+        if (FStopped || FNext >= FCount || FLive > FLimit) {
+          --FLive;
+          break;
+        }
         index = FNext++;
+        ++FActive;
       }
       std::optional<TResult> result;
       std::exception_ptr error;
@@ -165,16 +215,22 @@ class TOrderedPool {
         slot.Done = true;
         slot.Result = std::move(result);
         slot.Error = error;
+        --FActive;
       }
       FDoneCondition.notify_all();
+      FWorkCondition.notify_all();  // one held back by the limit may start now
     }
     state.reset();  // on the thread that made it
   }
 
-  // A worker that cannot even start ends the whole pool: the taker hears of it.
-  void Fail(std::exception_ptr error) {
+  // A worker that cannot even start for want of memory leaves the items to
+  // the others; when none is left while items wait, or it failed otherwise,
+  // the pool ends and the taker hears why.
+  void Quit(std::exception_ptr error, bool fatal = false) {
     {
       std::lock_guard<std::mutex> lock(FMutex);
+      --FLive;
+      if (!fatal && (FLive > 0 || FStopped || FNext >= FCount)) return;
       if (!FFailure) FFailure = error;
       FStopped = true;
     }
@@ -196,6 +252,9 @@ class TOrderedPool {
   int FTaken = 0;  // items taken back
   bool FStopped = false;
   bool FWoken = false;
+  int FLive = 0;         // workers that have not quit
+  int FActive = 0;       // items under way
+  int FLimit = 1 << 30;  // items allowed under way at once, once narrowed
   std::exception_ptr FFailure;
   std::vector<std::thread> FThreads;  // last: started once everything else is ready
 };

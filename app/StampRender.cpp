@@ -220,7 +220,7 @@ QRect StampRectFromAnchor(int orientation, QPoint anchor, QSize block) {
 void RotateClockwise(QImage& raster) {
   if (raster.isNull()) return;
   const int W = raster.width(), H = raster.height();
-  QImage turned(H, W, raster.format());
+  QImage turned = NewRaster(H, W, raster.format());
   turned.fill(0);
   const QPoint corners[3] = {QPoint(H, 0), QPoint(H, W), QPoint(0, 0)};
   PlgBlt(turned, corners, raster, raster.rect());
@@ -230,7 +230,7 @@ void RotateClockwise(QImage& raster) {
 void RotateCounterClockwise(QImage& raster) {
   if (raster.isNull()) return;
   const int W = raster.width(), H = raster.height();
-  QImage turned(H, W, raster.format());
+  QImage turned = NewRaster(H, W, raster.format());
   turned.fill(0);
   const QPoint corners[3] = {QPoint(0, W), QPoint(0, 0), QPoint(H, W)};
   PlgBlt(turned, corners, raster, raster.rect());
@@ -381,7 +381,7 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   if (FEffects) {
     // Coverage alpha throughout: the box at its opacity, then text, outline
     // and shadow as one layer at theirs; blended as premultiplied colour.
-    FStampImage = QImage(bw, bh, QImage::Format_ARGB32_Premultiplied);
+    FStampImage = NewRaster(bw, bh, QImage::Format_ARGB32_Premultiplied);
     FStampImage.fill(settings.SFont.Background ? StampBoxColor(settings.SFont) : 0u);
     FCanvas.SetRaster(&FStampImage);
     const int m = layout.Margin;
@@ -399,7 +399,7 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   if (FStampImage.size() == layout.Block && FStampImage.depth() == 32)
     FStampImage.reinterpretAsFormat(QImage::Format_RGB32);  // reused; the fill covers it all
   else
-    FStampImage = QImage(bw, bh, QImage::Format_RGB32);
+    FStampImage = NewRaster(bw, bh, QImage::Format_RGB32);
   FCanvas.SetRaster(&FStampImage);
   FCanvas.FillRect(Bounds(0, 0, bw, bh), settings.SFont.ColorBackground);
   for (int j = 0; j < lines.size(); ++j) FCanvas.TextOut(0, j * h, lines[j]);

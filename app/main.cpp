@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/Cli.h"
+#include "platform/Interrupt.h"
+#include "platform/Machine.h"
 #include "settings/SettingsStore.h"
 
 static QtMessageHandler gQtHandler = nullptr;
@@ -33,6 +35,8 @@ static void PrintUsage() {
 
 int main(int argc, char** argv) {
   gQtHandler = qInstallMessageHandler(QuietMessages);
+  IgnoreFileSizeSignal();
+  FitAllocatorToLimits();
   if (argc >= 2) {
     const char* cmd = argv[1];
     if (!std::strcmp(cmd, "--help") || !std::strcmp(cmd, "-h")) {

@@ -68,6 +68,7 @@ void BlurAlpha(QImage& mask, int radius) {
 QImage Tinted(const QImage& mask, TColor color) {
   QImage layer = mask;
   QPainter painter(&layer);
+  if (!painter.isActive()) throw std::bad_alloc();  // its copy of the mask found no memory
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
   painter.fillRect(layer.rect(), ToQColor(color));
   return layer;
@@ -157,10 +158,10 @@ void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lin
   }
 
   const QSize size = FRaster->size();
-  QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+  QImage layer = NewRaster(size, QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);
   if (effects.HasShadow()) {
-    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    QImage mask = NewRaster(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
       QPainter painter(&mask);
@@ -228,7 +229,7 @@ void TCanvas::DrawLargeText(int x, int y, const QString& text) {
         const QRectF bounds = raw.boundingRect(glyphs[i]);
         const QPoint offset(qFloor(bounds.left()) - 1, qFloor(bounds.top()) - 1);
         const QSize size(qCeil(bounds.right()) - offset.x() + 2, qCeil(bounds.bottom()) - offset.y() + 2);
-        QImage tile(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        QImage tile = NewRaster(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         tile.fill(Qt::transparent);
         {
           QPainter painter(&tile);

@@ -61,7 +61,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
 }
 #else
-struct sigaction gOldInt, gOldTerm;
+struct sigaction gOldInt, gOldTerm, gOldHup;
 
 extern "C" void OnSignal(int) { Request(); }
 #endif
@@ -85,6 +85,7 @@ TInterruptHandler::TInterruptHandler(bool ExitOnSecond, int ExitStatus, const ch
   sa.sa_flags = SA_RESTART;  // slow calls carry on; the run reads the count itself
   ::sigaction(SIGINT, &sa, &gOldInt);
   ::sigaction(SIGTERM, &sa, &gOldTerm);
+  ::sigaction(SIGHUP, &sa, &gOldHup);  // the terminal closed: stop as asked to
 #endif
 }
 
@@ -96,14 +97,23 @@ TInterruptHandler::~TInterruptHandler() {
 #else
   ::sigaction(SIGINT, &gOldInt, nullptr);
   ::sigaction(SIGTERM, &gOldTerm, nullptr);
+  ::sigaction(SIGHUP, &gOldHup, nullptr);
 #endif
   gExitOnSecond = false;
 }
 
 int TInterruptHandler::Requests() { return gRequests.load(); }
 
+void TInterruptHandler::Settle() { gExitOnSecond = false; }
+
 TExitDeferral::TExitDeferral() { gDeferrals.fetch_add(1); }
 
 TExitDeferral::~TExitDeferral() {
   if (gDeferrals.fetch_sub(1) == 1 && gExitOnSecond.load() && gRequests.load() >= 2) ExitNow();
+}
+
+void IgnoreFileSizeSignal() {
+#ifndef Q_OS_WIN  // no such signal: a write there fails by itself
+  ::signal(SIGXFSZ, SIG_IGN);
+#endif
 }

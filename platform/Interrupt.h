@@ -9,10 +9,11 @@
 
 class TInterruptHandler {
  public:
-  // Catches SIGINT and SIGTERM (on Windows the console's Ctrl-C, Ctrl-Break
-  // and close events) while it lives; the previous handling comes back after.
-  // With ExitOnSecond a second request writes Message (a line for stderr) and
-  // ends the process with ExitStatus.
+  // Catches SIGINT, SIGTERM and SIGHUP (a closed terminal; on Windows the
+  // console's Ctrl-C, Ctrl-Break and close events) while it lives; the
+  // previous handling comes back after. With ExitOnSecond a second request
+  // writes Message (a line for stderr) and ends the process with ExitStatus,
+  // until Settle.
   TInterruptHandler(bool ExitOnSecond, int ExitStatus, const char* Message);
   ~TInterruptHandler();
   TInterruptHandler(const TInterruptHandler&) = delete;
@@ -20,6 +21,10 @@ class TInterruptHandler {
 
   // Requests since the handler was installed.
   static int Requests();
+  // What a second request would cut short is over (the last photo is
+  // committed): from now on requests are only counted, so the process ends
+  // as its summary says.
+  static void Settle();
 };
 
 // While one lives, a second request does not end the process.
@@ -30,3 +35,8 @@ class TExitDeferral {
   TExitDeferral(const TExitDeferral&) = delete;
   TExitDeferral& operator=(const TExitDeferral&) = delete;
 };
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG, for that
+// file alone, instead of ending the process with SIGXFSZ. For the whole life
+// of the process: called once at its start.
+void IgnoreFileSizeSignal();

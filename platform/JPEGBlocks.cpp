@@ -144,7 +144,7 @@ jvirt_barray_ptr RequestBlocks(j_common_ptr cinfo, int pool, boolean preZero, JD
   TJPEGBlockEditorState* s = StateOf(cinfo);
   if (pool != JPOOL_IMAGE) ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
   int& asked = s->askingForCrop ? s->cropArrays : s->photoArrays;
-  if (asked == MAX_COMPONENTS) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 100);
+  if (asked == MAX_COMPONENTS) ERREXIT2(cinfo, JERR_COMPONENT_COUNT, asked + 1, MAX_COMPONENTS);
   TBlockArray& a = s->arrays[(s->askingForCrop ? MAX_COMPONENTS : 0) + asked++];
   a.used = true;
   a.cols = cols;

@@ -69,22 +69,21 @@ QByteArray EncodeJPEG(const QImage& raster, int quality, bool grayscale) {
 namespace {
 
 // Reads the stream from its position to its end into bytes, whose
-// allocation is reused when it is large enough and not shared.
+// allocation is reused when it is large enough and not shared. False when the
+// stream cannot tell its size; std::bad_alloc when the bytes find no memory
+// (a cause of its own, not a read error).
 bool ReadRest(QIODevice& stream, QByteArray& bytes) {
   if (stream.isSequential()) {
     bytes = stream.readAll();
     return true;
   }
   const qint64 size = stream.size() - stream.pos();
-  if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2) return false;
-  try {
-    if (bytes.capacity() >= size && bytes.isDetached())
-      bytes.resize(qsizetype(size));
-    else
-      bytes = QByteArray(qsizetype(size), Qt::Uninitialized);  // no copy of the old content
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (size < 0) return false;
+  if (size > std::numeric_limits<qsizetype>::max() / 2) throw std::bad_alloc();
+  if (bytes.capacity() >= size && bytes.isDetached())
+    bytes.resize(qsizetype(size));
+  else
+    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);  // no copy of the old content
   qint64 got = 0;
   while (got < size) {
     const qint64 n = stream.read(bytes.data() + got, size - got);
@@ -103,7 +102,14 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
   // so a run reads every photo into the same memory.
   QByteArray bytes = std::move(FData);
   FData = QByteArray();
-  if (!ReadRest(stream, bytes)) {
+  bool read = false;
+  try {
+    read = ReadRest(stream, bytes);
+  } catch (const std::bad_alloc&) {
+    Clear();
+    throw;
+  }
+  if (!read) {
     Clear();
     throw EJPEGError(QStringLiteral("Stream read error"));
   }

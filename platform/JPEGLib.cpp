@@ -15,7 +15,12 @@ constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
+  // An allocation that failed says so in the words every other one does,
+  // not as libjpeg's "Insufficient memory (case N)".
+  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY)
+    std::snprintf(err->message, sizeof err->message, "%s", kNoMemoryText);
+  else
+    (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/ColorProfile.h"
 #include "platform/JPEGLib.h"
+#include "platform/Machine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -287,7 +288,7 @@ void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance
   // picture that lacks its own with them: each picture gets a new one.
   if (F->created) jpeg_destroy_decompress(&F->cinfo);
   F->created = CreateDecompressBody(&F->cinfo, &F->err);
-  if (!F->created) throw EJPEGError(QStringLiteral("Not enough memory for the JPEG decoder"));
+  if (!F->created) throw EJPEGError(QString::fromLatin1(kNoMemoryText));
   if (bytes.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   F->throughProfile = false;
   const int d = scaleDenominator >= 8 ? 8 : scaleDenominator >= 4 ? 4 : scaleDenominator >= 2 ? 2 : 1;
@@ -331,7 +332,7 @@ QImage TJPEGStripDecoder::ReadStrip() {
   }
   if (F->strip.isNull()) {
     Abort();
-    throw EJPEGError(QStringLiteral("Not enough memory to decode a %1 x %2 image").arg(width).arg(F->frame.Height));
+    throw EJPEGError(QString::fromLatin1(kNoMemoryText));
   }
   const int got = ReadRows(F->strip.bits(), F->strip.bytesPerLine(), kStripRows);
   if (got <= 0) return QImage();
@@ -448,7 +449,7 @@ TJPEGStripEncoder::~TJPEGStripEncoder() {
 void TJPEGStripEncoder::Start(int width, int height, const TJPEGEncodeOptions& options) {
   Abort();
   F->done = false;
-  if (!F->created) throw EJPEGEncodeError(QStringLiteral("Not enough memory for the JPEG encoder"));
+  if (!F->created) throw EJPEGEncodeError(QString::fromLatin1(kNoMemoryText));
   if (width <= 0 || height <= 0) throw EJPEGEncodeError(QStringLiteral("JPEG image is empty"));
   if (!StartEncodeBody(F.get(), width, height, &options)) throw EJPEGEncodeError(QString::fromLocal8Bit(F->message));
   F->active = true;

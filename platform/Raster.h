@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <new>
+
 constexpr QImage::Format kPhotoRasterFormat = QImage::Format_RGB32;
 constexpr QImage::Format kStampRasterFormat = QImage::Format_ARGB32;
 
@@ -24,6 +26,15 @@ struct TRect {
 };
 
 inline TRect Bounds(int x, int y, int width, int height) { return TRect{x, y, x + width, y + height}; }
+
+// A new raster; std::bad_alloc when its pixels find no memory (QImage would
+// be null, and whatever is drawn on it silently lost).
+inline QImage NewRaster(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  if (image.isNull() && width > 0 && height > 0) throw std::bad_alloc();
+  return image;
+}
+inline QImage NewRaster(QSize size, QImage::Format format) { return NewRaster(size.width(), size.height(), format); }
 
 // Scaled copy of the source rectangle onto the destination rectangle
 // (nearest pixel). Either rectangle may be reversed, which mirrors; parts

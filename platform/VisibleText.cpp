@@ -1,28 +1,55 @@
 #include "platform/VisibleText.h"
 
+namespace {
+
+// Characters that show as nothing yet change what a line shows: controls,
+// the line and paragraph separators, and the format characters (Unicode's
+// Cf: the bidirectional embeddings, overrides and isolates that reorder what
+// follows, the direction marks, zero-width characters, the byte order mark).
+bool Hidden(char32_t c) {
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return true;
+  if (c < 0xAD) return false;  // the usual case, without a category lookup
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Other_Format || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+}
+
+}  // namespace
+
 QString VisibleText(const QString& Text, bool KeepTabs) {
-  const auto plain = [KeepTabs](char16_t c) {
-    if (c == u'\t') return KeepTabs;
-    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F) && c != 0x2028 && c != 0x2029;
+  // The length of the character at i (a surrogate pair counts as one) when it
+  // shows as itself; 0 when it is escaped.
+  const auto plain = [&Text, KeepTabs](qsizetype i) -> int {
+    const char16_t c = Text.at(i).unicode();
+    if (c == u'\t') return KeepTabs ? 1 : 0;
+    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && QChar::isLowSurrogate(Text.at(i + 1).unicode()))
+      return Hidden(QChar::surrogateToUcs4(c, Text.at(i + 1).unicode())) ? 0 : 2;
+    return Hidden(c) ? 0 : 1;
   };
   qsizetype i = 0;
-  while (i < Text.size() && plain(Text.at(i).unicode())) ++i;
+  for (int n; i < Text.size() && (n = plain(i)) > 0;) i += n;
   if (i == Text.size()) return Text;  // the usual case: nothing to escape, no copy
   QString out = Text.left(i);
-  for (; i < Text.size(); ++i) {
+  while (i < Text.size()) {
+    if (const int n = plain(i); n > 0) {
+      out += Text.mid(i, n);
+      i += n;
+      continue;
+    }
     const char16_t c = Text.at(i).unicode();
-    if (plain(c))
-      out += QChar(c);
-    else if (c == u'\r')
+    if (c == u'\r')
       out += QStringLiteral("\\r");
     else if (c == u'\n')
       out += QStringLiteral("\\n");
     else if (c == u'\t')
       out += QStringLiteral("\\t");
-    else if (c > 0xFF)
+    else if (QChar::isHighSurrogate(c)) {  // a hidden character beyond the first plane
+      out += QStringLiteral("\\U%1").arg(QChar::surrogateToUcs4(c, Text.at(i + 1).unicode()), 8, 16, QLatin1Char('0'));
+      ++i;
+    } else if (c > 0xFF)
       out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
     else
       out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    ++i;
   }
   return out;
 }

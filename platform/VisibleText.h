@@ -2,15 +2,18 @@
 // of blanks and control characters that values and names get.
 //
 // File names and metadata values may hold line breaks, terminal escape
-// sequences or other control characters. Printed raw they split a log line in
-// two (forging a second one) or drive the terminal; shown through here every
-// control character is a visible escape instead.
+// sequences, other control characters or invisible ones that reorder the line
+// (a right-to-left override turns the rest of a name around). Printed raw they
+// split a log line in two (forging a second one), drive the terminal or
+// disguise a name; shown through here each is a visible escape instead.
 #pragma once
 
 #include <QString>
 
 // \r, \n and \t as themselves; every other C0 or C1 control character and
-// DEL as \xNN; the Unicode line and paragraph separators as \u2028, \u2029.
+// DEL as \xNN; the Unicode line and paragraph separators and the format
+// characters (bidirectional controls such as U+202E, direction marks, zero-width
+// characters, U+FEFF) as \uNNNN, or \UNNNNNNNN beyond the first plane.
 // With KeepTabs a tab stays a tab (it neither breaks a line nor moves back).
 QString VisibleText(const QString& Text, bool KeepTabs = false);
 

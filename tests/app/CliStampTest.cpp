@@ -16,6 +16,7 @@
 #include "tests/support/LibjpegWriter.h"
 
 #ifdef Q_OS_LINUX
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #endif
@@ -656,6 +657,196 @@ TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
     image.LoadFromFile(Dst() + f);
     EXPECT_NO_THROW(image.ToImage()) << f.toStdString();
   }
+}
+
+// A closed terminal (SIGHUP) stops the run as Ctrl-C does: the photos under
+// way are finished, the "Stopped" summary is printed, the status is 130.
+TEST_F(CliStamp, HangUpStopsTheRunWithItsSummary) {
+  const QByteArray photo = LargePhoto(4000, 3000);
+  const int count = 8;
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i), photo));
+  QProcess p;
+  p.start(CorvalenBinary(),
+          {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X", "--jobs", "2"});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray out;
+  while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("successfully stamped"));
+  ::kill(pid_t(p.processId()), SIGHUP);
+  ASSERT_TRUE(p.waitForFinished(120000));
+  out += p.readAllStandardOutput();
+  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+  EXPECT_EQ(p.exitCode(), 130);
+  const QList<QByteArray> lines = out.trimmed().split('\n');
+  EXPECT_TRUE(
+      QRegularExpression("\\] Stopped after \\d+ of 8 photos").match(QString::fromUtf8(lines.last())).hasMatch())
+      << out.toStdString();
+  QStringList logged;
+  for (const QByteArray& line : lines)
+    if (line.endsWith(" successfully stamped"))
+      logged << "Stamped/" + QFileInfo(QString::fromUtf8(line).section("] ", 1).section(' ', 0, 0)).fileName();
+  EXPECT_LT(logged.size(), count);
+  EXPECT_EQ(FilesBelow(Dst()), logged);
+}
+
+// Settings for the runs under limits: no copies of the photos that fail, so
+// that each photo's line is its stamp's alone.
+QString WriteNoCopySettings(const QString& folder) {
+  const QString file = folder + "/nocopy.conf";
+  WriteFile(file, "[Log]\nAutoSave = 0\n[Common]\nCopySkipped = 0\n");
+  return file;
+}
+
+// The log of a child run: every photo named on exactly one line, and the
+// summary last.
+void ExpectOneLinePerPhotoAndASummary(const QByteArray& out, const QStringList& photos) {
+  const QStringList lines = QString::fromUtf8(out).trimmed().split('\n');
+  for (const QString& photo : photos) {
+    int n = 0;
+    for (const QString& line : lines) n += line.contains("/" + photo + " ");
+    EXPECT_EQ(n, 1) << photo.toStdString() << "\n" << out.toStdString();
+  }
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(QRegularExpression("\\] (\\d+ of \\d+ photos? stamped successfully|No photos stamped!)")
+                  .match(lines.last())
+                  .hasMatch())
+      << out.toStdString();
+}
+
+// Under ulimit -f a stamped file over the limit fails with EFBIG for its
+// photo alone; the process is not ended by SIGXFSZ and the others go on.
+TEST_F(CliStamp, FileSizeLimitFailsTheOversizedPhotoAlone) {
+  const QStringList small = {"a.jpg", "b.jpg", "d.jpg", "e.jpg"};
+  for (const QString& n : small) ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "c.jpg", LargePhoto(3000, 2000)));
+  const rlim_t limit = rlim_t(1) << 20;
+  ASSERT_GT(ReadFile(Src() + "c.jpg").size(), qsizetype(limit));  // its stamped file is as large
+  for (const QString& n : small) ASSERT_LT(ReadFile(Src() + n).size(), qsizetype(limit) / 4);
+  QProcess p;
+  p.setChildProcessModifier([limit] {
+    const rlimit lim{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &lim);
+  });
+  p.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", WriteNoCopySettings(FDir.path()), "--verbose",
+                             "--jobs", "2", "--text", "X"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QByteArray out = p.readAllStandardOutput();
+  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(out.contains(Src().toUtf8() + "c.jpg saving failed (File too large)\n")) << out.toStdString();
+  for (const QString& n : small) EXPECT_TRUE(out.contains(Src().toUtf8() + n.toUtf8() + " successfully stamped\n"));
+  ExpectOneLinePerPhotoAndASummary(out, small + QStringList{"c.jpg"});
+  EXPECT_TRUE(out.trimmed().split('\n').last().contains("4 of 5 photos stamped successfully (0 skipped, 1 failed)"))
+      << out.toStdString();
+  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/a.jpg", "Stamped/b.jpg", "Stamped/d.jpg", "Stamped/e.jpg"}));
+}
+
+// A progressive photo whose frame claims 16000 x 16000 pixels, each of three
+// components at full resolution: its coefficients alone take 1.5 GB.
+QByteArray GiantProgressivePhoto() {
+  const QImage picture = testsupport::TestPicture(64, 64).convertToFormat(QImage::Format_RGB888);
+  testsupport::TLibjpegOptions o;
+  o.Progressive = true;
+  o.LumaH = o.LumaV = 1;
+  QByteArray bytes = testsupport::WriteWithLibjpeg(64, 64, 3, JCS_RGB, picture.constBits(), picture.bytesPerLine(), o);
+  const qsizetype sof = bytes.indexOf("\xFF\xC2");
+  if (sof < 0) return {};
+  // Length (2), precision (1), then height and width.
+  for (const qsizetype at : {sof + 5, sof + 7}) {
+    bytes[at] = char(16000 >> 8);
+    bytes[at + 1] = char(16000 & 0xFF);
+  }
+  return bytes;
+}
+
+// Under ulimit -v with many workers every photo still gets its line and the
+// run its summary: a photo that cannot have the memory it needs fails with
+// "not enough memory", the others are stamped or fail the same way.
+TEST_F(CliStamp, AddressSpaceLimitFailsPhotosNotTheRun) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  QStringList photos;
+  const QByteArray photo = LargePhoto(2400, 1600);
+  for (int i = 0; i < 12; ++i) {
+    photos << QString("p%1.jpg").arg(i, 2, 10, QChar('0'));
+    ASSERT_TRUE(WriteFile(Src() + photos.last(), photo));
+  }
+  const QByteArray giant = GiantProgressivePhoto();
+  ASSERT_FALSE(giant.isEmpty());
+  ASSERT_TRUE(WriteFile(Src() + "giant.jpg", giant));
+  photos << "giant.jpg";
+  // A file larger than the limit (sparse: nothing is written), which its
+  // picture's size allows: reading it finds no memory, which is no read error.
+  ASSERT_TRUE(WriteFile(Src() + "huge.jpg", giant));
+  ASSERT_TRUE(QFile::resize(Src() + "huge.jpg", qint64(3) << 29));
+  photos << "huge.jpg";
+  const rlim_t limit = rlim_t(1) << 30;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QDir(Dst()).removeRecursively();
+    QProcess p;
+    p.setChildProcessModifier([limit] {
+      const rlimit lim{limit, limit};
+      setrlimit(RLIMIT_AS, &lim);
+    });
+    p.start(CorvalenBinary(), {"stamp", Src(), Dst(), "--settings", WriteNoCopySettings(FDir.path()), "--verbose",
+                               "--jobs", "15", "--text", "%date% %time% limited"});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains("the run stopped")) << err.toStdString();
+    EXPECT_TRUE(QRegularExpression("giant\\.jpg \\w+ failed \\(not enough memory\\)\n")
+                    .match(QString::fromUtf8(out))
+                    .hasMatch())
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(Src().toUtf8() + "huge.jpg loading failed (not enough memory)\n")) << out.toStdString();
+    ExpectOneLinePerPhotoAndASummary(out, photos);
+    // Each of the others is stamped or fails for want of memory, nothing else.
+    for (const QString& line : QString::fromUtf8(out).split('\n'))
+      if (line.contains(Src()) && !line.contains("Source: ")) {
+        EXPECT_TRUE(line.endsWith(" successfully stamped") || line.endsWith(" failed (not enough memory)"))
+            << line.toStdString();
+      }
+  }
+}
+
+// The exit status agrees with the summary: interrupts that come once the last
+// photo is committed (here: while the summary is printed) neither end the
+// process at once nor turn the finished run into 130. They still keep the
+// computer from being powered off.
+TEST_F(CliStamp, InterruptsAfterTheLastPhotoLeaveTheRunFinished) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const QString n : {"a.jpg", "b.jpg"})
+    ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  for (const int interrupts : {1, 2}) {
+    SCOPED_TRACE(interrupts);
+    EXPECT_EXIT(
+        {
+          OnOut = [interrupts](const QString& line) {
+            if (!line.contains("stamped successfully")) return;
+            for (int i = 0; i < interrupts; ++i) std::raise(SIGINT);
+          };
+          const int status = Stamp({Src(), FDir.filePath("dst%1").arg(interrupts), "--jobs", "1", "--shutdown"});
+          std::fflush(nullptr);
+          const bool finished = Out.last().contains("2 of 2 photos stamped successfully") && PowerOffs == 0;
+          std::_Exit(status == 0 && finished ? 0 : 100 + status);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+// A name holding a right-to-left override (which shows "x\u202Egpj.jpg" as
+// "xgpj.jpg" backwards) reaches the log escaped, as other controls do.
+TEST_F(CliStamp, BidirectionalControlsInANameAreEscapedInTheLog) {
+  const QString name = QString::fromUtf16(u"trip\u202Egpj.exe.jpg");
+  ASSERT_TRUE(WriteFile(Src() + name, ReadFile(Sample("cameras/Canon_40D.jpg"))));
+  EXPECT_EQ(Stamp({Src(), Dst(), "--verbose"}), 0);
+  EXPECT_TRUE(Out.join('\n').contains(Src() + "trip\\u202egpj.exe.jpg successfully stamped"))
+      << Out.join('\n').toStdString();
+  for (const QString& line : Out) EXPECT_FALSE(line.contains(QChar(0x202E))) << line.toStdString();
+  EXPECT_EQ(FilesBelow(Dst()), QStringList{"Stamped/" + name});  // the file keeps its real name
 }
 #endif
 

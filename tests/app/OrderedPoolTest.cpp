@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -130,6 +132,64 @@ TEST(OrderedPool, AWorkerThatCannotStartEndsThePool) {
     threw = std::string(e.what()) == "no memory";
   }
   EXPECT_TRUE(threw);
+}
+
+// After an item ran out of memory beside the others the pool narrows: half
+// of those under way at most from then on, and every item still comes back.
+TEST(OrderedPool, NarrowedPoolRunsFewerItemsAtOnce) {
+  std::mutex m;
+  std::condition_variable cv;
+  int started = 0, active = 0, mostAfter = 0;
+  bool narrowed = false;
+  TOrderedPool<int, int>* self = nullptr;
+  TOrderedPool<int, int> pool(
+      40, 4, 8, [] { return std::make_unique<int>(0); },
+      [&](int&, int i) {
+        std::unique_lock<std::mutex> lock(m);
+        ++active;
+        if (i >= 4) mostAfter = std::max(mostAfter, active);
+        if (i < 4) {
+          // The first four are all under way when the first one narrows.
+          ++started;
+          cv.notify_all();
+          cv.wait(lock, [&] { return started == 4 && self; });
+          if (i == 0) {
+            self->Narrow();
+            narrowed = true;
+            cv.notify_all();
+          }
+          cv.wait(lock, [&] { return narrowed; });
+        }
+        --active;
+        return i;
+      });
+  {
+    std::lock_guard<std::mutex> lock(m);
+    self = &pool;
+  }
+  cv.notify_all();
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(pool.Next({}, 5).value(), i);
+  EXPECT_EQ(pool.Limit(), 2);
+  EXPECT_GE(mostAfter, 1);
+  EXPECT_LE(mostAfter, 2);
+}
+
+// A worker that finds no memory for its state leaves the items to the others;
+// only when none can start does the pool end, with the allocation's error.
+TEST(OrderedPool, AWorkerShortOfMemoryLeavesItsItemsToTheOthers) {
+  std::atomic<int> made{0};
+  TOrderedPool<int, int> pool(
+      10, 3, 4,
+      [&]() -> std::unique_ptr<int> {
+        if (++made <= 2) throw std::bad_alloc();
+        return std::make_unique<int>(0);
+      },
+      [](int&, int i) { return i; });
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(pool.Next({}, 5).value(), i);
+
+  TOrderedPool<int, int> none(
+      10, 3, 4, []() -> std::unique_ptr<int> { throw std::bad_alloc(); }, [](int&, int i) { return i; });
+  EXPECT_THROW(none.Next({}, 5), std::bad_alloc);
 }
 
 }  // namespace

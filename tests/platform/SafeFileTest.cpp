@@ -412,6 +412,15 @@ TEST(FileSystem, ShownNamesAndVisibleText) {
       {"\x1b[2J\r\t\x7f", "\\x1b[2J\\r\\t\\x7f"},
       {QString(QChar(0x9B)) + "1m", "\\x9b1m"},  // the one-byte CSI
       {QString(QChar(0x2028)) + QChar(0x2029), "\\u2028\\u2029"},
+      // Format characters: the override that shows "x\u202Egpj.exe" as "xexe.jpg", the isolates,
+      // direction marks, a zero-width space, the byte order mark, a tag character beyond the first plane.
+      {QString::fromUtf16(u"x\u202Egpj.exe"), "x\\u202egpj.exe"},
+      {QString::fromUtf16(u"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069"),
+       "\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069"},
+      {QString::fromUtf16(u"\u200E\u200F\u200Ba\uFEFF"), "\\u200e\\u200f\\u200ba\\ufeff"},
+      {QString::fromUtf16(u"a\U000E0041b"), "a\\U000e0041b"},
+      // What shows as itself stays: letters of any script, a character beyond the first plane.
+      {QString::fromUtf16(u"\u05D0\u05D1 caf\u00E9 \U0001F4F7"), "\u05D0\u05D1 caf\u00E9 \U0001F4F7"},
   };
   for (const auto& t : texts) EXPECT_EQ(VisibleText(t.text), QString::fromUtf8(t.shown)) << t.shown;
   EXPECT_EQ(VisibleText("a\tb\nc", true), "a\tb\\nc");

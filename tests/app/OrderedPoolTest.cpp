@@ -118,10 +118,15 @@ TEST(OrderedPool, AnItemsErrorComesInItsTurn) {
 
 TEST(OrderedPool, AWorkerThatCannotStartEndsThePool) {
   std::atomic<int> made{0};
+  std::atomic<bool> heard{false};
   TOrderedPool<int, int> pool(
       10, 2, 4,
       [&]() -> std::unique_ptr<int> {
         if (++made == 1) throw std::runtime_error("no memory");
+        // The other worker starts only once the taker has heard (or after
+        // long enough to show a pool that never tells): otherwise it could
+        // finish every item before the failure is recorded.
+        for (int i = 0; !heard && i < 30000; ++i) std::this_thread::sleep_for(1ms);
         return std::make_unique<int>(0);
       },
       [](int&, int i) { return i; });
@@ -131,6 +136,7 @@ TEST(OrderedPool, AWorkerThatCannotStartEndsThePool) {
   } catch (const std::runtime_error& e) {
     threw = std::string(e.what()) == "no memory";
   }
+  heard = true;
   EXPECT_TRUE(threw);
 }
 

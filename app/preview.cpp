@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <exception>
+
 #include "app/BatchRun.h"
 #include "app/StampRender.h"
 #include "platform/JPEGImage.h"
@@ -228,17 +230,27 @@ void TFP::LoadPhoto() {
 void TFP::Redraw() {
   if (!FPhotoMode || FIndex < 0 || !FRequest.Settings) return;
   const TSettings& settings = *FRequest.Settings;
-  if (FPhoto.Image)
-    FResult =
-        RenderPreview(FPhoto, FRequest.StampText, FIndex + 1, FRequest.Corner, FRequest.Offset, settings, *FRenderer);
-  else
-    FResult = TPreviewResult{QImage(), poMissingData, {}};
+  // Nothing may escape into the event loop: a stamp that cannot be drawn (its
+  // raster finds no memory) is told under the photo instead.
+  QString drawError;
+  FResult = TPreviewResult{QImage(), poMissingData, {}};
+  if (FPhoto.Image) {
+    try {
+      FResult =
+          RenderPreview(FPhoto, FRequest.StampText, FIndex + 1, FRequest.Corner, FRequest.Offset, settings, *FRenderer);
+    } catch (const std::exception& e) {
+      drawError = QString::fromUtf8(e.what());
+      FResult.Picture = ViewerOriented(FPhoto.Decoded, FPhoto.Orientation);
+    }
+  }
   FPhotoView->SetImage(FResult.Picture);
   FLabelPhoto->setText(
       QStringLiteral("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
   QString note;
   if (!FPhoto.Image)
     note = QStringLiteral("This photo cannot be read (%1).").arg(FLoadError);
+  else if (!drawError.isEmpty())
+    note = QStringLiteral("The stamp cannot be drawn (%1).").arg(drawError);
   else if (FPhoto.AlreadyStamped && !settings.Common.ForceStamp)
     note = QStringLiteral("Already stamped: a run skips this photo unless forced.");
   else if (FResult.Outcome == poMissingData)

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Cli.h"
+#include "cli/Cli.h"
 #include "platform/Interrupt.h"
 #include "platform/Machine.h"
 #include "settings/SettingsStore.h"
+#include "ui/Desktop.h"
 
 static QtMessageHandler gQtHandler = nullptr;
 

@@ -7,9 +7,9 @@
 //
 //   bench_preview [runs]
 
-#include "app/preview.h"
-#include "app/PreviewRender.h"
-#include "app/StampRender.h"
+#include "ui/PreviewWindow.h"
+#include "stamp/PreviewRender.h"
+#include "stamp/StampRender.h"
 #include "bench/BenchPhoto.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"

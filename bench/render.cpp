@@ -7,7 +7,7 @@
 //
 //   bench_render [rounds]
 
-#include "app/StampRender.h"
+#include "stamp/StampRender.h"
 #include "bench/BenchPhoto.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"

@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/progress.h"
-#include "app/watermark.h"
+#include "ui/ProgressWindow.h"
+#include "ui/MainWindow.h"
 #include "settings/SettingsBase.h"
-#include "settings/log.h"
+#include "ui/LogWindow.h"
 
 namespace {
 

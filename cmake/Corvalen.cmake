@@ -2,8 +2,7 @@
 
 # corvalen_sources(<out-var> [EXCLUDE <file>...])
 # The folder's *.cpp files less those named, so that a new unit needs no CMake
-# edit. settings/ and app/ name their window units (QtWidgets) this way and
-# build them into a library of their own.
+# edit.
 function(corvalen_sources out)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB picked CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-#include "app/BatchRun.h"
+#include "engine/BatchRun.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"

@@ -1,0 +1,29 @@
+// The settings and the argument parser shared by the command-line faces.
+#include "cli/CliSettings.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include "platform/VisibleText.h"
+#include "settings/SettingsBase.h"
+
+TCommandSettings LoadCommandSettings(TSettings& settings, bool fileGiven, const QString& file) {
+  TCommandSettings result;
+  settings.SetReadOnly(true);
+  if (fileGiven) {
+    if (!QFileInfo(file).isFile()) {
+      result.Refusal = QStringLiteral("settings file '%1' not found").arg(VisibleText(file));
+      return result;
+    }
+    settings.SetStoreFile(file);
+    if (!settings.Load()) result.Refusal = QStringLiteral("settings file '%1' cannot be read").arg(VisibleText(file));
+  } else if (!settings.Load()) {
+    result.Warning = QStringLiteral("warning: your settings could not be read fully; defaults fill the gaps");
+  }
+  return result;
+}
+
+bool ParseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& args) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  return parser.parse(QStringList{command} + args);
+}

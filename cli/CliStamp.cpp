@@ -1,0 +1,467 @@
+// CliStamp: the stamp command. Settings come from the user's store or a given
+// file and are never written; options change them for this run only. The run
+// itself is RunBatch with callbacks that write to the terminal.
+#include "cli/CliStamp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <exception>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "engine/BatchRun.h"
+#include "cli/Cli.h"
+#include "cli/CliSettings.h"
+#include "engine/FileUtils.h"
+#include "stamp/StampRender.h"
+#include "platform/Color.h"
+#include "platform/Interrupt.h"
+#include "platform/PowerMan.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+
+namespace {
+
+// "Top-Left, Top-Center, ... or Bottom-Right", row by row as the photo is
+// seen; wrapped: in two lines for the usage text's column.
+QString CornerChoices(bool wrapped = false) {
+  const QStringList names = PlacementNamesInReadingOrder();
+  QString text = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+  if (wrapped) text.replace(QStringLiteral("Center, "), QStringLiteral("Center,\n                       "));
+  return text;
+}
+
+QString UsageText() {
+  return QStringLiteral(
+             "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
+             "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
+             "without a window. Settings come from your settings store (or --settings FILE) and are\n"
+             "never written; the options below change them for this run only.\n"
+             "\n"
+             "  --text TEXT          a line of the stamp text; repeat for more lines\n"
+             "  --position PLACE     %1\n"
+             "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
+             "                       along a centred direction)\n"
+             "  --quality same|N     JPEG quality of the stamped photos: same as each source's own\n"
+             "                       (estimated from its tables), or N from 1 to 100 for all\n"
+             "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
+             "  --lossless           keep the photo's own compression outside the stamp: only the\n"
+             "                       stamp's blocks are encoded again, with the photo's own\n"
+             "                       quantisation tables, and its own Huffman tables wherever they\n"
+             "                       have codes for the new blocks (where not, the log says they\n"
+             "                       were refitted; --optimize fits them to every photo);\n"
+             "                       --quality then applies only to photos encoded whole\n"
+             "  --keep-previews      keep the camera's thumbnail and previews as they are (without\n"
+             "                       the stamp) instead of making them again from the stamped photo\n"
+             "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
+             "                       outputs and the log are the same whatever the number)\n"
+             "  --recursive          include the photos of sub-folders\n"
+             "  --font NAME          font family of the stamp\n"
+             "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
+             "  --color RRGGBB       text colour, hex RGB\n"
+             "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
+             "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
+             "                       wide (default: a share of the font size)\n"
+             "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
+             "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
+             "  --box-opacity N      opacity of the background box, 0..100 %\n"
+             "  --force              stamp photos that are already marked as stamped\n"
+             "  --overwrite          replace existing stamped files instead of choosing a free name\n"
+             "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
+             "                       finish a run that was stopped); a damaged one is replaced\n"
+             "  --dry-run            write nothing: print for every photo what would be written where,\n"
+             "                       or why not (no picture is decoded)\n"
+             "  --log-file FILE      also save the log to FILE\n"
+             "  --verbose            show the success lines too, not only failures and skips\n"
+             "  --shutdown           power the computer off when the run ends\n"
+             "  --settings FILE      read the settings from FILE instead of your store\n"
+             "  -h, --help           show this text\n"
+             "\n"
+             "Ctrl-C stops after the photos under way; a second Ctrl-C stops at once (a file being\n"
+             "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
+             "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
+      .arg(CornerChoices(true), QString::number(kMaxStampOffset), QString::number(kMaxWorkers));
+}
+
+// Bad arguments: the message and the usage hint.
+class EUsage : public std::exception {
+ public:
+  explicit EUsage(QString message) : Message(std::move(message)) {}
+  const char* what() const noexcept override { return "usage"; }
+  QString Message;
+};
+
+// A folder argument as an absolute, clean folder text with its delimiter, so
+// that two spellings of one folder compare equal.
+QString FolderText(const QString& arg) {
+  if (arg.trimmed().isEmpty()) return QString();  // the run refuses it with its own message
+  QString path = QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
+  path = QDir::toNativeSeparators(path);
+  if (!path.endsWith(PathDelimiter())) path += PathDelimiter();
+  return path;
+}
+
+TColor ParseColor(const QString& option, const QString& text) {
+  static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+  const QRegularExpressionMatch m = hex.match(text);
+  if (!m.hasMatch())
+    throw EUsage(QStringLiteral("--%1 needs a hex RGB colour such as FF0000, not '%2'").arg(option, text));
+  const uint rgb = m.captured(1).toUInt(nullptr, 16);
+  return RGBToColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
+int ParseInt(const QString& option, const QString& text, int min, int max) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok || v < min || v > max)
+    throw EUsage(
+        QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(option).arg(min).arg(max).arg(text));
+  return v;
+}
+
+// Applies the options to the settings and builds the job.
+TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
+  const QStringList pos = p.positionalArguments();
+  if (pos.size() != 2) throw EUsage(QStringLiteral("needs SOURCE and DESTINATION folders"));
+  TBatchJob job;
+  job.Source = FolderText(pos[0]);
+  job.Destination = FolderText(pos[1]);
+
+  job.StampText =
+      p.isSet("text") ? p.values("text") : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  if (job.StampText == QStringList{QString()}) job.StampText.clear();
+
+  job.Corner = CornerOfPosition(s.Stamp.Position);
+  if (p.isSet("position")) {
+    const QString v = p.value("position");
+    job.Corner = -1;
+    for (int c = 0; c < StampCornerNames().size(); ++c)
+      if (v.compare(StampCornerNames().at(c), Qt::CaseInsensitive) == 0) job.Corner = c;
+    if (job.Corner < 0) throw EUsage(QStringLiteral("--position needs %1, not '%2'").arg(CornerChoices(), v));
+  }
+
+  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, kMaxStampOffset));
+  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, kMaxStampOffset));
+  if (p.isSet("offset")) {
+    const QStringList xy = p.value("offset").split(QChar(','));
+    if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y, not '%1'").arg(p.value("offset")));
+    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, kMaxStampOffset));
+    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, kMaxStampOffset));
+  }
+
+  if (p.isSet("quality")) {
+    const QString v = p.value("quality");
+    s.Output.SameQuality = v.compare(QLatin1String("same"), Qt::CaseInsensitive) == 0;
+    bool ok = false;
+    const int n = v.trimmed().toInt(&ok);
+    if (!s.Output.SameQuality && (!ok || n < 1 || n > 100))
+      throw EUsage(QStringLiteral("--quality needs same or a whole number from 1 to 100, not '%1'").arg(v));
+    if (!s.Output.SameQuality) s.Output.Quality = n;
+  }
+  if (p.isSet("optimize")) s.Output.Optimize = true;
+  if (p.isSet("lossless")) s.Output.Lossless = true;
+  if (p.isSet("keep-previews")) s.Output.KeepPreviews = true;
+  if (p.isSet("jobs")) s.Output.Workers = ParseInt("jobs", p.value("jobs"), 0, kMaxWorkers);
+  if (p.isSet("recursive")) s.Common.ScanSubfolders = true;
+  if (p.isSet("font")) {
+    if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
+    s.SFont.Name = p.value("font");
+  }
+  if (p.isSet("size")) {
+    const QString v = p.value("size");
+    s.SFont.Size = v.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("Auto")
+                       : QString::number(ParseInt("size", v, 1, 2000));
+  }
+  if (p.isSet("color")) s.SFont.ColorText = ParseColor("color", p.value("color"));
+  if (p.isSet("background")) {
+    s.SFont.ColorBackground = ParseColor("background", p.value("background"));
+    s.SFont.Background = true;
+  }
+  if (p.isSet("outline") || p.isSet("shadow") || p.isSet("opacity") || p.isSet("box-opacity")) {
+    TSFont f = s.SFont;
+    if (p.isSet("outline")) {
+      const QStringList parts = p.value("outline").split(QChar(','));
+      if (parts.size() > 2)
+        throw EUsage(QStringLiteral("--outline needs RRGGBB or RRGGBB,WIDTH, not '%1'").arg(p.value("outline")));
+      f.Outline = true;
+      f.OutlineColor = ParseColor("outline", parts[0]);
+      f.OutlineWidth = parts.size() == 2 ? ParseInt("outline", parts[1], 1, 200) : 0;
+    }
+    if (p.isSet("shadow")) {
+      f.Shadow = true;
+      f.ShadowColor = ParseColor("shadow", p.value("shadow"));
+    }
+    if (p.isSet("opacity")) f.TextOpacity = ParseInt("opacity", p.value("opacity"), 0, 100);
+    if (p.isSet("box-opacity")) f.BackgroundOpacity = ParseInt("box-opacity", p.value("box-opacity"), 0, 100);
+    s.SFont = f;
+  }
+  if (p.isSet("force")) s.Common.ForceStamp = true;
+  if (p.isSet("overwrite") && p.isSet("skip-existing"))
+    throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
+  if (p.isSet("overwrite")) {
+    s.Common.OverwriteExisting = true;
+    s.Common.SkipExisting = false;
+  }
+  if (p.isSet("skip-existing")) {
+    s.Common.SkipExisting = true;
+    s.Common.OverwriteExisting = false;
+  }
+  job.DryRun = p.isSet("dry-run");
+  s.Common.Shutdown = p.isSet("shutdown");
+  s.Common.OpenFolder = false;  // never a file manager from the command line
+  s.Log.FailsOnly = !p.isSet("verbose");
+  return job;
+}
+
+// The terminal's progress line: the photo under way of the count, and the
+// rate of the photos finished so far.
+class TProgressLine {
+ public:
+  explicit TProgressLine(const std::function<void(const QString&)>& draw) : FDraw(draw) {}
+
+  void Start(int count) {
+    FCount = count;
+    FTimer.start();
+  }
+  void PhotoBegun() {
+    ++FBegun;
+    Redraw();
+  }
+  void Redraw() {
+    if (!FDraw || FCount <= 0) return;
+    const int width = 30;
+    const int done = qMin(FCount, qMax(0, FBegun - 1));
+    const int filled = width * done / FCount;
+    const double secs = FTimer.isValid() ? FTimer.elapsed() / 1000.0 : 0;
+    const QString rate = secs > 0.05 && done > 0 ? QString::number(done / secs, 'f', 1) : QStringLiteral("-");
+    FDraw(QStringLiteral("[%1%2] photo %3 of %4, %5 photos/s")
+              .arg(QString(filled, QChar('#')), QString(width - filled, QChar(' ')))
+              .arg(qMin(FBegun, FCount))
+              .arg(FCount)
+              .arg(rate));
+  }
+  // The run is over: the line is cleared, the summary speaks for itself.
+  void Finish() {
+    if (FDraw && FCount > 0) FDraw(QString());
+    FCount = 0;
+  }
+
+ private:
+  std::function<void(const QString&)> FDraw;
+  QElapsedTimer FTimer;
+  int FCount = 0;
+  int FBegun = 0;
+};
+
+void PrintTo(FILE* f, const QString& line) {
+  const QByteArray bytes = line.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
+using TLineOut = std::function<void(const QString&)>;
+
+void AddStampOptions(QCommandLineParser& p) {
+  p.addOptions({
+      {"text", "", "TEXT"},
+      {"position", "", "PLACE"},
+      {"offset", "", "X,Y"},
+      {"quality", "", "same|N"},
+      {"optimize", ""},
+      {"lossless", ""},
+      {"keep-previews", ""},
+      {{"j", "jobs"}, "", "N"},
+      {"recursive", ""},
+      {"font", "", "NAME"},
+      {"size", "", "SIZE"},
+      {"color", "", "RRGGBB"},
+      {"background", "", "RRGGBB"},
+      {"outline", "", "RRGGBB[,W]"},
+      {"shadow", "", "RRGGBB"},
+      {"opacity", "", "N"},
+      {"box-opacity", "", "N"},
+      {"force", ""},
+      {"overwrite", ""},
+      {"skip-existing", ""},
+      {"dry-run", ""},
+      {"log-file", "", "FILE"},
+      {"verbose", ""},
+      {"shutdown", ""},
+      {"settings", "", "FILE"},
+      {{"h", "help"}, ""},
+  });
+}
+
+// The run's outside world on a terminal: the progress line follows the
+// photos, Ctrl-C stops, and the input checks go to err. started is raised
+// once the run is under way.
+TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, TProgressLine& progress,
+                                  const std::function<void()>& pump, bool& started) {
+  TBatchCallbacks cb;
+  cb.SetStatusText = [&progress](int panel, const QString& text) {
+    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
+  };
+  cb.ShowProgress = [&started] { started = true; };
+  cb.SetProgressMax = [&progress](int max) { progress.Start(max); };  // the photo count
+  cb.HideProgress = [&progress] { progress.Finish(); };
+  cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
+  cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
+  // A request after the last photo was committed stops nothing: the run is
+  // finished, and its summary and status say so.
+  cb.PhotosDone = [] { TInterruptHandler::Settle(); };
+  cb.ProcessMessages = pump;
+  cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
+    // Before the run these are the input checks; afterwards it is the summary,
+    // which the log has already printed.
+    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
+  };
+  cb.PowerOff = [powerOff = io.PowerOff] {
+    // An interrupt that came too late to stop the run still keeps the computer on.
+    if (powerOff && TInterruptHandler::Requests() == 0) powerOff();
+  };
+  return cb;
+}
+
+// --log-file: never over one of the photos, never through a link.
+bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result, const TLineOut& err) {
+  TSafeFileOptions options;
+  options.Replace = rrRegularFile;
+  options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
+  QString why;
+  if (log.SaveToFile(file, options, &why)) return true;
+  err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
+  return false;
+}
+
+// The exit status of a run that ended with result, the log saves having
+// succeeded or not. It agrees with the summary: an interrupt counts only
+// when it left photos out; one that came as the last photos were finishing
+// leaves the run finished.
+int ExitStatus(const TBatchResult& result, bool logsSaved) {
+  if (result.Outcome == boRefused) return kStampUsage;
+  if (result.Outcome == boStopped) return kStampInterrupted;
+  if (result.FailedCount > 0 || !logsSaved) return kStampFailed;
+  return kStampOk;
+}
+
+}  // namespace
+
+int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
+  const TLineOut out = [&](const QString& s) {
+    if (io.Out) io.Out(s);
+  };
+  const TLineOut err = [&](const QString& s) {
+    if (io.Err) io.Err(s);
+  };
+
+  QCommandLineParser p;
+  AddStampOptions(p);
+  if (!ParseCommandLine(p, QStringLiteral("corvalen stamp"), args)) {
+    err(QStringLiteral("corvalen stamp: ") + p.errorText());
+    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    return kStampUsage;
+  }
+  if (p.isSet("help")) {
+    for (const QString& line : UsageText().split(QChar('\n'))) out(line);
+    return kStampOk;
+  }
+
+  TSettings settings;
+  const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
+  if (!loaded.Refusal.isEmpty()) {
+    err(QStringLiteral("corvalen stamp: ") + loaded.Refusal);
+    return kStampUsage;
+  }
+  if (!loaded.Warning.isEmpty()) err(QStringLiteral("corvalen stamp: ") + loaded.Warning);
+
+  TBatchJob job;
+  try {
+    job = BuildJob(p, settings);
+  } catch (const EUsage& e) {
+    err(QStringLiteral("corvalen stamp: ") + VisibleText(e.Message));
+    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    return kStampUsage;
+  }
+
+  TProgressLine progress(io.Progress);
+  TLogBase log(settings);
+  bool interruptNoted = false;
+  auto pump = [&] {
+    QCoreApplication::processEvents();
+    if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
+      interruptNoted = true;
+      err(
+          QStringLiteral("corvalen stamp: interrupted; stopping after the photos under way "
+                         "(Ctrl-C again stops at once)"));
+    }
+  };
+  log.ProcessMessages = pump;
+  QObject::connect(&log, &TLogBase::LineAdded, [&](const QString& line) {
+    out(line);
+    progress.Redraw();
+  });
+
+  bool started = false;
+  const TBatchCallbacks cb = TerminalCallbacks(io, err, progress, pump, started);
+  TBatchResult result;
+  {
+    TInterruptHandler interrupts(true, kStampInterrupted, "\ncorvalen stamp: stopped at once\n");
+    try {
+      result = RunBatch(job, settings, log, cb);
+    } catch (const std::exception& e) {
+      err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
+      return kStampFailed;
+    }
+  }
+
+  if (result.Outcome == boStopped && !started) {
+    err(QStringLiteral("corvalen stamp: interrupted during the search; nothing was stamped"));
+    return kStampInterrupted;
+  }
+  bool logsSaved = true;
+  if (!result.LogSaveError.isEmpty()) {
+    err(QStringLiteral("corvalen stamp: saving the log file in '%1' failed (%2)")
+            .arg(VisibleText(job.Destination), VisibleText(result.LogSaveError)));
+    logsSaved = false;
+  }
+  if (p.isSet("log-file") && result.Outcome != boRefused && !SaveLogFile(p.value("log-file"), log, result, err))
+    logsSaved = false;
+  return ExitStatus(result, logsSaved);
+}
+
+int RunStampCommand(const QStringList& args) {
+  TStampCommandIO io;
+  io.Out = [](const QString& s) { PrintTo(stdout, s); };
+  io.Err = [](const QString& s) { PrintTo(stderr, s); };
+  if (isatty(fileno(stderr))) {
+    io.Progress = [](const QString& s) {
+      const QByteArray bytes = ("\r" + s + "\033[K").toUtf8();
+      std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+      std::fflush(stderr);
+    };
+    // The progress line shares the terminal with the log: start each log line on a clean row.
+    io.Out = [](const QString& s) {
+      std::fputs("\r\033[K", stderr);
+      PrintTo(stdout, s);
+    };
+    io.Err = [](const QString& s) { PrintTo(stderr, "\r\033[K" + s); };
+  }
+  io.PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
+  return RunStampCommand(args, io);
+}

@@ -1,0 +1,215 @@
+// BatchRun: one batch run, from the input checks to the summary.
+//
+// RunBatch stamps every photo of the job's source folder into the destination,
+// logging each outcome. It touches no window: everything the run needs of the
+// outside world (status texts, control state, the progress window, message
+// pumping, message boxes, opening the folder, power-off) arrives as callbacks,
+// so the main window, the command line and the tests each wire their own.
+//
+// The photos are worked on by several workers at once (Output.Workers), but
+// every callback is called, and every log line added, on the thread that
+// called RunBatch, in the order a one-worker run would call them: the log,
+// the counter, the progress and the output names advance in list order. The
+// run needs no message pumping to go on; a window keeps answering when it
+// calls RunBatch on a thread of its own and has the callbacks carried over to
+// its own thread.
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "engine/FileUtils.h"
+#include "platform/FileSystem.h"
+#include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
+#include "stamp/StampMark.h"
+
+class TJPEGImageEx;
+class TLogBase;
+
+// What the main window holds for a run.
+struct TBatchJob {
+  QString Source;         // folder text, ends with the path delimiter; "<..." is the placeholder
+  QString Destination;    // same conventions
+  QStringList StampText;  // the lines of the stamp text
+  int Corner = 3;         // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
+  // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
+  QString OffsetX = QString::number(kDefaultStampOffset);
+  QString OffsetY = QString::number(kDefaultStampOffset);
+  // Decide and report only: the search, the checks, the loading of each
+  // photo's metadata, the already-stamped and missing-data decisions and the
+  // output names are those of a real run, but no picture is decoded and no
+  // file or folder is written; each photo's line says what would happen.
+  bool DryRun = false;
+};
+
+// Icons of the run's message boxes (all with an empty caption).
+enum TBatchMessageKind { bmWarning, bmInformation };
+
+// How a call of RunBatch ended.
+enum TBatchOutcome {
+  boRefused,    // an input check failed (or no photos found); nothing was started
+  boCompleted,  // every photo visited, finish done
+  boStopped,    // left early after a cancel taken over (finish done), or the
+                // search was stopped (nothing started, no finish)
+  boClosed,     // the main window is closing: finish skipped
+};
+
+// The run's own account, for callers that want more than the log (the command
+// line's exit status, the main window's summary). Every photo the loop
+// reaches counts once: as failed when any of its steps failed, else as
+// stamped, kept or skipped.
+struct TBatchResult {
+  TBatchOutcome Outcome = boRefused;
+  int PhotoCount = 0;    // photos found
+  int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
+  // Already stamped in the destination and kept (Common.SkipExisting): done,
+  // as a stamped photo is, for the counter and the summary.
+  int KeptCount = 0;
+  // Photos that failed in a way that leaves an output missing or incomplete:
+  // folder creation, loading, decompression, assigning the bitmap, saving, a
+  // failed copy, or a metadata piece (mark, EXIF, IPTC, XMP, thumbnail) that
+  // could not be carried over. Skips (already stamped, missing data) are not failures.
+  int FailedCount = 0;
+  int VisitedCount = 0;  // photos the loop reached before it ended
+  int Workers = 0;       // photos worked on at once
+  // Photos worked on again in their turn: planned by a worker from another
+  // carried font size than the photos before them left, where that changed
+  // the plan (several lines under "Auto").
+  int Replanned = 0;
+  // Photos done again in their turn after they found no memory beside the
+  // others (the pool then runs fewer at once).
+  int Retried = 0;
+  int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
+  qint64 ElapsedMs = 0;  // from showing the progress window to the finish
+  // Why the automatic log save failed; empty when it was not asked for or succeeded.
+  QString LogSaveError;
+  // The identities of the photos found: files the run only ever reads.
+  QSet<TFileIdentity> SourceFiles;
+};
+
+// The outside world of a run. Every member may be left empty (or null): an
+// empty callback does nothing, a null flag or list is replaced by a local one.
+struct TBatchCallbacks {
+  // Status bar of the main window: panel 0 is the current action, panel 1 the counter.
+  std::function<void(int Panel, const QString& Text)> SetStatusText;
+  // Enables (true) or disables (false) the main window's inputs.
+  std::function<void(bool Enabled)> SetControlsState;
+
+  // Progress window. ShowProgress must reset its Stop flag; ProgressStop reads it.
+  std::function<void()> ShowProgress;
+  std::function<void()> HideProgress;
+  std::function<void(int Maximum)> SetProgressMax;
+  std::function<void(int Position)> SetProgressPosition;
+  std::function<bool()> ProgressStop;
+  // True while the window asks the user a question about the run (Cancel,
+  // exit): no new photo starts meanwhile; the photos under way finish.
+  std::function<bool()> HoldNewPhotos;
+  // A photo is about to be worked on: its 0-based place in the list, the
+  // count, and its path.
+  std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
+  // The one callback called on a worker's thread, as the work on a photo
+  // begins (for tests and measurements): it must be safe to call from several
+  // threads at once. What it throws is an error no step guards, raised in
+  // the photo's turn.
+  std::function<void(int Index, const QString& Photo)> WorkBegins;
+  // No photo is under way any more: the last one was committed or the run
+  // left the rest; the clean-up and the summary follow.
+  std::function<void()> PhotosDone;
+
+  // The search for photos. SearchBegins and SearchEnds bracket it (the main
+  // window shows the progress window meanwhile); SearchStop is asked while it
+  // runs, messages being pumped every few milliseconds, and true ends the
+  // search and the command. Empty: the search runs to its end.
+  std::function<void()> SearchBegins;
+  std::function<void()> SearchEnds;
+  std::function<bool()> SearchStop;
+
+  // Processes pending user-interface messages (QCoreApplication::processEvents)
+  // where the caller wants them processed while the run waits for a photo.
+  std::function<void()> ProcessMessages;
+  // A message box with an empty caption and the given icon; returns when dismissed.
+  std::function<void(TBatchMessageKind Kind, const QString& Text)> ShowMessage;
+  // Opens the destination folder in the system file manager (platform/Shell.h).
+  std::function<void(const QString& Folder)> OpenFolder;
+  // Forced power-off (platform/PowerMan.h); its result is ignored.
+  std::function<void()> PowerOff;
+
+  // Clocks, replaceable so that tests can run a day in a moment. Tick: a
+  // monotonic millisecond count (default QElapsedTimer); Now: the local time
+  // used for the log file name (default QDateTime::currentDateTime).
+  std::function<qint64()> Tick;
+  std::function<QDateTime()> Now;
+
+  // Run-wide state owned by the caller (the main window): the photo list,
+  // refilled by each run and kept after it; Processing, true while a run is
+  // under way (a confirmed exit lowers it); Closing, raised by a confirmed exit.
+  // The flags may be changed from another thread.
+  QStringList* PhotoList = nullptr;
+  std::atomic<bool>* Processing = nullptr;
+  std::atomic<bool>* Closing = nullptr;
+};
+
+// One batch run. Every line goes to Log; the log auto-save writes Log's whole
+// text as its Save does.
+//
+// No file the run reads is ever written: a stamped path that names one of the
+// run's photos (however spelt, through a link or a second name) gets a free
+// name, and a copy onto the photo is skipped. Outputs, copies and the log are
+// safe files (platform/SafeFile.h): they appear whole under their name or not
+// at all, take a free name atomically, replace (with overwriting on) only a
+// regular file, and never write through a link. They are made and named
+// relative to the output folders' handles, each folder opened level by level
+// from the destination without following links (a link there fails the photo
+// that needed it; an output folder that is one of the source's folders
+// refuses the run), and each name's folder is synced before the photo's line
+// is logged, so that what the log tells survives a power loss. The destination is never
+// searched for photos. The stop request is read before every photo: once it
+// is taken, no new photo starts, and the photos already under way are
+// finished and committed (with one worker: the photo under way).
+//
+// An error that no per-photo step guards, in whichever worker, ends the loop
+// at that photo's turn: the photos before it are committed, the photos under
+// way beside it leave nothing behind, the clean-up runs and the exception is
+// rethrown to the caller (the application's general error display); then
+// there is no summary, log save, shutdown or folder opening.
+TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks);
+
+// --- Pieces of the run, shared with tests --------------------------------------
+
+// The photos a run works on at once: Output.Workers when set (at most
+// kMaxWorkers), else one per processor, as many as a quarter of the memory
+// holds at 64 MiB each; never more than there are photos, never fewer than 1.
+int RunWorkerCount(const TOutput& Output, int PhotoCount);
+
+// "000012 / 000345": both numbers zero-padded to at least 6 digits.
+QString CounterText(int Stamped, int Count);
+// The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
+// Only the part of the time beyond whole days shows; ":" is the current time separator.
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// The summary of a finished run, for the log, the message box and the status
+// bar alike: SummaryText when every visited photo was stamped; otherwise it also
+// says how many were skipped and failed (and kept, already stamped in the
+// destination, which count as stamped), and a stopped run where it stopped:
+//   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
+//   "No photos stamped! 3 skipped, 0 failed."
+//   "30 of 30 photos stamped successfully (20 of them already in the destination, 0 skipped, 0 failed) in 00:00:12!"
+//   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
+QString RunSummary(const TBatchResult& Result);
+// The summary line of a dry run in which Stamped of Count photos would be stamped.
+QString DryRunSummaryText(int Stamped, int Count);
+// How a run into that destination searches: sub-folders as the settings say,
+// the destination and its two output folders left out.
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);
+// The photos a run of that source folder stamps, in the run's order: the
+// "*.jpg" matches, then the "*.jpeg" ones.
+QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
+// The place number of a stored position name, -1 when it is none of StampCornerNames().
+int CornerOfPosition(const QString& Position);
+// The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
+QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

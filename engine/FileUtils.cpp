@@ -1,0 +1,277 @@
+// Photo discovery, output paths, free names and the unchanged copy.
+#include "engine/FileUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
+#include "platform/VisibleText.h"
+#include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
+
+namespace {
+
+int LastDelimiter(const QString& path) {
+  for (int i = int(path.size()) - 1; i >= 0; --i)
+    if (IsPathDelimiter(path[i])) return i;
+  return -1;
+}
+
+const QString kInvalidName = QStringLiteral("the name is not valid in the system's file name encoding");
+
+// Entries in a stable order that does not depend on the locale: letter
+// case ignored first, then exact.
+void SortEntries(std::vector<TFolderEntry>& entries) {
+  std::sort(entries.begin(), entries.end(), [](const TFolderEntry& a, const TFolderEntry& b) {
+    const int c = a.Name.compare(b.Name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.Name < b.Name;
+  });
+}
+
+// One search: each real folder is entered once, by identity, so links that
+// lead to a folder again (or twice to the next one, level after level) cost
+// nothing more; an excluded folder is never entered.
+class TSearcher {
+ public:
+  TSearcher(const QString& pattern, QList<TFoundPhoto>& found, TPhotoSearch& search)
+      : FPattern(pattern), FFound(found), FSearch(search) {
+    for (const TFileIdentity& id : search.Excluded)
+      if (id.Valid) FExcluded.insert(id);
+  }
+
+  void Search(const QString& folderText) {
+    TFolder root(folderText);
+    if (!root.IsOpen()) return;
+    FVisited.insert(root.Identity());
+    Search(folderText, root, QString());
+    FSearch.Visited.unite(FVisited);
+  }
+
+ private:
+  bool Stopped() {
+    if (!FSearch.Stopped && FSearch.Stop && FSearch.Stop()) FSearch.Stopped = true;
+    return FSearch.Stopped;
+  }
+
+  // problem: why paths below this folder cannot be used (a folder name the
+  // encoding cannot hold), handed down to every find.
+  void Search(const QString& folderText, const TFolder& folder, const QString& problem) {
+    if (Stopped()) return;
+    std::vector<TFolderEntry> entries = folder.Entries([this] { return !Stopped(); });
+    if (FSearch.Stopped) return;
+    SortEntries(entries);
+    for (const TFolderEntry& e : entries)
+      if (e.Kind != ekFolder && MatchesMask(e.Name, FPattern))
+        FFound.append({folderText + e.Name, e.NameValid ? problem : kInvalidName, e.Identity});
+    if (!FSearch.Recurse) return;
+    for (const TFolderEntry& e : entries) {
+      if (e.Kind != ekFolder || e.Name.startsWith(QLatin1Char('.'))) continue;
+      if (FVisited.contains(e.Identity) || FExcluded.contains(e.Identity)) continue;
+      FVisited.insert(e.Identity);
+      const TFolder child(folder, e);
+      if (child.IsOpen()) Search(folderText + e.Name + PathDelimiter(), child, e.NameValid ? problem : kInvalidName);
+      if (FSearch.Stopped) return;
+    }
+  }
+
+  QString FPattern;
+  QList<TFoundPhoto>& FFound;
+  TPhotoSearch& FSearch;
+  QSet<TFileIdentity> FVisited;
+  QSet<TFileIdentity> FExcluded;
+};
+
+// Copies the bytes of `from` into a safe file (platform/SafeFile.h) for
+// `to`, written and synced but not named yet, so that no half-written target
+// is ever left behind. Null with the system's reason in error on failure.
+std::unique_ptr<TSafeFile> CopyWhole(const QString& from, const QString& to, const TCopyRules& rules, QString& error) {
+  QFile in;
+  if (!OpenForReading(in, from, &error)) return nullptr;
+  TSafeFileOptions options;
+  options.Folder = rules.Folder;
+  options.Replace = rules.Replace ? rrRegularFile : rrNever;
+  if (!rules.Replace) {
+    options.NextName = [folder = rules.Folder](const QString& taken) {
+      if (!folder) return MakeUniqueFileName(taken);
+      return MakeUniqueFileName(taken, [&folder](const QString& candidate) {
+        return folder->Status(ExtractFileName(candidate)).Kind != ekMissing;
+      });
+    };
+  }
+  options.Protected = rules.Protected;
+  options.Permissions = FileStatus(from).Permissions;
+  // A copy keeps the photo's own date, as a file manager's copy does.
+  options.Modified = in.fileTime(QFileDevice::FileModificationTime);
+  auto out = std::make_unique<TSafeFile>(to, options);
+  if (!out->open(QIODevice::WriteOnly)) {
+    error = out->ErrorText();
+    return nullptr;
+  }
+  char buf[1 << 16];
+  for (;;) {
+    const qint64 got = in.read(buf, sizeof buf);
+    if (got < 0) {
+      error = in.errorString();
+      return nullptr;
+    }
+    if (got == 0) break;
+    if (out->write(buf, got) != got) {
+      error = out->ErrorText();
+      return nullptr;
+    }
+  }
+  if (!out->Sync()) {
+    error = out->ErrorText();
+    return nullptr;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Wildcards with backtracking to the last "*" only, so any pattern takes
+// time in proportion to name length times pattern length.
+bool MatchesMask(const QString& name, const QString& pattern) {
+  qsizetype n = 0, p = 0, starP = -1, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == QLatin1Char('?') || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+      ++p;
+      ++n;
+    } else if (starP >= 0) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == QLatin1Char('*')) ++p;
+  return p == pattern.size();
+}
+
+bool FindPhotos(const QString& mask, QList<TFoundPhoto>& found, TPhotoSearch& search) {
+  const int cut = LastDelimiter(mask);
+  if (cut < 0) return false;
+  TSearcher(mask.mid(cut + 1), found, search).Search(mask.left(cut + 1));
+  return true;
+}
+
+bool FindPhotos(const QString& mask, QStringList& list, bool recurse) {
+  TPhotoSearch search;
+  search.Recurse = recurse;
+  QList<TFoundPhoto> found;
+  if (!FindPhotos(mask, found, search)) return false;
+  for (const TFoundPhoto& f : found) list.append(f.Path);
+  return true;
+}
+
+QString ExtractFolder(const QString& path) { return path.left(LastDelimiter(path) + 1); }
+
+QString ExtractFileName(const QString& path) { return path.mid(LastDelimiter(path) + 1); }
+
+TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const QString& destination,
+                         const TOutput& output) {
+  TOutputPaths p;
+  p.Relative = photoPath;
+  const qsizetype at = source.isEmpty() ? -1 : photoPath.indexOf(source, 0, Qt::CaseInsensitive);
+  if (at >= 0) p.Relative.remove(at, source.size());
+  p.Stamped = destination + output.StampedDir + p.Relative;
+  p.Unstamped = destination + output.UnstampedDir + p.Relative;
+  p.StampedFolder = ExtractFolder(p.Stamped);
+  return p;
+}
+
+bool ForceFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
+
+QString MakeUniqueFileName(const QString& path, const std::function<bool(const QString&)>& taken) {
+  if (path.isEmpty()) return path;
+  const int nameStart = LastDelimiter(path) + 1;
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  const bool hasExt = dot >= nameStart;
+  const QString ext = hasExt ? path.mid(dot) : QString();
+  QString folder = path.left(nameStart);
+  QString name = path.mid(nameStart, (hasExt ? dot : path.size()) - nameStart);
+
+  // Drop a counter left by an earlier run: "img (3)" -> "img".
+  const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = name.lastIndexOf(QLatin1Char(')'));
+  if (open >= 0 && close > open) {
+    bool isNumber = false;
+    name.mid(open + 1, close - open - 1).toInt(&isNumber);
+    if (isNumber) name = TrimBlanksAndControls(name.left(open));
+  }
+
+  const QString base = folder + name;
+  for (qint64 n = 2;; ++n) {
+    const QString candidate = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
+    if (!(taken ? taken(candidate) : EntryExists(candidate))) return candidate;
+  }
+}
+
+std::shared_ptr<TWriteFolder> OpenOutputFolder(const std::shared_ptr<TWriteFolder>& destination,
+                                               const QString& destinationText, const QString& folderText, bool create,
+                                               const std::function<bool(const TFileIdentity&)>& refused,
+                                               QString* error) {
+  std::shared_ptr<TWriteFolder> folder = destination;
+  QString shown = destinationText;
+  QString level;
+  for (const QChar c : folderText.mid(destinationText.size())) {
+    if (!IsPathDelimiter(c)) {
+      level += c;
+      continue;
+    }
+    if (level.isEmpty()) continue;
+    shown += level + c;
+    folder = folder->Child(level, shown, create, error);
+    if (!folder) return nullptr;
+    if (refused && refused(folder->Identity())) {
+      if (error) *error = shown + QStringLiteral(" is one of the source's folders");
+      return nullptr;
+    }
+    level.clear();
+  }
+  return folder;
+}
+
+QString CopyFailureText(const QString& photoPath, const QString& reason) {
+  return photoPath + QStringLiteral(" copy failed (") + reason + QStringLiteral(")");
+}
+
+std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, const TCopyRules& rules,
+                                       QString& error) {
+  return CopyWhole(photoPath, targetPath, rules, error);
+}
+
+bool FinishCopy(TSafeFile& copy, QString& error) {
+  if (copy.Commit()) return true;
+  error = copy.ErrorText();
+  return false;
+}
+
+void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& log,
+                const std::function<bool(const TFileIdentity&)>& isProtected) {
+  const QString folder = ExtractFolder(targetPath);
+  QString error;
+  TCopyRules rules;
+  rules.Protected = isProtected;
+  if (!folder.isEmpty() && !ForceFolder(folder)) {
+    const TFileStatus there = FileStatus(folder);
+    error = QStringLiteral("cannot create folder %1: %2")
+                .arg(folder, there.Kind == ekMissing ? there.Error : NotAFileText(there.Kind));
+  } else if (const std::unique_ptr<TSafeFile> copy = PrepareCopy(photoPath, targetPath, rules, error)) {
+    if (FinishCopy(*copy, error)) return;
+  }
+  log.AddLine(CopyFailureText(photoPath, error), true, true);
+}

@@ -1,0 +1,152 @@
+// PreviewRender: the run's stamp on a scaled decode of a photo.
+#include "stamp/PreviewRender.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "stamp/StampMark.h"
+#include "stamp/StampRender.h"
+#include "metadata/ExifJPEGImageEx.h"
+#include "platform/JPEGImage.h"
+#include "settings/LogSink.h"
+#include "settings/SettingsBase.h"
+#include "stamp/StampTemplate.h"
+
+namespace {
+
+struct TSilentLog : ILogSink {
+  void AddLine(const QString&, bool, bool) override {}
+};
+
+// The stamp blended at full size over the decoded pixels under it, then
+// averaged back down: each decoded pixel stands for a scale x scale square
+// of the photo, as libjpeg's scaled decoding makes it.
+void BlendAtFullSize(QImage& decoded, int scale, const TStampPlan& plan) {
+  const QRect dest = plan.Dest;
+  const int x0 = std::max(0, dest.left() / scale), y0 = std::max(0, dest.top() / scale);
+  const int x1 = std::min(decoded.width(), (dest.right() + scale) / scale);
+  const int y1 = std::min(decoded.height(), (dest.bottom() + scale) / scale);
+  if (x0 >= x1 || y0 >= y1) return;
+  QImage full((x1 - x0) * scale, (y1 - y0) * scale, QImage::Format_RGB32);
+  for (int y = 0; y < full.height(); ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(decoded.constScanLine(y0 + y / scale));
+    QRgb* row = reinterpret_cast<QRgb*>(full.scanLine(y));
+    for (int x = 0; x < full.width(); ++x) row[x] = src[x0 + x / scale];
+  }
+  plan.BlendInto(full, QPoint(x0 * scale, y0 * scale));
+  const int area = scale * scale;
+  for (int y = y0; y < y1; ++y) {
+    QRgb* out = reinterpret_cast<QRgb*>(decoded.scanLine(y));
+    for (int x = x0; x < x1; ++x) {
+      int r = 0, g = 0, b = 0;
+      for (int j = 0; j < scale; ++j) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(full.constScanLine((y - y0) * scale + j));
+        for (int i = 0; i < scale; ++i) {
+          const QRgb p = row[(x - x0) * scale + i];
+          r += qRed(p);
+          g += qGreen(p);
+          b += qBlue(p);
+        }
+      }
+      out[x] = qRgb((r + area / 2) / area, (g + area / 2) / area, (b + area / 2) / area);
+    }
+  }
+}
+
+}  // namespace
+
+bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QString* error) {
+  try {
+    auto image = std::make_shared<TJPEGImageEx>();
+    image->LoadFromFile(path);
+    TPreviewPhoto loaded;
+    loaded.Path = path;
+    loaded.FullSize = QSize(image->Width(), image->Height());
+    loaded.Orientation = NormalizeOrientation(int(image->ExifData().Orientation()));
+    const QSize seen = loaded.Orientation >= 5 ? loaded.FullSize.transposed() : loaded.FullSize;
+    loaded.Scale = TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), fit);
+    image->DecodeScaledTo(loaded.Decoded, loaded.Scale);
+    loaded.AlreadyStamped = CarriesMark(*image);
+    loaded.Image = std::move(image);
+    photo = std::move(loaded);
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stampText, int counter, int corner,
+                             QPoint offset, const TSettings& settings, TStampRenderer& renderer) {
+  TPreviewResult result;
+  QImage picture = photo.Decoded;
+  // The run's expansion: its patterns and separators, this photo's values.
+  TStampValueOptions options = StampValueOptionsFor(settings);
+  options.PhotoPath = photo.Path;
+  options.Counter = counter;
+  result.Lines = stampText;
+  TSilentLog log;
+  if (photo.Image) {
+    ExpandStampLines(result.Lines, options, photo.Image->ExifData(), settings.SFont.CharacterCase, true, log);
+  } else {
+    result.Lines.clear();
+  }
+  if (result.Lines.isEmpty()) {
+    result.Outcome = poMissingData;
+  } else {
+    renderer.PrepareStampFont(settings);
+    const TStampPlan plan =
+        renderer.PlanStamp(photo.FullSize, result.Lines, corner, offset, photo.Orientation, settings);
+    if (plan.Empty())
+      result.Outcome = poDoesNotFit;
+    else
+      BlendAtFullSize(picture, std::max(1, photo.Scale), plan);
+  }
+  result.Picture = ViewerOriented(picture, photo.Orientation);
+  return result;
+}
+
+QImage ViewerOriented(const QImage& stored, int orientation) {
+  const int o = NormalizeOrientation(orientation);
+  if (o == 1 || stored.isNull()) return stored;
+  const int W = stored.width(), H = stored.height();
+  const bool turned = o >= 5;
+  QImage shown(turned ? H : W, turned ? W : H, stored.format());
+  // For each pixel the viewer shows, the stored pixel it comes from.
+  for (int Y = 0; Y < shown.height(); ++Y) {
+    QRgb* row = reinterpret_cast<QRgb*>(shown.scanLine(Y));
+    for (int X = 0; X < shown.width(); ++X) {
+      int x = X, y = Y;
+      switch (o) {
+        case 2:
+          x = W - 1 - X;
+          break;
+        case 3:
+          x = W - 1 - X;
+          y = H - 1 - Y;
+          break;
+        case 4:
+          y = H - 1 - Y;
+          break;
+        case 5:
+          x = Y;
+          y = X;
+          break;
+        case 6:
+          x = Y;
+          y = H - 1 - X;
+          break;
+        case 7:
+          x = W - 1 - Y;
+          y = H - 1 - X;
+          break;
+        case 8:
+          x = W - 1 - Y;
+          y = X;
+          break;
+      }
+      row[X] = reinterpret_cast<const QRgb*>(stored.constScanLine(y))[x];
+    }
+  }
+  return shown;
+}

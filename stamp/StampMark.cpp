@@ -1,0 +1,38 @@
+// StampMark: reading and adding the mark of a stamped photo.
+#include "stamp/StampMark.h"
+
+#include <exception>
+
+#include "metadata/ExifJPEGImageEx.h"
+#include "platform/VisibleText.h"
+
+namespace {
+
+const QString kStampedMark = QStringLiteral("(stamped)");
+
+}  // namespace
+
+// The XMP packet's dc:description (its default language), empty when the
+// packet has none or cannot be read.
+QString XMPDescription(TXMPPacket& packet) {
+  try {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (packet.FindSchema(xsDublinCore, schema) && schema->FindProperty(QStringLiteral("description"), property))
+      return property->ReadValue();
+  } catch (const std::exception&) {
+  }
+  return QString();
+}
+
+bool CarriesMark(TJPEGImageEx& Image) {
+  return Image.ExifData().ImageDescription().endsWith(kStampedMark) ||
+         XMPDescription(Image.XMPPacket()).endsWith(kStampedMark);
+}
+
+QString MarkedDescription(const QString& Description) {
+  const QString d = TrimBlanksAndControls(Description);
+  if (d.isEmpty()) return kStampedMark;
+  if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
+  return Description;
+}

@@ -1,0 +1,354 @@
+// The font and size dialogs driven through their controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include "settings/SettingsBase.h"
+#include "ui/FontDialog.h"
+#include "ui/SizeDialog.h"
+#include "tests/support/WidgetApplication.h"
+
+namespace {
+
+class FontDialogTest : public ::testing::Test {
+ protected:
+  TSettings settings;
+  QStringList families;
+
+  void SetUp() override {
+    settings.SetDefaults();
+    families = ScalableFamilies();
+    ASSERT_FALSE(families.isEmpty());
+  }
+  // The face the dialog should open on for the default "Arial".
+  QString ArialFace() const { return InstalledFamily("Arial", families); }
+
+  template <class T>
+  static T* Control(QWidget* dialog, const char* name) {
+    T* control = dialog->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  static QColor SampleCorner(TFF& dialog) {
+    dialog.show();
+    return Control<QWidget>(&dialog, "PaintBox")->grab().toImage().pixelColor(1, 1);
+  }
+  // A face other than the given one, with at least two styles.
+  QString OtherFace(const QString& face) const {
+    for (const QString& f : families)
+      if (f != face && QFontDatabase::styles(f).size() > 1) return f;
+    return QString();
+  }
+};
+
+}  // namespace
+
+TEST_F(FontDialogTest, OpensOnTheConfiguredFaceOrItsSubstituteWithStyleAndSize) {
+  ASSERT_FALSE(ArialFace().isEmpty()) << "no face for Arial; install a metric-compatible substitute";
+  const QString installed = OtherFace(ArialFace());
+  ASSERT_FALSE(installed.isEmpty());
+  const QString secondStyle = QFontDatabase::styles(installed).at(1);
+  struct {
+    QString Name, Style, Size;
+    QString Face;
+  } cases[] = {
+      {"Arial", "Bold", "24", ArialFace()},               // its substitute
+      {installed, secondStyle, "72", installed},          // installed as named
+      {"No Such Face 123", "Bold", "Auto", ArialFace()},  // falls back to Arial
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    auto font = settings.SFont;
+    font.Name = c.Name;
+    font.Style = c.Style;
+    font.Size = c.Size;
+    settings.SFont = font;
+    TFF dialog(settings);
+    auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
+    EXPECT_EQ(face->currentText(), c.Face);
+    EXPECT_EQ(face->toolTip(), c.Face);
+    EXPECT_EQ(Control<QComboBox>(&dialog, "ComboBoxSize")->currentText(), c.Size);
+    EXPECT_EQ(Control<QComboBox>(&dialog, "ComboBoxStyle")->currentText(), c.Style);
+  }
+}
+
+TEST_F(FontDialogTest, FaceAndSizeListsHoldWhatTheyShould) {
+  TFF dialog(settings);
+  auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
+  QStringList faces;
+  for (int i = 0; i < face->count(); ++i) faces << face->itemText(i);
+  EXPECT_EQ(faces, families);  // sorted, each once
+  auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
+  ASSERT_EQ(size->count(), 31);
+  EXPECT_EQ(size->itemText(0), "Auto");
+  EXPECT_EQ(size->itemText(1), "8");
+  EXPECT_EQ(size->itemText(30), "72");
+  EXPECT_EQ(size->findText("30"), -1);
+  EXPECT_EQ(size->findText("46"), -1);
+  auto* style = Control<QComboBox>(&dialog, "ComboBoxStyle");
+  QStringList styles;
+  for (int i = 0; i < style->count(); ++i) styles << style->itemText(i);
+  EXPECT_EQ(styles, QFontDatabase::styles(face->currentText()));
+}
+
+TEST_F(FontDialogTest, ChangingTheFaceResetsStyleAndSizeWithoutOpeningTheSizeDialog) {
+  auto font = settings.SFont;
+  font.Style = "Bold";
+  font.Size = "24";
+  settings.SFont = font;
+  TFF dialog(settings);
+  dialog.show();
+  auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
+  auto* style = Control<QComboBox>(&dialog, "ComboBoxStyle");
+  auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
+  const QString other = OtherFace(face->currentText());
+  ASSERT_FALSE(other.isEmpty());
+  const bool sizeDialogRan = guitest::ModalRanDuring([&] { face->setCurrentIndex(face->findText(other)); });
+  EXPECT_FALSE(sizeDialogRan);
+  EXPECT_EQ(face->toolTip(), other);
+  EXPECT_EQ(style->currentIndex(), 0);
+  EXPECT_EQ(style->currentText(), QFontDatabase::styles(other).first());
+  EXPECT_EQ(size->currentText(), "Auto");
+  EXPECT_EQ(settings.SFont, font);  // nothing stored before OK
+
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.Name, other);
+  EXPECT_EQ(settings.SFont.Size, "Auto");
+  EXPECT_EQ(settings.SFont.AutoSize, font.AutoSize);
+}
+
+TEST_F(FontDialogTest, ChoosingAutoOpensTheSizeDialogWhoseOKStoresAtOnce) {
+  auto font = settings.SFont;
+  font.Size = "24";
+  font.AutoSize = 35;
+  settings.SFont = font;
+  TFF dialog(settings);
+  dialog.show();
+  auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
+
+  int shown = -1;
+  QString caption;
+  guitest::WhenModal([&](QWidget* modal) {
+    caption = modal->windowTitle();
+    auto* percent = modal->findChild<QSlider*>("TrackBarPercent");
+    shown = percent->value();
+    percent->setValue(60);
+    modal->findChild<QPushButton*>("ButtonOK")->click();
+  });
+  size->setCurrentIndex(0);  // "Auto"
+  EXPECT_EQ(caption, "Size");
+  EXPECT_EQ(shown, 35);
+  EXPECT_EQ(settings.SFont.AutoSize, 60);
+
+  // The font dialog cancelled: the percentage goes back with everything else.
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(settings.SFont, font);
+
+  // Closing the size dialog with its close box, or its Cancel, changes nothing.
+  dialog.show();
+  for (const char* how : {"close box", "ButtonCancel"}) {
+    SCOPED_TRACE(how);
+    size->setCurrentIndex(3);
+    guitest::WhenModal([how](QWidget* modal) {
+      modal->findChild<QSlider*>("TrackBarPercent")->setValue(15);
+      if (QString(how) == "close box")
+        modal->close();
+      else
+        modal->findChild<QPushButton*>(how)->click();
+    });
+    size->setCurrentIndex(0);
+    EXPECT_EQ(settings.SFont.AutoSize, 35);
+  }
+
+  // With the font dialog's OK the new percentage stays.
+  guitest::WhenModal([](QWidget* modal) {
+    modal->findChild<QSlider*>("TrackBarPercent")->setValue(45);
+    modal->findChild<QPushButton*>("ButtonOK")->click();
+  });
+  size->setCurrentIndex(3);
+  size->setCurrentIndex(0);
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.AutoSize, 45);
+  EXPECT_EQ(settings.SFont.Size, "Auto");
+}
+
+TEST_F(FontDialogTest, CancelLeavesNothingAndEveryShowingStartsFromTheSettings) {
+  TFF dialog(settings);
+  dialog.show();
+  auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
+  auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
+  auto* back = Control<QCheckBox>(&dialog, "CheckBoxBack");
+  const TSFont before = settings.SFont;
+  const QString opened = face->currentText();
+  const QString other = OtherFace(opened);
+  ASSERT_FALSE(other.isEmpty());
+  face->setCurrentIndex(face->findText(other));
+  size->setCurrentIndex(size->findText("48"));
+  back->click();
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_EQ(settings.SFont, before);
+
+  // Shown again, the dialog shows what is in force, not what was cancelled.
+  dialog.show();
+  EXPECT_EQ(face->currentText(), opened);
+  EXPECT_EQ(size->currentText(), before.Size);
+  EXPECT_EQ(back->isChecked(), before.Background);
+  EXPECT_EQ(Control<QPushButton>(&dialog, "ButtonBackColor")->isEnabled(), before.Background);
+  dialog.reject();
+
+  // A change made elsewhere shows at the next opening.
+  auto font = settings.SFont;
+  font.Size = "24";
+  font.Background = !before.Background;
+  settings.SFont = font;
+  dialog.show();
+  EXPECT_EQ(size->currentText(), "24");
+  EXPECT_EQ(back->isChecked(), !before.Background);
+}
+
+TEST_F(FontDialogTest, SizeDialogSaysItsPercentBesideTheTrackBar) {
+  auto font = settings.SFont;
+  font.AutoSize = 20;
+  settings.SFont = font;
+  TFC dialog(settings);
+  dialog.show();
+  auto* percent = Control<QSlider>(&dialog, "TrackBarPercent");
+  auto* label = Control<QLabel>(&dialog, "LabelPercent");
+  EXPECT_EQ(label->text(), "20 % of the photo's width");
+  percent->triggerAction(QSlider::SliderPageStepAdd);
+  EXPECT_EQ(label->text(), "25 % of the photo's width");
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_EQ(settings.SFont.AutoSize, 20);
+}
+
+TEST_F(FontDialogTest, SizeDialogHoldsTheStoredPercentWithinItsRange) {
+  for (int stored : {5, 45, 95}) {
+    auto font = settings.SFont;
+    font.AutoSize = stored;
+    settings.SFont = font;
+    TFC dialog(settings);
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QSlider*>("TrackBarPercent")->value(), qBound(10, stored, 90));
+    dialog.close();
+  }
+}
+
+TEST_F(FontDialogTest, BackgroundBoxEnablesItsButtonAndColoursTheSample) {
+  auto font = settings.SFont;
+  font.Background = true;
+  font.ColorBackground = RGBToColor(0, 0x80, 0);
+  settings.SFont = font;
+  TFF dialog(settings);
+  auto* box = Control<QCheckBox>(&dialog, "CheckBoxBack");
+  auto* button = Control<QPushButton>(&dialog, "ButtonBackColor");
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_EQ(SampleCorner(dialog), QColor(0, 0x80, 0));
+
+  box->click();
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_EQ(SampleCorner(dialog), dialog.palette().color(QPalette::Window));
+
+  box->click();
+  EXPECT_TRUE(button->isEnabled());
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_TRUE(settings.SFont.Background);
+  EXPECT_EQ(settings.SFont.ColorBackground, RGBToColor(0, 0x80, 0));
+}
+
+TEST_F(FontDialogTest, PickedColoursReachTheSampleAndOK) {
+  auto font = settings.SFont;
+  font.Background = true;
+  settings.SFont = font;
+  TFF dialog(settings);
+  dialog.show();
+  guitest::WhenModal([](QWidget* modal) {
+    auto* picker = qobject_cast<QColorDialog*>(modal);
+    ASSERT_NE(picker, nullptr);
+    picker->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    picker->accept();
+  });
+  Control<QPushButton>(&dialog, "ButtonBackColor")->click();
+  EXPECT_EQ(SampleCorner(dialog), QColor(0x12, 0x34, 0x56));
+  guitest::WhenModal([](QWidget* modal) {
+    qobject_cast<QColorDialog*>(modal)->setCurrentColor(Qt::white);
+    qobject_cast<QColorDialog*>(modal)->reject();  // cancelled: no change
+  });
+  Control<QPushButton>(&dialog, "ButtonTextColor")->click();
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.ColorBackground, RGBToColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(settings.SFont.ColorText, clRed);
+}
+
+TEST_F(FontDialogTest, OutlineShadowAndOpacitiesAreEditedAndReachTheSample) {
+  TFF dialog(settings);
+  auto* outline = Control<QCheckBox>(&dialog, "CheckBoxOutline");
+  auto* outlineColor = Control<QPushButton>(&dialog, "ButtonOutlineColor");
+  auto* width = Control<QComboBox>(&dialog, "ComboBoxOutlineWidth");
+  auto* shadow = Control<QCheckBox>(&dialog, "CheckBoxShadow");
+  auto* shadowColor = Control<QPushButton>(&dialog, "ButtonShadowColor");
+  auto* textOpacity = Control<QSpinBox>(&dialog, "SpinBoxTextOpacity");
+  auto* boxOpacity = Control<QSpinBox>(&dialog, "SpinBoxBackOpacity");
+  // The defaults: off, automatic width, fully opaque; the colour buttons wait.
+  EXPECT_FALSE(outline->isChecked());
+  EXPECT_FALSE(shadow->isChecked());
+  EXPECT_FALSE(outlineColor->isEnabled());
+  EXPECT_FALSE(shadowColor->isEnabled());
+  EXPECT_EQ(width->currentText(), "Auto");
+  EXPECT_EQ(textOpacity->value(), 100);
+  EXPECT_EQ(boxOpacity->value(), 100);
+  EXPECT_FALSE(boxOpacity->isEnabled()) << "no box, no box opacity";
+  dialog.show();
+  const QImage plain = Control<QWidget>(&dialog, "PaintBox")->grab().toImage();
+
+  outline->click();
+  EXPECT_TRUE(outlineColor->isEnabled());
+  guitest::WhenModal([](QWidget* modal) {
+    qobject_cast<QColorDialog*>(modal)->setCurrentColor(QColor(0, 0, 255));
+    qobject_cast<QColorDialog*>(modal)->accept();
+  });
+  outlineColor->click();
+  width->setCurrentIndex(width->findText("3"));
+  // The sample shows the outline's colour round the red letters.
+  const QImage outlined = Control<QWidget>(&dialog, "PaintBox")->grab().toImage();
+  int blue = 0;
+  for (int y = 0; y < outlined.height(); ++y)
+    for (int x = 0; x < outlined.width(); ++x) {
+      const QColor c = outlined.pixelColor(x, y);
+      blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+    }
+  EXPECT_GT(blue, 100);
+  EXPECT_NE(outlined, plain);
+
+  shadow->click();
+  textOpacity->setValue(70);
+  Control<QCheckBox>(&dialog, "CheckBoxBack")->click();
+  EXPECT_TRUE(boxOpacity->isEnabled());
+  boxOpacity->setValue(25);
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  const TSFont f = settings.SFont;
+  EXPECT_TRUE(f.Outline);
+  EXPECT_EQ(f.OutlineColor, RGBToColor(0, 0, 255));
+  EXPECT_EQ(f.OutlineWidth, 3);
+  EXPECT_TRUE(f.Shadow);
+  EXPECT_EQ(f.ShadowColor, clBlack);
+  EXPECT_EQ(f.TextOpacity, 70);
+  EXPECT_TRUE(f.Background);
+  EXPECT_EQ(f.BackgroundOpacity, 25);
+
+  // Shown again, it starts from what was confirmed; "Auto" comes back as 0.
+  dialog.show();
+  EXPECT_TRUE(outline->isChecked());
+  EXPECT_EQ(width->currentText(), "3");
+  width->setCurrentIndex(0);
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.OutlineWidth, 0);
+}

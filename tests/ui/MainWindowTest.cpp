@@ -1,0 +1,963 @@
+// The main window, log window and progress window driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+
+#include "engine/BatchRun.h"
+#include "stamp/StampRender.h"
+#include "ui/PreviewWindow.h"
+#include "ui/ProgressWindow.h"
+#include "ui/MainWindow.h"
+#include "platform/FormatSettings.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+#include "ui/LogWindow.h"
+#include "tests/support/BatchRun.h"
+#include "tests/support/WidgetApplication.h"
+
+namespace {
+
+// Answers message boxes as they open: each one is recorded and answered with
+// the next button of the script (Yes when the script has run out).
+class TBoxAnswerer : public QObject {
+ public:
+  explicit TBoxAnswerer(QList<QMessageBox::StandardButton> script) : FScript(std::move(script)) {
+    FTimer.setInterval(5);
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
+      Texts << box->text();
+      Owners << box->parentWidget();
+      OnTop << bool(box->windowFlags() & Qt::WindowStaysOnTopHint);
+      const QMessageBox::StandardButton b = FScript.isEmpty() ? QMessageBox::Yes : FScript.takeFirst();
+      QAbstractButton* button = box->button(b);
+      if (!button) button = box->buttons().value(0);
+      button->click();
+      ++Answered;
+    });
+    FTimer.start();
+  }
+  QStringList Texts;
+  QList<QWidget*> Owners;
+  QList<bool> OnTop;
+  std::atomic<int> Answered{0};  // read by a run's worker too
+
+ private:
+  QList<QMessageBox::StandardButton> FScript;
+  QTimer FTimer;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FStore = FDir.filePath("Corvalen.conf");
+    TSettings::SetDefaultStoreFile(FStore);
+  }
+  void TearDown() override { TSettings::SetDefaultStoreFile(QString()); }
+
+  // A main window as start-up makes it, with no real system action reachable.
+  std::unique_ptr<TFBW> MakeWindow() {
+    auto w = std::make_unique<TFBW>();
+    w->CreateSecondaryWindows();
+    TCommon c = w->Settings().Common;
+    c.EXIFWarning = false;
+    c.OpenFolder = false;
+    c.Shutdown = false;
+    w->Settings().Common = c;
+    w->PickFolder = [this](const QString&, const QString&, bool) { return FPicked; };
+    w->OpenFolder = [this](const QString& f) {
+      FOpened << f;
+      return FOpenWorks;
+    };
+    w->PowerOff = [this] { ++FPowerOffs; };
+    return w;
+  }
+
+  // One photo at a time, the first held until the user has answered
+  // `questions` questions: the run is under way, on that photo, whatever the
+  // machine's speed.
+  static void OnePhotoAtATime(TFBW& w, const TBoxAnswerer& answers, int questions) {
+    TOutput o = w.Settings().Output;
+    o.Workers = 1;
+    w.Settings().Output = o;
+    w.PhotoWorkBegins = [&answers, questions](int index, const QString&) {
+      for (int i = 0; index == 0 && answers.Answered < questions && i < 12000; ++i) QThread::msleep(5);
+    };
+  }
+
+  QString StoredText(const QString& key) {
+    QFile f(FStore);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QString all = QString::fromUtf8(f.readAll());
+    for (const QString& line : all.split('\n'))
+      if (line.trimmed().startsWith(key + " ")) return line.section('=', 1).trimmed();
+    return QString();
+  }
+
+  QTemporaryDir FDir;
+  QString FStore;
+  QString FPicked;
+  QStringList FOpened;
+  bool FOpenWorks = true;
+  int FPowerOffs = 0;
+};
+
+TEST_F(MainWindowTest, TagGoesAfterTheSelectionAndTheCaretFollowsIt) {
+  auto w = MakeWindow();
+  w->SetStampText("Trip ");
+  QTextCursor c = w->Memo->textCursor();
+  c.movePosition(QTextCursor::End);
+  w->Memo->setTextCursor(c);
+  w->ComboBoxTagChange(0);
+  EXPECT_EQ(w->Memo->toPlainText(), "Trip %date% %time%");
+  EXPECT_EQ(w->Memo->textCursor().position(), w->Memo->toPlainText().size());
+  EXPECT_EQ(w->ComboBoxTag->toolTip(), "Adds the date and time when the original image data was generated.");
+
+  // With "Trip" selected the tag goes right after it and the word stays.
+  w->SetStampText("Trip home");
+  c = w->Memo->textCursor();
+  c.setPosition(0);
+  c.setPosition(4, QTextCursor::KeepAnchor);
+  w->Memo->setTextCursor(c);
+  w->ComboBoxTagChange(17);
+  EXPECT_EQ(w->Memo->toPlainText(), "Trip%model% home");
+  EXPECT_EQ(w->Memo->textCursor().position(), 11);
+}
+
+TEST_F(MainWindowTest, FolderPicksProposeTheDestination) {
+  auto w = MakeWindow();
+  const QString src = FDir.path() + "/Photos/";
+  FPicked = src;
+  w->EditDst->setText("/elsewhere/");
+  w->StatusPanel1->setText("000001 / 000001");
+  w->ButtonSrcClick();
+  EXPECT_EQ(w->EditSrc->text(), src);
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  EXPECT_TRUE(w->StatusPanel1->text().isEmpty());
+
+  // The source picked again as destination turns into source + Output/.
+  w->ButtonDstClick();
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  FPicked = "/other/";
+  w->ButtonDstClick();
+  EXPECT_EQ(w->EditDst->text(), "/other/");
+
+  // Cancelling changes nothing.
+  FPicked.clear();
+  w->ButtonSrcClick();
+  EXPECT_EQ(w->EditSrc->text(), src);
+
+  // An emptied destination becomes source + Output/ on leaving it; a folder
+  // without its delimiter gets one.
+  w->EditDst->setText("");
+  w->EditDstExit();
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  w->EditSrc->setText("/a/b");
+  w->EditSrcExit();
+  EXPECT_EQ(w->EditSrc->text(), "/a/b/");
+}
+
+TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
+  {
+    auto w = MakeWindow();
+    w->EditOX->setText("2500");
+    TBoxAnswerer answers({QMessageBox::Ok});
+    EXPECT_FALSE(w->EditOffsetExit(w->EditOX));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Please enter a valid number between 0 and 2000!");
+    EXPECT_EQ(w->EditOX->text(), "2500");
+    EXPECT_TRUE(w->EditOffsetExit(w->EditOY));
+    w->EditOY->setText("abc");
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.Stamp.OffsetX, 2000);
+  EXPECT_EQ(stored.Stamp.OffsetY, 20);
+}
+
+TEST_F(MainWindowTest, UnknownStoredPositionSelectsNothingAndSavesEmpty) {
+  {
+    TSettings s;
+    s.SetStoreFile(FStore);
+    s.SetDefaults();
+    s.Stamp.Position = "Middle";
+    s.Stamp.Text = "one\r\ntwo";
+    ASSERT_TRUE(s.Save());
+  }
+  {
+    auto w = MakeWindow();
+    EXPECT_EQ(w->ComboBoxPos->currentIndex(), -1);
+    EXPECT_EQ(w->Memo->toPlainText(), "one\ntwo");
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.Stamp.Position, "");
+  EXPECT_EQ(stored.Stamp.Text, "one\r\ntwo");
+}
+
+TEST_F(MainWindowTest, ControlsStateLeavesTheLogButtonEnabled) {
+  auto w = MakeWindow();
+  w->SetControlsState(false);
+  EXPECT_FALSE(w->ButtonProcess->isEnabled());
+  EXPECT_FALSE(w->Memo->isEnabled());
+  EXPECT_FALSE(w->EditOY->isEnabled());
+  EXPECT_TRUE(w->ButtonLog->isEnabled());
+  w->SetControlsState(true);
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
+}
+
+TEST_F(MainWindowTest, ProgressCancelAsksAndOnlyYesStops) {
+  TFPR progress;
+  progress.show();
+  {
+    TBoxAnswerer answers({QMessageBox::No});
+    progress.ButtonCancel()->click();
+    EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
+    EXPECT_FALSE(progress.Stop());
+  }
+  {
+    TBoxAnswerer answers({QMessageBox::Yes});
+    progress.ButtonCancel()->click();
+    EXPECT_TRUE(progress.Stop());
+  }
+  // Showing it again resets the request; its close box only hides it.
+  progress.hide();
+  progress.show();
+  EXPECT_FALSE(progress.Stop());
+  progress.close();
+  EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(MainWindowTest, LogWindowSaveCopyClear) {
+  auto w = MakeWindow();
+  TFL* log = w->FL;
+  QString asked;
+  log->AskSaveFileName = [&](QWidget*, const QString& preset) {
+    asked = preset;
+    return FDir.filePath("saved.txt");
+  };
+  {
+    // An empty log: nothing is asked, shown or written.
+    TBoxAnswerer answers({});
+    log->ButtonSaveClick();
+    log->ButtonCopyClick();
+    log->ButtonClearClick();
+    QTest::qWait(30);
+    EXPECT_TRUE(answers.Texts.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(FDir.filePath("saved.txt")));
+  }
+
+  w->Log().AddLine("x", true, false);
+  w->Log().AddLine("hidden", false, false);  // failures only: not kept
+  w->Log().AddLine("y", true, true);
+  EXPECT_EQ(log->MemoLog()->toPlainText().split('\n').size(), 2);
+  EXPECT_EQ(log->MemoLog()->toPlainText().split('\n')[0], "x");
+
+  log->ButtonSaveClick();
+  EXPECT_TRUE(QRegularExpression("^\\d{12}\\.txt$").match(asked).hasMatch()) << asked.toStdString();
+  QFile saved(FDir.filePath("saved.txt"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  EXPECT_TRUE(bytes.startsWith("x\r\n["));
+  EXPECT_TRUE(bytes.endsWith("] y\r\n"));
+
+  {
+    TBoxAnswerer answers({QMessageBox::Ok});
+    log->ButtonCopyClick();
+    EXPECT_EQ(answers.Texts, QStringList{"Log successfully copied to clipboard!"});
+    EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), bytes);  // one line end, CR LF, as saved
+  }
+  {
+    TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes});
+    log->ButtonClearClick();
+    EXPECT_EQ(w->Log().Lines().size(), 2);
+    log->ButtonClearClick();
+    EXPECT_EQ(answers.Texts.size(), 2);
+    EXPECT_EQ(answers.Texts[0], "Do you really want to clear the log?");
+    EXPECT_TRUE(w->Log().IsEmpty());
+    EXPECT_TRUE(log->MemoLog()->toPlainText().isEmpty());
+  }
+}
+
+TEST_F(MainWindowTest, LogWindowKeepsItsMinimumSizeAndLayout) {
+  auto w = MakeWindow();
+  TFL* log = w->FL;
+  EXPECT_EQ(log->minimumSize(), QSize(460, 245));
+  log->resize(700, 400);
+  log->show();
+  QTest::qWait(10);
+  EXPECT_EQ(log->MemoLog()->size(), QSize(670, 335));
+  EXPECT_EQ(log->ButtonClear()->x(), log->MemoLog()->geometry().right() + 1 - 100);
+  EXPECT_EQ(log->ButtonSave()->y(), log->MemoLog()->geometry().bottom() + 1 + 5);
+}
+
+// A source folder with a few camera photos, and its destination beside it.
+struct TRunFolders {
+  QString Source, Destination;
+};
+
+TRunFolders MakeRunFolders(const QTemporaryDir& dir, int photos) {
+  const QString src = dir.filePath("src") + "/";
+  QDir().mkpath(src);
+  const QStringList names = {"Canon_40D.jpg", "Nikon_D70.jpg", "Pentax_K10D.jpg", "Sony_HDR-HC3.jpg"};
+  for (int i = 0; i < photos; ++i)
+    QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/cameras/" + names[i % names.size()], src + QString("p%1.jpg").arg(i));
+  return {src, dir.filePath("dst") + "/"};
+}
+
+TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 2);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  w->SetStampText("%model%");
+  TFormat fmt = w->Settings().Format;
+  fmt.TimeSeparator = ".";
+  w->Settings().Format = fmt;
+  TCommon c = w->Settings().Common;
+  c.OpenFolder = true;
+  w->Settings().Common = c;
+
+  TBoxAnswerer answers({QMessageBox::Ok});
+  w->ButtonProcessClick();
+  ASSERT_EQ(answers.Texts.size(), 1);
+  EXPECT_TRUE(answers.Texts[0].startsWith("2 of 2 photos stamped successfully in 00.00."))
+      << answers.Texts[0].toStdString();
+  EXPECT_EQ(w->StatusPanel1->text(), "000002 / 000002");
+  EXPECT_TRUE(w->StatusPanel0->text().isEmpty());
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
+  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_EQ(FOpened, QStringList{f.Destination});
+  EXPECT_EQ(FPowerOffs, 0);
+  EXPECT_TRUE(QFile::exists(f.Destination + "Stamped/p0.jpg"));
+  // The status bar says how the run ended, as the box did, until the next folder choice.
+  EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts[0]);
+  EXPECT_EQ(w->statusBar()->currentMessage(), answers.Texts[0]);
+  FPicked = f.Source;
+  w->ButtonSrcClick();
+  EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+  // The bar ran from 0 to the photo count and ended full.
+  const QProgressBar* bar = w->FPR->ProgressBarProgress();
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 2);
+  EXPECT_EQ(bar->value(), 2);
+
+  // Failures only: separators, header and summary; the summary's time uses "." now.
+  const QStringList lines = w->Log().Lines();
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], QString(100, '-'));
+  EXPECT_TRUE(lines[1].contains("] Source: " + f.Source + "; Destination: " + f.Destination + "; Files: 2"));
+  EXPECT_TRUE(QRegularExpression("^\\[\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d\\.\\d\\d\\] 2 of 2").match(lines[4]).hasMatch())
+      << lines[4].toStdString();
+  EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));
+}
+
+TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
+  for (const bool confirm : {false, true}) {
+    auto w = MakeWindow();
+    const TRunFolders f = MakeRunFolders(FDir, 3);
+    w->EditSrc->setText(f.Source);
+    w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
+    QTimer clicker;
+    bool clicked = false;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+      if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+        clicked = true;
+        QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+      }
+    });
+    clicker.start(1);
+    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when Cancel is answered
+    w->ButtonProcessClick();
+    ASSERT_TRUE(clicked);
+    ASSERT_GE(answers.Texts.size(), 2);
+    EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
+    if (confirm)
+      // Taken over before the next photo: the summary says where the run stopped.
+      EXPECT_TRUE(QRegularExpression("^Stopped after ([0-2]) of 3 photos \\(\\1 stamped, 0 skipped, 0 failed\\) in ")
+                      .match(answers.Texts.last())
+                      .hasMatch())
+          << answers.Texts.last().toStdString();
+    else
+      EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
+    // The status bar no longer shows the counter as if the run were under way.
+    EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts.last());
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(confirm ? "Stopped after " : "3 of 3 photos"));
+  }
+}
+
+TEST_F(MainWindowTest, CancelDuringALongSearch) {
+  // A link to a large folder keeps the search busy: the progress window comes
+  // up and its Cancel ends the search. Nothing is started, nothing summed up.
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  ASSERT_TRUE(QFile::link("/usr", f.Source + "usr"));
+  TCommon common = w->Settings().Common;
+  common.ScanSubfolders = true;
+  w->Settings().Common = common;
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  QTimer clicker;
+  bool clicked = false, inputsRested = false;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+      clicked = true;
+      inputsRested = !w->ButtonProcess->isEnabled();
+      QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+    }
+  });
+  clicker.start(1);
+  TBoxAnswerer answers({QMessageBox::Yes});
+  w->ButtonProcessClick();
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(inputsRested);
+  EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
+  EXPECT_TRUE(w->Log().Lines().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(f.Destination));
+  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_TRUE(w->ButtonProcess->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
+  for (const bool confirm : {false, true}) {
+    auto w = MakeWindow();
+    w->show();
+    const TRunFolders f = MakeRunFolders(FDir, 3);
+    w->EditSrc->setText(f.Source);
+    w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
+    QTimer closer;
+    bool asked = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!asked && w->Processing() && !QApplication::activeModalWidget()) {
+        asked = true;
+        QMetaObject::invokeMethod(w.get(), "close", Qt::QueuedConnection);
+      }
+    });
+    closer.start(1);
+    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when the exit is answered
+    w->ButtonProcessClick();
+    ASSERT_TRUE(asked);
+    ASSERT_GE(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
+    if (confirm) {
+      // Stopped at the next photo, without a summary or a folder.
+      EXPECT_TRUE(w->Closing());
+      EXPECT_EQ(answers.Texts.size(), 1);
+      EXPECT_FALSE(w->isVisible());
+      EXPECT_FALSE(w->Log().Text().contains("stamped successfully"));
+    } else {
+      EXPECT_FALSE(w->Closing());
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped"));
+    }
+  }
+}
+
+TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
+  auto w = MakeWindow();
+  w->show();
+  const TRunFolders f = MakeRunFolders(FDir, 8);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  // The user closes the main window (and answers No), then presses Cancel (Yes).
+  int step = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!w->FPR->isVisible() || QApplication::activeModalWidget()) return;
+    if (step == 0) QMetaObject::invokeMethod(w.get(), "close", Qt::QueuedConnection);
+    if (step == 1) QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+    ++step;
+  });
+  user.start(1);
+  TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
+  OnePhotoAtATime(*w, answers, 2);  // the first photo is under way through both questions
+  w->ButtonProcessClick();
+  ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
+  EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
+  EXPECT_EQ(answers.Texts[1], "Do you really want to cancel stamping process?");
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(answers.Texts[i].toStdString());
+    EXPECT_EQ(answers.Owners[i], w->FPR);  // over the always-on-top window, and on top as well
+    EXPECT_TRUE(answers.OnTop[i]);
+  }
+  // The summary comes once the progress window is gone: owned by the main window.
+  EXPECT_TRUE(answers.Texts[2].startsWith("Stopped after ")) << answers.Texts[2].toStdString();
+  EXPECT_EQ(answers.Owners[2], w.get());
+  EXPECT_FALSE(answers.OnTop[2]);
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, ProgressWindowSaysWhereTheRunIs) {
+  QWidget owner;
+  owner.setGeometry(200, 250, 300, 200);
+  owner.show();
+  TFPR progress(&owner);
+  qint64 now = 1000;
+  progress.Tick = [&now] { return now; };
+  // A tool window with a close box only, above the program's other windows.
+  const Qt::WindowFlags flags = progress.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+
+  progress.show();
+  struct {
+    qint64 Step;
+    int Index;
+    const char* Photo;
+    const char* Where;
+    const char* Times;
+  } steps[] = {
+      {0, 0, "/photos/IMG_0001.jpg", "1 of 200: IMG_0001.jpg", "Elapsed 00:00:00"},
+      {5000, 10, "/photos/IMG_0011.jpg", "11 of 200: IMG_0011.jpg", "Elapsed 00:00:05, about 00:01:35 left"},
+      {3595000, 100, "/photos/b/IMG_0101.jpg", "101 of 200: IMG_0101.jpg", "Elapsed 01:00:00, about 01:00:00 left"},
+      {0, 199, "/photos/IMG_0200.jpg", "200 of 200: IMG_0200.jpg", "Elapsed 01:00:00, about 00:00:18 left"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Where);
+    now += s.Step;
+    progress.PhotoBegun(s.Index, 200, s.Photo);
+    EXPECT_EQ(progress.LabelPhoto()->text(), s.Where);
+    EXPECT_EQ(progress.LabelPhoto()->toolTip(), s.Photo);
+    EXPECT_EQ(progress.LabelTime()->text(), s.Times);
+  }
+  // Shown again for the next run, it starts afresh.
+  progress.hide();
+  now += 60000;
+  progress.show();
+  EXPECT_TRUE(progress.LabelPhoto()->text().isEmpty());
+  EXPECT_EQ(progress.LabelTime()->text(), "Elapsed 00:00:00");
+  // A long name is shortened in the middle, never pushing the window wider.
+  const int width = progress.width();
+  progress.PhotoBegun(0, 3, "/p/" + QString(300, 'x') + ".jpg");
+  EXPECT_TRUE(progress.LabelPhoto()->text().startsWith("1 of 3: xx"));
+  EXPECT_TRUE(progress.LabelPhoto()->text().endsWith("x.jpg"));
+  EXPECT_LT(progress.LabelPhoto()->text().size(), 300);
+  EXPECT_EQ(progress.width(), width);
+}
+
+TEST_F(MainWindowTest, ProgressWindowLeavesTheStampTextAndTheLogButtonFree) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  auto w = MakeWindow();
+  struct {
+    const char* Case;
+    int Top;  // of the main window
+    bool Above;
+  } cases[] = {
+      {"room above", screen.top() + 200, true},
+      {"main window at the top of the screen", screen.top(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    w->move(screen.left() + 100, c.Top);
+    w->show();
+    w->FPR->show();
+    const QRect p = w->FPR->frameGeometry();
+    const QRect memo(w->Memo->mapToGlobal(QPoint(0, 0)), w->Memo->size());
+    const QRect log(w->ButtonLog->mapToGlobal(QPoint(0, 0)), w->ButtonLog->size());
+    EXPECT_FALSE(p.intersects(memo));
+    EXPECT_FALSE(p.intersects(log));
+    EXPECT_TRUE(screen.contains(p));
+    EXPECT_EQ(c.Above, p.bottom() < w->frameGeometry().top());
+    w->FPR->hide();
+  }
+  // An owner too tall for either: on it, but on the screen.
+  QWidget tall;
+  tall.setGeometry(screen.left() + 10, screen.top(), 300, screen.height());
+  tall.show();
+  TFPR progress(&tall);
+  progress.show();
+  EXPECT_TRUE(screen.contains(progress.frameGeometry()));
+}
+
+TEST_F(MainWindowTest, ListsAndOffsetsHaveTheirCaptions) {
+  auto w = MakeWindow();
+  struct {
+    const char* Label;
+    const char* Text;
+    QWidget* Buddy;
+  } captions[] = {
+      {"LabelTag", "Insert tag", w->ComboBoxTag},
+      {"LabelPos", "Position", w->ComboBoxPos},
+      {"LabelOX", "X (px)", w->EditOX},
+      {"LabelOY", "Y (px)", w->EditOY},
+  };
+  w->show();
+  for (const auto& c : captions) {
+    SCOPED_TRACE(c.Label);
+    auto* label = w->findChild<QLabel*>(c.Label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), c.Text);
+    EXPECT_EQ(label->buddy(), c.Buddy);
+    EXPECT_TRUE(label->isVisible());
+    // Just above its control, within the control's column.
+    EXPECT_LE(label->geometry().bottom(), c.Buddy->geometry().top());
+    EXPECT_GE(label->x(), c.Buddy->x() - 1);
+  }
+}
+
+TEST_F(MainWindowTest, FoldersComeBackAtTheNextStartWhileTheyExist) {
+  const QString src = FDir.filePath("photos") + "/";
+  const QString dst = FDir.filePath("stamped") + "/";
+  const QString srcHint = "<select pictures source folder to process...>";
+  const QString dstHint = "<select processed pictures destination folder...>";
+  struct {
+    const char* Case;
+    QString Source, Destination;  // as left in the fields at exit
+    bool RemoveSource;
+    QString StoredSource, StoredDestination;
+    QString NextSource, NextDestination;
+  } cases[] = {
+      {"both exist", src, dst, false, src, dst, src, dst},
+      {"source gone", src, dst, true, src, dst, srcHint, dst},
+      {"placeholders", srcHint, dstHint, false, "", "", srcHint, dstHint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    {
+      auto w = MakeWindow();
+      w->EditSrc->setText(c.Source);
+      w->EditDst->setText(c.Destination);
+    }
+    EXPECT_EQ(StoredText("SourceFolder"), "\"" + c.StoredSource + "\"");
+    EXPECT_EQ(StoredText("DestinationFolder"), "\"" + c.StoredDestination + "\"");
+    if (c.RemoveSource) QDir(src).removeRecursively();
+    auto w = MakeWindow();
+    EXPECT_EQ(w->EditSrc->text(), c.NextSource);
+    EXPECT_EQ(w->EditDst->text(), c.NextDestination);
+  }
+}
+
+TEST_F(MainWindowTest, PickersStartInTheFolderTheFieldNames) {
+  auto w = MakeWindow();
+  QStringList starts;
+  w->PickFolder = [&](const QString&, const QString& start, bool) {
+    starts << start;
+    return FPicked;
+  };
+  const QString a = FDir.filePath("a");
+  const QString b = FDir.filePath("b");
+  QDir().mkpath(a);
+  QDir().mkpath(b);
+
+  FPicked.clear();
+  w->ButtonSrcClick();  // placeholder, nothing picked yet: the pictures folder
+  FPicked = a + "/";
+  w->ButtonSrcClick();  // still the placeholder: the pictures folder, then a is chosen
+  w->ButtonSrcClick();  // the field names a
+  w->ButtonDstClick();  // a/Output/ is not made yet: the source folder
+  FPicked = b + "/";
+  w->EditSrc->setText(FDir.filePath("gone") + "/");
+  w->ButtonSrcClick();  // the field names no folder: the last one picked
+  w->EditDst->setText(b + "/");
+  w->ButtonDstClick();  // the destination field names b
+  EXPECT_EQ(starts, (QStringList{GetPicturesFolderPath(), GetPicturesFolderPath(), a, a, a, b}))
+      << starts.join(" | ").toStdString();
+
+  // The log's Save As starts in the destination folder, then where the last log went.
+  TFL* log = w->FL;
+  w->EditDst->setText(a + "/");
+  EXPECT_EQ(QDir(log->SaveFolder()), QDir(a));
+  w->EditDst->setText(FDir.filePath("not-made") + "/");
+  EXPECT_TRUE(log->SaveFolder().isEmpty());
+  log->AskSaveFileName = [&](QWidget*, const QString& name) { return b + "/" + name; };
+  w->Log().AddLine("x", true, false);
+  log->ButtonSaveClick();
+  EXPECT_EQ(QDir(log->SaveFolder()), QDir(b));
+}
+
+TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
+  auto w = MakeWindow();
+  FOpenWorks = false;
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  TCommon c = w->Settings().Common;
+  c.OpenFolder = true;
+  w->Settings().Common = c;
+  TBoxAnswerer answers({});
+  w->ButtonProcessClick();
+  TCommon force = w->Settings().Common;
+  force.OverwriteExisting = true;
+  w->Settings().Common = force;
+  w->ButtonProcessClick();
+  EXPECT_EQ(FOpened, (QStringList{f.Destination, f.Destination}));
+  ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
+  EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped"));
+  EXPECT_EQ(answers.Texts[1], "The destination folder " + QDir::toNativeSeparators(f.Destination) +
+                                  " could not be opened: no file manager was found.\n\nTurn off \"Automatically open "
+                                  "destination folder after finishing\" in the settings to stop trying.");
+  EXPECT_TRUE(answers.Texts[2].startsWith("1 of 1 photo stamped"));  // the second time, only the summary
+}
+
+TEST_F(MainWindowTest, LogShowsSeparatorsAsOneRuleAndWrapsLongLines) {
+  auto w = MakeWindow();
+  TFL* log = w->FL;
+  log->show();
+  QPlainTextEdit* memo = log->MemoLog();
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+  const QString rule(100, '-');
+  const QString longLine = "Source: " + QString(40, 'a') + "/" + QString(40, 'b') + "/ " + QString(60, 'c');
+  for (const QString& line : {rule, longLine, rule, rule, QString("2 of 2 photos stamped")})
+    w->Log().AddLine(line, true, false);
+  QApplication::processEvents();
+  // The log keeps every line as written; the window shows two rules in a row once.
+  EXPECT_EQ(w->Log().Lines(), (QStringList{rule, longLine, rule, rule, "2 of 2 photos stamped"}));
+  QTextDocument* doc = memo->document();
+  ASSERT_EQ(doc->blockCount(), 4);
+  for (int i : {0, 2}) {
+    const QTextBlock b = doc->findBlockByNumber(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.layout()->lineCount(), 1);  // a rule never wraps, whatever the width
+    EXPECT_LT(b.text().size(), 5);
+  }
+  EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);  // long lines wrap instead
+  EXPECT_EQ(doc->findBlockByNumber(3).text(), "2 of 2 photos stamped");
+  // A window opened on a log that already holds lines shows them the same way.
+  TFL again(w->Settings(), w->Log());
+  EXPECT_EQ(again.MemoLog()->document()->blockCount(), 4);
+}
+
+// The window reads a damaged store as the command line does: it says so, and
+// the photos still go to the Stamped folder at the default quality.
+TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
+  const QByteArray stored = "[Output]\nQuality = \"high\"\nStampedDir = \"../escaped/\"\n";
+  QFile file(FStore);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(stored);
+  file.close();
+  std::unique_ptr<TFBW> w;
+  {
+    TBoxAnswerer answers({QMessageBox::Ok});
+    w = MakeWindow();
+    EXPECT_EQ(answers.Texts, QStringList{"Failed to load settings!"});
+  }
+  TOutput defaults = DefaultOutput();
+  defaults.SameQuality = false;  // read before Quality: a store from before the choice
+  EXPECT_EQ(w->Settings().Output, defaults);
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  w->SetStampText("Corvalen");
+  {
+    TBoxAnswerer answers({QMessageBox::Ok});
+    w->ButtonProcessClick();
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped")) << answers.Texts[0].toStdString();
+  }
+  EXPECT_EQ(w->FPR->ProgressBarProgress()->maximum(), 1);  // one photo: a range, not a busy bar
+  QImage probe(8, 8, QImage::Format_RGB32);
+  probe.fill(Qt::gray);
+  EXPECT_EQ(QuantizationTables(ReadFile(f.Destination + "Stamped/p0.jpg")), QuantizationTables(EncodeJPEG(probe, 95)));
+  EXPECT_FALSE(QFileInfo::exists(FDir.filePath("escaped")));
+  w.reset();  // the window saves on the way out: values Load never read stay as stored
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray after = file.readAll();
+  EXPECT_TRUE(after.contains("Quality = \"high\"")) << after.toStdString();
+  EXPECT_TRUE(after.contains("StampedDir = \"../escaped/\"")) << after.toStdString();
+}
+
+}  // namespace
+
+// Drag and drop: a folder is the source, photos name theirs; the destination
+// is proposed as choosing a folder proposes it. Anything else is refused.
+TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
+  auto w = MakeWindow();
+  const QString trip = FDir.path() + "/Trip";
+  ASSERT_TRUE(QDir().mkpath(trip + "/day 2"));
+  for (const char* name : {"/a.JPG", "/notes.txt", "/day 2/b.jpeg"}) {
+    QFile f(trip + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  auto urls = [](std::initializer_list<QString> paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& p : paths) list << (p.startsWith("http") ? QUrl(p) : QUrl::fromLocalFile(p));
+    data->setUrls(list);
+    return data;
+  };
+  struct {
+    const char* what;
+    std::function<QMimeData*()> data;
+    QString source;  // empty: refused, nothing changes
+  } cases[] = {
+      {"a folder", [&] { return urls({trip}); }, trip + "/"},
+      {"a photo: its folder", [&] { return urls({trip + "/day 2/b.jpeg"}); }, trip + "/day 2/"},
+      {"a folder among files wins",
+       [&] {
+         return urls({trip + "/notes.txt", trip + "/day 2"});
+       },
+       trip + "/day 2/"},
+      {"photos and other files: the photo's folder",
+       [&] {
+         return urls({trip + "/notes.txt", trip + "/a.JPG"});
+       },
+       trip + "/"},
+      {"a file that is no photo", [&] { return urls({trip + "/notes.txt"}); }, ""},
+      {"a web address", [&] { return urls({"https://example.org/a.jpg"}); }, ""},
+      {"plain text",
+       [&] {
+         auto* d = new QMimeData;
+         d->setText(trip);
+         return d;
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->EditSrc->setText("<before>");
+    w->EditDst->setText("<before>");
+    w->StatusPanel1->setText("000001 / 000001");
+    std::unique_ptr<QMimeData> data(c.data());
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), !c.source.isEmpty());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &drop);
+    if (c.source.isEmpty()) {
+      EXPECT_EQ(w->EditSrc->text(), "<before>");
+      EXPECT_EQ(w->EditDst->text(), "<before>");
+      continue;
+    }
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(w->EditSrc->text(), c.source);
+    EXPECT_EQ(w->EditDst->text(), c.source + "Output/");
+    EXPECT_TRUE(w->StatusPanel1->text().isEmpty());
+  }
+
+  // Dragged over the stamp text, a folder still chooses the source (text would be typed in).
+  std::unique_ptr<QMimeData> data(urls({trip}));
+  w->EditSrc->setText("<before>");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->Memo->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->Memo->viewport(), &drop);
+  EXPECT_EQ(w->EditSrc->text(), trip + "/");
+  EXPECT_FALSE(w->Memo->toPlainText().contains("Trip"));
+}
+
+TEST_F(MainWindowTest, NinePlacementsInTheListAndTheNewTagsWithHints) {
+  {
+    TSettings s;
+    s.SetStoreFile(FStore);
+    s.SetDefaults();
+    s.Stamp.Position = "Center-Right";
+    ASSERT_TRUE(s.Save());
+  }
+  {
+    auto w = MakeWindow();
+    QStringList items;
+    for (int i = 0; i < w->ComboBoxPos->count(); ++i) items << w->ComboBoxPos->itemText(i);
+    EXPECT_EQ(items, QStringList({"Top-Left", "Top-Center", "Top-Right", "Center-Left", "Center", "Center-Right",
+                                  "Bottom-Left", "Bottom-Center", "Bottom-Right"}));
+    EXPECT_EQ(w->ComboBoxPos->currentText(), "Center-Right");
+    EXPECT_EQ(w->PhotoPreviewRequest().Corner, scCenterRight);
+    w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Bottom-Left"));
+    EXPECT_EQ(w->PhotoPreviewRequest().Corner, scBottomLeft);
+    w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Top-Center"));
+
+    const struct {
+      const char* item;
+      const char* inserted;
+    } tags[] = {{"File Name", "%filename%"},
+                {"Folder", "%folder%"},
+                {"Lens", "%lens%"},
+                {"GPS Position", "%gps%"},
+                {"Counter", "%counter%"}};
+    for (const auto& t : tags) {
+      SCOPED_TRACE(t.item);
+      const int index = w->ComboBoxTag->findText(t.item);
+      ASSERT_GE(index, 0);
+      w->SetStampText("");
+      w->ComboBoxTagChange(index);
+      EXPECT_EQ(w->Memo->toPlainText(), t.inserted);
+      EXPECT_TRUE(w->ComboBoxTag->toolTip().startsWith("Adds the ")) << w->ComboBoxTag->toolTip().toStdString();
+    }
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.Stamp.Position, "Top-Center");
+}
+
+// With a source folder the Preview button shows the stamp on its first photo,
+// and the open preview follows the text, the placement and the offsets.
+TEST_F(MainWindowTest, PreviewShowsTheSourcesPhotoAndFollowsTheStamp) {
+  auto w = MakeWindow();
+  w->EditSrc->setText("<select pictures source folder to process...>");
+  w->SetStampText("%model%");
+  w->ButtonPreviewClick();
+  EXPECT_TRUE(w->FP->isVisible());
+  EXPECT_FALSE(w->FP->ShowsPhoto()) << "no folder: the text as typed";
+
+  const TRunFolders f = MakeRunFolders(FDir, 2);
+  w->EditSrc->setText(f.Source);
+  w->ButtonPreviewClick();
+  ASSERT_TRUE(w->FP->ShowsPhoto());
+  EXPECT_EQ(w->FP->PhotoIndex(), 0);
+  const QImage first = w->FP->PhotoPicture();
+  EXPECT_EQ(w->FP->PhotoOutcome(), poStamped);
+
+  w->SetStampText("%model% %filename%");
+  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != first, 30000);
+  const QImage typed = w->FP->PhotoPicture();
+  w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Center"));
+  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != typed, 30000);
+  const QImage centred = w->FP->PhotoPicture();
+  w->EditOY->setText("0");  // centred: only the vertical offset counts, and it is unused too
+  w->FP->FlushUpdate();
+  EXPECT_EQ(w->FP->PhotoPicture(), centred);
+  w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Top-Left"));
+  w->FP->FlushUpdate();
+  const QImage topLeft = w->FP->PhotoPicture();
+  w->EditOX->setText("60");
+  w->FP->FlushUpdate();
+  EXPECT_NE(w->FP->PhotoPicture(), topLeft);
+
+  // An empty folder falls back to the text as typed.
+  const QString empty = FDir.path() + "/empty/";
+  ASSERT_TRUE(QDir().mkpath(empty));
+  w->EditSrc->setText(empty);
+  w->ButtonPreviewClick();
+  EXPECT_FALSE(w->FP->ShowsPhoto());
+}

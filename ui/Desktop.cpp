@@ -1,0 +1,27 @@
+// Start-up of the desktop program: the main window first (it loads the
+// settings), then the secondary windows in their fixed order.
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include "ui/Desktop.h"
+#include "ui/MainWindow.h"
+
+int RunDesktop(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Corvalen");
+  // Ties the windows to the installed menu entry and its icon (no icon when
+  // run from the build folder).
+  QGuiApplication::setDesktopFileName("com.quenderby.corvalen");
+  QApplication::setWindowIcon(QIcon::fromTheme("corvalen"));
+  auto* main = new TFBW;
+  main->CreateSecondaryWindows();
+  // The main window opens in the centre of the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    main->move(screen->availableGeometry().center() - main->rect().center());
+  main->show();
+  const int status = app.exec();
+  // Destroying the main window saves the settings.
+  delete main;
+  return status;
+}

@@ -1,0 +1,477 @@
+// The font dialog.
+#include "ui/FontDialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "platform/Canvas.h"
+#include "settings/SettingsBase.h"
+#include "settings/StampLook.h"
+#include "ui/SizeDialog.h"
+
+namespace {
+
+const QStringList FixedSizes = {"8",  "9",  "10", "11", "12", "14", "16", "18", "20", "22",
+                                "24", "26", "28", "32", "34", "36", "38", "40", "42", "44",
+                                "48", "50", "52", "54", "56", "58", "60", "62", "64", "72"};
+
+// Font style from a style name; the words are matched case-sensitively.
+void ApplyStyleName(QFont& font, const QString& style) {
+  font.setBold(style.contains("Bold"));
+  font.setItalic(style.contains("Italic"));
+}
+
+// Points at 96 dots per inch, as the stamp uses them.
+QFont FontInPoints(const QString& family, int points) {
+  QFont font(family);
+  font.setPixelSize(qMax(1, qRound(points * 96.0 / 72.0)));
+  return font;
+}
+
+// The font whose lines are `height` pixels high, ascent and descent together.
+QFont FontWithCellHeight(const QString& family, int height) {
+  QFont font(family);
+  font.setPixelSize(height);
+  const int cell = QFontMetrics(font).height();
+  if (cell > height) font.setPixelSize(qMax(1, height * height / cell));
+  return font;
+}
+
+QColor ToQColor(TColor c) {
+  const TRGB rgb = ColorToRGB(c);
+  return QColor(rgb.R, rgb.G, rgb.B);
+}
+
+TColor ToTColor(const QColor& c) { return RGBToColor(c.red(), c.green(), c.blue()); }
+
+// Draws each face name in its own face, and each style name in the chosen face
+// and that style, 16 pixels high.
+class TFontItemDelegate : public QStyledItemDelegate {
+ public:
+  TFontItemDelegate(QComboBox* faces, bool styles, QObject* parent)
+      : QStyledItemDelegate(parent), FFaces(faces), FStyles(styles) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QFont font = FontWithCellHeight(FStyles ? FFaces->currentText() : text, CellHeight);
+    if (FStyles) ApplyStyleName(font, text);
+    painter->setFont(font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect cell(option.rect.left() + 2, option.rect.top() + 1, option.rect.width() - 2, CellHeight);
+    painter->drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QFont font = FontWithCellHeight(FStyles ? FFaces->currentText() : text, CellHeight);
+    if (FStyles) ApplyStyleName(font, text);
+    const int width = QFontMetrics(font).horizontalAdvance(text) + 8;
+    return QSize(qMax(width, QStyledItemDelegate::sizeHint(option, index).width()), CellHeight + 2);
+  }
+
+ private:
+  static constexpr int CellHeight = 16;
+  QComboBox* FFaces;
+  bool FStyles;
+};
+
+// Runs a picker on the working colour; true when the user confirmed a colour.
+bool PickColor(QColorDialog* picker, QColor& color);
+
+class TFillGuard {
+ public:
+  explicit TFillGuard(int& counter) : FCounter(counter) { ++FCounter; }
+  ~TFillGuard() { --FCounter; }
+
+ private:
+  int& FCounter;
+};
+
+}  // namespace
+
+// The drawing area of the sample.
+class TFF::TPaintBox : public QWidget {
+ public:
+  explicit TPaintBox(const TFF* dialog) : FDialog(dialog) {
+    setObjectName("PaintBox");
+    setFixedSize(360, 70);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    FDialog->PaintSample(painter, rect());
+  }
+
+ private:
+  const TFF* FDialog;
+};
+
+QStringList ScalableFamilies() {
+  QStringList families;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::isScalable(family) || QFontDatabase::isPrivateFamily(family) || families.contains(family))
+      continue;
+    // Generic names ("Sans Serif", "Monospace") stand for another family; only
+    // families that are themselves installed are offered.
+    if (QFontInfo(QFont(family)).family() != family) continue;
+    families << family;
+  }
+  families.sort(Qt::CaseInsensitive);
+  return families;
+}
+
+QString InstalledFamily(const QString& requested, const QStringList& families) {
+  if (families.contains(requested)) return requested;
+  if (requested.isEmpty()) return QString();
+  const QString matched = QFontInfo(QFont(requested)).family();
+  // A family nobody has shows what the matching gives when it finds nothing.
+  const QString fallback = QFontInfo(QFont("Corvalen-no-such-family")).family();
+  if (matched != fallback && families.contains(matched)) return matched;
+  return QString();
+}
+
+TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+  setObjectName("FF");
+  setWindowTitle("Font");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  FSizeDialog = new TFC(settings, this);
+  FTextPicker = new QColorDialog(this);
+  FTextPicker->setObjectName("ColorDialogText");
+  FBackPicker = new QColorDialog(this);
+  FBackPicker->setObjectName("ColorDialogBack");
+
+  FFont = new QComboBox;
+  FFont->setObjectName("ComboBoxFont");
+  FFont->setItemDelegate(new TFontItemDelegate(FFont, false, FFont));
+  FStyle = new QComboBox;
+  FStyle->setObjectName("ComboBoxStyle");
+  FStyle->setToolTip("Style");
+  FStyle->setItemDelegate(new TFontItemDelegate(FFont, true, FStyle));
+  FSize = new QComboBox;
+  FSize->setObjectName("ComboBoxSize");
+  FSize->setToolTip("Size");
+  FSize->setMaxVisibleItems(12);
+
+  auto* textColor = new QPushButton("Text");
+  textColor->setObjectName("ButtonTextColor");
+  FBack = new QCheckBox;
+  FBack->setObjectName("CheckBoxBack");
+  FBack->setToolTip("Enable text background");
+  FBack->setChecked(true);
+  FBackColorButton = new QPushButton("Background");
+  FBackColorButton->setObjectName("ButtonBackColor");
+  FPaintBox = new TPaintBox(this);
+  auto* ok = new QPushButton("OK");
+  ok->setObjectName("ButtonOK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel");
+  cancel->setObjectName("ButtonCancel");
+
+  auto* fontFrame = new QGroupBox(" Font ");
+  auto* fontRow = new QHBoxLayout(fontFrame);
+  fontRow->addWidget(FFont, 1);
+  fontRow->addWidget(FStyle);
+  fontRow->addWidget(FSize);
+
+  auto* backPanel = new QFrame;
+  backPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* backRow = new QHBoxLayout(backPanel);
+  backRow->setContentsMargins(4, 2, 2, 2);
+  backRow->addWidget(FBack);
+  auto* colorFrame = new QGroupBox(" Color ");
+  auto* colorRow = new QHBoxLayout(colorFrame);
+  colorRow->addWidget(textColor);
+  colorRow->addStretch();
+  colorRow->addWidget(backPanel);
+  colorRow->addWidget(FBackColorButton);
+
+  // Legibility: outline, shadow and the two opacities.
+  FOutlinePicker = new QColorDialog(this);
+  FOutlinePicker->setObjectName("ColorDialogOutline");
+  FShadowPicker = new QColorDialog(this);
+  FShadowPicker->setObjectName("ColorDialogShadow");
+  FOutline = new QCheckBox("Outline");
+  FOutline->setObjectName("CheckBoxOutline");
+  FOutline->setToolTip("Draw an outline round the letters");
+  FOutlineColorButton = new QPushButton("Color");
+  FOutlineColorButton->setObjectName("ButtonOutlineColor");
+  FOutlineWidth = new QComboBox;
+  FOutlineWidth->setObjectName("ComboBoxOutlineWidth");
+  FOutlineWidth->setToolTip("Outline width in pixels (Auto: a share of the font size)");
+  FOutlineWidth->addItem("Auto");
+  for (int w = 1; w <= 10; ++w) FOutlineWidth->addItem(QString::number(w));
+  FShadow = new QCheckBox("Shadow");
+  FShadow->setObjectName("CheckBoxShadow");
+  FShadow->setToolTip("Draw a soft shadow under the text");
+  FShadowColorButton = new QPushButton("Color");
+  FShadowColorButton->setObjectName("ButtonShadowColor");
+  auto percent = [](const char* name, const QString& hint) {
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(0, 100);
+    box->setSuffix(" %");
+    box->setToolTip(hint);
+    return box;
+  };
+  FTextOpacity = percent("SpinBoxTextOpacity", "Opacity of the text");
+  FBackOpacity = percent("SpinBoxBackOpacity", "Opacity of the background box");
+  auto* effectsFrame = new QGroupBox(" Effects ");
+  auto* effects = new QGridLayout(effectsFrame);
+  effects->addWidget(FOutline, 0, 0);
+  effects->addWidget(FOutlineColorButton, 0, 1);
+  effects->addWidget(FOutlineWidth, 0, 2);
+  effects->addWidget(FShadow, 1, 0);
+  effects->addWidget(FShadowColorButton, 1, 1);
+  effects->addWidget(new QLabel("Opacity: text"), 0, 3, Qt::AlignRight);
+  effects->addWidget(FTextOpacity, 0, 4);
+  effects->addWidget(new QLabel("box"), 1, 3, Qt::AlignRight);
+  effects->addWidget(FBackOpacity, 1, 4);
+  effects->setColumnStretch(2, 1);
+
+  auto* samplePanel = new QFrame;
+  samplePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* sampleRow = new QHBoxLayout(samplePanel);
+  sampleRow->setContentsMargins(1, 1, 1, 1);
+  sampleRow->addWidget(FPaintBox);
+  auto* previewFrame = new QGroupBox(" Preview ");
+  (new QHBoxLayout(previewFrame))->addWidget(samplePanel, 0, Qt::AlignCenter);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(fontFrame);
+  layout->addWidget(colorFrame);
+  layout->addWidget(effectsFrame);
+  layout->addWidget(previewFrame);
+  layout->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  connect(FFont, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) FaceChosen();
+  });
+  connect(FStyle, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) Preview();
+  });
+  connect(FSize, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) ComboBoxSizeChange();
+  });
+  connect(textColor, &QPushButton::clicked, this, &TFF::ButtonTextColorClick);
+  connect(FBackColorButton, &QPushButton::clicked, this, &TFF::ButtonBackColorClick);
+  connect(FBack, &QCheckBox::toggled, this, &TFF::CheckBoxBackClick);
+  connect(ok, &QPushButton::clicked, this, &TFF::ButtonOKClick);
+  connect(FOutline, &QCheckBox::toggled, this, &TFF::EffectsChanged);
+  connect(FShadow, &QCheckBox::toggled, this, &TFF::EffectsChanged);
+  connect(FOutlineWidth, &QComboBox::currentIndexChanged, this, &TFF::EffectsChanged);
+  connect(FTextOpacity, &QSpinBox::valueChanged, this, &TFF::EffectsChanged);
+  connect(FBackOpacity, &QSpinBox::valueChanged, this, &TFF::EffectsChanged);
+  connect(FOutlineColorButton, &QPushButton::clicked, this, [this] {
+    if (PickColor(FOutlinePicker, FOutlineColor)) Preview();
+  });
+  connect(FShadowColorButton, &QPushButton::clicked, this, [this] {
+    if (PickColor(FShadowPicker, FShadowColor)) Preview();
+  });
+  connect(cancel, &QPushButton::clicked, this, &TFF::reject);
+
+  {
+    const TFillGuard guard(FFilling);
+    FFont->addItems(ScalableFamilies());
+  }
+  Load();
+  setFixedSize(QSize(400, 280).expandedTo(sizeHint()));
+}
+
+// Fills the controls from the settings.
+void TFF::Load() {
+  const TSFont font = FSettings.SFont;
+  FAutoSizeShown = font.AutoSize;
+  FTextColor = ToQColor(font.ColorText);
+  FBackColor = ToQColor(font.ColorBackground);
+  {
+    const TFillGuard guard(FFilling);
+    QStringList families;
+    for (int i = 0; i < FFont->count(); ++i) families << FFont->itemText(i);
+    QString face = InstalledFamily(font.Name, families);
+    if (face.isEmpty()) face = InstalledFamily("Arial", families);
+    FFont->setCurrentIndex(FFont->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  FaceChosen();
+  {
+    const TFillGuard guard(FFilling);
+    FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    FSize->setCurrentIndex(FSize->findText(font.Size, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  {
+    const QSignalBlocker block(FBack);
+    FBack->setChecked(font.Background);
+  }
+  FOutlineColor = ToQColor(font.OutlineColor);
+  FShadowColor = ToQColor(font.ShadowColor);
+  {
+    const QSignalBlocker b1(FOutline), b2(FShadow), b3(FOutlineWidth), b4(FTextOpacity), b5(FBackOpacity);
+    FOutline->setChecked(font.Outline);
+    FShadow->setChecked(font.Shadow);
+    const int width = FOutlineWidth->findText(QString::number(font.OutlineWidth));
+    FOutlineWidth->setCurrentIndex(font.OutlineWidth > 0 && width > 0 ? width : 0);
+    FTextOpacity->setValue(font.TextOpacity);
+    FBackOpacity->setValue(font.BackgroundOpacity);
+  }
+  EffectsChanged();
+  CheckBoxBackClick();
+}
+
+void TFF::EffectsChanged() {
+  FOutlineColorButton->setEnabled(FOutline->isChecked());
+  FOutlineWidth->setEnabled(FOutline->isChecked());
+  FShadowColorButton->setEnabled(FShadow->isChecked());
+  FBackOpacity->setEnabled(FBack->isChecked());
+  Preview();
+}
+
+void TFF::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) Load();
+  QDialog::showEvent(event);
+}
+
+void TFF::reject() {
+  // The size dialog writes its percentage at once; a cancelled font dialog takes it back.
+  if (FSettings.SFont.AutoSize != FAutoSizeShown) {
+    TSFont font = FSettings.SFont;
+    font.AutoSize = FAutoSizeShown;
+    FSettings.SFont = font;
+  }
+  QDialog::reject();
+}
+
+void TFF::FaceChosen() {
+  if (FFont->currentIndex() >= 0) {
+    const TFillGuard guard(FFilling);
+    const QString face = FFont->currentText();
+    FFont->setToolTip(face);
+    FStyle->clear();
+    FSize->clear();
+    QStringList styles;
+    for (const QString& style : QFontDatabase::styles(face))
+      if (!styles.contains(style)) styles << style;
+    FStyle->addItems(styles);
+    FSize->addItem("Auto");
+    FSize->addItems(FixedSizes);
+    FStyle->setCurrentIndex(FStyle->count() > 0 ? 0 : -1);
+    FSize->setCurrentIndex(0);
+  }
+  Preview();
+}
+
+void TFF::ComboBoxSizeChange() {
+  if (FSize->currentText() == "Auto") FSizeDialog->exec();
+  Preview();
+}
+
+namespace {
+bool PickColor(QColorDialog* picker, QColor& color) {
+  picker->setCurrentColor(color);
+  if (picker->exec() != QDialog::Accepted) return false;
+  color = picker->currentColor();
+  return true;
+}
+}  // namespace
+
+void TFF::ButtonTextColorClick() {
+  if (PickColor(FTextPicker, FTextColor)) Preview();
+}
+
+void TFF::ButtonBackColorClick() {
+  if (PickColor(FBackPicker, FBackColor)) Preview();
+}
+
+void TFF::CheckBoxBackClick() {
+  FBackColorButton->setEnabled(FBack->isChecked());
+  FBackOpacity->setEnabled(FBack->isChecked());
+  Preview();
+}
+
+void TFF::Preview() { FPaintBox->update(); }
+
+void TFF::PaintSample(QPainter& painter, const QRect& box) const {
+  const QString size = FSize->currentText();
+  bool isNumber = false;
+  const int points = size == "Auto" ? 16 : size.toInt(&isNumber);
+  QFont font = FontInPoints(FFont->currentText(), isNumber || size == "Auto" ? points : 16);
+  ApplyStyleName(font, FStyle->currentText());
+  const QString sample = "Sample Text";
+  const QFontMetrics metrics(font);
+  const int x = (box.width() - metrics.horizontalAdvance(sample)) / 2;
+  const int y = (box.height() - metrics.height()) / 2;
+  const TSFont shown = ShownFont();
+  if (HasStampEffects(shown)) {
+    // Drawn as the stamp is: the box at its opacity over the dialog's face,
+    // then the text with its outline and shadow, by the same canvas.
+    QImage sample_(box.size(), QImage::Format_ARGB32_Premultiplied);
+    sample_.fill(palette().color(QPalette::Window));
+    if (shown.Background) {
+      QPainter boxPainter(&sample_);
+      boxPainter.fillRect(sample_.rect(), QColor::fromRgba(qUnpremultiply(StampBoxColor(shown))));
+    }
+    TCanvas canvas(&sample_);
+    TCanvasFont canvasFont;
+    canvasFont.Name = FFont->currentText();
+    canvasFont.Size = isNumber || size == "Auto" ? points : 16;
+    canvasFont.Color = shown.ColorText;
+    canvasFont.Bold = font.bold();
+    canvasFont.Italic = font.italic();
+    canvas.SetFont(canvasFont);
+    canvas.TextOutWithEffects(x, y, {sample}, metrics.height(),
+                              StampTextEffects(shown, FontPixelSize(canvasFont.Size)));
+    painter.drawImage(box.topLeft(), sample_);
+    return;
+  }
+  painter.fillRect(box, FBack->isChecked() ? FBackColor : palette().color(QPalette::Window));
+  painter.setFont(font);
+  painter.setPen(FTextColor);
+  painter.drawText(QPoint(box.left() + x, box.top() + y + metrics.ascent()), sample);
+}
+
+TSFont TFF::ShownFont() const {
+  TSFont font = FSettings.SFont;  // AutoSize (perhaps just set) and CharacterCase stay
+  font.Name = FFont->currentText();
+  font.Style = FStyle->currentText();
+  font.Size = FSize->currentText();
+  font.Background = FBack->isChecked();
+  font.ColorText = ToTColor(FTextColor);
+  font.ColorBackground = ToTColor(FBackColor);
+  font.Outline = FOutline->isChecked();
+  font.OutlineColor = ToTColor(FOutlineColor);
+  font.OutlineWidth = FOutlineWidth->currentIndex() > 0 ? FOutlineWidth->currentText().toInt() : 0;
+  font.Shadow = FShadow->isChecked();
+  font.ShadowColor = ToTColor(FShadowColor);
+  font.TextOpacity = FTextOpacity->value();
+  font.BackgroundOpacity = FBackOpacity->value();
+  return font;
+}
+
+void TFF::ButtonOKClick() {
+  FSettings.SFont = ShownFont();
+  accept();
+}

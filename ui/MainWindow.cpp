@@ -1,0 +1,774 @@
+// MainWindow: the main window's controls, the folder and offset checks made as
+// the user leaves a field, and the start of a run (see MainWindow.h).
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
+
+#include "engine/BatchRun.h"
+#include "engine/FileUtils.h"
+#include "stamp/StampRender.h"
+#include "ui/PreviewWindow.h"
+#include "ui/ProgressWindow.h"
+#include "platform/PowerMan.h"
+#include "platform/Shell.h"
+#include "settings/LogBase.h"
+#include "settings/SettingsBase.h"
+#include "ui/AboutDialog.h"
+#include "ui/FoldersDialog.h"
+#include "ui/FontDialog.h"
+#include "ui/LogWindow.h"
+#include "ui/SettingsDialog.h"
+#include "ui/SizeDialog.h"
+#include "stamp/StampTemplate.h"
+
+namespace {
+
+const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
+const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
+
+// A folder text ends with the delimiter, unless it is a placeholder.
+QString WithDelimiter(const QString& text) {
+  if (text.isEmpty()) return QString(PathDelimiter());
+  const QChar last = text.back();
+  if (last == PathDelimiter() || last == QChar('>')) return text;
+  return text + PathDelimiter();
+}
+
+// An offset text as an integer, or std::nullopt when it is not one.
+std::optional<int> ParseInt(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok || text.trimmed() != text) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+QString GetPicturesFolderPath() {
+  QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (path.isEmpty() || !QFileInfo(path).isDir()) path = QDir::homePath();
+  while (path.size() > 1 && path.endsWith(PathDelimiter())) path.chop(1);
+  return path;
+}
+
+QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder, bool newFolderButton) {
+  QFileDialog dialog(parent, title, startFolder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setOption(QFileDialog::ReadOnly, !newFolderButton);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
+  if (!QFileInfo(chosen).isDir()) return QString();
+  return WithDelimiter(chosen);
+}
+
+TFBW::TFBW()
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint) {
+  setObjectName("FBW");
+  setWindowTitle("Corvalen");
+  PickFolder = [this](const QString& title, const QString& start, bool newFolder) {
+    return BrowseForFolder(this, title, start, newFolder);
+  };
+  OpenFolder = [](const QString& folder) { return OpenFolderInFileManager(folder); };
+  PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
+
+  BuildControls();
+
+  // The settings come first: every other window reads them.
+  FSettings = new TSettings(this);
+  if (!FSettings->Load()) QMessageBox::critical(this, "Error", "Failed to load settings!");
+  FLog = new TLogBase(*FSettings, this);
+  FillFromSettings();
+}
+
+TFBW::~TFBW() {
+  StoreStampSettings();
+  if (!FSettings->Save()) QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
+}
+
+// A control's object name and hint; hints stay up for five seconds.
+static void Hinted(QWidget* w, const char* name, const QString& hint) {
+  w->setObjectName(name);
+  if (!hint.isEmpty()) w->setToolTip(hint);
+  w->setToolTipDuration(5000);
+}
+
+// The caption just above a list or an offset field.
+static QLabel* Caption(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setBuddy(buddy);
+  return label;
+}
+
+void TFBW::BuildControls() {
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  QWidget* folders = BuildFolderBox(central);
+  QWidget* stamp = BuildStampBox(central);
+  QWidget* commands = BuildCommandBox(central);
+
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(5, 3, 5, 3);
+  outer->setSpacing(3);
+  outer->addWidget(folders);
+  outer->addWidget(stamp, 1);
+  outer->addWidget(commands);
+
+  BuildStatusBar();
+
+  // 460 x 340 client area, not resizable.
+  setFixedSize(460, 340);
+
+  ConnectControls();
+}
+
+QWidget* TFBW::BuildFolderBox(QWidget* Parent) {
+  auto* folders = new QGroupBox(" Folders ", Parent);
+  EditSrc = new QLineEdit(kSrcPlaceholder, folders);
+  Hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
+  ButtonSrc = new QPushButton("Browse", folders);
+  Hinted(ButtonSrc, "ButtonSrc", QString());
+  EditDst = new QLineEdit(kDstPlaceholder, folders);
+  Hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
+  ButtonDst = new QPushButton("Browse", folders);
+  Hinted(ButtonDst, "ButtonDst", QString());
+  auto* fl = new QGridLayout(folders);
+  fl->setContentsMargins(8, 6, 8, 8);
+  fl->setVerticalSpacing(6);
+  fl->addWidget(EditSrc, 0, 0);
+  fl->addWidget(ButtonSrc, 0, 1);
+  fl->addWidget(EditDst, 1, 0);
+  fl->addWidget(ButtonDst, 1, 1);
+  return folders;
+}
+
+QWidget* TFBW::BuildStampBox(QWidget* Parent) {
+  auto* stamp = new QGroupBox(" Stamp ", Parent);
+  Memo = new QPlainTextEdit("%date% %time%", stamp);
+  Hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont memoFont("Arial");
+  memoFont.setPixelSize(12);
+  Memo->setFont(memoFont);
+  ButtonFont = new QPushButton("Font", stamp);
+  Hinted(ButtonFont, "ButtonFont", QString());
+  ButtonPreview = new QPushButton("Preview", stamp);
+  Hinted(ButtonPreview, "ButtonPreview", QString());
+  ComboBoxTag = new QComboBox(stamp);
+  Hinted(ComboBoxTag, "ComboBoxTag", QString());
+  for (const TStampTagMenuItem& t : StampTagMenu()) ComboBoxTag->addItem(t.Caption);
+  ComboBoxTag->setMaxVisibleItems(10);
+  ComboBoxTag->setCurrentIndex(0);
+  ComboBoxPos = new QComboBox(stamp);
+  Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
+  // Row by row as the photo is seen; each item carries its place number.
+  for (int placement : StampPlacementsInReadingOrder()) ComboBoxPos->addItem(StampCornerNames()[placement], placement);
+  ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
+  EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
+  Hinted(EditOX, "EditOX", "Horizontal offset");
+  EditOX->setMaxLength(4);
+  EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
+  Hinted(EditOY, "EditOY", "Vertical offset");
+  EditOY->setMaxLength(4);
+
+  auto* sl = new QGridLayout(stamp);
+  sl->setContentsMargins(8, 6, 8, 8);
+  sl->setVerticalSpacing(6);
+  sl->addWidget(Memo, 0, 0, 3, 1);
+  sl->addWidget(ButtonFont, 0, 1);
+  sl->addWidget(ButtonPreview, 1, 1);
+  sl->setRowStretch(2, 1);
+  // Each list and offset field has its caption just above it.
+  auto* placement = new QGridLayout;
+  placement->setHorizontalSpacing(6);
+  placement->setVerticalSpacing(1);
+  LabelTag = Caption(stamp, "LabelTag", "Insert tag", ComboBoxTag);
+  LabelPos = Caption(stamp, "LabelPos", "Position", ComboBoxPos);
+  EditOX->setFixedWidth(52);
+  EditOY->setFixedWidth(52);
+  placement->addWidget(LabelTag, 0, 0);
+  placement->addWidget(LabelPos, 0, 1);
+  placement->addWidget(Caption(stamp, "LabelOX", "X (px)", EditOX), 0, 2);
+  placement->addWidget(Caption(stamp, "LabelOY", "Y (px)", EditOY), 0, 3);
+  placement->addWidget(ComboBoxTag, 1, 0);
+  placement->addWidget(ComboBoxPos, 1, 1);
+  placement->addWidget(EditOX, 1, 2);
+  placement->addWidget(EditOY, 1, 3);
+  placement->setColumnStretch(0, 3);
+  placement->setColumnStretch(1, 2);
+  sl->addLayout(placement, 3, 0, 1, 2);
+  return stamp;
+}
+
+QWidget* TFBW::BuildCommandBox(QWidget* Parent) {
+  auto* commands = new QGroupBox(" ", Parent);
+  ButtonProcess = new QPushButton("Process", commands);
+  Hinted(ButtonProcess, "ButtonProcess", QString());
+  ButtonLog = new QPushButton("Log", commands);
+  Hinted(ButtonLog, "ButtonLog", QString());
+  ButtonSettings = new QPushButton("Settings", commands);
+  Hinted(ButtonSettings, "ButtonSettings", QString());
+  ButtonHelp = new QPushButton("Help", commands);
+  Hinted(ButtonHelp, "ButtonHelp", QString());
+  auto* cl = new QHBoxLayout(commands);
+  cl->setContentsMargins(8, 4, 8, 8);
+  for (QPushButton* b : {ButtonProcess, ButtonLog, ButtonSettings, ButtonHelp}) cl->addWidget(b);
+
+  PopupMenuHelp = new QMenu(this);
+  PopupMenuHelp->setObjectName("PopupMenuHelp");
+  QAction* about = PopupMenuHelp->addAction("About");
+  about->setObjectName("MIAbout");
+  return commands;
+}
+
+void TFBW::BuildStatusBar() {
+  StatusPanel0 = new QLabel(this);
+  StatusPanel0->setObjectName("StatusPanel0");
+  StatusPanel0->setFixedWidth(340);
+  StatusPanel1 = new QLabel(this);
+  StatusPanel1->setObjectName("StatusPanel1");
+  StatusPanel1->setAlignment(Qt::AlignCenter);
+  StatusPanel1->setMinimumWidth(110);
+  statusBar()->setObjectName("StatusBar");
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(StatusPanel0);
+  statusBar()->addWidget(StatusPanel1, 1);
+}
+
+void TFBW::ConnectControls() {
+  for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst), static_cast<QWidget*>(EditOX),
+                     static_cast<QWidget*>(EditOY)})
+    w->installEventFilter(this);
+  Memo->installEventFilter(this);
+  Memo->viewport()->installEventFilter(this);
+  setAcceptDrops(true);
+
+  connect(ButtonSrc, &QPushButton::clicked, this, &TFBW::ButtonSrcClick);
+  connect(ButtonDst, &QPushButton::clicked, this, &TFBW::ButtonDstClick);
+  connect(ComboBoxTag, &QComboBox::activated, this, &TFBW::ComboBoxTagChange);
+  connect(ButtonFont, &QPushButton::clicked, this, &TFBW::ButtonFontClick);
+  connect(ButtonPreview, &QPushButton::clicked, this, &TFBW::ButtonPreviewClick);
+  connect(ButtonProcess, &QPushButton::clicked, this, &TFBW::ButtonProcessClick);
+  connect(ButtonLog, &QPushButton::clicked, this, &TFBW::ButtonLogClick);
+  connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
+  connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
+  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TFBW::MIAboutClick);
+
+  // An open photo preview follows the text, the placement and the offsets.
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TFBW::StampChanged);
+  connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFBW::StampChanged);
+  connect(EditOX, &QLineEdit::textChanged, this, &TFBW::StampChanged);
+  connect(EditOY, &QLineEdit::textChanged, this, &TFBW::StampChanged);
+}
+
+void TFBW::FillFromSettings() {
+  const TStamp s = FSettings->Stamp;
+  SetStampText(s.Text);
+  ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxStampOffset)));
+  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxStampOffset)));
+  // The folders of the last session come back while they exist.
+  if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
+  if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
+    EditDst->setText(WithDelimiter(s.DestinationFolder));
+  SetTagHint(ComboBoxTag->currentIndex());
+}
+
+void TFBW::CreateSecondaryWindows() {
+  // The settings dialog makes its folders dialog and the font dialog its size
+  // dialog, each over the same settings record.
+  FS = new TFS(*FSettings, this);
+  FL = new TFL(*FSettings, *FLog, this);
+  FD = FS->FoldersDialog();
+  FF = new TFF(*FSettings, this);
+  FP = new TFP(this);
+  FA = new TFA(this);
+  FC = FF->SizeDialog();
+  FPR = new TFPR(this);
+  FL->DefaultSaveFolder = [this] { return EditDst->text(); };
+}
+
+QString TFBW::StampText() const { return Memo->toPlainText().split('\n').join("\r\n"); }
+
+void TFBW::SetStampText(const QString& Text) {
+  QString t = Text;
+  t.replace("\r\n", "\n");
+  Memo->setPlainText(t);
+}
+
+void TFBW::SetTagHint(int Index) {
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
+  ComboBoxTag->setToolTip(QString("Adds ") + StampTagMenu().at(Index).Hint);
+}
+
+// A folder text without its trailing delimiters, as the pickers take it.
+static QString WithoutDelimiter(QString folder) {
+  while (folder.size() > 1 && folder.endsWith(PathDelimiter())) folder.chop(1);
+  return folder;
+}
+
+QString TFBW::PickerStart(const QLineEdit* Edit) const {
+  const QString text = Edit->text();
+  if (!text.isEmpty() && !text.startsWith(QChar('<')) && QFileInfo(text).isDir()) return WithoutDelimiter(text);
+  if (!FLastPicked.isEmpty() && QFileInfo(FLastPicked).isDir()) return FLastPicked;
+  return GetPicturesFolderPath();
+}
+
+void TFBW::ButtonSrcClick() {
+  const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
+  if (folder.isEmpty()) return;
+  SetSourceFolder(folder);
+}
+
+void TFBW::SetSourceFolder(const QString& Folder) {
+  FLastPicked = WithoutDelimiter(Folder);
+  EditSrc->setText(Folder);
+  EditDst->setText(Folder + FSettings->Output.RootDir);
+  StatusPanel1->clear();
+  ClearRunSummary();
+}
+
+QString TFBW::DroppedFolder(const QMimeData* Data) const {
+  if (FProcessing || !Data || !Data->hasUrls()) return QString();
+  // A folder is the source itself; photos name theirs.
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) return WithDelimiter(QDir::toNativeSeparators(info.absoluteFilePath()));
+  }
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    const QString suffix = info.suffix().toLower();
+    if (info.isFile() && (suffix == "jpg" || suffix == "jpeg"))
+      return WithDelimiter(QDir::toNativeSeparators(info.absolutePath()));
+  }
+  return QString();
+}
+
+bool TFBW::HandleDrag(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      if (DroppedFolder(drag->mimeData()).isEmpty()) return false;
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(Event);
+      const QString folder = DroppedFolder(drop->mimeData());
+      if (folder.isEmpty()) return false;
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      SetSourceFolder(folder);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TFBW::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragEnterEvent(Event);
+}
+
+void TFBW::dragMoveEvent(QDragMoveEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dragMoveEvent(Event);
+}
+
+void TFBW::dropEvent(QDropEvent* Event) {
+  if (!HandleDrag(Event)) QMainWindow::dropEvent(Event);
+}
+
+void TFBW::ButtonDstClick() {
+  // A destination not made yet starts the picker in the source folder.
+  const QString start = QFileInfo(EditDst->text()).isDir() ? PickerStart(EditDst) : PickerStart(EditSrc);
+  const QString folder = PickFolder("Select destination folder", start, true);
+  if (folder.isEmpty()) return;
+  FLastPicked = WithoutDelimiter(folder);
+  EditDst->setText(folder == EditSrc->text() ? folder + FSettings->Output.RootDir : folder);
+  StatusPanel1->clear();
+  ClearRunSummary();
+}
+
+void TFBW::OpenDestination(const QString& Folder) {
+  if (!OpenFolder || OpenFolder(Folder) || FOpenFailureTold) return;
+  FOpenFailureTold = true;
+  ShowMessageAbove(this, QMessageBox::Warning,
+                   QString("The destination folder %1 could not be opened: no file manager was found.\n\n"
+                           "Turn off \"Automatically open destination folder after finishing\" in the "
+                           "settings to stop trying.")
+                       .arg(QDir::toNativeSeparators(Folder)));
+}
+
+// After a run the status bar says how it ended, as the summary does, until
+// the next run or folder choice.
+void TFBW::ShowRunSummary(const QString& Summary) {
+  // Cut at the end when the bar is too short for it; the hint holds it whole.
+  const int room = width() - 12;  // the bar spans the window, shown or not
+  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Summary, Qt::ElideRight, room));
+  statusBar()->setToolTip(Summary);
+}
+
+void TFBW::ClearRunSummary() {
+  statusBar()->clearMessage();
+  statusBar()->setToolTip(QString());
+}
+
+void TFBW::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
+
+void TFBW::EditDstExit() {
+  if (EditDst->text().isEmpty()) EditDst->setText(EditSrc->text() + FSettings->Output.RootDir);
+  EditDst->setText(WithDelimiter(EditDst->text()));
+}
+
+bool TFBW::EditOffsetExit(QLineEdit* Edit) {
+  const std::optional<int> v = ParseInt(Edit->text());
+  if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
+  if (FCheckingOffset) return false;
+  FCheckingOffset = true;
+  QMessageBox::warning(this, QString(),
+                       QString("Please enter a valid number between 0 and ") + QString::number(kMaxStampOffset) + "!");
+  Edit->setFocus();
+  FCheckingOffset = false;
+  return false;
+}
+
+void TFBW::ComboBoxTagChange(int Index) {
+  if (Index < 0 || Index >= StampTagMenu().size()) return;
+  SetTagHint(Index);
+  QTextCursor cursor = Memo->textCursor();
+  const int end = cursor.selectionEnd();
+  cursor.setPosition(end);
+  cursor.insertText(StampTagMenu().at(Index).Inserts);
+  Memo->setTextCursor(cursor);
+  Memo->setFocus();
+}
+
+void TFBW::ButtonFontClick() {
+  FF->exec();
+  if (FP->isVisible()) ButtonPreviewClick();
+}
+
+TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
+  TPhotoPreviewRequest request;
+  request.SourceFolder = EditSrc->text();
+  request.Destination = EditDst->text();
+  request.StampText = Memo->toPlainText().split('\n');
+  if (Memo->toPlainText().isEmpty()) request.StampText.clear();
+  request.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
+  // The offsets as the run reads them: both 20 unless both are integers.
+  bool okX = false, okY = false;
+  const int x = EditOX->text().toInt(&okX), y = EditOY->text().toInt(&okY);
+  request.Offset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
+  request.Settings = FSettings;
+  return request;
+}
+
+void TFBW::ButtonPreviewClick() {
+  // On the source folder's photos when there are any; else the text as typed.
+  const QString source = EditSrc->text();
+  if (!source.startsWith(QChar('<')) && QFileInfo(source).isDir() && FP->ShowPhotoPreview(PhotoPreviewRequest()))
+    return;
+  FP->ShowPreview(StampText(), FSettings->SFont);
+}
+
+void TFBW::StampChanged() {
+  if (FP && FP->isVisible() && FP->ShowsPhoto()) FP->UpdatePhotoPreview(PhotoPreviewRequest());
+}
+
+void TFBW::ButtonLogClick() {
+  if (FL->isVisible())
+    FL->hide();
+  else
+    FL->show();
+}
+
+void TFBW::ButtonSettingsClick() { FS->exec(); }
+
+void TFBW::ButtonHelpClick() { PopupMenuHelp->popup(ButtonHelp->mapToGlobal(QPoint(0, ButtonHelp->height()))); }
+
+void TFBW::MIAboutClick() { FA->exec(); }
+
+void TFBW::SetControlsState(bool Enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,
+                                                    ButtonPreview, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
+                                                    ButtonProcess, ButtonSettings, ButtonHelp})
+    w->setEnabled(Enabled);
+}
+
+// The run goes on a thread of its own, so that this window keeps answering:
+// every callback that touches a window is carried over to this thread (in
+// turn, never waiting for it, except the message boxes, which the run waits
+// on as it always did), and the click returns when the run is over, this
+// thread running its events meanwhile.
+void TFBW::ButtonProcessClick() {
+  if (FRunning) return;  // a click that waited in the queue while a run started
+  TBatchJob job;
+  job.Source = EditSrc->text();
+  job.Destination = EditDst->text();
+  job.StampText = Memo->toPlainText().split('\n');
+  if (Memo->toPlainText().isEmpty()) job.StampText.clear();
+  job.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
+  job.OffsetX = EditOX->text();
+  job.OffsetY = EditOY->text();
+  // The run reads its own copy: the log window may change its switches meanwhile.
+  TSettings settings;
+  settings.Stamp = FSettings->Stamp;
+  settings.SFont = FSettings->SFont;
+  settings.Output = FSettings->Output;
+  settings.Format = FSettings->Format;
+  settings.Common = FSettings->Common;
+  settings.Log = FSettings->Log;
+
+  ClearRunSummary();
+  std::atomic<bool> started{false}, progressShown{false}, searchShown{false};
+  auto later = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
+  auto waiting = [this](std::function<void()> f) {
+    QMetaObject::invokeMethod(this, std::move(f), Qt::BlockingQueuedConnection);
+  };
+  TBatchCallbacks cb;
+  cb.SetStatusText = [=, this](int panel, const QString& text) {
+    later([=, this] { (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text); });
+  };
+  cb.SetControlsState = [=, this](bool enabled) { later([=, this] { SetControlsState(enabled); }); };
+  cb.ShowProgress = [=, this, &started, &progressShown] {
+    started = true;
+    later([=, this, &progressShown] {
+      FPR->show();
+      progressShown = true;  // Stop was reset by showing the window
+    });
+  };
+  cb.PhotoBegun = [=, this](int index, int count, const QString& photo) {
+    later([=, this] { FPR->PhotoBegun(index, count, photo); });
+  };
+  cb.HideProgress = [=, this] { later([=, this] { FPR->hide(); }); };
+  // From 0 always; an empty range would show as a busy bar.
+  cb.SetProgressMax = [=, this](int max) {
+    later([=, this] { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); });
+  };
+  cb.SetProgressPosition = [=, this](int pos) { later([=, this] { FPR->ProgressBarProgress()->setValue(pos); }); };
+  cb.ProgressStop = [this, &progressShown] { return progressShown && FPR->Stop(); };
+  cb.HoldNewPhotos = [this] { return FPR->Asking() || FAskingClose; };
+  // The inputs rest while the photos are searched for. A search that takes a
+  // while (a link to a whole disk, say) shows the progress window, busy, so
+  // that it can be cancelled; a quick one shows nothing.
+  QElapsedTimer searching;
+  cb.SearchBegins = [=, this, &searching] {
+    searching.start();
+    later([=, this] {
+      FSearching = true;
+      SetControlsState(false);
+    });
+  };
+  cb.SearchEnds = [=, this, &searchShown] {
+    later([=, this, &searchShown] {
+      FSearching = false;
+      if (searchShown) FPR->hide();
+      searchShown = false;
+      SetControlsState(true);
+    });
+  };
+  bool searchAsked = false;
+  cb.SearchStop = [=, this, &searching, &searchAsked, &searchShown] {
+    if (!searchAsked && searching.elapsed() >= 300) {
+      searchAsked = true;
+      later([=, this, &searchShown] {
+        FPR->ProgressBarProgress()->setRange(0, 0);
+        FPR->show();
+        searchShown = true;
+      });
+    }
+    return (searchShown && FPR->Stop()) || FClosing;
+  };
+  cb.ShowMessage = [=, this, &started](TBatchMessageKind kind, const QString& text) {
+    waiting([=, this, &started] {
+      // Once the run has started, its one message is the summary.
+      if (started && kind == bmInformation) ShowRunSummary(text);
+      ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
+    });
+  };
+  cb.OpenFolder = [=, this](const QString& folder) { waiting([=, this] { OpenDestination(folder); }); };
+  cb.PowerOff = [=, this] { waiting([=, this] { PowerOff(); }); };
+  cb.WorkBegins = PhotoWorkBegins;
+  cb.PhotoList = &FPhotoList;
+  cb.Processing = &FProcessing;
+  cb.Closing = &FClosing;
+
+  TBatchResult result;
+  std::exception_ptr error;
+  std::atomic<bool> done{false};
+  QEventLoop loop;
+  FRunning = true;
+  std::thread run([&] {
+    try {
+      result = RunBatch(job, settings, *FLog, cb);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  // The program may be quitting, which ends every event loop: the run still
+  // needs this thread for what it carries over until it is over.
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  run.join();
+  QCoreApplication::sendPostedEvents(this);  // what the run left for the windows
+  FRunning = false;
+
+  if (error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
+    }
+    return;
+  }
+  // A search that was stopped started nothing: there is nothing to sum up.
+  if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
+}
+
+void TFBW::StoreStampSettings() {
+  auto offset = [](const QString& text) {
+    const std::optional<int> v = ParseInt(text);
+    return v ? qMin(*v, kMaxStampOffset) : kDefaultStampOffset;
+  };
+  TStamp s = FSettings->Stamp;
+  s.Text = StampText();
+  s.Position = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentText() : QString();
+  s.OffsetX = offset(EditOX->text());
+  s.OffsetY = offset(EditOY->text());
+  auto folder = [](const QLineEdit* edit) {
+    const QString text = edit->text();
+    return text.startsWith(QChar('<')) || text == QString(PathDelimiter()) ? QString() : text;
+  };
+  s.SourceFolder = folder(EditSrc);
+  s.DestinationFolder = folder(EditDst);
+  FSettings->Stamp = s;
+}
+
+bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
+  // Folders and photos dropped on a text field choose the source there too;
+  // dropped text stays the field's.
+  if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop)
+    if (HandleDrag(Event)) return true;
+  auto* edit = qobject_cast<QLineEdit*>(Watched);
+  if (!edit) return QMainWindow::eventFilter(Watched, Event);
+  const bool isFolder = edit == EditSrc || edit == EditDst;
+  switch (Event->type()) {
+    case QEvent::MouseButtonDblClick:
+      if (isFolder) {
+        edit == EditSrc ? ButtonSrcClick() : ButtonDstClick();
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      // A click into a placeholder opens the picker straight away.
+      if (isFolder && edit->isEnabled() && edit->text().contains('<')) {
+        edit == EditSrc ? ButtonSrcClick() : ButtonDstClick();
+        return true;
+      }
+      break;
+    case QEvent::FocusOut: {
+      // Leaving the field for another control; switching windows is no exit.
+      const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+      if (edit == EditSrc)
+        EditSrcExit();
+      else if (edit == EditDst)
+        EditDstExit();
+      else
+        EditOffsetExit(edit);
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TFBW::changeEvent(QEvent* Event) {
+  QMainWindow::changeEvent(Event);
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && !FActivated) {
+    FActivated = true;
+    if (FSettings->Common.EXIFWarning) QMetaObject::invokeMethod(this, &TFBW::ShowExifAdvice, Qt::QueuedConnection);
+  }
+}
+
+void TFBW::ShowExifAdvice() {
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                  "Corvalen works best with photos (jpg)\r\n"
+                  "which contain valid EXIF metadata that nowadays\r\n"
+                  "most modern digital cameras and scanners record!\r\n"
+                  "However it can stamp freely typed custom text.",
+                  QMessageBox::Ok, this);
+  box.setObjectName("ExifAdvice");
+  auto* check = new QCheckBox("Do not show again", &box);
+  box.setCheckBox(check);
+  // Each click flips the switch, as the box's state says.
+  connect(check, &QCheckBox::clicked, this, [this] {
+    TCommon c = FSettings->Common;
+    c.EXIFWarning = !c.EXIFWarning;
+    FSettings->Common = c;
+  });
+  box.exec();
+}
+
+void TFBW::closeEvent(QCloseEvent* Event) {
+  // Nothing is stamped yet while the photos are searched: the search just ends.
+  if (FSearching) FClosing = true;
+  if (FProcessing) {
+    // Asked over the progress window, which would hide a box owned by this
+    // one; no new photo starts while the question is open.
+    FAskingClose = true;
+    const auto answer =
+        ShowMessageAbove(this, QMessageBox::Question, "Do you really want to exit while stamping photos?",
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    FAskingClose = false;
+    if (answer != QMessageBox::Yes) {
+      Event->ignore();
+      return;
+    }
+    FProcessing = false;
+    FClosing = true;
+  }
+  // The secondary windows go with the main window.
+  for (QWidget* w : std::initializer_list<QWidget*>{FL, FP, FPR})
+    if (w) w->hide();
+  Event->accept();
+}

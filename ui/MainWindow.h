@@ -1,0 +1,172 @@
+// MainWindow: the main window, where a batch is set up and started.
+//
+// TFBW owns the one settings record, the photo list and the run flags. It loads
+// the settings when created and saves them when destroyed; the secondary
+// windows are created after it, in start-up order, and handed the same record.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "ui/PreviewWindow.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPlainTextEdit;
+class QPushButton;
+class TFA;
+class TFC;
+class TFD;
+class TFF;
+class TFL;
+class TFP;
+class TFPR;
+class TFS;
+class TLogBase;
+class TSettings;
+
+// The user's pictures folder without a trailing delimiter (home when there is none).
+QString GetPicturesFolderPath();
+// The platform's folder picker: the chosen folder followed by the delimiter,
+// or empty when cancelled.
+QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder, bool newFolderButton);
+
+class TFBW : public QMainWindow {
+  Q_OBJECT
+ public:
+  TFBW();
+  ~TFBW() override;
+
+  // Creates the secondary windows in start-up order: settings, log, folders,
+  // font, preview, about, size, progress.
+  void CreateSecondaryWindows();
+
+  TSettings& Settings() { return *FSettings; }
+  TLogBase& Log() { return *FLog; }
+  bool Processing() const { return FProcessing; }
+  bool Closing() const { return FClosing; }
+  const QStringList& PhotoList() const { return FPhotoList; }
+
+  // Controls, for the windows that work with the main window and for tests.
+  QLineEdit* EditSrc;
+  QPushButton* ButtonSrc;
+  QLineEdit* EditDst;
+  QPushButton* ButtonDst;
+  QPlainTextEdit* Memo;
+  QPushButton* ButtonFont;
+  QPushButton* ButtonPreview;
+  QComboBox* ComboBoxTag;
+  QComboBox* ComboBoxPos;
+  QLineEdit* EditOX;
+  QLineEdit* EditOY;
+  QPushButton* ButtonProcess;
+  QPushButton* ButtonLog;
+  QPushButton* ButtonSettings;
+  QPushButton* ButtonHelp;
+  QLabel* StatusPanel0;
+  QLabel* StatusPanel1;
+  QLabel* LabelTag;
+  QLabel* LabelPos;
+  QMenu* PopupMenuHelp;
+
+  TFS* FS = nullptr;
+  TFL* FL = nullptr;
+  TFD* FD = nullptr;
+  TFF* FF = nullptr;
+  TFP* FP = nullptr;
+  TFA* FA = nullptr;
+  TFC* FC = nullptr;
+  TFPR* FPR = nullptr;
+
+  // System actions, replaceable so that tests never open a picker, a file
+  // manager or power the machine off.
+  std::function<QString(const QString& Title, const QString& Start, bool NewFolder)> PickFolder;
+  // Answers false when the folder could not be shown (no file manager); the
+  // user is told so once per session.
+  std::function<bool(const QString& Folder)> OpenFolder;
+  std::function<void()> PowerOff;
+  // Called on a worker's thread as the work on each photo begins (tests hold
+  // a photo there while they act in the window).
+  std::function<void(int Index, const QString& Photo)> PhotoWorkBegins;
+
+  // Where a folder picker starts: the existing folder the field names, else
+  // the last folder picked, else the pictures folder.
+  QString PickerStart(const QLineEdit* Edit) const;
+
+  // Event handlers.
+  void ButtonSrcClick();
+  void ButtonDstClick();
+  void EditSrcExit();
+  void EditDstExit();
+  bool EditOffsetExit(QLineEdit* Edit);
+  void ComboBoxTagChange(int Index);
+  void ButtonFontClick();
+  void ButtonPreviewClick();
+  void ButtonProcessClick();
+  void ButtonLogClick();
+  void ButtonSettingsClick();
+  void ButtonHelpClick();
+  void MIAboutClick();
+  void SetControlsState(bool Enabled);
+
+  // A source folder chosen (picked or dropped): the destination proposed
+  // below it, as the Browse button does.
+  void SetSourceFolder(const QString& Folder);
+  // The source folder that dropped data names: a folder, else the folder
+  // of the first photo; empty when it names neither (or a run is going on).
+  QString DroppedFolder(const QMimeData* Data) const;
+
+  // What the photo preview draws, from the controls.
+  TPhotoPreviewRequest PhotoPreviewRequest() const;
+  // The text, placement or an offset changed.
+  void StampChanged();
+
+  // The stamp text as the settings keep it: lines joined by CR LF.
+  QString StampText() const;
+  void SetStampText(const QString& Text);
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+
+ private:
+  void BuildControls();
+  QWidget* BuildFolderBox(QWidget* Parent);
+  QWidget* BuildStampBox(QWidget* Parent);
+  QWidget* BuildCommandBox(QWidget* Parent);
+  void BuildStatusBar();
+  void ConnectControls();
+  void FillFromSettings();
+  void StoreStampSettings();
+  void ShowExifAdvice();
+  void SetTagHint(int Index);
+  void OpenDestination(const QString& Folder);
+  void ShowRunSummary(const QString& Summary);
+  void ClearRunSummary();
+  // Takes a drag or drop of a folder or photos; false for anything else.
+  bool HandleDrag(QEvent* Event);
+
+  TSettings* FSettings;
+  TLogBase* FLog;
+  QStringList FPhotoList;
+  // Read and written by the run's thread too.
+  std::atomic<bool> FProcessing{false};
+  std::atomic<bool> FClosing{false};
+  std::atomic<bool> FAskingClose{false};  // the exit question is open
+  bool FSearching = false;                // the run is searching for photos
+  bool FRunning = false;                  // a run's thread is under way
+  bool FActivated = false;
+  bool FCheckingOffset = false;
+  bool FOpenFailureTold = false;
+  QString FLastPicked;  // the last folder a picker gave
+};

@@ -1,0 +1,334 @@
+// The preview window.
+#include "ui/PreviewWindow.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QFileInfo>
+
+#include <exception>
+
+#include "engine/BatchRun.h"
+#include "stamp/StampRender.h"
+#include "platform/JPEGImage.h"
+#include "settings/SettingsBase.h"
+#include "stamp/StampTemplate.h"
+
+namespace {
+
+// The size in points: the number in the size text, 16 for "Auto". A text that is
+// not a positive number (only a hand-edited store gives one) is drawn at 16 too.
+int SizeInPoints(const QString& size) {
+  bool ok = false;
+  const int points = size.toInt(&ok);
+  return ok && points > 0 ? points : 16;
+}
+
+}  // namespace
+
+QImage PreviewPicture(const QString& stampText, const TSFont& font, const QColor& fill) {
+  if (stampText.isEmpty()) return QImage();
+  static const QRegularExpression lineBreak("\r\n|\r|\n");
+  QStringList lines = stampText.split(lineBreak);
+  if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();  // a closing line break ends the last line
+  lines = ApplyCharacterCaseSetting(lines.join('\n'), font.CharacterCase).split('\n');
+
+  QFont face(font.Name);
+  face.setPixelSize(qRound(SizeInPoints(font.Size) * 96.0 / 72.0));  // points at 96 dpi
+  const QFontMetrics metrics(face);
+  const int h = metrics.height();
+  QString longest = lines.first();
+  for (const QString& line : lines)
+    if (metrics.horizontalAdvance(line) > metrics.horizontalAdvance(longest)) longest = line;
+
+  QImage picture(metrics.horizontalAdvance(longest) + 2, int(lines.size()) * h, QImage::Format_RGB32);
+  const TRGB back = ColorToRGB(font.ColorBackground);
+  picture.fill(font.Background ? QColor(back.R, back.G, back.B) : fill);
+  QPainter painter(&picture);
+  painter.setFont(face);
+  const TRGB text = ColorToRGB(font.ColorText);
+  painter.setPen(QColor(text.R, text.G, text.B));
+  for (int j = 0; j < lines.size(); ++j) painter.drawText(QPoint(0, j * h + metrics.ascent()), lines[j]);
+  return picture;
+}
+
+// The photo, scaled to fit the area with its proportions kept, centred.
+class TFP::TPhotoView : public QWidget {
+ public:
+  explicit TPhotoView(QWidget* parent) : QWidget(parent) {
+    setObjectName("ImagePhoto");
+    setMinimumSize(160, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  void SetImage(const QImage& image) {
+    FImage = image;
+    updateGeometry();
+    update();
+  }
+  // Where the picture lands inside the view.
+  QRect PictureRect() const {
+    if (FImage.isNull()) return QRect();
+    const QSize fitted = FImage.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+  }
+  QSize sizeHint() const override {
+    if (FImage.isNull()) return QSize(kPhotoWidth, kPhotoHeight);
+    return FImage.size().scaled(QSize(kPhotoWidth, kPhotoHeight), Qt::KeepAspectRatio);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!FImage.isNull()) painter.drawImage(PictureRect(), FImage);
+  }
+
+ private:
+  QImage FImage;
+};
+
+TFP::TFP(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainWindow) {
+  setObjectName("FP");
+  setWindowTitle("Preview");
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  FGroupBox = new QGroupBox(" ", this);
+  FGroupBox->setObjectName("GroupBox");
+  FImage = new QLabel(FGroupBox);
+  FImage->setObjectName("Image");
+  FImage->move(5, 10);
+
+  // The photo page: the picture, then the way through the folder.
+  FPhotoPage = new QWidget(this);
+  FPhotoPage->setObjectName("PhotoPage");
+  auto* photoGroup = new QGroupBox(" ", FPhotoPage);
+  photoGroup->setObjectName("GroupBoxPhoto");
+  FPhotoView = new TPhotoView(photoGroup);
+  (new QVBoxLayout(photoGroup))->addWidget(FPhotoView);
+  FButtonPrevious = new QPushButton("<", FPhotoPage);
+  FButtonPrevious->setObjectName("ButtonPrevious");
+  FButtonPrevious->setToolTip("Previous photo");
+  FButtonNext = new QPushButton(">", FPhotoPage);
+  FButtonNext->setObjectName("ButtonNext");
+  FButtonNext->setToolTip("Next photo");
+  for (QPushButton* b : {FButtonPrevious, FButtonNext}) b->setFixedWidth(40);
+  FLabelPhoto = new QLabel(FPhotoPage);
+  FLabelPhoto->setObjectName("LabelPhoto");
+  FLabelPhoto->setAlignment(Qt::AlignCenter);
+  FLabelNote = new QLabel(FPhotoPage);
+  FLabelNote->setObjectName("LabelNote");
+  FLabelNote->setWordWrap(true);
+  auto* steps = new QHBoxLayout;
+  steps->addWidget(FButtonPrevious);
+  steps->addWidget(FLabelPhoto, 1);
+  steps->addWidget(FButtonNext);
+  auto* page = new QVBoxLayout(FPhotoPage);
+  page->setContentsMargins(5, 5, 5, 5);
+  page->addWidget(photoGroup, 1);
+  page->addLayout(steps);
+  page->addWidget(FLabelNote);
+  FPhotoPage->hide();
+  FPhotoChrome = FPhotoPage->sizeHint() - FPhotoView->sizeHint();
+  connect(FButtonPrevious, &QPushButton::clicked, this, &TFP::PreviousPhoto);
+  connect(FButtonNext, &QPushButton::clicked, this, &TFP::NextPhoto);
+
+  // Typing redraws once the keys pause for a moment.
+  FUpdateTimer = new QTimer(this);
+  FUpdateTimer->setSingleShot(true);
+  FUpdateTimer->setInterval(60);
+  connect(FUpdateTimer, &QTimer::timeout, this, &TFP::Redraw);
+  FRenderer = std::make_unique<TStampRenderer>();
+}
+
+TFP::~TFP() = default;
+
+void TFP::SetPhotoMode(bool on) {
+  if (on == FPhotoMode) return;
+  FPhotoMode = on;
+  FGroupBox->setVisible(!on);
+  FPhotoPage->setVisible(on);
+  if (on) {
+    setMinimumSize(320, 260);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
+  if (!request.Settings) return false;
+  // The run's own search: the same photos in the same order, so that each
+  // has its number in the run (one that cannot be read says so when shown).
+  TPhotoSearch search = RunPhotoSearch(request.Destination, *request.Settings);
+  QStringList photos;
+  for (const TFoundPhoto& found : FindRunPhotos(request.SourceFolder, search)) photos << found.Path;
+  if (photos.isEmpty()) return false;
+  const QString shown = FIndex >= 0 && FIndex < FPhotos.size() ? FPhotos[FIndex] : QString();
+  const bool otherFolder = request.SourceFolder != FRequest.SourceFolder;
+  FRequest = request;
+  FPhotos = photos;
+  FIndex = std::max(0, int(photos.indexOf(shown)));
+  const bool wasPhoto = FPhotoMode;
+  SetPhotoMode(true);
+  if (FPhoto.Path != FPhotos[FIndex] || !FPhoto.Image) LoadPhoto();
+  FUpdateTimer->stop();
+  Redraw();
+  if (!wasPhoto || otherFolder) {
+    // Sized to the photo's proportions at first; the user may resize it then.
+    // The picture's room and the frame, buttons and labels around it.
+    resize(FPhotoView->sizeHint() + FPhotoChrome);
+  }
+  ShowPlaced();
+  return true;
+}
+
+void TFP::UpdatePhotoPreview(const TPhotoPreviewRequest& request) {
+  if (!FPhotoMode) return;
+  FRequest = request;
+  FUpdateTimer->start();
+}
+
+void TFP::FlushUpdate() {
+  if (!FUpdateTimer->isActive()) return;
+  FUpdateTimer->stop();
+  Redraw();
+}
+
+void TFP::NextPhoto() {
+  if (!FPhotoMode || FIndex + 1 >= FPhotos.size()) return;
+  ++FIndex;
+  LoadPhoto();
+  Redraw();
+}
+
+void TFP::PreviousPhoto() {
+  if (!FPhotoMode || FIndex <= 0) return;
+  --FIndex;
+  LoadPhoto();
+  Redraw();
+}
+
+void TFP::LoadPhoto() {
+  FLoadError.clear();
+  // Decoded to cover the view as it is now (the window's first size before it shows).
+  const QSize view = FPhotoView->isVisible() ? FPhotoView->size() : FPhotoView->sizeHint();
+  TPreviewPhoto photo;
+  if (!LoadPreviewPhoto(FPhotos[FIndex], view.expandedTo(QSize(kPhotoWidth, kPhotoHeight)), photo, &FLoadError))
+    photo.Path = FPhotos[FIndex];
+  FPhoto = std::move(photo);
+}
+
+void TFP::Redraw() {
+  if (!FPhotoMode || FIndex < 0 || !FRequest.Settings) return;
+  const TSettings& settings = *FRequest.Settings;
+  // Nothing may escape into the event loop: a stamp that cannot be drawn (its
+  // raster finds no memory) is told under the photo instead.
+  QString drawError;
+  FResult = TPreviewResult{QImage(), poMissingData, {}};
+  if (FPhoto.Image) {
+    try {
+      FResult =
+          RenderPreview(FPhoto, FRequest.StampText, FIndex + 1, FRequest.Corner, FRequest.Offset, settings, *FRenderer);
+    } catch (const std::exception& e) {
+      drawError = QString::fromUtf8(e.what());
+      FResult.Picture = ViewerOriented(FPhoto.Decoded, FPhoto.Orientation);
+    }
+  }
+  FPhotoView->SetImage(FResult.Picture);
+  FLabelPhoto->setText(
+      QStringLiteral("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
+  QString note;
+  if (!FPhoto.Image)
+    note = QStringLiteral("This photo cannot be read (%1).").arg(FLoadError);
+  else if (!drawError.isEmpty())
+    note = QStringLiteral("The stamp cannot be drawn (%1).").arg(drawError);
+  else if (FPhoto.AlreadyStamped && !settings.Common.ForceStamp)
+    note = QStringLiteral("Already stamped: a run skips this photo unless forced.");
+  else if (FResult.Outcome == poMissingData)
+    note = QStringLiteral("Not stamped: the photo lacks the data the text needs.");
+  else if (FResult.Outcome == poDoesNotFit)
+    note = QStringLiteral("Not stamped: the stamp does not fit inside the photo.");
+  FLabelNote->setText(note);
+  FLabelNote->setVisible(!note.isEmpty());
+  FButtonPrevious->setEnabled(FIndex > 0);
+  FButtonNext->setEnabled(FIndex + 1 < FPhotos.size());
+}
+
+void TFP::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!FPhotoMode) return;
+  FPhotoPage->setGeometry(rect());
+  // Grown past what the decode covers: decoded again, finer.
+  if (FPhoto.Image && FPhoto.Scale > 1) {
+    const QSize seen = FPhoto.Orientation >= 5 ? FPhoto.FullSize.transposed() : FPhoto.FullSize;
+    if (TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), FPhotoView->size()) < FPhoto.Scale) {
+      LoadPhoto();
+      FUpdateTimer->start();
+    }
+  }
+}
+
+void TFP::ShowPlaced() {
+  show();
+  KeepOnScreen();
+  raise();
+  if (FMainWindow) FMainWindow->activateWindow();
+}
+
+void TFP::ShowPreview(const QString& stampText, const TSFont& font) {
+  if (stampText.isEmpty()) return;
+  SetPhotoMode(false);
+  FPicture = PreviewPicture(stampText, font, palette().color(QPalette::Window));
+  FImage->setPixmap(QPixmap::fromImage(FPicture));
+  FImage->resize(FPicture.size());
+  const QSize client = FPicture.size() + QSize(20, 25);
+  setFixedSize(client);
+  FGroupBox->setGeometry(5, 5, client.width() - 10, client.height() - 10);
+  show();
+  KeepOnScreen();  // a longer text may have made it wider than the room left
+  raise();
+  if (FMainWindow) FMainWindow->activateWindow();
+}
+
+void TFP::showEvent(QShowEvent* event) {
+  // First showing: top level with the main window, left edge on its right
+  // edge, or left of it when the screen ends there. Later showings keep
+  // wherever the user put it, within the screen.
+  if (!FPlaced && FMainWindow) {
+    const QRect main = FMainWindow->frameGeometry();
+    const int frameWidth = width() + main.width() - FMainWindow->width();
+    const QScreen* screen = FMainWindow->screen();
+    int x = main.right() + 1;
+    if (screen && x + frameWidth - 1 > screen->availableGeometry().right() &&
+        main.left() - frameWidth >= screen->availableGeometry().left())
+      x = main.left() - frameWidth;
+    move(x, main.top());
+    FPlaced = true;
+  }
+  KeepOnScreen();
+  QWidget::showEvent(event);
+}
+
+void TFP::KeepOnScreen() {
+  const QScreen* screen = FMainWindow ? FMainWindow->screen() : this->screen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  // Before the window manager has framed it, the main window's decoration is the measure.
+  const QSize frame =
+      isVisible() && frameGeometry().size() != size()
+          ? frameGeometry().size()
+          : size() + (FMainWindow ? FMainWindow->frameGeometry().size() - FMainWindow->size() : QSize());
+  const QPoint at = pos();
+  const int x = qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() + 1 - frame.width()));
+  const int y = qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() + 1 - frame.height()));
+  if (QPoint(x, y) != at) move(x, y);
+}

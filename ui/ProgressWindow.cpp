@@ -1,0 +1,155 @@
+// ProgressWindow: the window shown while a batch runs; Cancel asks before it stops
+// the run (see ProgressWindow.h).
+#include "ui/ProgressWindow.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/SettingsDialog.h"
+
+TFPR::TFPR(QWidget* owner)
+    // A tool window above the program's other windows, with a close box only
+    // (closing it only hides it).
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+  setObjectName("FPR");
+  setWindowTitle("Processing");
+  Tick = [] {
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.elapsed();
+  };
+
+  auto* frame = new QGroupBox(" ", this);
+  FPhoto = new QLabel(frame);
+  FPhoto->setObjectName("LabelPhoto");
+  FPhoto->setTextFormat(Qt::PlainText);
+  FTime = new QLabel(frame);
+  FTime->setObjectName("LabelTime");
+  FBar = new QProgressBar(frame);
+  FBar->setObjectName("ProgressBarProgress");
+  FBar->setFixedHeight(25);
+  FBar->setMinimumWidth(270);
+  FBar->setRange(0, 10);
+  FBar->setTextVisible(false);
+  FCancel = new QPushButton("Cancel", frame);
+  FCancel->setObjectName("ButtonCancel");
+
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(8, 4, 8, 6);
+  grid->addWidget(FPhoto, 0, 0, 1, 2);
+  grid->addWidget(FTime, 1, 0, 1, 2);
+  grid->addWidget(FBar, 2, 0);
+  grid->addWidget(FCancel, 2, 1);
+  grid->setColumnStretch(0, 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(5, 0, 5, 5);
+  outer->addWidget(frame);
+  resize(QSize(410, 60).expandedTo(sizeHint()));
+
+  // The clock goes on while the run waits, for instance on a question.
+  FClock = new QTimer(this);
+  FClock->setInterval(1000);
+  connect(FClock, &QTimer::timeout, this, &TFPR::ShowTimes);
+  connect(FCancel, &QPushButton::clicked, this, &TFPR::ButtonCancelClick);
+}
+
+QString TFPR::DurationText(qint64 Ms) {
+  const qint64 s = qMax<qint64>(0, Ms) / 1000;
+  return QStringLiteral("%1:%2:%3")
+      .arg(s / 3600, 2, 10, QChar('0'))
+      .arg((s / 60) % 60, 2, 10, QChar('0'))
+      .arg(s % 60, 2, 10, QChar('0'));
+}
+
+void TFPR::PhotoBegun(int Index, int Count, const QString& Photo) {
+  FIndex = Index;
+  FCount = Count;
+  const QString name = QFileInfo(Photo).fileName();
+  const QString head = QStringLiteral("%1 of %2: ").arg(Index + 1).arg(Count);
+  const int room = qMax(120, FPhoto->width()) - FPhoto->fontMetrics().horizontalAdvance(head);
+  FPhoto->setText(head + FPhoto->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+  FPhoto->setToolTip(Photo);
+  ShowTimes();
+}
+
+void TFPR::ShowTimes() {
+  const qint64 elapsed = Tick() - FStartTick;
+  QString text = QStringLiteral("Elapsed ") + DurationText(elapsed);
+  // The photos finished so far give the pace of the rest.
+  if (FIndex > 0 && FCount > FIndex)
+    text += QStringLiteral(", about ") + DurationText(elapsed * (FCount - FIndex) / FIndex) + QStringLiteral(" left");
+  FTime->setText(text);
+}
+
+void TFPR::showEvent(QShowEvent* e) {
+  if (!e->spontaneous()) {
+    FStop = false;
+    FIndex = -1;
+    FCount = 0;
+    FStartTick = Tick();
+    FPhoto->setText(QString());
+    FPhoto->setToolTip(QString());
+    ShowTimes();
+    FClock->start();
+    // Placed again once the window manager has framed it and its frame is known.
+    PlaceBesideOwner();
+    QTimer::singleShot(0, this, &TFPR::PlaceBesideOwner);
+    QTimer::singleShot(150, this, &TFPR::PlaceBesideOwner);
+  }
+  QWidget::showEvent(e);
+}
+
+void TFPR::hideEvent(QHideEvent* e) {
+  if (!e->spontaneous()) FClock->stop();
+  QWidget::hideEvent(e);
+}
+
+// Just above the owner, centred on it, so that neither the stamp text nor the
+// Log button is covered; below it when there is no room above; on the owner
+// when neither fits. Always on the owner's screen.
+void TFPR::PlaceBesideOwner() {
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!owner) return;
+  const QRect o = owner->frameGeometry();
+  // The window manager frames this window only once it is mapped: take the
+  // owner's decoration as the measure of ours.
+  const QSize decoration = o.size() - owner->size();
+  const QSize own = frameGeometry().size() - size();
+  const QSize frame = size() + (isVisible() && !own.isNull() ? own : decoration);
+  const QScreen* screen = owner->screen();
+  const QRect avail = screen ? screen->availableGeometry() : QRect(o.topLeft(), o.size() * 3);
+  constexpr int gap = 2;
+  int y = o.top() - gap - frame.height();
+  if (y < avail.top()) y = o.bottom() + 1 + gap;
+  if (y + frame.height() - 1 > avail.bottom()) y = o.center().y() - frame.height() / 2;
+  int x = o.center().x() - frame.width() / 2;
+  x = qBound(avail.left(), x, qMax(avail.left(), avail.right() + 1 - frame.width()));
+  y = qBound(avail.top(), y, qMax(avail.top(), avail.bottom() + 1 - frame.height()));
+  move(x, y);
+}
+
+void TFPR::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  hide();
+}
+
+void TFPR::ButtonCancelClick() {
+  FAsking = true;
+  const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to cancel stamping process?",
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (answer == QMessageBox::Yes) FStop = true;
+  FAsking = false;
+}

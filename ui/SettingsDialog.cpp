@@ -1,0 +1,381 @@
+// The settings dialog.
+#include "ui/SettingsDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "settings/SettingsBase.h"
+#include "ui/FoldersDialog.h"
+
+namespace {
+
+// Each "$" takes the separator; the month name and the ISO form keep theirs.
+const QStringList DatePatterns = {"YYYY$MM$DD", "DD$MM$YYYY",  "YY$MM$DD",  "DD$MM$YY",
+                                  "MM$DD$YYYY", "DD MMM YYYY", "YYYY-MM-DD"};
+const QStringList TimePatterns = {"HH$MM$SS", "HH$MM", "hh$mm AM/PM"};
+
+// The patterns with every "$" replaced by the separator, as the lists show them.
+QStringList WithSeparator(const QStringList& patterns, const QString& separator) {
+  QStringList items;
+  for (QString p : patterns) items << p.replace("$", separator, Qt::CaseInsensitive);
+  return items;
+}
+
+// Selects the item of exactly that text, or nothing.
+void SelectText(QComboBox* combo, const QString& text) {
+  combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+QComboBox* MakeList(const QString& name, const QString& hint, const QStringList& items = {}) {
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  combo->setToolTip(hint);
+  combo->addItems(items);
+  return combo;
+}
+
+// A frame with a caption around a row of controls.
+QGroupBox* Frame(const QString& caption, std::initializer_list<QWidget*> controls) {
+  auto* frame = new QGroupBox(caption);
+  auto* row = new QHBoxLayout(frame);
+  for (QWidget* w : controls) row->addWidget(w);
+  return frame;
+}
+
+}  // namespace
+
+void ShowTrackBarPosition(QSlider* trackBar) {
+  trackBar->setToolTip(QString::number(trackBar->value()));
+  QObject::connect(trackBar, &QSlider::valueChanged, trackBar,
+                   [trackBar](int value) { trackBar->setToolTip(QString::number(value)); });
+  QObject::connect(trackBar, &QSlider::sliderMoved, trackBar, [trackBar](int value) {
+    QStyleOptionSlider option;
+    option.initFrom(trackBar);
+    option.orientation = trackBar->orientation();
+    option.minimum = trackBar->minimum();
+    option.maximum = trackBar->maximum();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.tickPosition = trackBar->tickPosition();
+    option.subControls = QStyle::SC_SliderHandle;
+    const QRect handle =
+        trackBar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, trackBar);
+    // Above the thumb, so the finger or pointer does not hide it.
+    const QPoint above = trackBar->mapToGlobal(QPoint(handle.center().x(), handle.top() - 24));
+    QToolTip::showText(above, QString::number(value), trackBar);
+  });
+}
+
+QWidget* AlwaysOnTopWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QDialog*>(w)) return w;
+  return nullptr;
+}
+
+QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton, const QString& caption) {
+  QWidget* onTop = AlwaysOnTopWindow();
+  QMessageBox box(icon, caption, text, buttons, onTop ? onTop : parent);
+  if (onTop) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  return QMessageBox::StandardButton(box.exec());
+}
+
+TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+  setObjectName("FS");
+  setWindowTitle("Settings");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  ShowSaveError = [](QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, owner);
+    box.exec();
+  };
+
+  FQuality = new QSlider(Qt::Horizontal);
+  FQuality->setObjectName("TrackBarQuality");
+  FQuality->setRange(1, 100);
+  FQuality->setPageStep(5);
+  FQuality->setTickInterval(5);
+  FQuality->setTickPosition(QSlider::TicksBelow);
+  FQuality->setValue(95);
+  ShowTrackBarPosition(FQuality);
+  FQualityValue = new QLabel;
+  FQualityValue->setObjectName("LabelQuality");
+  // Room for "100", so the track bar does not move as the number grows.
+  FQualityValue->setMinimumWidth(FQualityValue->fontMetrics().horizontalAdvance("100") + 4);
+  FQualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
+  FSameQuality = new QRadioButton("Same as the source");
+  FSameQuality->setObjectName("RadioButtonSameQuality");
+  FSameQuality->setToolTip(
+      "Each photo at the quality estimated from its own compression, so that it keeps about "
+      "its size");
+  FFixedQuality = new QRadioButton("Fixed:");
+  FFixedQuality->setObjectName("RadioButtonFixedQuality");
+  // Moving the quality chooses it.
+  connect(FQuality, &QSlider::actionTriggered, FFixedQuality, [this] { FFixedQuality->setChecked(true); });
+
+  FWorkers = new QSpinBox;
+  FWorkers->setObjectName("SpinBoxWorkers");
+  FWorkers->setRange(0, kMaxWorkers);
+  FWorkers->setSpecialValueText("Automatic");
+  FWorkers->setToolTip(
+      "How many photos are stamped at once. Automatic: one per processor, fewer when memory "
+      "is short. The stamped photos and the log are the same whatever the number.");
+  auto* workersLabel = new QLabel("Photos stamped at once:");
+  workersLabel->setBuddy(FWorkers);
+
+  FDate = MakeList("ComboBoxDate", "Format");
+  FDateSeparator = MakeList("ComboBoxDateSeparator", "Separator", {"/", "-", "."});
+  FTime = MakeList("ComboBoxTime", "Format");
+  FTimeSeparator = MakeList("ComboBoxTimeSeparator", "Separator", {":", ".", "-"});
+  for (QComboBox* list : {FDate, FDateSeparator, FTime, FTimeSeparator})
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  FDateSeparator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  FTimeSeparator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+  auto check = [](const QString& name, const QString& text, const QString& hint = QString()) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(name);
+    if (!hint.isEmpty()) box->setToolTip(hint);
+    return box;
+  };
+  FRecursive = check("CheckBoxRecursive", "Stamp photos in source folder subfolders");
+  FOverwrite = check("CheckBoxOverwrite", "Overwrite existing files in destination folder");
+  FSkipExisting = check("CheckBoxSkipExisting", "Skip photos already stamped in destination folder",
+                        "Keeps the stamped files there and goes on with the rest, as after a stopped run");
+  // Three choices for a stamped file that exists: a new name (neither), overwrite, or skip.
+  connect(FOverwrite, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) FSkipExisting->setChecked(false);
+  });
+  connect(FSkipExisting, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) FOverwrite->setChecked(false);
+  });
+  FCopy = check("CheckBoxCopy", "Copy unstamped photos to a subfolder");
+  FClip = check("CheckBoxClip", "Trim tag leading and trailing spaces");
+  FNote = check("CheckBoxNote", "Append \"(stamped)\" to photo description tag (Recommended)",
+                "Prevents stamping already stamped photos");
+  FForce = check("CheckBoxForce", "Force stamping already stamped photos",
+                 "Stamps photos even if there is \"(stamped)\" text in description tag");
+  FKeep = check("CheckBoxKeep", "Keep Thumbnail, IPTC and XMP data");
+  FOnly = check("CheckBoxOnly", "Log errors and unstamped files information only");
+  FSave = check("CheckBoxSave", "Automatically save log file in destination folder");
+  FOpen = check("CheckBoxOpen", "Automatically open destination folder after finishing");
+  FShutdown = check("CheckBoxShutdown", "Shutdown PC when done");
+  FSmaller = check("CheckBoxSmaller", "Smaller files",
+                   "Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller");
+  FLossless = check("CheckBoxLossless", "Keep the photo's own compression outside the stamp",
+                    "Only the blocks under the stamp are encoded again, with the photo's own quantisation tables "
+                    "and, wherever they have codes for the new blocks, its own Huffman tables (the log tells "
+                    "when they had to be refitted); the rest of the photo is kept exactly as it was. The quality "
+                    "then applies only to photos that have to be encoded whole (CMYK photos, for one).");
+  FKeepPreviews = check("CheckBoxKeepPreviews", "Keep the camera's previews unchanged",
+                        "The thumbnail and the other previews in the file stay as the camera made them, without "
+                        "the stamp; otherwise they are made again from the stamped photo.");
+  // The photo's own tables decide the quality of what is encoded again.
+  connect(FLossless, &QCheckBox::toggled, this, &TFS::EnableQuality);
+
+  auto* ok = new QPushButton("OK");
+  ok->setObjectName("ButtonOK");
+  ok->setDefault(true);
+  auto* folders = new QPushButton("Folders");
+  folders->setObjectName("ButtonFolders");
+  auto* cancel = new QPushButton("Cancel");
+  cancel->setObjectName("ButtonCancel");
+  connect(ok, &QPushButton::clicked, this, &TFS::ButtonOKClick);
+  connect(folders, &QPushButton::clicked, this, &TFS::ButtonFoldersClick);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* quality = new QGroupBox(" Quality ");
+  quality->setObjectName("GroupBoxQuality");
+  // The mode goes on a line of its own below the quality it switches off.
+  auto* qualityRows = new QVBoxLayout(quality);
+  auto* qualityChoice = new QHBoxLayout;
+  qualityChoice->addWidget(FSameQuality);
+  qualityChoice->addStretch();
+  qualityRows->addLayout(qualityChoice);
+  auto* qualityRow = new QHBoxLayout;
+  qualityRow->addWidget(FFixedQuality);
+  qualityRow->addWidget(FQuality);
+  qualityRow->addWidget(FQualityValue);
+  qualityRow->addWidget(FSmaller);
+  qualityRows->addLayout(qualityRow);
+  qualityRows->addWidget(FLossless);
+  qualityRows->addWidget(FKeepPreviews);
+  layout->addWidget(quality);
+  auto* formats = new QHBoxLayout;
+  formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
+  formats->addWidget(Frame(" Time ", {FTime, FTimeSeparator}), 2);
+  layout->addLayout(formats);
+  auto* workers = new QHBoxLayout;
+  workers->addWidget(workersLabel);
+  workers->addWidget(FWorkers);
+  workers->addStretch();
+  layout->addLayout(workers);
+  for (QCheckBox* box :
+       {FRecursive, FOverwrite, FSkipExisting, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
+    layout->addWidget(box);
+  layout->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ok);
+  buttons->addWidget(folders);
+  buttons->addStretch();
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  connect(FDateSeparator, &QComboBox::currentIndexChanged, this, &TFS::ComboBoxDateSeparatorChange);
+  connect(FTimeSeparator, &QComboBox::currentIndexChanged, this, &TFS::ComboBoxTimeSeparatorChange);
+
+  FFolders = new TFD(settings, this);
+  Load();
+  FOutputShown = settings.Output;
+
+  // The design size, grown only where this platform's fonts need more room.
+  setFixedSize(QSize(350, 410).expandedTo(sizeHint()));
+}
+
+void TFS::Load() {
+  const TOutput output = FSettings.Output;
+  const TFormat format = FSettings.Format;
+  FQuality->setValue(output.Quality);  // held within 1 to 100
+  FSmaller->setChecked(output.Optimize);
+  FLossless->setChecked(output.Lossless);
+  (output.SameQuality ? FSameQuality : FFixedQuality)->setChecked(true);
+  EnableQuality();
+  FKeepPreviews->setChecked(output.KeepPreviews);
+  FWorkers->setValue(output.Workers);
+
+  const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
+  FDate->clear();
+  FDate->addItems(WithSeparator(DatePatterns, format.DateSeparator));
+  FTime->clear();
+  FTime->addItems(WithSeparator(TimePatterns, format.TimeSeparator));
+  SelectText(FDate, QString(format.Date).replace("$", format.DateSeparator, Qt::CaseInsensitive));
+  SelectText(FDateSeparator, format.DateSeparator);
+  SelectText(FTime, QString(format.Time).replace("$", format.TimeSeparator, Qt::CaseInsensitive));
+  SelectText(FTimeSeparator, format.TimeSeparator);
+
+  const TCommon common = FSettings.Common;
+  const TLog log = FSettings.Log;
+  FRecursive->setChecked(common.ScanSubfolders);
+  FOverwrite->setChecked(common.OverwriteExisting && !common.SkipExisting);
+  FSkipExisting->setChecked(common.SkipExisting);
+  FCopy->setChecked(common.CopySkipped);
+  FClip->setChecked(common.TrimSpaces);
+  FNote->setChecked(common.MarkStamped);
+  FForce->setChecked(common.ForceStamp);
+  FKeep->setChecked(common.KeepMETA);
+  FOnly->setChecked(log.FailsOnly);
+  FSave->setChecked(log.AutoSave);
+  FOpen->setChecked(common.OpenFolder);
+  FShutdown->setChecked(common.Shutdown);
+  FQuality->setToolTip(QString::number(FQuality->value()));
+  FQualityValue->setNum(FQuality->value());
+}
+
+// The photo's own tables decide the quality of what lossless mode encodes again.
+void TFS::EnableQuality() {
+  const bool on = !FLossless->isChecked();
+  for (QWidget* control : std::initializer_list<QWidget*>{FSameQuality, FFixedQuality, FQuality, FQualityValue})
+    control->setEnabled(on);
+}
+
+void TFS::showEvent(QShowEvent* event) {
+  // What a cancelled showing left in the controls is not what is in force.
+  if (!event->spontaneous()) {
+    Load();
+    FOutputShown = FSettings.Output;
+  }
+  QDialog::showEvent(event);
+}
+
+void TFS::reject() {
+  TOutput output = FSettings.Output;
+  output.RootDir = FOutputShown.RootDir;
+  output.StampedDir = FOutputShown.StampedDir;
+  output.UnstampedDir = FOutputShown.UnstampedDir;
+  FSettings.Output = output;
+  QDialog::reject();
+}
+
+// The items are rebuilt from the patterns with the new separator, keeping the
+// selected row. This gives the same items as replacing the old separator in
+// them, and stays right when the stored separator was empty or unusual.
+static void RewriteList(QComboBox* list, const QStringList& patterns, const QString& separator) {
+  const int row = list->currentIndex();
+  list->setUpdatesEnabled(false);
+  for (int i = 0; i < patterns.size() && i < list->count(); ++i)
+    list->setItemText(i, WithSeparator({patterns[i]}, separator).first());
+  list->setCurrentIndex(row);
+  list->setUpdatesEnabled(true);
+  list->update();
+}
+
+void TFS::ComboBoxDateSeparatorChange() {
+  if (FDateSeparator->currentIndex() >= 0) RewriteList(FDate, DatePatterns, FDateSeparator->currentText());
+}
+
+void TFS::ComboBoxTimeSeparatorChange() {
+  if (FTimeSeparator->currentIndex() >= 0) RewriteList(FTime, TimePatterns, FTimeSeparator->currentText());
+}
+
+void TFS::Save() {
+  TOutput output = FSettings.Output;
+  output.Quality = FQuality->value();
+  output.SameQuality = FSameQuality->isChecked();
+  output.Optimize = FSmaller->isChecked();
+  output.Lossless = FLossless->isChecked();
+  output.KeepPreviews = FKeepPreviews->isChecked();
+  output.Workers = FWorkers->value();
+
+  TFormat format;
+  format.Date = FDate->currentText();  // no selection: empty, and that is stored
+  format.DateSeparator = FDateSeparator->currentText();
+  format.Time = FTime->currentText();
+  format.TimeSeparator = FTimeSeparator->currentText();
+
+  TCommon common = FSettings.Common;  // keeps EXIFWarning
+  common.ScanSubfolders = FRecursive->isChecked();
+  common.OverwriteExisting = FOverwrite->isChecked();
+  common.SkipExisting = FSkipExisting->isChecked();
+  common.CopySkipped = FCopy->isChecked();
+  common.TrimSpaces = FClip->isChecked();
+  common.MarkStamped = FNote->isChecked();
+  common.ForceStamp = FForce->isChecked();
+  common.KeepMETA = FKeep->isChecked();
+  common.OpenFolder = FOpen->isChecked();
+  common.Shutdown = FShutdown->isChecked();
+
+  TLog log = FSettings.Log;  // keeps AutoScroll
+  log.FailsOnly = FOnly->isChecked();
+  log.AutoSave = FSave->isChecked();
+
+  FSettings.Output = output;
+  FSettings.Format = format;
+  FSettings.Common = common;
+  FSettings.Log = log;
+  if (!FSettings.Save() && ShowSaveError) ShowSaveError(this, "Failed to save settings!");
+}
+
+void TFS::ButtonOKClick() {
+  Save();
+  accept();
+}
+
+void TFS::ButtonFoldersClick() { FFolders->exec(); }

@@ -7,12 +7,12 @@
 //
 //   bench_preview [runs]
 
-#include "ui/PreviewWindow.h"
-#include "stamp/PreviewRender.h"
-#include "stamp/StampRender.h"
 #include "bench/BenchPhoto.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
+#include "stamp/PreviewRender.h"
+#include "stamp/StampRender.h"
+#include "ui/PreviewWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     // The first showing: a new window each time, nothing cached.
     std::vector<double> first, decodeOnly;
     for (int i = 0; i < runs; ++i) {
-      TFP preview;
+      TPreviewWindow preview;
       QElapsedTimer t;
       t.start();
       preview.ShowPhotoPreview(request);
@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
       first.push_back(Ms(t));
       t.restart();
       TPreviewPhoto photo;
-      LoadPreviewPhoto(src + "IMG_0001.jpg", QSize(TFP::kPhotoWidth, TFP::kPhotoHeight), photo);
+      LoadPreviewPhoto(src + "IMG_0001.jpg", QSize(TPreviewWindow::kPhotoWidth, TPreviewWindow::kPhotoHeight), photo);
       decodeOnly.push_back(Ms(t));
     }
 
     // Updates: the text changes, the photo stays decoded.
-    TFP preview;
+    TPreviewWindow preview;
     preview.ShowPhotoPreview(request);
     std::vector<double> update;
     for (int i = 0; i < runs; ++i) {

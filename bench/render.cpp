@@ -7,10 +7,10 @@
 //
 //   bench_render [rounds]
 
-#include "stamp/StampRender.h"
 #include "bench/BenchPhoto.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampRender.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "ui/ProgressWindow.h"
-#include "ui/MainWindow.h"
 #include "settings/SettingsBase.h"
 #include "ui/LogWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressWindow.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   const QString source = QString::fromLocal8Bit(argv[1]).chopped(QString(argv[1]).endsWith('/') ? 1 : 0) + "/";
   const int workers = argc > 2 ? std::atoi(argv[2]) : 0;
 
-  TFBW window;
+  TMainWindow window;
   window.CreateSecondaryWindows();
   TCommon common = window.Settings().Common;
   common.EXIFWarning = false;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   TSeries queued{"queued call", {}, {}}, repaint{"status bar repaint", {}, {}}, logClick{"Log button", {}, {}},
       cancel{"Cancel question", {}, {}};
   TWatch paintWatch(window.statusBar(), QEvent::Paint, repaint);
-  TWatch showWatch(window.FL, QEvent::Show, logClick), hideWatch(window.FL, QEvent::Hide, logClick);
+  TWatch showWatch(window.FLogWindow, QEvent::Show, logClick), hideWatch(window.FLogWindow, QEvent::Hide, logClick);
 
   // The summary and the Cancel question are answered as they come up.
   double cancelPosted = -1;
@@ -149,14 +149,14 @@ int main(int argc, char** argv) {
       if (tick % 25 == 0)
         QMetaObject::invokeMethod(&window, [&] {
           if (!window.Processing() || showWatch.Waiting() || hideWatch.Waiting()) return;
-          (window.FL->isVisible() ? hideWatch : showWatch).Posted();
+          (window.FLogWindow->isVisible() ? hideWatch : showWatch).Posted();
           window.ButtonLog->click();
         });
       if (tick % 100 == 50)
         QMetaObject::invokeMethod(&window, [&] {
           if (!window.Processing() || QApplication::activeModalWidget()) return;
           cancelPosted = NowMs();
-          QMetaObject::invokeMethod(window.FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+          QMetaObject::invokeMethod(window.FProgressWindow->ButtonCancel(), "click", Qt::QueuedConnection);
         });
     }
   });

@@ -21,11 +21,10 @@
 #include <unistd.h>
 #endif
 
-#include "engine/BatchRun.h"
 #include "cli/Cli.h"
 #include "cli/CliSettings.h"
+#include "engine/BatchRun.h"
 #include "engine/FileUtils.h"
-#include "stamp/StampRender.h"
 #include "platform/Color.h"
 #include "platform/Interrupt.h"
 #include "platform/PowerMan.h"
@@ -33,6 +32,7 @@
 #include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampRender.h"
 
 namespace {
 

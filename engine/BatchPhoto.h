@@ -22,11 +22,11 @@
 #include "engine/BatchRun.h"
 #include "engine/FileUtils.h"
 #include "engine/MemoryGate.h"
-#include "stamp/StampRender.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
+#include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
 class TJPEGBlockEditor;

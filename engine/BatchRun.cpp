@@ -27,7 +27,6 @@
 #include "engine/BatchPhoto.h"
 #include "engine/FileUtils.h"
 #include "engine/OrderedPool.h"
-#include "stamp/StampRender.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/Machine.h"
@@ -35,6 +34,7 @@
 #include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
 namespace {

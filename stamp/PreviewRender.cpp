@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "stamp/StampMark.h"
-#include "stamp/StampRender.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/JPEGImage.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampMark.h"
+#include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
 namespace {

@@ -80,10 +80,10 @@ QPixmap DrawnIcon() {
 
 }  // namespace
 
-const QUrl TFA::SiteUrl("https://www.quenderby.example/");
-const QUrl TFA::SocialUrl("https://social.quenderby.example/corvalen");
+const QUrl TAboutDialog::SiteUrl("https://www.quenderby.example/");
+const QUrl TAboutDialog::SocialUrl("https://social.quenderby.example/corvalen");
 
-QString TFA::CreditsText() {
+QString TAboutDialog::CreditsText() {
   return QString(
              "EXIF, IPTC and XMP are read and written by the Corvalen Metadata Library, library version %1.\n\n"
              "Thanks to everyone who tried the early versions, reported problems and "
@@ -91,9 +91,9 @@ QString TFA::CreditsText() {
       .arg(MetadataLibraryVersion);
 }
 
-QString TFA::VersionText() { return QStringLiteral("version " CORVALEN_VERSION); }
+QString TAboutDialog::VersionText() { return QStringLiteral("version " CORVALEN_VERSION); }
 
-TFA::TFA(QWidget* parent) : QDialog(parent) {
+TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("FA");
   setWindowTitle("About");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -165,7 +165,7 @@ TFA::TFA(QWidget* parent) : QDialog(parent) {
   setFixedSize(QSize(370, 205).expandedTo(sizeHint()));
 }
 
-bool TFA::eventFilter(QObject* watched, QEvent* event) {
+bool TAboutDialog::eventFilter(QObject* watched, QEvent* event) {
   QLabel* link = watched == FSite ? FSite : (watched == FSocial || watched == FSocialImage) ? FSocial : nullptr;
   if (link) {
     switch (event->type()) {
@@ -186,7 +186,7 @@ bool TFA::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TFA::showEvent(QShowEvent* event) {
+void TAboutDialog::showEvent(QShowEvent* event) {
   // Centred on the owner each time it opens.
   if (QWidget* owner = parentWidget()) move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
   QDialog::showEvent(event);

@@ -1,4 +1,4 @@
-// AboutDialog: the about dialog (TFA): product name and version, links to the
+// AboutDialog: the about dialog (TAboutDialog): product name and version, links to the
 // maker's pages (opened with the desktop's default handler) and the credits.
 #pragma once
 
@@ -9,10 +9,10 @@
 
 class QLabel;
 
-class TFA : public QDialog {
+class TAboutDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TFA(QWidget* parent = nullptr);
+  explicit TAboutDialog(QWidget* parent = nullptr);
 
   static const QUrl SiteUrl;
   static const QUrl SocialUrl;

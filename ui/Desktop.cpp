@@ -14,7 +14,7 @@ int RunDesktop(int& argc, char** argv) {
   // run from the build folder).
   QGuiApplication::setDesktopFileName("com.quenderby.corvalen");
   QApplication::setWindowIcon(QIcon::fromTheme("corvalen"));
-  auto* main = new TFBW;
+  auto* main = new TMainWindow;
   main->CreateSecondaryWindows();
   // The main window opens in the centre of the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -12,7 +12,7 @@
 #include "settings/FolderNames.h"
 #include "settings/SettingsBase.h"
 
-TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+TFoldersDialog::TFoldersDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FD");
   setWindowTitle("Folders");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -36,7 +36,7 @@ TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &TFD::ButtonOKClick);
+  connect(ok, &QPushButton::clicked, this, &TFoldersDialog::ButtonOKClick);
   auto* cancel = new QPushButton("Cancel");
   cancel->setObjectName("ButtonCancel");
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -50,32 +50,32 @@ TFD::TFD(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   setFixedSize(QSize(350, 225).expandedTo(sizeHint()));
 }
 
-void TFD::Load() {
+void TFoldersDialog::Load() {
   const TOutput output = FSettings.Output;
   FRoot->setText(output.RootDir);  // also when empty
   FStamped->setText(output.StampedDir.isEmpty() ? DefaultOutput().StampedDir : output.StampedDir);
   FUnstamped->setText(output.UnstampedDir.isEmpty() ? DefaultOutput().UnstampedDir : output.UnstampedDir);
 }
 
-void TFD::showEvent(QShowEvent* event) {
+void TFoldersDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) Load();
   QDialog::showEvent(event);
 }
 
-void TFD::Sanitize() {
+void TFoldersDialog::Sanitize() {
   const TOutput defaults = DefaultOutput();
   if (!FRoot->text().isEmpty()) FRoot->setText(SanitizedFolderName(FRoot->text(), defaults.RootDir));
   FStamped->setText(SanitizedFolderName(FStamped->text(), defaults.StampedDir));
   FUnstamped->setText(SanitizedFolderName(FUnstamped->text(), defaults.UnstampedDir));
 }
 
-bool TFD::eventFilter(QObject* watched, QEvent* event) {
+bool TFoldersDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && (watched == FRoot || watched == FStamped || watched == FUnstamped))
     Sanitize();
   return QDialog::eventFilter(watched, event);
 }
 
-void TFD::ButtonOKClick() {
+void TFoldersDialog::ButtonOKClick() {
   Sanitize();
   TOutput output = FSettings.Output;  // the quality stays as it is
   output.RootDir = FRoot->text();

@@ -1,4 +1,4 @@
-// FoldersDialog: the folders dialog (TFD). It edits the destination root proposed
+// FoldersDialog: the folders dialog (TFoldersDialog). It edits the destination root proposed
 // under a source folder and the two output subfolders of TSettings::Output.
 // OK changes the settings in memory only; the store is written later. Cancel
 // changes nothing, and every showing starts from the settings in force.
@@ -9,10 +9,10 @@
 class QLineEdit;
 class TSettings;
 
-class TFD : public QDialog {
+class TFoldersDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TFD(TSettings& settings, QWidget* parent = nullptr);
+  explicit TFoldersDialog(TSettings& settings, QWidget* parent = nullptr);
 
   // Puts the three fields right: an invalid or (for the subfolders) empty name
   // gets its default, and each non-empty name ends with the path delimiter.

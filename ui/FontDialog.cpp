@@ -109,9 +109,9 @@ class TFillGuard {
 }  // namespace
 
 // The drawing area of the sample.
-class TFF::TPaintBox : public QWidget {
+class TFontDialog::TPaintBox : public QWidget {
  public:
-  explicit TPaintBox(const TFF* dialog) : FDialog(dialog) {
+  explicit TPaintBox(const TFontDialog* dialog) : FDialog(dialog) {
     setObjectName("PaintBox");
     setFixedSize(360, 70);
   }
@@ -123,7 +123,7 @@ class TFF::TPaintBox : public QWidget {
   }
 
  private:
-  const TFF* FDialog;
+  const TFontDialog* FDialog;
 };
 
 QStringList ScalableFamilies() {
@@ -150,12 +150,12 @@ QString InstalledFamily(const QString& requested, const QStringList& families) {
   return QString();
 }
 
-TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FF");
   setWindowTitle("Font");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-  FSizeDialog = new TFC(settings, this);
+  FSizeDialog = new TSizeDialog(settings, this);
   FTextPicker = new QColorDialog(this);
   FTextPicker->setObjectName("ColorDialogText");
   FBackPicker = new QColorDialog(this);
@@ -278,22 +278,22 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   connect(FSize, &QComboBox::currentIndexChanged, this, [this] {
     if (!FFilling) ComboBoxSizeChange();
   });
-  connect(textColor, &QPushButton::clicked, this, &TFF::ButtonTextColorClick);
-  connect(FBackColorButton, &QPushButton::clicked, this, &TFF::ButtonBackColorClick);
-  connect(FBack, &QCheckBox::toggled, this, &TFF::CheckBoxBackClick);
-  connect(ok, &QPushButton::clicked, this, &TFF::ButtonOKClick);
-  connect(FOutline, &QCheckBox::toggled, this, &TFF::EffectsChanged);
-  connect(FShadow, &QCheckBox::toggled, this, &TFF::EffectsChanged);
-  connect(FOutlineWidth, &QComboBox::currentIndexChanged, this, &TFF::EffectsChanged);
-  connect(FTextOpacity, &QSpinBox::valueChanged, this, &TFF::EffectsChanged);
-  connect(FBackOpacity, &QSpinBox::valueChanged, this, &TFF::EffectsChanged);
+  connect(textColor, &QPushButton::clicked, this, &TFontDialog::ButtonTextColorClick);
+  connect(FBackColorButton, &QPushButton::clicked, this, &TFontDialog::ButtonBackColorClick);
+  connect(FBack, &QCheckBox::toggled, this, &TFontDialog::CheckBoxBackClick);
+  connect(ok, &QPushButton::clicked, this, &TFontDialog::ButtonOKClick);
+  connect(FOutline, &QCheckBox::toggled, this, &TFontDialog::EffectsChanged);
+  connect(FShadow, &QCheckBox::toggled, this, &TFontDialog::EffectsChanged);
+  connect(FOutlineWidth, &QComboBox::currentIndexChanged, this, &TFontDialog::EffectsChanged);
+  connect(FTextOpacity, &QSpinBox::valueChanged, this, &TFontDialog::EffectsChanged);
+  connect(FBackOpacity, &QSpinBox::valueChanged, this, &TFontDialog::EffectsChanged);
   connect(FOutlineColorButton, &QPushButton::clicked, this, [this] {
     if (PickColor(FOutlinePicker, FOutlineColor)) Preview();
   });
   connect(FShadowColorButton, &QPushButton::clicked, this, [this] {
     if (PickColor(FShadowPicker, FShadowColor)) Preview();
   });
-  connect(cancel, &QPushButton::clicked, this, &TFF::reject);
+  connect(cancel, &QPushButton::clicked, this, &TFontDialog::reject);
 
   {
     const TFillGuard guard(FFilling);
@@ -304,7 +304,7 @@ TFF::TFF(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
 }
 
 // Fills the controls from the settings.
-void TFF::Load() {
+void TFontDialog::Load() {
   const TSFont font = FSettings.SFont;
   FAutoSizeShown = font.AutoSize;
   FTextColor = ToQColor(font.ColorText);
@@ -342,7 +342,7 @@ void TFF::Load() {
   CheckBoxBackClick();
 }
 
-void TFF::EffectsChanged() {
+void TFontDialog::EffectsChanged() {
   FOutlineColorButton->setEnabled(FOutline->isChecked());
   FOutlineWidth->setEnabled(FOutline->isChecked());
   FShadowColorButton->setEnabled(FShadow->isChecked());
@@ -350,12 +350,12 @@ void TFF::EffectsChanged() {
   Preview();
 }
 
-void TFF::showEvent(QShowEvent* event) {
+void TFontDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) Load();
   QDialog::showEvent(event);
 }
 
-void TFF::reject() {
+void TFontDialog::reject() {
   // The size dialog writes its percentage at once; a cancelled font dialog takes it back.
   if (FSettings.SFont.AutoSize != FAutoSizeShown) {
     TSFont font = FSettings.SFont;
@@ -365,7 +365,7 @@ void TFF::reject() {
   QDialog::reject();
 }
 
-void TFF::FaceChosen() {
+void TFontDialog::FaceChosen() {
   if (FFont->currentIndex() >= 0) {
     const TFillGuard guard(FFilling);
     const QString face = FFont->currentText();
@@ -384,7 +384,7 @@ void TFF::FaceChosen() {
   Preview();
 }
 
-void TFF::ComboBoxSizeChange() {
+void TFontDialog::ComboBoxSizeChange() {
   if (FSize->currentText() == "Auto") FSizeDialog->exec();
   Preview();
 }
@@ -398,23 +398,23 @@ bool PickColor(QColorDialog* picker, QColor& color) {
 }
 }  // namespace
 
-void TFF::ButtonTextColorClick() {
+void TFontDialog::ButtonTextColorClick() {
   if (PickColor(FTextPicker, FTextColor)) Preview();
 }
 
-void TFF::ButtonBackColorClick() {
+void TFontDialog::ButtonBackColorClick() {
   if (PickColor(FBackPicker, FBackColor)) Preview();
 }
 
-void TFF::CheckBoxBackClick() {
+void TFontDialog::CheckBoxBackClick() {
   FBackColorButton->setEnabled(FBack->isChecked());
   FBackOpacity->setEnabled(FBack->isChecked());
   Preview();
 }
 
-void TFF::Preview() { FPaintBox->update(); }
+void TFontDialog::Preview() { FPaintBox->update(); }
 
-void TFF::PaintSample(QPainter& painter, const QRect& box) const {
+void TFontDialog::PaintSample(QPainter& painter, const QRect& box) const {
   const QString size = FSize->currentText();
   bool isNumber = false;
   const int points = size == "Auto" ? 16 : size.toInt(&isNumber);
@@ -453,7 +453,7 @@ void TFF::PaintSample(QPainter& painter, const QRect& box) const {
   painter.drawText(QPoint(box.left() + x, box.top() + y + metrics.ascent()), sample);
 }
 
-TSFont TFF::ShownFont() const {
+TSFont TFontDialog::ShownFont() const {
   TSFont font = FSettings.SFont;  // AutoSize (perhaps just set) and CharacterCase stay
   font.Name = FFont->currentText();
   font.Style = FStyle->currentText();
@@ -471,7 +471,7 @@ TSFont TFF::ShownFont() const {
   return font;
 }
 
-void TFF::ButtonOKClick() {
+void TFontDialog::ButtonOKClick() {
   FSettings.SFont = ShownFont();
   accept();
 }

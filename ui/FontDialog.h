@@ -1,6 +1,6 @@
-// FontDialog: the font dialog (TFF). It edits the SFont record: face, style, size,
+// FontDialog: the font dialog (TFontDialog). It edits the SFont record: face, style, size,
 // text colour, the background box and its colour, with a live sample. Choosing
-// "Auto" as the size opens the size dialog (TFC), which it owns. Every showing
+// "Auto" as the size opens the size dialog (TSizeDialog), which it owns. Every showing
 // starts from the settings in force; OK copies the controls into the settings
 // (in memory only), Cancel or the close box leaves the settings as they were
 // when the dialog opened, the size dialog's percentage included.
@@ -16,7 +16,7 @@ class QComboBox;
 class QPushButton;
 class QSpinBox;
 struct TSFont;
-class TFC;
+class TSizeDialog;
 class TSettings;
 
 // The installed family to use for a requested one: the family itself when
@@ -29,15 +29,15 @@ QString InstalledFamily(const QString& requested, const QStringList& families);
 // stand for another family are left out.
 QStringList ScalableFamilies();
 
-class TFF : public QDialog {
+class TFontDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TFF(TSettings& settings, QWidget* parent = nullptr);
+  explicit TFontDialog(TSettings& settings, QWidget* parent = nullptr);
 
   // Repaints the sample from the controls.
   void Preview();
 
-  TFC* SizeDialog() const { return FSizeDialog; }
+  TSizeDialog* SizeDialog() const { return FSizeDialog; }
   QColorDialog* TextColorDialog() const { return FTextPicker; }
   QColorDialog* BackColorDialog() const { return FBackPicker; }
   QColorDialog* OutlineColorDialog() const { return FOutlinePicker; }
@@ -63,7 +63,7 @@ class TFF : public QDialog {
   void PaintSample(QPainter& painter, const QRect& box) const;
 
   TSettings& FSettings;
-  TFC* FSizeDialog;
+  TSizeDialog* FSizeDialog;
   QColorDialog* FTextPicker;
   QColorDialog* FBackPicker;
   // The working colours: what each picker last confirmed (a picker cancelled

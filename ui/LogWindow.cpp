@@ -73,21 +73,21 @@ class TLogMemo : public QPlainTextEdit {
 
 }  // namespace
 
-bool TFL::IsRule(const QString& Line) {
+bool TLogWindow::IsRule(const QString& Line) {
   if (Line.isEmpty()) return false;
   for (QChar c : Line)
     if (c != QChar('-')) return false;
   return true;
 }
 
-QString TFL::SaveFolder() const {
+QString TLogWindow::SaveFolder() const {
   if (!FLastSaveFolder.isEmpty() && QFileInfo(FLastSaveFolder).isDir()) return FLastSaveFolder;
   const QString folder = DefaultSaveFolder ? DefaultSaveFolder() : QString();
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
   return QString();
 }
 
-TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
+TLogWindow::TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner)
     : QWidget(owner, Qt::Window), FSettings(Settings), FLog(Log) {
   setObjectName("FL");
   setWindowTitle("Log");
@@ -115,11 +115,11 @@ TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
 
   for (const QString& line : FLog.Lines()) AppendLine(line);
 
-  connect(&FLog, &TLogBase::LineAdded, this, &TFL::AppendLine);
+  connect(&FLog, &TLogBase::LineAdded, this, &TLogWindow::AppendLine);
   connect(&FLog, &TLogBase::Cleared, FMemo, &QPlainTextEdit::clear);
-  connect(FSave, &QPushButton::clicked, this, &TFL::ButtonSaveClick);
-  connect(FCopy, &QPushButton::clicked, this, &TFL::ButtonCopyClick);
-  connect(FClear, &QPushButton::clicked, this, &TFL::ButtonClearClick);
+  connect(FSave, &QPushButton::clicked, this, &TLogWindow::ButtonSaveClick);
+  connect(FCopy, &QPushButton::clicked, this, &TLogWindow::ButtonCopyClick);
+  connect(FClear, &QPushButton::clicked, this, &TLogWindow::ButtonClearClick);
   connect(FAutoScroll, &QCheckBox::clicked, this, [this](bool checked) {
     TLog log = FSettings.Log;
     log.AutoScroll = checked;
@@ -130,7 +130,7 @@ TFL::TFL(TSettings& Settings, TLogBase& Log, QWidget* owner)
   resize(kDesignWidth, kDesignHeight);
 }
 
-void TFL::AppendLine(const QString& Line) {
+void TLogWindow::AppendLine(const QString& Line) {
   const bool rule = IsRule(Line);
   QTextDocument* doc = FMemo->document();
   if (rule && doc->lastBlock().userState() == kRuleState) return;
@@ -154,7 +154,7 @@ void TFL::AppendLine(const QString& Line) {
   FMemo->setUpdatesEnabled(true);
 }
 
-void TFL::ButtonSaveClick() {
+void TLogWindow::ButtonSaveClick() {
   if (FLog.IsEmpty()) return;
   const QString preset = QDateTime::currentDateTime().toString("yyyyMMddHHmm") + ".txt";
   const QString name = AskSaveFileName(this, preset);
@@ -166,14 +166,14 @@ void TFL::ButtonSaveClick() {
                      error.isEmpty() ? QString("Cannot save %1").arg(QDir::toNativeSeparators(name)) : error);
 }
 
-void TFL::ButtonCopyClick() {
+void TLogWindow::ButtonCopyClick() {
   if (FLog.IsEmpty()) return;
   FMemo->selectAll();
   QApplication::clipboard()->setText(FLog.Text());  // CR LF after each line, as Save writes it
   ShowMessageAbove(this, QMessageBox::Information, "Log successfully copied to clipboard!");
 }
 
-void TFL::ButtonClearClick() {
+void TLogWindow::ButtonClearClick() {
   if (!FLog.IsEmpty()) {
     const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to clear the log?",
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -183,7 +183,7 @@ void TFL::ButtonClearClick() {
   FMemo->clear();
 }
 
-void TFL::showEvent(QShowEvent* e) {
+void TLogWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (FFirstShown) return;
   FFirstShown = true;
@@ -191,11 +191,11 @@ void TFL::showEvent(QShowEvent* e) {
   // window manager may add its title bar only after the window is mapped, so
   // the place is set again once the frame is known.
   PlaceBelowOwner();
-  QTimer::singleShot(0, this, &TFL::PlaceBelowOwner);
-  QTimer::singleShot(150, this, &TFL::PlaceBelowOwner);
+  QTimer::singleShot(0, this, &TLogWindow::PlaceBelowOwner);
+  QTimer::singleShot(150, this, &TLogWindow::PlaceBelowOwner);
 }
 
-void TFL::PlaceBelowOwner() {
+void TLogWindow::PlaceBelowOwner() {
   QWidget* owner = parentWidget();
   if (!owner) return;
   // Some window managers report the owner's frame without its decorations;
@@ -205,7 +205,7 @@ void TFL::PlaceBelowOwner() {
   move(o.center().x() - frameGeometry().width() / 2, top);
 }
 
-void TFL::resizeEvent(QResizeEvent* e) {
+void TLogWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const int W = width(), H = height();
   FFrame->setGeometry(5, 5, W - 10, H - 10);

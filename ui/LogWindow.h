@@ -1,4 +1,4 @@
-// LogWindow: the log window (TFL). It shows the run's log (TLogBase) one appended line at a
+// LogWindow: the log window (TLogWindow). It shows the run's log (TLogBase) one appended line at a
 // time, and saves, copies and clears it.
 #pragma once
 
@@ -11,11 +11,11 @@ class QPushButton;
 class TLogBase;
 class TSettings;
 
-class TFL : public QWidget {
+class TLogWindow : public QWidget {
   Q_OBJECT
  public:
   // Owner: the main window (the log opens below it). Log and Settings outlive the window.
-  TFL(TSettings& Settings, TLogBase& Log, QWidget* owner = nullptr);
+  TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner = nullptr);
 
   QPlainTextEdit* MemoLog() const { return FMemo; }
   QCheckBox* CheckBoxAutoScroll() const { return FAutoScroll; }

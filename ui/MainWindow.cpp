@@ -36,20 +36,20 @@
 
 #include "engine/BatchRun.h"
 #include "engine/FileUtils.h"
-#include "stamp/StampRender.h"
-#include "ui/PreviewWindow.h"
-#include "ui/ProgressWindow.h"
 #include "platform/PowerMan.h"
 #include "platform/Shell.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampRender.h"
+#include "stamp/StampTemplate.h"
 #include "ui/AboutDialog.h"
 #include "ui/FoldersDialog.h"
 #include "ui/FontDialog.h"
 #include "ui/LogWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/SettingsDialog.h"
 #include "ui/SizeDialog.h"
-#include "stamp/StampTemplate.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ QString BrowseForFolder(QWidget* parent, const QString& title, const QString& st
   return WithDelimiter(chosen);
 }
 
-TFBW::TFBW()
+TMainWindow::TMainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint) {
   setObjectName("FBW");
@@ -112,7 +112,7 @@ TFBW::TFBW()
   FillFromSettings();
 }
 
-TFBW::~TFBW() {
+TMainWindow::~TMainWindow() {
   StoreStampSettings();
   if (!FSettings->Save()) QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
 }
@@ -132,7 +132,7 @@ static QLabel* Caption(QWidget* parent, const char* name, const QString& text, Q
   return label;
 }
 
-void TFBW::BuildControls() {
+void TMainWindow::BuildControls() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
   QWidget* folders = BuildFolderBox(central);
@@ -154,7 +154,7 @@ void TFBW::BuildControls() {
   ConnectControls();
 }
 
-QWidget* TFBW::BuildFolderBox(QWidget* Parent) {
+QWidget* TMainWindow::BuildFolderBox(QWidget* Parent) {
   auto* folders = new QGroupBox(" Folders ", Parent);
   EditSrc = new QLineEdit(kSrcPlaceholder, folders);
   Hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
@@ -174,7 +174,7 @@ QWidget* TFBW::BuildFolderBox(QWidget* Parent) {
   return folders;
 }
 
-QWidget* TFBW::BuildStampBox(QWidget* Parent) {
+QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
   auto* stamp = new QGroupBox(" Stamp ", Parent);
   Memo = new QPlainTextEdit("%date% %time%", stamp);
   Hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
@@ -232,7 +232,7 @@ QWidget* TFBW::BuildStampBox(QWidget* Parent) {
   return stamp;
 }
 
-QWidget* TFBW::BuildCommandBox(QWidget* Parent) {
+QWidget* TMainWindow::BuildCommandBox(QWidget* Parent) {
   auto* commands = new QGroupBox(" ", Parent);
   ButtonProcess = new QPushButton("Process", commands);
   Hinted(ButtonProcess, "ButtonProcess", QString());
@@ -253,7 +253,7 @@ QWidget* TFBW::BuildCommandBox(QWidget* Parent) {
   return commands;
 }
 
-void TFBW::BuildStatusBar() {
+void TMainWindow::BuildStatusBar() {
   StatusPanel0 = new QLabel(this);
   StatusPanel0->setObjectName("StatusPanel0");
   StatusPanel0->setFixedWidth(340);
@@ -267,7 +267,7 @@ void TFBW::BuildStatusBar() {
   statusBar()->addWidget(StatusPanel1, 1);
 }
 
-void TFBW::ConnectControls() {
+void TMainWindow::ConnectControls() {
   for (QWidget* w : {static_cast<QWidget*>(EditSrc), static_cast<QWidget*>(EditDst), static_cast<QWidget*>(EditOX),
                      static_cast<QWidget*>(EditOY)})
     w->installEventFilter(this);
@@ -275,25 +275,25 @@ void TFBW::ConnectControls() {
   Memo->viewport()->installEventFilter(this);
   setAcceptDrops(true);
 
-  connect(ButtonSrc, &QPushButton::clicked, this, &TFBW::ButtonSrcClick);
-  connect(ButtonDst, &QPushButton::clicked, this, &TFBW::ButtonDstClick);
-  connect(ComboBoxTag, &QComboBox::activated, this, &TFBW::ComboBoxTagChange);
-  connect(ButtonFont, &QPushButton::clicked, this, &TFBW::ButtonFontClick);
-  connect(ButtonPreview, &QPushButton::clicked, this, &TFBW::ButtonPreviewClick);
-  connect(ButtonProcess, &QPushButton::clicked, this, &TFBW::ButtonProcessClick);
-  connect(ButtonLog, &QPushButton::clicked, this, &TFBW::ButtonLogClick);
-  connect(ButtonSettings, &QPushButton::clicked, this, &TFBW::ButtonSettingsClick);
-  connect(ButtonHelp, &QPushButton::clicked, this, &TFBW::ButtonHelpClick);
-  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TFBW::MIAboutClick);
+  connect(ButtonSrc, &QPushButton::clicked, this, &TMainWindow::ButtonSrcClick);
+  connect(ButtonDst, &QPushButton::clicked, this, &TMainWindow::ButtonDstClick);
+  connect(ComboBoxTag, &QComboBox::activated, this, &TMainWindow::ComboBoxTagChange);
+  connect(ButtonFont, &QPushButton::clicked, this, &TMainWindow::ButtonFontClick);
+  connect(ButtonPreview, &QPushButton::clicked, this, &TMainWindow::ButtonPreviewClick);
+  connect(ButtonProcess, &QPushButton::clicked, this, &TMainWindow::ButtonProcessClick);
+  connect(ButtonLog, &QPushButton::clicked, this, &TMainWindow::ButtonLogClick);
+  connect(ButtonSettings, &QPushButton::clicked, this, &TMainWindow::ButtonSettingsClick);
+  connect(ButtonHelp, &QPushButton::clicked, this, &TMainWindow::ButtonHelpClick);
+  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TMainWindow::MIAboutClick);
 
   // An open photo preview follows the text, the placement and the offsets.
-  connect(Memo, &QPlainTextEdit::textChanged, this, &TFBW::StampChanged);
-  connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFBW::StampChanged);
-  connect(EditOX, &QLineEdit::textChanged, this, &TFBW::StampChanged);
-  connect(EditOY, &QLineEdit::textChanged, this, &TFBW::StampChanged);
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TMainWindow::StampChanged);
+  connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TMainWindow::StampChanged);
+  connect(EditOX, &QLineEdit::textChanged, this, &TMainWindow::StampChanged);
+  connect(EditOY, &QLineEdit::textChanged, this, &TMainWindow::StampChanged);
 }
 
-void TFBW::FillFromSettings() {
+void TMainWindow::FillFromSettings() {
   const TStamp s = FSettings->Stamp;
   SetStampText(s.Text);
   ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -306,29 +306,29 @@ void TFBW::FillFromSettings() {
   SetTagHint(ComboBoxTag->currentIndex());
 }
 
-void TFBW::CreateSecondaryWindows() {
+void TMainWindow::CreateSecondaryWindows() {
   // The settings dialog makes its folders dialog and the font dialog its size
   // dialog, each over the same settings record.
-  FS = new TFS(*FSettings, this);
-  FL = new TFL(*FSettings, *FLog, this);
-  FD = FS->FoldersDialog();
-  FF = new TFF(*FSettings, this);
-  FP = new TFP(this);
-  FA = new TFA(this);
-  FC = FF->SizeDialog();
-  FPR = new TFPR(this);
-  FL->DefaultSaveFolder = [this] { return EditDst->text(); };
+  FSettingsDialog = new TSettingsDialog(*FSettings, this);
+  FLogWindow = new TLogWindow(*FSettings, *FLog, this);
+  FFoldersDialog = FSettingsDialog->FoldersDialog();
+  FFontDialog = new TFontDialog(*FSettings, this);
+  FPreviewWindow = new TPreviewWindow(this);
+  FAboutDialog = new TAboutDialog(this);
+  FSizeDialog = FFontDialog->SizeDialog();
+  FProgressWindow = new TProgressWindow(this);
+  FLogWindow->DefaultSaveFolder = [this] { return EditDst->text(); };
 }
 
-QString TFBW::StampText() const { return Memo->toPlainText().split('\n').join("\r\n"); }
+QString TMainWindow::StampText() const { return Memo->toPlainText().split('\n').join("\r\n"); }
 
-void TFBW::SetStampText(const QString& Text) {
+void TMainWindow::SetStampText(const QString& Text) {
   QString t = Text;
   t.replace("\r\n", "\n");
   Memo->setPlainText(t);
 }
 
-void TFBW::SetTagHint(int Index) {
+void TMainWindow::SetTagHint(int Index) {
   if (Index < 0 || Index >= StampTagMenu().size()) return;
   ComboBoxTag->setToolTip(QString("Adds ") + StampTagMenu().at(Index).Hint);
 }
@@ -339,20 +339,20 @@ static QString WithoutDelimiter(QString folder) {
   return folder;
 }
 
-QString TFBW::PickerStart(const QLineEdit* Edit) const {
+QString TMainWindow::PickerStart(const QLineEdit* Edit) const {
   const QString text = Edit->text();
   if (!text.isEmpty() && !text.startsWith(QChar('<')) && QFileInfo(text).isDir()) return WithoutDelimiter(text);
   if (!FLastPicked.isEmpty() && QFileInfo(FLastPicked).isDir()) return FLastPicked;
   return GetPicturesFolderPath();
 }
 
-void TFBW::ButtonSrcClick() {
+void TMainWindow::ButtonSrcClick() {
   const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
   SetSourceFolder(folder);
 }
 
-void TFBW::SetSourceFolder(const QString& Folder) {
+void TMainWindow::SetSourceFolder(const QString& Folder) {
   FLastPicked = WithoutDelimiter(Folder);
   EditSrc->setText(Folder);
   EditDst->setText(Folder + FSettings->Output.RootDir);
@@ -360,7 +360,7 @@ void TFBW::SetSourceFolder(const QString& Folder) {
   ClearRunSummary();
 }
 
-QString TFBW::DroppedFolder(const QMimeData* Data) const {
+QString TMainWindow::DroppedFolder(const QMimeData* Data) const {
   if (FProcessing || !Data || !Data->hasUrls()) return QString();
   // A folder is the source itself; photos name theirs.
   for (const QUrl& url : Data->urls()) {
@@ -378,7 +378,7 @@ QString TFBW::DroppedFolder(const QMimeData* Data) const {
   return QString();
 }
 
-bool TFBW::HandleDrag(QEvent* Event) {
+bool TMainWindow::HandleDrag(QEvent* Event) {
   switch (Event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -402,19 +402,19 @@ bool TFBW::HandleDrag(QEvent* Event) {
   }
 }
 
-void TFBW::dragEnterEvent(QDragEnterEvent* Event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {
   if (!HandleDrag(Event)) QMainWindow::dragEnterEvent(Event);
 }
 
-void TFBW::dragMoveEvent(QDragMoveEvent* Event) {
+void TMainWindow::dragMoveEvent(QDragMoveEvent* Event) {
   if (!HandleDrag(Event)) QMainWindow::dragMoveEvent(Event);
 }
 
-void TFBW::dropEvent(QDropEvent* Event) {
+void TMainWindow::dropEvent(QDropEvent* Event) {
   if (!HandleDrag(Event)) QMainWindow::dropEvent(Event);
 }
 
-void TFBW::ButtonDstClick() {
+void TMainWindow::ButtonDstClick() {
   // A destination not made yet starts the picker in the source folder.
   const QString start = QFileInfo(EditDst->text()).isDir() ? PickerStart(EditDst) : PickerStart(EditSrc);
   const QString folder = PickFolder("Select destination folder", start, true);
@@ -425,7 +425,7 @@ void TFBW::ButtonDstClick() {
   ClearRunSummary();
 }
 
-void TFBW::OpenDestination(const QString& Folder) {
+void TMainWindow::OpenDestination(const QString& Folder) {
   if (!OpenFolder || OpenFolder(Folder) || FOpenFailureTold) return;
   FOpenFailureTold = true;
   ShowMessageAbove(this, QMessageBox::Warning,
@@ -437,26 +437,26 @@ void TFBW::OpenDestination(const QString& Folder) {
 
 // After a run the status bar says how it ended, as the summary does, until
 // the next run or folder choice.
-void TFBW::ShowRunSummary(const QString& Summary) {
+void TMainWindow::ShowRunSummary(const QString& Summary) {
   // Cut at the end when the bar is too short for it; the hint holds it whole.
   const int room = width() - 12;  // the bar spans the window, shown or not
   statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Summary, Qt::ElideRight, room));
   statusBar()->setToolTip(Summary);
 }
 
-void TFBW::ClearRunSummary() {
+void TMainWindow::ClearRunSummary() {
   statusBar()->clearMessage();
   statusBar()->setToolTip(QString());
 }
 
-void TFBW::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
+void TMainWindow::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
 
-void TFBW::EditDstExit() {
+void TMainWindow::EditDstExit() {
   if (EditDst->text().isEmpty()) EditDst->setText(EditSrc->text() + FSettings->Output.RootDir);
   EditDst->setText(WithDelimiter(EditDst->text()));
 }
 
-bool TFBW::EditOffsetExit(QLineEdit* Edit) {
+bool TMainWindow::EditOffsetExit(QLineEdit* Edit) {
   const std::optional<int> v = ParseInt(Edit->text());
   if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
@@ -468,7 +468,7 @@ bool TFBW::EditOffsetExit(QLineEdit* Edit) {
   return false;
 }
 
-void TFBW::ComboBoxTagChange(int Index) {
+void TMainWindow::ComboBoxTagChange(int Index) {
   if (Index < 0 || Index >= StampTagMenu().size()) return;
   SetTagHint(Index);
   QTextCursor cursor = Memo->textCursor();
@@ -479,12 +479,12 @@ void TFBW::ComboBoxTagChange(int Index) {
   Memo->setFocus();
 }
 
-void TFBW::ButtonFontClick() {
-  FF->exec();
-  if (FP->isVisible()) ButtonPreviewClick();
+void TMainWindow::ButtonFontClick() {
+  FFontDialog->exec();
+  if (FPreviewWindow->isVisible()) ButtonPreviewClick();
 }
 
-TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
+TPhotoPreviewRequest TMainWindow::PhotoPreviewRequest() const {
   TPhotoPreviewRequest request;
   request.SourceFolder = EditSrc->text();
   request.Destination = EditDst->text();
@@ -499,32 +499,34 @@ TPhotoPreviewRequest TFBW::PhotoPreviewRequest() const {
   return request;
 }
 
-void TFBW::ButtonPreviewClick() {
+void TMainWindow::ButtonPreviewClick() {
   // On the source folder's photos when there are any; else the text as typed.
   const QString source = EditSrc->text();
-  if (!source.startsWith(QChar('<')) && QFileInfo(source).isDir() && FP->ShowPhotoPreview(PhotoPreviewRequest()))
+  if (!source.startsWith(QChar('<')) && QFileInfo(source).isDir() &&
+      FPreviewWindow->ShowPhotoPreview(PhotoPreviewRequest()))
     return;
-  FP->ShowPreview(StampText(), FSettings->SFont);
+  FPreviewWindow->ShowPreview(StampText(), FSettings->SFont);
 }
 
-void TFBW::StampChanged() {
-  if (FP && FP->isVisible() && FP->ShowsPhoto()) FP->UpdatePhotoPreview(PhotoPreviewRequest());
+void TMainWindow::StampChanged() {
+  if (FPreviewWindow && FPreviewWindow->isVisible() && FPreviewWindow->ShowsPhoto())
+    FPreviewWindow->UpdatePhotoPreview(PhotoPreviewRequest());
 }
 
-void TFBW::ButtonLogClick() {
-  if (FL->isVisible())
-    FL->hide();
+void TMainWindow::ButtonLogClick() {
+  if (FLogWindow->isVisible())
+    FLogWindow->hide();
   else
-    FL->show();
+    FLogWindow->show();
 }
 
-void TFBW::ButtonSettingsClick() { FS->exec(); }
+void TMainWindow::ButtonSettingsClick() { FSettingsDialog->exec(); }
 
-void TFBW::ButtonHelpClick() { PopupMenuHelp->popup(ButtonHelp->mapToGlobal(QPoint(0, ButtonHelp->height()))); }
+void TMainWindow::ButtonHelpClick() { PopupMenuHelp->popup(ButtonHelp->mapToGlobal(QPoint(0, ButtonHelp->height()))); }
 
-void TFBW::MIAboutClick() { FA->exec(); }
+void TMainWindow::MIAboutClick() { FAboutDialog->exec(); }
 
-void TFBW::SetControlsState(bool Enabled) {
+void TMainWindow::SetControlsState(bool Enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,
                                                     ButtonPreview, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
                                                     ButtonProcess, ButtonSettings, ButtonHelp})
@@ -536,7 +538,7 @@ void TFBW::SetControlsState(bool Enabled) {
 // turn, never waiting for it, except the message boxes, which the run waits
 // on as it always did), and the click returns when the run is over, this
 // thread running its events meanwhile.
-void TFBW::ButtonProcessClick() {
+void TMainWindow::ButtonProcessClick() {
   if (FRunning) return;  // a click that waited in the queue while a run started
   TBatchJob job;
   job.Source = EditSrc->text();
@@ -569,21 +571,23 @@ void TFBW::ButtonProcessClick() {
   cb.ShowProgress = [=, this, &started, &progressShown] {
     started = true;
     later([=, this, &progressShown] {
-      FPR->show();
+      FProgressWindow->show();
       progressShown = true;  // Stop was reset by showing the window
     });
   };
   cb.PhotoBegun = [=, this](int index, int count, const QString& photo) {
-    later([=, this] { FPR->PhotoBegun(index, count, photo); });
+    later([=, this] { FProgressWindow->PhotoBegun(index, count, photo); });
   };
-  cb.HideProgress = [=, this] { later([=, this] { FPR->hide(); }); };
+  cb.HideProgress = [=, this] { later([=, this] { FProgressWindow->hide(); }); };
   // From 0 always; an empty range would show as a busy bar.
   cb.SetProgressMax = [=, this](int max) {
-    later([=, this] { FPR->ProgressBarProgress()->setRange(0, qMax(max, 1)); });
+    later([=, this] { FProgressWindow->ProgressBarProgress()->setRange(0, qMax(max, 1)); });
   };
-  cb.SetProgressPosition = [=, this](int pos) { later([=, this] { FPR->ProgressBarProgress()->setValue(pos); }); };
-  cb.ProgressStop = [this, &progressShown] { return progressShown && FPR->Stop(); };
-  cb.HoldNewPhotos = [this] { return FPR->Asking() || FAskingClose; };
+  cb.SetProgressPosition = [=, this](int pos) {
+    later([=, this] { FProgressWindow->ProgressBarProgress()->setValue(pos); });
+  };
+  cb.ProgressStop = [this, &progressShown] { return progressShown && FProgressWindow->Stop(); };
+  cb.HoldNewPhotos = [this] { return FProgressWindow->Asking() || FAskingClose; };
   // The inputs rest while the photos are searched for. A search that takes a
   // while (a link to a whole disk, say) shows the progress window, busy, so
   // that it can be cancelled; a quick one shows nothing.
@@ -598,7 +602,7 @@ void TFBW::ButtonProcessClick() {
   cb.SearchEnds = [=, this, &searchShown] {
     later([=, this, &searchShown] {
       FSearching = false;
-      if (searchShown) FPR->hide();
+      if (searchShown) FProgressWindow->hide();
       searchShown = false;
       SetControlsState(true);
     });
@@ -608,12 +612,12 @@ void TFBW::ButtonProcessClick() {
     if (!searchAsked && searching.elapsed() >= 300) {
       searchAsked = true;
       later([=, this, &searchShown] {
-        FPR->ProgressBarProgress()->setRange(0, 0);
-        FPR->show();
+        FProgressWindow->ProgressBarProgress()->setRange(0, 0);
+        FProgressWindow->show();
         searchShown = true;
       });
     }
-    return (searchShown && FPR->Stop()) || FClosing;
+    return (searchShown && FProgressWindow->Stop()) || FClosing;
   };
   cb.ShowMessage = [=, this, &started](TBatchMessageKind kind, const QString& text) {
     waiting([=, this, &started] {
@@ -663,7 +667,7 @@ void TFBW::ButtonProcessClick() {
   if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
 }
 
-void TFBW::StoreStampSettings() {
+void TMainWindow::StoreStampSettings() {
   auto offset = [](const QString& text) {
     const std::optional<int> v = ParseInt(text);
     return v ? qMin(*v, kMaxStampOffset) : kDefaultStampOffset;
@@ -682,7 +686,7 @@ void TFBW::StoreStampSettings() {
   FSettings->Stamp = s;
 }
 
-bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
+bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
   // Folders and photos dropped on a text field choose the source there too;
   // dropped text stays the field's.
   if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop)
@@ -722,15 +726,16 @@ bool TFBW::eventFilter(QObject* Watched, QEvent* Event) {
   return QMainWindow::eventFilter(Watched, Event);
 }
 
-void TFBW::changeEvent(QEvent* Event) {
+void TMainWindow::changeEvent(QEvent* Event) {
   QMainWindow::changeEvent(Event);
   if (Event->type() == QEvent::ActivationChange && isActiveWindow() && !FActivated) {
     FActivated = true;
-    if (FSettings->Common.EXIFWarning) QMetaObject::invokeMethod(this, &TFBW::ShowExifAdvice, Qt::QueuedConnection);
+    if (FSettings->Common.EXIFWarning)
+      QMetaObject::invokeMethod(this, &TMainWindow::ShowExifAdvice, Qt::QueuedConnection);
   }
 }
 
-void TFBW::ShowExifAdvice() {
+void TMainWindow::ShowExifAdvice() {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                   "Corvalen works best with photos (jpg)\r\n"
                   "which contain valid EXIF metadata that nowadays\r\n"
@@ -749,7 +754,7 @@ void TFBW::ShowExifAdvice() {
   box.exec();
 }
 
-void TFBW::closeEvent(QCloseEvent* Event) {
+void TMainWindow::closeEvent(QCloseEvent* Event) {
   // Nothing is stamped yet while the photos are searched: the search just ends.
   if (FSearching) FClosing = true;
   if (FProcessing) {
@@ -768,7 +773,7 @@ void TFBW::closeEvent(QCloseEvent* Event) {
     FClosing = true;
   }
   // The secondary windows go with the main window.
-  for (QWidget* w : std::initializer_list<QWidget*>{FL, FP, FPR})
+  for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow})
     if (w) w->hide();
   Event->accept();
 }

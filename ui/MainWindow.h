@@ -1,6 +1,6 @@
 // MainWindow: the main window, where a batch is set up and started.
 //
-// TFBW owns the one settings record, the photo list and the run flags. It loads
+// TMainWindow owns the one settings record, the photo list and the run flags. It loads
 // the settings when created and saves them when destroyed; the secondary
 // windows are created after it, in start-up order, and handed the same record.
 #pragma once
@@ -20,14 +20,14 @@ class QMenu;
 class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
-class TFA;
-class TFC;
-class TFD;
-class TFF;
-class TFL;
-class TFP;
-class TFPR;
-class TFS;
+class TAboutDialog;
+class TSizeDialog;
+class TFoldersDialog;
+class TFontDialog;
+class TLogWindow;
+class TPreviewWindow;
+class TProgressWindow;
+class TSettingsDialog;
 class TLogBase;
 class TSettings;
 
@@ -37,11 +37,11 @@ QString GetPicturesFolderPath();
 // or empty when cancelled.
 QString BrowseForFolder(QWidget* parent, const QString& title, const QString& startFolder, bool newFolderButton);
 
-class TFBW : public QMainWindow {
+class TMainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  TFBW();
-  ~TFBW() override;
+  TMainWindow();
+  ~TMainWindow() override;
 
   // Creates the secondary windows in start-up order: settings, log, folders,
   // font, preview, about, size, progress.
@@ -75,14 +75,14 @@ class TFBW : public QMainWindow {
   QLabel* LabelPos;
   QMenu* PopupMenuHelp;
 
-  TFS* FS = nullptr;
-  TFL* FL = nullptr;
-  TFD* FD = nullptr;
-  TFF* FF = nullptr;
-  TFP* FP = nullptr;
-  TFA* FA = nullptr;
-  TFC* FC = nullptr;
-  TFPR* FPR = nullptr;
+  TSettingsDialog* FSettingsDialog = nullptr;
+  TLogWindow* FLogWindow = nullptr;
+  TFoldersDialog* FFoldersDialog = nullptr;
+  TFontDialog* FFontDialog = nullptr;
+  TPreviewWindow* FPreviewWindow = nullptr;
+  TAboutDialog* FAboutDialog = nullptr;
+  TSizeDialog* FSizeDialog = nullptr;
+  TProgressWindow* FProgressWindow = nullptr;
 
   // System actions, replaceable so that tests never open a picker, a file
   // manager or power the machine off.

@@ -20,9 +20,9 @@
 #include <exception>
 
 #include "engine/BatchRun.h"
-#include "stamp/StampRender.h"
 #include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
 namespace {
@@ -64,7 +64,7 @@ QImage PreviewPicture(const QString& stampText, const TSFont& font, const QColor
 }
 
 // The photo, scaled to fit the area with its proportions kept, centred.
-class TFP::TPhotoView : public QWidget {
+class TPreviewWindow::TPhotoView : public QWidget {
  public:
   explicit TPhotoView(QWidget* parent) : QWidget(parent) {
     setObjectName("ImagePhoto");
@@ -98,7 +98,7 @@ class TFP::TPhotoView : public QWidget {
   QImage FImage;
 };
 
-TFP::TFP(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainWindow) {
+TPreviewWindow::TPreviewWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainWindow) {
   setObjectName("FP");
   setWindowTitle("Preview");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -140,20 +140,20 @@ TFP::TFP(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainW
   page->addWidget(FLabelNote);
   FPhotoPage->hide();
   FPhotoChrome = FPhotoPage->sizeHint() - FPhotoView->sizeHint();
-  connect(FButtonPrevious, &QPushButton::clicked, this, &TFP::PreviousPhoto);
-  connect(FButtonNext, &QPushButton::clicked, this, &TFP::NextPhoto);
+  connect(FButtonPrevious, &QPushButton::clicked, this, &TPreviewWindow::PreviousPhoto);
+  connect(FButtonNext, &QPushButton::clicked, this, &TPreviewWindow::NextPhoto);
 
   // Typing redraws once the keys pause for a moment.
   FUpdateTimer = new QTimer(this);
   FUpdateTimer->setSingleShot(true);
   FUpdateTimer->setInterval(60);
-  connect(FUpdateTimer, &QTimer::timeout, this, &TFP::Redraw);
+  connect(FUpdateTimer, &QTimer::timeout, this, &TPreviewWindow::Redraw);
   FRenderer = std::make_unique<TStampRenderer>();
 }
 
-TFP::~TFP() = default;
+TPreviewWindow::~TPreviewWindow() = default;
 
-void TFP::SetPhotoMode(bool on) {
+void TPreviewWindow::SetPhotoMode(bool on) {
   if (on == FPhotoMode) return;
   FPhotoMode = on;
   FGroupBox->setVisible(!on);
@@ -164,7 +164,7 @@ void TFP::SetPhotoMode(bool on) {
   }
 }
 
-bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
+bool TPreviewWindow::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   if (!request.Settings) return false;
   // The run's own search: the same photos in the same order, so that each
   // has its number in the run (one that cannot be read says so when shown).
@@ -191,33 +191,33 @@ bool TFP::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   return true;
 }
 
-void TFP::UpdatePhotoPreview(const TPhotoPreviewRequest& request) {
+void TPreviewWindow::UpdatePhotoPreview(const TPhotoPreviewRequest& request) {
   if (!FPhotoMode) return;
   FRequest = request;
   FUpdateTimer->start();
 }
 
-void TFP::FlushUpdate() {
+void TPreviewWindow::FlushUpdate() {
   if (!FUpdateTimer->isActive()) return;
   FUpdateTimer->stop();
   Redraw();
 }
 
-void TFP::NextPhoto() {
+void TPreviewWindow::NextPhoto() {
   if (!FPhotoMode || FIndex + 1 >= FPhotos.size()) return;
   ++FIndex;
   LoadPhoto();
   Redraw();
 }
 
-void TFP::PreviousPhoto() {
+void TPreviewWindow::PreviousPhoto() {
   if (!FPhotoMode || FIndex <= 0) return;
   --FIndex;
   LoadPhoto();
   Redraw();
 }
 
-void TFP::LoadPhoto() {
+void TPreviewWindow::LoadPhoto() {
   FLoadError.clear();
   // Decoded to cover the view as it is now (the window's first size before it shows).
   const QSize view = FPhotoView->isVisible() ? FPhotoView->size() : FPhotoView->sizeHint();
@@ -227,7 +227,7 @@ void TFP::LoadPhoto() {
   FPhoto = std::move(photo);
 }
 
-void TFP::Redraw() {
+void TPreviewWindow::Redraw() {
   if (!FPhotoMode || FIndex < 0 || !FRequest.Settings) return;
   const TSettings& settings = *FRequest.Settings;
   // Nothing may escape into the event loop: a stamp that cannot be drawn (its
@@ -263,7 +263,7 @@ void TFP::Redraw() {
   FButtonNext->setEnabled(FIndex + 1 < FPhotos.size());
 }
 
-void TFP::resizeEvent(QResizeEvent* event) {
+void TPreviewWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!FPhotoMode) return;
   FPhotoPage->setGeometry(rect());
@@ -277,14 +277,14 @@ void TFP::resizeEvent(QResizeEvent* event) {
   }
 }
 
-void TFP::ShowPlaced() {
+void TPreviewWindow::ShowPlaced() {
   show();
   KeepOnScreen();
   raise();
   if (FMainWindow) FMainWindow->activateWindow();
 }
 
-void TFP::ShowPreview(const QString& stampText, const TSFont& font) {
+void TPreviewWindow::ShowPreview(const QString& stampText, const TSFont& font) {
   if (stampText.isEmpty()) return;
   SetPhotoMode(false);
   FPicture = PreviewPicture(stampText, font, palette().color(QPalette::Window));
@@ -299,7 +299,7 @@ void TFP::ShowPreview(const QString& stampText, const TSFont& font) {
   if (FMainWindow) FMainWindow->activateWindow();
 }
 
-void TFP::showEvent(QShowEvent* event) {
+void TPreviewWindow::showEvent(QShowEvent* event) {
   // First showing: top level with the main window, left edge on its right
   // edge, or left of it when the screen ends there. Later showings keep
   // wherever the user put it, within the screen.
@@ -318,7 +318,7 @@ void TFP::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-void TFP::KeepOnScreen() {
+void TPreviewWindow::KeepOnScreen() {
   const QScreen* screen = FMainWindow ? FMainWindow->screen() : this->screen();
   if (!screen) return;
   const QRect avail = screen->availableGeometry();

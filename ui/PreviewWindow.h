@@ -1,4 +1,4 @@
-// PreviewWindow: the preview window (TFP). With a source folder it shows the stamp
+// PreviewWindow: the preview window (TPreviewWindow). With a source folder it shows the stamp
 // on the folder's photos, one at a time, drawn by the run's own renderer with
 // each photo's values; without one it shows the stamp text as typed (tags are
 // not expanded, no photo is involved) in the stamp's face, size, colour and
@@ -39,13 +39,13 @@ struct TPhotoPreviewRequest {
 // font.Background is off. A null image for an empty text.
 QImage PreviewPicture(const QString& stampText, const TSFont& font, const QColor& fill);
 
-class TFP : public QWidget {
+class TPreviewWindow : public QWidget {
   Q_OBJECT
  public:
   // mainWindow: where the window is placed on its first showing, and which gets
   // the focus back after each showing.
-  explicit TFP(QWidget* mainWindow = nullptr);
-  ~TFP() override;
+  explicit TPreviewWindow(QWidget* mainWindow = nullptr);
+  ~TPreviewWindow() override;
 
   // The Preview button's work: draws the text, sizes the window to the picture
   // and shows it. An empty text does nothing.

@@ -19,7 +19,7 @@
 
 #include "ui/SettingsDialog.h"
 
-TFPR::TFPR(QWidget* owner)
+TProgressWindow::TProgressWindow(QWidget* owner)
     // A tool window above the program's other windows, with a close box only
     // (closing it only hides it).
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -62,11 +62,11 @@ TFPR::TFPR(QWidget* owner)
   // The clock goes on while the run waits, for instance on a question.
   FClock = new QTimer(this);
   FClock->setInterval(1000);
-  connect(FClock, &QTimer::timeout, this, &TFPR::ShowTimes);
-  connect(FCancel, &QPushButton::clicked, this, &TFPR::ButtonCancelClick);
+  connect(FClock, &QTimer::timeout, this, &TProgressWindow::ShowTimes);
+  connect(FCancel, &QPushButton::clicked, this, &TProgressWindow::ButtonCancelClick);
 }
 
-QString TFPR::DurationText(qint64 Ms) {
+QString TProgressWindow::DurationText(qint64 Ms) {
   const qint64 s = qMax<qint64>(0, Ms) / 1000;
   return QStringLiteral("%1:%2:%3")
       .arg(s / 3600, 2, 10, QChar('0'))
@@ -74,7 +74,7 @@ QString TFPR::DurationText(qint64 Ms) {
       .arg(s % 60, 2, 10, QChar('0'));
 }
 
-void TFPR::PhotoBegun(int Index, int Count, const QString& Photo) {
+void TProgressWindow::PhotoBegun(int Index, int Count, const QString& Photo) {
   FIndex = Index;
   FCount = Count;
   const QString name = QFileInfo(Photo).fileName();
@@ -85,7 +85,7 @@ void TFPR::PhotoBegun(int Index, int Count, const QString& Photo) {
   ShowTimes();
 }
 
-void TFPR::ShowTimes() {
+void TProgressWindow::ShowTimes() {
   const qint64 elapsed = Tick() - FStartTick;
   QString text = QStringLiteral("Elapsed ") + DurationText(elapsed);
   // The photos finished so far give the pace of the rest.
@@ -94,7 +94,7 @@ void TFPR::ShowTimes() {
   FTime->setText(text);
 }
 
-void TFPR::showEvent(QShowEvent* e) {
+void TProgressWindow::showEvent(QShowEvent* e) {
   if (!e->spontaneous()) {
     FStop = false;
     FIndex = -1;
@@ -106,13 +106,13 @@ void TFPR::showEvent(QShowEvent* e) {
     FClock->start();
     // Placed again once the window manager has framed it and its frame is known.
     PlaceBesideOwner();
-    QTimer::singleShot(0, this, &TFPR::PlaceBesideOwner);
-    QTimer::singleShot(150, this, &TFPR::PlaceBesideOwner);
+    QTimer::singleShot(0, this, &TProgressWindow::PlaceBesideOwner);
+    QTimer::singleShot(150, this, &TProgressWindow::PlaceBesideOwner);
   }
   QWidget::showEvent(e);
 }
 
-void TFPR::hideEvent(QHideEvent* e) {
+void TProgressWindow::hideEvent(QHideEvent* e) {
   if (!e->spontaneous()) FClock->stop();
   QWidget::hideEvent(e);
 }
@@ -120,7 +120,7 @@ void TFPR::hideEvent(QHideEvent* e) {
 // Just above the owner, centred on it, so that neither the stamp text nor the
 // Log button is covered; below it when there is no room above; on the owner
 // when neither fits. Always on the owner's screen.
-void TFPR::PlaceBesideOwner() {
+void TProgressWindow::PlaceBesideOwner() {
   QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   if (!owner) return;
   const QRect o = owner->frameGeometry();
@@ -141,12 +141,12 @@ void TFPR::PlaceBesideOwner() {
   move(x, y);
 }
 
-void TFPR::closeEvent(QCloseEvent* e) {
+void TProgressWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
   hide();
 }
 
-void TFPR::ButtonCancelClick() {
+void TProgressWindow::ButtonCancelClick() {
   FAsking = true;
   const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to cancel stamping process?",
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

@@ -1,4 +1,4 @@
-// ProgressWindow: the window (TFPR) shown while a batch runs. It says where the run is (the
+// ProgressWindow: the window (TProgressWindow) shown while a batch runs. It says where the run is (the
 // photo under way of the count, the time taken and an estimate of the time
 // left) and only records a confirmed Cancel in Stop; the run reads it between
 // photos, from its own thread.
@@ -14,10 +14,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-class TFPR : public QWidget {
+class TProgressWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit TFPR(QWidget* owner = nullptr);
+  explicit TProgressWindow(QWidget* owner = nullptr);
 
   bool Stop() const { return FStop; }
   // The Cancel question is open: the run starts no new photo meanwhile.

@@ -97,7 +97,7 @@ QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon 
   return QMessageBox::StandardButton(box.exec());
 }
 
-TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FS");
   setWindowTitle("Settings");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -188,7 +188,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
                         "The thumbnail and the other previews in the file stay as the camera made them, without "
                         "the stamp; otherwise they are made again from the stamped photo.");
   // The photo's own tables decide the quality of what is encoded again.
-  connect(FLossless, &QCheckBox::toggled, this, &TFS::EnableQuality);
+  connect(FLossless, &QCheckBox::toggled, this, &TSettingsDialog::EnableQuality);
 
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
@@ -197,8 +197,8 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   folders->setObjectName("ButtonFolders");
   auto* cancel = new QPushButton("Cancel");
   cancel->setObjectName("ButtonCancel");
-  connect(ok, &QPushButton::clicked, this, &TFS::ButtonOKClick);
-  connect(folders, &QPushButton::clicked, this, &TFS::ButtonFoldersClick);
+  connect(ok, &QPushButton::clicked, this, &TSettingsDialog::ButtonOKClick);
+  connect(folders, &QPushButton::clicked, this, &TSettingsDialog::ButtonFoldersClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
@@ -239,10 +239,10 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
-  connect(FDateSeparator, &QComboBox::currentIndexChanged, this, &TFS::ComboBoxDateSeparatorChange);
-  connect(FTimeSeparator, &QComboBox::currentIndexChanged, this, &TFS::ComboBoxTimeSeparatorChange);
+  connect(FDateSeparator, &QComboBox::currentIndexChanged, this, &TSettingsDialog::ComboBoxDateSeparatorChange);
+  connect(FTimeSeparator, &QComboBox::currentIndexChanged, this, &TSettingsDialog::ComboBoxTimeSeparatorChange);
 
-  FFolders = new TFD(settings, this);
+  FFolders = new TFoldersDialog(settings, this);
   Load();
   FOutputShown = settings.Output;
 
@@ -250,7 +250,7 @@ TFS::TFS(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   setFixedSize(QSize(350, 410).expandedTo(sizeHint()));
 }
 
-void TFS::Load() {
+void TSettingsDialog::Load() {
   const TOutput output = FSettings.Output;
   const TFormat format = FSettings.Format;
   FQuality->setValue(output.Quality);  // held within 1 to 100
@@ -290,13 +290,13 @@ void TFS::Load() {
 }
 
 // The photo's own tables decide the quality of what lossless mode encodes again.
-void TFS::EnableQuality() {
+void TSettingsDialog::EnableQuality() {
   const bool on = !FLossless->isChecked();
   for (QWidget* control : std::initializer_list<QWidget*>{FSameQuality, FFixedQuality, FQuality, FQualityValue})
     control->setEnabled(on);
 }
 
-void TFS::showEvent(QShowEvent* event) {
+void TSettingsDialog::showEvent(QShowEvent* event) {
   // What a cancelled showing left in the controls is not what is in force.
   if (!event->spontaneous()) {
     Load();
@@ -305,7 +305,7 @@ void TFS::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void TFS::reject() {
+void TSettingsDialog::reject() {
   TOutput output = FSettings.Output;
   output.RootDir = FOutputShown.RootDir;
   output.StampedDir = FOutputShown.StampedDir;
@@ -327,15 +327,15 @@ static void RewriteList(QComboBox* list, const QStringList& patterns, const QStr
   list->update();
 }
 
-void TFS::ComboBoxDateSeparatorChange() {
+void TSettingsDialog::ComboBoxDateSeparatorChange() {
   if (FDateSeparator->currentIndex() >= 0) RewriteList(FDate, DatePatterns, FDateSeparator->currentText());
 }
 
-void TFS::ComboBoxTimeSeparatorChange() {
+void TSettingsDialog::ComboBoxTimeSeparatorChange() {
   if (FTimeSeparator->currentIndex() >= 0) RewriteList(FTime, TimePatterns, FTimeSeparator->currentText());
 }
 
-void TFS::Save() {
+void TSettingsDialog::Save() {
   TOutput output = FSettings.Output;
   output.Quality = FQuality->value();
   output.SameQuality = FSameQuality->isChecked();
@@ -373,9 +373,9 @@ void TFS::Save() {
   if (!FSettings.Save() && ShowSaveError) ShowSaveError(this, "Failed to save settings!");
 }
 
-void TFS::ButtonOKClick() {
+void TSettingsDialog::ButtonOKClick() {
   Save();
   accept();
 }
 
-void TFS::ButtonFoldersClick() { FFolders->exec(); }
+void TSettingsDialog::ButtonFoldersClick() { FFolders->exec(); }

@@ -1,4 +1,4 @@
-// SettingsDialog: the settings dialog (TFS). It edits the output quality, the date and
+// SettingsDialog: the settings dialog (TSettingsDialog). It edits the output quality, the date and
 // time formats, the photos worked on at once and the processing and log switches; OK copies the controls into
 // the settings and saves them to the store, Cancel only closes. The controls are
 // filled once, when the dialog is made, and keep what the user left in them.
@@ -19,7 +19,7 @@ class QLabel;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
-class TFD;
+class TFoldersDialog;
 
 // Makes the track bar show its position in a tool tip above the thumb while it
 // is dragged, and keeps its hint equal to the position.
@@ -37,12 +37,12 @@ QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon 
                                              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                              const QString& caption = QString());
 
-class TFS : public QDialog {
+class TSettingsDialog : public QDialog {
   Q_OBJECT
  public:
   // The dialog edits settings and keeps the reference for its lifetime; it makes
   // its own folders dialog over the same settings.
-  explicit TFS(TSettings& settings, QWidget* parent = nullptr);
+  explicit TSettingsDialog(TSettings& settings, QWidget* parent = nullptr);
 
   // Fills the controls from the settings.
   void Load();
@@ -50,7 +50,7 @@ class TFS : public QDialog {
   // save is reported through ShowSaveError.
   void Save();
 
-  TFD* FoldersDialog() const { return FFolders; }
+  TFoldersDialog* FoldersDialog() const { return FFolders; }
 
   // Cancel (and the close box) also takes back what the folders dialog's OK
   // changed while this dialog was open.
@@ -71,7 +71,7 @@ class TFS : public QDialog {
   void EnableQuality();
 
   TSettings& FSettings;
-  TFD* FFolders;
+  TFoldersDialog* FFolders;
   QRadioButton* FSameQuality;
   QRadioButton* FFixedQuality;
   QSlider* FQuality;

@@ -11,7 +11,7 @@
 #include "settings/SettingsBase.h"
 #include "ui/SettingsDialog.h"
 
-TFC::TFC(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
+TSizeDialog::TSizeDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FC");
   setWindowTitle("Size");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -40,7 +40,7 @@ TFC::TFC(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &TFC::ButtonOKClick);
+  connect(ok, &QPushButton::clicked, this, &TSizeDialog::ButtonOKClick);
   auto* cancel = new QPushButton("Cancel");
   cancel->setObjectName("ButtonCancel");
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -55,14 +55,14 @@ TFC::TFC(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(sett
   setFixedSize(QSize(330, 60).expandedTo(sizeHint()));
 }
 
-QString TFC::PercentText(int percent) { return QString("%1 % of the photo's width").arg(percent); }
+QString TSizeDialog::PercentText(int percent) { return QString("%1 % of the photo's width").arg(percent); }
 
-void TFC::showEvent(QShowEvent* event) {
+void TSizeDialog::showEvent(QShowEvent* event) {
   FPercent->setValue(FSettings.SFont.AutoSize);  // held within 10 to 90
   QDialog::showEvent(event);
 }
 
-void TFC::ButtonOKClick() {
+void TSizeDialog::ButtonOKClick() {
   TSFont font = FSettings.SFont;
   font.AutoSize = FPercent->value();
   FSettings.SFont = font;

@@ -1,4 +1,4 @@
-// SizeDialog: the size dialog (TFC) of the font dialog. It edits SFont.AutoSize, the
+// SizeDialog: the size dialog (TSizeDialog) of the font dialog. It edits SFont.AutoSize, the
 // percentage automatic sizing uses, and writes it at once on OK; Cancel and
 // the close box change nothing.
 #pragma once
@@ -9,10 +9,10 @@ class QLabel;
 class QSlider;
 class TSettings;
 
-class TFC : public QDialog {
+class TSizeDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TFC(TSettings& settings, QWidget* parent = nullptr);
+  explicit TSizeDialog(TSettings& settings, QWidget* parent = nullptr);
 
   // What the label beside the track bar says: "20 % of the photo's width".
   static QString PercentText(int percent);

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 
 #include "metadata/XMPUtils.h"
-#include "ui/AboutDialog.h"
 #include "tests/support/WidgetApplication.h"
+#include "ui/AboutDialog.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(CommandLine, OneVersionForTheCommandAndTheAboutDialog) {
   const TRun r = Corvalen({"--version"});
   ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
   EXPECT_EQ(r.Out, "corvalen " CORVALEN_VERSION "\n");
-  TFA about;
+  TAboutDialog about;
   EXPECT_EQ(about.findChild<QLabel*>("Label2")->text(), "version " CORVALEN_VERSION);
   EXPECT_EQ(r.Out.trimmed().section(' ', 1), about.findChild<QLabel*>("Label2")->text().section(' ', 1));
 }
@@ -55,8 +55,8 @@ TEST(CommandLine, CreditsNameTheMetadataLibraryVersionItsPacketsRecord) {
   const QRegularExpressionMatch m =
       QRegularExpression("MirnExifVersion=\"([^\"]+)\"").match(QString::fromUtf8(written.data()));
   ASSERT_TRUE(m.hasMatch());
-  EXPECT_TRUE(TFA::CreditsText().contains("library version " + m.captured(1) + "."))
-      << TFA::CreditsText().toStdString();
+  EXPECT_TRUE(TAboutDialog::CreditsText().contains("library version " + m.captured(1) + "."))
+      << TAboutDialog::CreditsText().toStdString();
 }
 
 TEST(CommandLine, PrintsOnlyItsOwnOutputWithoutARuntimeFolder) {

@@ -8,10 +8,10 @@
 
 #include <stdexcept>
 
-#include "stamp/StampRender.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGQuality.h"
 #include "platform/JPEGStrips.h"
+#include "stamp/StampRender.h"
 #include "tests/support/TiffBuilder.h"
 
 #include <QBuffer>

@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "stamp/StampRender.h"
 #include "platform/FormatSettings.h"
+#include "stamp/StampRender.h"
 
 namespace {
 

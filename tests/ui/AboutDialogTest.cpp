@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "ui/AboutDialog.h"
 #include "tests/support/WidgetApplication.h"
+#include "ui/AboutDialog.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void ClickOn(QWidget* w) {
 }  // namespace
 
 TEST(AboutDialog, ShowsNameVersionAndOpensLinksThroughTheDesktopHandler) {
-  TFA dialog;
+  TAboutDialog dialog;
   QList<QUrl> opened;
   dialog.OpenUrl = [&opened](const QUrl& url) { opened << url; };
   EXPECT_EQ(dialog.windowTitle(), "About");
@@ -34,7 +34,8 @@ TEST(AboutDialog, ShowsNameVersionAndOpensLinksThroughTheDesktopHandler) {
   struct {
     const char* Control;
     QUrl Expected;
-  } links[] = {{"Label4", TFA::SiteUrl}, {"Label5", TFA::SocialUrl}, {"Image2", TFA::SocialUrl}};
+  } links[] = {
+      {"Label4", TAboutDialog::SiteUrl}, {"Label5", TAboutDialog::SocialUrl}, {"Image2", TAboutDialog::SocialUrl}};
   for (const auto& l : links) {
     opened.clear();
     ClickOn(dialog.findChild<QLabel*>(l.Control));
@@ -50,7 +51,7 @@ TEST(AboutDialog, ShowsNameVersionAndOpensLinksThroughTheDesktopHandler) {
 }
 
 TEST(AboutDialog, CreditsNameTheMetadataLibraryAndItsVersion) {
-  TFA dialog;
+  TAboutDialog dialog;
   QString caption, text;
   dialog.ShowMessage = [&](QWidget*, const QString& c, const QString& t) {
     caption = c;

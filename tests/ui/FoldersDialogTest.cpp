@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "settings/SettingsBase.h"
-#include "ui/FoldersDialog.h"
 #include "tests/support/WidgetApplication.h"
+#include "ui/FoldersDialog.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(FoldersDialog, OKSanitizesEveryField) {
     auto output = settings.Output;
     output.Quality = 77;
     settings.Output = output;
-    TFD dialog(settings);
+    TFoldersDialog dialog(settings);
     dialog.findChild<QLineEdit*>(c.Field)->setText(D(c.Typed));
     dialog.findChild<QPushButton*>("ButtonOK")->click();
     const QString expected = QString::fromUtf8(c.Result).replace('\\', QDir::separator());
@@ -63,7 +63,7 @@ TEST(FoldersDialog, FieldsStartFromTheSettingsAndLosingFocusSanitizes) {
   output.StampedDir = "";
   output.UnstampedDir = D("Rest\\");
   settings.Output = output;
-  TFD dialog(settings);
+  TFoldersDialog dialog(settings);
   auto* root = dialog.findChild<QLineEdit*>("EditRoot");
   auto* stamped = dialog.findChild<QLineEdit*>("EditStamped");
   auto* unstamped = dialog.findChild<QLineEdit*>("EditUnstamped");

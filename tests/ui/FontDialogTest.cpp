@@ -11,9 +11,9 @@
 #include <QSpinBox>
 
 #include "settings/SettingsBase.h"
+#include "tests/support/WidgetApplication.h"
 #include "ui/FontDialog.h"
 #include "ui/SizeDialog.h"
-#include "tests/support/WidgetApplication.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class FontDialogTest : public ::testing::Test {
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
-  static QColor SampleCorner(TFF& dialog) {
+  static QColor SampleCorner(TFontDialog& dialog) {
     dialog.show();
     return Control<QWidget>(&dialog, "PaintBox")->grab().toImage().pixelColor(1, 1);
   }
@@ -70,7 +70,7 @@ TEST_F(FontDialogTest, OpensOnTheConfiguredFaceOrItsSubstituteWithStyleAndSize) 
     font.Style = c.Style;
     font.Size = c.Size;
     settings.SFont = font;
-    TFF dialog(settings);
+    TFontDialog dialog(settings);
     auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
     EXPECT_EQ(face->currentText(), c.Face);
     EXPECT_EQ(face->toolTip(), c.Face);
@@ -80,7 +80,7 @@ TEST_F(FontDialogTest, OpensOnTheConfiguredFaceOrItsSubstituteWithStyleAndSize) 
 }
 
 TEST_F(FontDialogTest, FaceAndSizeListsHoldWhatTheyShould) {
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
   QStringList faces;
   for (int i = 0; i < face->count(); ++i) faces << face->itemText(i);
@@ -103,7 +103,7 @@ TEST_F(FontDialogTest, ChangingTheFaceResetsStyleAndSizeWithoutOpeningTheSizeDia
   font.Style = "Bold";
   font.Size = "24";
   settings.SFont = font;
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   dialog.show();
   auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
   auto* style = Control<QComboBox>(&dialog, "ComboBoxStyle");
@@ -129,7 +129,7 @@ TEST_F(FontDialogTest, ChoosingAutoOpensTheSizeDialogWhoseOKStoresAtOnce) {
   font.Size = "24";
   font.AutoSize = 35;
   settings.SFont = font;
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   dialog.show();
   auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
 
@@ -181,7 +181,7 @@ TEST_F(FontDialogTest, ChoosingAutoOpensTheSizeDialogWhoseOKStoresAtOnce) {
 }
 
 TEST_F(FontDialogTest, CancelLeavesNothingAndEveryShowingStartsFromTheSettings) {
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   dialog.show();
   auto* face = Control<QComboBox>(&dialog, "ComboBoxFont");
   auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
@@ -218,7 +218,7 @@ TEST_F(FontDialogTest, SizeDialogSaysItsPercentBesideTheTrackBar) {
   auto font = settings.SFont;
   font.AutoSize = 20;
   settings.SFont = font;
-  TFC dialog(settings);
+  TSizeDialog dialog(settings);
   dialog.show();
   auto* percent = Control<QSlider>(&dialog, "TrackBarPercent");
   auto* label = Control<QLabel>(&dialog, "LabelPercent");
@@ -234,7 +234,7 @@ TEST_F(FontDialogTest, SizeDialogHoldsTheStoredPercentWithinItsRange) {
     auto font = settings.SFont;
     font.AutoSize = stored;
     settings.SFont = font;
-    TFC dialog(settings);
+    TSizeDialog dialog(settings);
     dialog.show();
     EXPECT_EQ(dialog.findChild<QSlider*>("TrackBarPercent")->value(), qBound(10, stored, 90));
     dialog.close();
@@ -246,7 +246,7 @@ TEST_F(FontDialogTest, BackgroundBoxEnablesItsButtonAndColoursTheSample) {
   font.Background = true;
   font.ColorBackground = RGBToColor(0, 0x80, 0);
   settings.SFont = font;
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   auto* box = Control<QCheckBox>(&dialog, "CheckBoxBack");
   auto* button = Control<QPushButton>(&dialog, "ButtonBackColor");
   EXPECT_TRUE(box->isChecked());
@@ -268,7 +268,7 @@ TEST_F(FontDialogTest, PickedColoursReachTheSampleAndOK) {
   auto font = settings.SFont;
   font.Background = true;
   settings.SFont = font;
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   dialog.show();
   guitest::WhenModal([](QWidget* modal) {
     auto* picker = qobject_cast<QColorDialog*>(modal);
@@ -289,7 +289,7 @@ TEST_F(FontDialogTest, PickedColoursReachTheSampleAndOK) {
 }
 
 TEST_F(FontDialogTest, OutlineShadowAndOpacitiesAreEditedAndReachTheSample) {
-  TFF dialog(settings);
+  TFontDialog dialog(settings);
   auto* outline = Control<QCheckBox>(&dialog, "CheckBoxOutline");
   auto* outlineColor = Control<QPushButton>(&dialog, "ButtonOutlineColor");
   auto* width = Control<QComboBox>(&dialog, "ComboBoxOutlineWidth");

@@ -29,16 +29,16 @@
 #include <functional>
 
 #include "engine/BatchRun.h"
-#include "stamp/StampRender.h"
-#include "ui/PreviewWindow.h"
-#include "ui/ProgressWindow.h"
-#include "ui/MainWindow.h"
 #include "platform/FormatSettings.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
-#include "ui/LogWindow.h"
+#include "stamp/StampRender.h"
 #include "tests/support/BatchRun.h"
 #include "tests/support/WidgetApplication.h"
+#include "ui/LogWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/ProgressWindow.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override { TSettings::SetDefaultStoreFile(QString()); }
 
   // A main window as start-up makes it, with no real system action reachable.
-  std::unique_ptr<TFBW> MakeWindow() {
-    auto w = std::make_unique<TFBW>();
+  std::unique_ptr<TMainWindow> MakeWindow() {
+    auto w = std::make_unique<TMainWindow>();
     w->CreateSecondaryWindows();
     TCommon c = w->Settings().Common;
     c.EXIFWarning = false;
@@ -103,7 +103,7 @@ class MainWindowTest : public ::testing::Test {
   // One photo at a time, the first held until the user has answered
   // `questions` questions: the run is under way, on that photo, whatever the
   // machine's speed.
-  static void OnePhotoAtATime(TFBW& w, const TBoxAnswerer& answers, int questions) {
+  static void OnePhotoAtATime(TMainWindow& w, const TBoxAnswerer& answers, int questions) {
     TOutput o = w.Settings().Output;
     o.Workers = 1;
     w.Settings().Output = o;
@@ -236,7 +236,7 @@ TEST_F(MainWindowTest, ControlsStateLeavesTheLogButtonEnabled) {
 }
 
 TEST_F(MainWindowTest, ProgressCancelAsksAndOnlyYesStops) {
-  TFPR progress;
+  TProgressWindow progress;
   progress.show();
   {
     TBoxAnswerer answers({QMessageBox::No});
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, ProgressCancelAsksAndOnlyYesStops) {
 
 TEST_F(MainWindowTest, LogWindowSaveCopyClear) {
   auto w = MakeWindow();
-  TFL* log = w->FL;
+  TLogWindow* log = w->FLogWindow;
   QString asked;
   log->AskSaveFileName = [&](QWidget*, const QString& preset) {
     asked = preset;
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, LogWindowSaveCopyClear) {
 
 TEST_F(MainWindowTest, LogWindowKeepsItsMinimumSizeAndLayout) {
   auto w = MakeWindow();
-  TFL* log = w->FL;
+  TLogWindow* log = w->FLogWindow;
   EXPECT_EQ(log->minimumSize(), QSize(460, 245));
   log->resize(700, 400);
   log->show();
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   EXPECT_EQ(w->StatusPanel1->text(), "000002 / 000002");
   EXPECT_TRUE(w->StatusPanel0->text().isEmpty());
   EXPECT_TRUE(w->ButtonProcess->isEnabled());
-  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_FALSE(w->FProgressWindow->isVisible());
   EXPECT_EQ(FOpened, QStringList{f.Destination});
   EXPECT_EQ(FPowerOffs, 0);
   EXPECT_TRUE(QFile::exists(f.Destination + "Stamped/p0.jpg"));
@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   w->ButtonSrcClick();
   EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
   // The bar ran from 0 to the photo count and ended full.
-  const QProgressBar* bar = w->FPR->ProgressBarProgress();
+  const QProgressBar* bar = w->FProgressWindow->ProgressBarProgress();
   EXPECT_EQ(bar->minimum(), 0);
   EXPECT_EQ(bar->maximum(), 2);
   EXPECT_EQ(bar->value(), 2);
@@ -391,9 +391,9 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     QTimer clicker;
     bool clicked = false;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-      if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+      if (!clicked && w->FProgressWindow->isVisible() && !QApplication::activeModalWidget()) {
         clicked = true;
-        QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(w->FProgressWindow->ButtonCancel(), "click", Qt::QueuedConnection);
       }
     });
     clicker.start(1);
@@ -431,10 +431,10 @@ TEST_F(MainWindowTest, CancelDuringALongSearch) {
   QTimer clicker;
   bool clicked = false, inputsRested = false;
   QObject::connect(&clicker, &QTimer::timeout, [&] {
-    if (!clicked && w->FPR->isVisible() && !QApplication::activeModalWidget()) {
+    if (!clicked && w->FProgressWindow->isVisible() && !QApplication::activeModalWidget()) {
       clicked = true;
       inputsRested = !w->ButtonProcess->isEnabled();
-      QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+      QMetaObject::invokeMethod(w->FProgressWindow->ButtonCancel(), "click", Qt::QueuedConnection);
     }
   });
   clicker.start(1);
@@ -445,7 +445,7 @@ TEST_F(MainWindowTest, CancelDuringALongSearch) {
   EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
   EXPECT_TRUE(w->Log().Lines().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(f.Destination));
-  EXPECT_FALSE(w->FPR->isVisible());
+  EXPECT_FALSE(w->FProgressWindow->isVisible());
   EXPECT_TRUE(w->ButtonProcess->isEnabled());
 }
 
@@ -495,9 +495,9 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   int step = 0;
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
-    if (!w->FPR->isVisible() || QApplication::activeModalWidget()) return;
+    if (!w->FProgressWindow->isVisible() || QApplication::activeModalWidget()) return;
     if (step == 0) QMetaObject::invokeMethod(w.get(), "close", Qt::QueuedConnection);
-    if (step == 1) QMetaObject::invokeMethod(w->FPR->ButtonCancel(), "click", Qt::QueuedConnection);
+    if (step == 1) QMetaObject::invokeMethod(w->FProgressWindow->ButtonCancel(), "click", Qt::QueuedConnection);
     ++step;
   });
   user.start(1);
@@ -509,7 +509,7 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   EXPECT_EQ(answers.Texts[1], "Do you really want to cancel stamping process?");
   for (int i : {0, 1}) {
     SCOPED_TRACE(answers.Texts[i].toStdString());
-    EXPECT_EQ(answers.Owners[i], w->FPR);  // over the always-on-top window, and on top as well
+    EXPECT_EQ(answers.Owners[i], w->FProgressWindow);  // over the always-on-top window, and on top as well
     EXPECT_TRUE(answers.OnTop[i]);
   }
   // The summary comes once the progress window is gone: owned by the main window.
@@ -523,7 +523,7 @@ TEST_F(MainWindowTest, ProgressWindowSaysWhereTheRunIs) {
   QWidget owner;
   owner.setGeometry(200, 250, 300, 200);
   owner.show();
-  TFPR progress(&owner);
+  TProgressWindow progress(&owner);
   qint64 now = 1000;
   progress.Tick = [&now] { return now; };
   // A tool window with a close box only, above the program's other windows.
@@ -585,21 +585,21 @@ TEST_F(MainWindowTest, ProgressWindowLeavesTheStampTextAndTheLogButtonFree) {
     SCOPED_TRACE(c.Case);
     w->move(screen.left() + 100, c.Top);
     w->show();
-    w->FPR->show();
-    const QRect p = w->FPR->frameGeometry();
+    w->FProgressWindow->show();
+    const QRect p = w->FProgressWindow->frameGeometry();
     const QRect memo(w->Memo->mapToGlobal(QPoint(0, 0)), w->Memo->size());
     const QRect log(w->ButtonLog->mapToGlobal(QPoint(0, 0)), w->ButtonLog->size());
     EXPECT_FALSE(p.intersects(memo));
     EXPECT_FALSE(p.intersects(log));
     EXPECT_TRUE(screen.contains(p));
     EXPECT_EQ(c.Above, p.bottom() < w->frameGeometry().top());
-    w->FPR->hide();
+    w->FProgressWindow->hide();
   }
   // An owner too tall for either: on it, but on the screen.
   QWidget tall;
   tall.setGeometry(screen.left() + 10, screen.top(), 300, screen.height());
   tall.show();
-  TFPR progress(&tall);
+  TProgressWindow progress(&tall);
   progress.show();
   EXPECT_TRUE(screen.contains(progress.frameGeometry()));
 }
@@ -691,7 +691,7 @@ TEST_F(MainWindowTest, PickersStartInTheFolderTheFieldNames) {
       << starts.join(" | ").toStdString();
 
   // The log's Save As starts in the destination folder, then where the last log went.
-  TFL* log = w->FL;
+  TLogWindow* log = w->FLogWindow;
   w->EditDst->setText(a + "/");
   EXPECT_EQ(QDir(log->SaveFolder()), QDir(a));
   w->EditDst->setText(FDir.filePath("not-made") + "/");
@@ -728,7 +728,7 @@ TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
 
 TEST_F(MainWindowTest, LogShowsSeparatorsAsOneRuleAndWrapsLongLines) {
   auto w = MakeWindow();
-  TFL* log = w->FL;
+  TLogWindow* log = w->FLogWindow;
   log->show();
   QPlainTextEdit* memo = log->MemoLog();
   EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -752,7 +752,7 @@ TEST_F(MainWindowTest, LogShowsSeparatorsAsOneRuleAndWrapsLongLines) {
   EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);  // long lines wrap instead
   EXPECT_EQ(doc->findBlockByNumber(3).text(), "2 of 2 photos stamped");
   // A window opened on a log that already holds lines shows them the same way.
-  TFL again(w->Settings(), w->Log());
+  TLogWindow again(w->Settings(), w->Log());
   EXPECT_EQ(again.MemoLog()->document()->blockCount(), 4);
 }
 
@@ -764,7 +764,7 @@ TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(stored);
   file.close();
-  std::unique_ptr<TFBW> w;
+  std::unique_ptr<TMainWindow> w;
   {
     TBoxAnswerer answers({QMessageBox::Ok});
     w = MakeWindow();
@@ -783,7 +783,7 @@ TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
     ASSERT_EQ(answers.Texts.size(), 1);
     EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped")) << answers.Texts[0].toStdString();
   }
-  EXPECT_EQ(w->FPR->ProgressBarProgress()->maximum(), 1);  // one photo: a range, not a busy bar
+  EXPECT_EQ(w->FProgressWindow->ProgressBarProgress()->maximum(), 1);  // one photo: a range, not a busy bar
   QImage probe(8, 8, QImage::Format_RGB32);
   probe.fill(Qt::gray);
   EXPECT_EQ(QuantizationTables(ReadFile(f.Destination + "Stamped/p0.jpg")), QuantizationTables(EncodeJPEG(probe, 95)));
@@ -927,37 +927,37 @@ TEST_F(MainWindowTest, PreviewShowsTheSourcesPhotoAndFollowsTheStamp) {
   w->EditSrc->setText("<select pictures source folder to process...>");
   w->SetStampText("%model%");
   w->ButtonPreviewClick();
-  EXPECT_TRUE(w->FP->isVisible());
-  EXPECT_FALSE(w->FP->ShowsPhoto()) << "no folder: the text as typed";
+  EXPECT_TRUE(w->FPreviewWindow->isVisible());
+  EXPECT_FALSE(w->FPreviewWindow->ShowsPhoto()) << "no folder: the text as typed";
 
   const TRunFolders f = MakeRunFolders(FDir, 2);
   w->EditSrc->setText(f.Source);
   w->ButtonPreviewClick();
-  ASSERT_TRUE(w->FP->ShowsPhoto());
-  EXPECT_EQ(w->FP->PhotoIndex(), 0);
-  const QImage first = w->FP->PhotoPicture();
-  EXPECT_EQ(w->FP->PhotoOutcome(), poStamped);
+  ASSERT_TRUE(w->FPreviewWindow->ShowsPhoto());
+  EXPECT_EQ(w->FPreviewWindow->PhotoIndex(), 0);
+  const QImage first = w->FPreviewWindow->PhotoPicture();
+  EXPECT_EQ(w->FPreviewWindow->PhotoOutcome(), poStamped);
 
   w->SetStampText("%model% %filename%");
-  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != first, 30000);
-  const QImage typed = w->FP->PhotoPicture();
+  QTRY_VERIFY_WITH_TIMEOUT(w->FPreviewWindow->PhotoPicture() != first, 30000);
+  const QImage typed = w->FPreviewWindow->PhotoPicture();
   w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Center"));
-  QTRY_VERIFY_WITH_TIMEOUT(w->FP->PhotoPicture() != typed, 30000);
-  const QImage centred = w->FP->PhotoPicture();
+  QTRY_VERIFY_WITH_TIMEOUT(w->FPreviewWindow->PhotoPicture() != typed, 30000);
+  const QImage centred = w->FPreviewWindow->PhotoPicture();
   w->EditOY->setText("0");  // centred: only the vertical offset counts, and it is unused too
-  w->FP->FlushUpdate();
-  EXPECT_EQ(w->FP->PhotoPicture(), centred);
+  w->FPreviewWindow->FlushUpdate();
+  EXPECT_EQ(w->FPreviewWindow->PhotoPicture(), centred);
   w->ComboBoxPos->setCurrentIndex(w->ComboBoxPos->findText("Top-Left"));
-  w->FP->FlushUpdate();
-  const QImage topLeft = w->FP->PhotoPicture();
+  w->FPreviewWindow->FlushUpdate();
+  const QImage topLeft = w->FPreviewWindow->PhotoPicture();
   w->EditOX->setText("60");
-  w->FP->FlushUpdate();
-  EXPECT_NE(w->FP->PhotoPicture(), topLeft);
+  w->FPreviewWindow->FlushUpdate();
+  EXPECT_NE(w->FPreviewWindow->PhotoPicture(), topLeft);
 
   // An empty folder falls back to the text as typed.
   const QString empty = FDir.path() + "/empty/";
   ASSERT_TRUE(QDir().mkpath(empty));
   w->EditSrc->setText(empty);
   w->ButtonPreviewClick();
-  EXPECT_FALSE(w->FP->ShowsPhoto());
+  EXPECT_FALSE(w->FPreviewWindow->ShowsPhoto());
 }

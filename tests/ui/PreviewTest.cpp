@@ -14,13 +14,13 @@
 #include <cmath>
 
 #include "engine/BatchRun.h"
-#include "stamp/PreviewRender.h"
-#include "stamp/StampRender.h"
-#include "ui/PreviewWindow.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "stamp/PreviewRender.h"
+#include "stamp/StampRender.h"
 #include "tests/support/WidgetApplication.h"
+#include "ui/PreviewWindow.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     settings.SFont = font;
     const QStringList text{"%filename% #%counter:3%", "Preview"};
 
-    TFP preview;
+    TPreviewWindow preview;
     TPhotoPreviewRequest request{src, dst, text, CornerOfPosition(c.Position), QPoint(40, 30), &settings};
     ASSERT_TRUE(preview.ShowPhotoPreview(request));
     ASSERT_EQ(preview.PhotoOutcome(), poStamped);
@@ -177,7 +177,7 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   TSettings settings;
   settings.SetStoreFile(dir.filePath("store.conf"));
   settings.SetDefaults();
-  TFP preview;
+  TPreviewWindow preview;
   TPhotoPreviewRequest request{src,       dir.filePath("dst/"), {"%filename% %counter%"},
                                scTopLeft, QPoint(10, 10),       &settings};
 
@@ -287,7 +287,7 @@ TEST(Preview, SecondPressResizesTheWindowAndKeepsItsPlace) {
   QWidget main;
   main.setGeometry(100, 120, 300, 200);
   main.show();
-  TFP preview(&main);
+  TPreviewWindow preview(&main);
   preview.ShowPreview("%date%", Font());
   ASSERT_TRUE(preview.isVisible());
   EXPECT_EQ(preview.windowTitle(), "Preview");
@@ -326,7 +326,7 @@ TEST(Preview, StaysOnTheMainWindowsScreen) {
     const int left = c.MainLeft >= 0 ? screen.left() + c.MainLeft : screen.right() + 1 - 300;
     main.setGeometry(left, screen.top() + 50, 300, 200);
     main.show();
-    TFP preview(&main);
+    TPreviewWindow preview(&main);
     preview.ShowPreview(longText, Font());
     ASSERT_LT(preview.width(), screen.width() - 300) << "the text must fit beside the main window";
     EXPECT_TRUE(screen.contains(preview.frameGeometry())) << preview.frameGeometry().x();

@@ -14,9 +14,9 @@
 
 #include "settings/SettingsBase.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/WidgetApplication.h"
 #include "ui/FoldersDialog.h"
 #include "ui/SettingsDialog.h"
-#include "tests/support/WidgetApplication.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ class SettingsDialogTest : public ::testing::Test {
     settings.SetStoreFile(file);
     settings.SetDefaults();
   }
-  std::unique_ptr<TFS> MakeDialog() {
-    auto dialog = std::make_unique<TFS>(settings);
+  std::unique_ptr<TSettingsDialog> MakeDialog() {
+    auto dialog = std::make_unique<TSettingsDialog>(settings);
     dialog->ShowSaveError = [this](QWidget*, const QString& text) { errors << text; };
     return dialog;
   }

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/BatchRun.h"
-#include "engine/FileUtils.h"
 #include "engine/MemoryGate.h"
+#include "engine/OutputFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"

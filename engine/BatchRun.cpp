@@ -25,8 +25,9 @@
 #include <thread>
 
 #include "engine/BatchPhoto.h"
-#include "engine/FileUtils.h"
 #include "engine/OrderedPool.h"
+#include "engine/OutputFiles.h"
+#include "engine/PhotoSearch.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/Machine.h"

@@ -23,7 +23,7 @@
 #include <atomic>
 #include <functional>
 
-#include "engine/FileUtils.h"
+#include "engine/PhotoSearch.h"
 #include "platform/FileSystem.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"

@@ -3,7 +3,7 @@
 #include "stamp/StampRender.h"
 
 #include "platform/Raster.h"
-#include "settings/StampLook.h"
+#include "stamp/StampLook.h"
 
 #include <algorithm>
 #include <cmath>

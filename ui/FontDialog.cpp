@@ -21,7 +21,7 @@
 
 #include "platform/Canvas.h"
 #include "settings/SettingsBase.h"
-#include "settings/StampLook.h"
+#include "stamp/StampLook.h"
 #include "ui/SizeDialog.h"
 
 namespace {

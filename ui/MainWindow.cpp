@@ -35,9 +35,9 @@
 #include <thread>
 
 #include "engine/BatchRun.h"
-#include "engine/FileUtils.h"
 #include "platform/PowerMan.h"
 #include "platform/Shell.h"
+#include "settings/FolderNames.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampRender.h"

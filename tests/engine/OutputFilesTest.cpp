@@ -8,7 +8,8 @@
 
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/OutputFiles.h"
+#include "engine/PhotoSearch.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "tests/support/QtPrinters.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-class FileUtilsTest : public ::testing::Test {
+class OutputFilesTest : public ::testing::Test {
  protected:
   QTemporaryDir tmp;
   QString root;  // ends with the delimiter, as folder texts do
@@ -48,7 +49,7 @@ class FileUtilsTest : public ::testing::Test {
   }
 };
 
-TEST_F(FileUtilsTest, FindsDepthFirstInNameOrderIgnoringCase) {
+TEST_F(OutputFilesTest, FindsDepthFirstInNameOrderIgnoringCase) {
   Make("c.jpeg");
   Make("a.jpg");
   Make("Sub/b.JPG");
@@ -68,7 +69,7 @@ TEST_F(FileUtilsTest, FindsDepthFirstInNameOrderIgnoringCase) {
   for (const auto& c : cases) EXPECT_EQ(RunSearch(c.recurse), c.expected) << "recurse " << c.recurse;
 }
 
-TEST_F(FileUtilsTest, SearchAppendsAndNeedsAFolderPart) {
+TEST_F(OutputFilesTest, SearchAppendsAndNeedsAFolderPart) {
   Make("a.jpg");
   QStringList list{"kept"};
   EXPECT_TRUE(FindPhotos(root + "*.jpg", list, false));
@@ -79,7 +80,7 @@ TEST_F(FileUtilsTest, SearchAppendsAndNeedsAFolderPart) {
   EXPECT_EQ(list.size(), 2);
 }
 
-TEST_F(FileUtilsTest, FolderLinkedBackIntoTheTreeIsNotSearchedRoundForEver) {
+TEST_F(OutputFilesTest, FolderLinkedBackIntoTheTreeIsNotSearchedRoundForEver) {
   Make("a.jpg");
   Make("Sub/b.jpg");
   ASSERT_TRUE(QFile::link(root, root + "Sub/back"));
@@ -128,7 +129,7 @@ TEST(OutputPaths, MirrorTheSourceTreeUnderBothSubfolders) {
   }
 }
 
-TEST_F(FileUtilsTest, UniqueNames) {
+TEST_F(OutputFilesTest, UniqueNames) {
   const struct {
     QStringList existing;
     QString path, expected;
@@ -153,7 +154,7 @@ TEST_F(FileUtilsTest, UniqueNames) {
   EXPECT_EQ(MakeUniqueFileName(QString()), QString());
 }
 
-TEST_F(FileUtilsTest, CopyCreatesFoldersAndReplacesItsTarget) {
+TEST_F(OutputFilesTest, CopyCreatesFoldersAndReplacesItsTarget) {
   Make("photo.jpg", "new bytes");
   Make("out/Unstamped/photo.jpg", "old bytes of another length");
   TRecordingLogSink log;
@@ -168,7 +169,7 @@ TEST_F(FileUtilsTest, CopyCreatesFoldersAndReplacesItsTarget) {
   EXPECT_EQ(QFileInfo(fresh).lastModified(), QFileInfo(root + "photo.jpg").lastModified());
 }
 
-TEST_F(FileUtilsTest, CopyFailuresAreLogged) {
+TEST_F(OutputFilesTest, CopyFailuresAreLogged) {
   Make("blocker", "a file where a folder should be");
   Make("target/x.jpg", "untouched");
   TRecordingLogSink log;

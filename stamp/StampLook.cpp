@@ -1,5 +1,5 @@
 // StampLook: the outline, shadow and opacity settings in pixels.
-#include "settings/StampLook.h"
+#include "stamp/StampLook.h"
 
 #include <QColor>
 #include <QtGlobal>

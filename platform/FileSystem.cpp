@@ -236,11 +236,23 @@ bool OpenForReading(QFile& File, const QString& Path, QString* Error) {
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (!File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (!ReadOnHandle(File, fd)) {
     if (Error) *Error = File.errorString();
-    ::close(fd);
     return false;
   }
+  return true;
+}
+
+bool ReadOnHandle(QFile& File, int Fd) {
+  // The handle is closed by the code that opened it, never inside the
+  // library: a thread checker that does not look inside the library would
+  // otherwise take the next file given the same number for a race.
+  if (!File.open(Fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    ::close(Fd);
+    return false;
+  }
+  QObject::connect(
+      &File, &QIODevice::aboutToClose, &File, [Fd] { ::close(Fd); }, Qt::SingleShotConnection);
   return true;
 }
 

@@ -55,6 +55,12 @@ bool EntryExists(const QString& Path);
 // reason in Error.
 bool OpenForReading(QFile& File, const QString& Path, QString* Error = nullptr);
 
+#ifndef Q_OS_WIN
+// Opens File for reading on a handle already open; the handle is closed when
+// the file is, or here when File cannot take it.
+bool ReadOnHandle(QFile& File, int Fd);
+#endif
+
 // The system's text for an error code (errno, or GetLastError on Windows).
 QString SystemErrorText(int Code);
 // Why an entry of this kind is not read or replaced as a file ("Is a

@@ -691,12 +691,11 @@ bool TWriteFolder::OpenForReading(QFile& File, const QString& Name) const {
   const int fd = ::openat(FFd, QFile::encodeName(Name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }
-  return true;
+  return ReadOnHandle(File, fd);
 }
 
 #endif

@@ -31,10 +31,14 @@ def fail(why):
     sys.exit(1)
 
 
+ENDED = re.compile(r"(f(data)?sync|open|openat)\(")
+
+
 def joined_lines(path):
     """The trace's calls, each as one line: a call another thread interrupted
     ("<unfinished ...>", then "<... resumed>") is put back together where it
-    started, except a sync, which counts where it ended."""
+    started, except a sync and an open, which count where they ended: the
+    handle an open returns may be one another thread closes meanwhile."""
     pending = {}
     out = []
     with open(path, errors="replace") as f:
@@ -48,14 +52,14 @@ def joined_lines(path):
                 head = text[: -len("<unfinished ...>")]
                 slot = [head]
                 pending[pid] = slot
-                if not re.match(r"f(data)?sync\(", head):
+                if not ENDED.match(head):
                     out.append(slot)
                 continue
             r = re.match(r"<\.\.\. (\w+) resumed>(.*)", text)
             if r and pid in pending:
                 slot = pending.pop(pid)
                 slot[0] = slot[0] + r.group(2)
-                if re.match(r"f(data)?sync\(", slot[0]):
+                if ENDED.match(slot[0]):
                     out.append(slot)
                 continue
             out.append([text])

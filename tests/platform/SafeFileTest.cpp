@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -385,6 +386,28 @@ TEST(FileSystem, FolderEntriesKeepTheirBytesAndIdentities) {
   EXPECT_FALSE(OpenForReading(f, dir.filePath("sub"), &error));
   EXPECT_EQ(error, "Is a directory");
   EXPECT_TRUE(OpenForReading(f, dir.filePath("plain.jpg"), &error));
+
+  // The handle goes with the file, closed or destroyed, and only once.
+  const int closed = f.handle();
+  f.close();
+  EXPECT_EQ(::fcntl(closed, F_GETFD), -1);
+  int destroyed;
+  {
+    QFile g;
+    ASSERT_TRUE(OpenForReading(g, dir.filePath("plain.jpg"), &error));
+    destroyed = g.handle();
+    EXPECT_EQ(g.readAll().size(), QFileInfo(dir.filePath("plain.jpg")).size());
+  }
+  EXPECT_EQ(::fcntl(destroyed, F_GETFD), -1);
+  ASSERT_TRUE(OpenForReading(f, dir.filePath("plain.jpg"), &error));
+  const int reopened = f.handle();
+  f.close();
+  const int other = ::open(QFile::encodeName(dir.filePath("plain.jpg")).constData(), O_RDONLY);
+  f.setFileName(dir.filePath("plain.jpg"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));  // by name, through the library
+  f.close();
+  EXPECT_NE(::fcntl(other, F_GETFD), -1) << "closed again through " << reopened;
+  ::close(other);
 }
 
 TEST(FileSystem, ShownNamesAndVisibleText) {

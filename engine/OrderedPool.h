@@ -48,21 +48,17 @@ class TOrderedPool {
         FHeld(Held) {
     const int n = std::max(1, std::min(Workers, Count));
     FThreads.reserve(size_t(n));
+    // Every worker counts before the first starts: one that finds no memory
+    // at once must not take itself for the last.
+    FLive = n;
     for (int i = 0; i < n; ++i) {
       // Short of memory for another thread's stack, the threads made so far
       // do the work; only when not even one can be made is there no pool.
       try {
-        {
-          std::lock_guard<std::mutex> lock(FMutex);
-          ++FLive;
-        }
         FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
       } catch (const std::system_error&) {
-        {
-          std::lock_guard<std::mutex> lock(FMutex);
-          --FLive;
-        }
         if (i == 0) throw;
+        Unmade(n - i);
         break;
       }
     }
@@ -230,8 +226,22 @@ class TOrderedPool {
     {
       std::lock_guard<std::mutex> lock(FMutex);
       --FLive;
+      FLastQuit = error;
       if (!fatal && (FLive > 0 || FStopped || FNext >= FCount)) return;
       if (!FFailure) FFailure = error;
+      FStopped = true;
+    }
+    FWorkCondition.notify_all();
+    FDoneCondition.notify_all();
+  }
+  // Workers counted that were never made; if those made have all quit
+  // meanwhile, the last one's reason ends the pool.
+  void Unmade(int count) {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FLive -= count;
+      if (FLive > 0 || FStopped || FNext >= FCount || !FLastQuit) return;
+      if (!FFailure) FFailure = FLastQuit;
       FStopped = true;
     }
     FWorkCondition.notify_all();
@@ -256,5 +266,6 @@ class TOrderedPool {
   int FActive = 0;       // items under way
   int FLimit = 1 << 30;  // items allowed under way at once, once narrowed
   std::exception_ptr FFailure;
+  std::exception_ptr FLastQuit;  // why the last worker that quit did
   std::vector<std::thread> FThreads;  // last: started once everything else is ready
 };

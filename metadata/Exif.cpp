@@ -716,6 +716,8 @@ void TCustomExifData::Clear(bool XMPPacketToo) {
   CreateSections();
   FMakerNoteValue.reset();
   FMakerNoteType = TUnrecognizedMakerNote::Class();
+  // A photo without EXIF must not inherit the byte order of the one before.
+  FEndianness = SmallEndian;
   for (auto& section : FSections) section->Clear();
   for (auto& section : FSections) section->FLoadErrors = {}, section->FFirstTagHeaderOffset = 0;
   if (XMPPacketToo) FXMPPacket->Clear();

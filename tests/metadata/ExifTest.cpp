@@ -128,6 +128,11 @@ TEST(ExifLoad, BigEndianBlockAndSubDirectories) {
   EXPECT_EQ(exif.Sections(esInterop).GetStringValue(1), "R98");
   EXPECT_EQ(exif.Sections(esGPS).Index(), ttGPSOffset);
   EXPECT_EQ(exif.Sections(esInterop).Parent(), &exif.Sections(esDetails));
+
+  // The next photo, without EXIF, starts in the default order, not the last one's.
+  Load(exif, Jpeg({}));
+  EXPECT_TRUE(exif.Empty());
+  EXPECT_EQ(exif.Endianness(), SmallEndian);
 }
 
 TEST(ExifLoad, UnreadableTiffBlockRaisesAndLeavesNoUpdatePending) {

@@ -75,7 +75,7 @@ constexpr qint64 kWorkerMemory = qint64(64) << 20;
 // One run's state and its steps.
 class TBatchRunner {
  public:
-  TBatchRunner(const TBatchJob& job, TSettings& settings, TLogBase& log, const TBatchCallbacks& cb)
+  TBatchRunner(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log, const TBatchCallbacks& cb)
       : Job(job), Settings(settings), Log(log), Cb(cb) {
     PhotoList = cb.PhotoList ? cb.PhotoList : &FOwnList;
     Processing = cb.Processing ? cb.Processing : &FOwnProcessing;
@@ -138,7 +138,7 @@ class TBatchRunner {
   }
 
   const TBatchJob& Job;
-  TSettings& Settings;
+  const TSettingsValue Settings;  // the run's own copy
   TLogBase& Log;
   const TBatchCallbacks& Cb;
 
@@ -258,10 +258,6 @@ bool TBatchRunner::Checks() {
 }
 
 void TBatchRunner::SetUp() {
-  bool okX = false, okY = false;
-  const int x = Job.OffsetX.toInt(&okX);
-  const int y = Job.OffsetY.toInt(&okY);
-  const QPoint offset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
   // The settings' separators in force (the log and the summary use them
@@ -274,7 +270,7 @@ void TBatchRunner::SetUp() {
   // the machine's.
   if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
-  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles,
+  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), Job.Offset, FResult.SourceFiles,
                                  FMemory.get(), FFolders.get()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Renderer().CarryOver();
@@ -580,7 +576,8 @@ TBatchResult TBatchRunner::Run() {
 
 }  // namespace
 
-TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks) {
+TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLogBase& Log,
+                      const TBatchCallbacks& Callbacks) {
   TBatchRunner runner(Job, Settings, Log, Callbacks);
   return runner.Run();
 }
@@ -644,7 +641,7 @@ QString DryRunSummaryText(int Stamped, int Count) {
   return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
-TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings) {
   TPhotoSearch search;
   search.Recurse = Settings.Common.ScanSubfolders;
   for (const QString& folder :
@@ -661,8 +658,6 @@ QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
   if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
   return found + jpeg;
 }
-
-int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

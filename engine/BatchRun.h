@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -34,13 +35,11 @@ class TLogBase;
 
 // What the main window holds for a run.
 struct TBatchJob {
-  QString Source;         // folder text, ends with the path delimiter; "<..." is the placeholder
-  QString Destination;    // same conventions
-  QStringList StampText;  // the lines of the stamp text
-  int Corner = 3;         // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
-  // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
-  QString OffsetX = QString::number(kDefaultStampOffset);
-  QString OffsetY = QString::number(kDefaultStampOffset);
+  QString Source;                       // folder text, ends with the path delimiter; "<..." is the placeholder
+  QString Destination;                  // same conventions
+  QStringList StampText;                // the lines of the stamp text
+  TStampCorner Corner = scBottomRight;  // scKeep: where the last stamp was
+  QPoint Offset{kDefaultStampOffset, kDefaultStampOffset};  // pixels
   // Decide and report only: the search, the checks, the loading of each
   // photo's metadata, the already-stamped and missing-data decisions and the
   // output names are those of a real run, but no picture is decoded and no
@@ -178,7 +177,9 @@ struct TBatchCallbacks {
 // way beside it leave nothing behind, the clean-up runs and the exception is
 // rethrown to the caller (the application's general error display); then
 // there is no summary, log save, shutdown or folder opening.
-TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks);
+// The run works on its own copy of Settings, taken as it starts.
+TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLogBase& Log,
+                      const TBatchCallbacks& Callbacks);
 
 // --- Pieces of the run, shared with tests --------------------------------------
 
@@ -205,11 +206,9 @@ QString RunSummary(const TBatchResult& Result);
 QString DryRunSummaryText(int Stamped, int Count);
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
-TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings);
 // The photos a run of that source folder stamps, in the run's order: the
 // "*.jpg" matches, then the "*.jpeg" ones.
 QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
-// The place number of a stored position name, -1 when it is none of StampCornerNames().
-int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

@@ -247,7 +247,7 @@ const QList<TStampTagMenuItem>& StampTagMenu() {
   return menu;
 }
 
-QString PrepareDateTimeFormat(const TSettings& settings) {
+QString PrepareDateTimeFormat(const TSettingsValue& settings) {
   TFormatSettings& format = FormatSettings();
   if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
   if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
@@ -372,7 +372,7 @@ void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int
   lines = ApplyCharacterCaseSetting(whole, characterCase).split(lineBreak);
 }
 
-TStampValueOptions StampValueOptionsFor(const TSettings& settings) {
+TStampValueOptions StampValueOptionsFor(const TSettingsValue& settings) {
   TStampValueOptions options;
   options.Format = FormatSettings();
   if (!settings.Format.DateSeparator.isEmpty()) options.Format.DateSeparator = settings.Format.DateSeparator.at(0);
@@ -390,7 +390,7 @@ void ExpandStampLines(QStringList& lines, const TStampValueOptions& options, con
 }
 
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
-                      int characterCase, bool dropBlankLines, const TSettings& settings, ILogSink& log,
+                      int characterCase, bool dropBlankLines, const TSettingsValue& settings, ILogSink& log,
                       const TFormatSettings& format) {
   TStampValueOptions options;
   SplitDateTimeFormat(dateTimeFormat, options.DatePattern, options.TimePattern);

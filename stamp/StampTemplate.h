@@ -11,7 +11,7 @@
 
 class ILogSink;
 class TCustomExifData;
-class TSettings;
+struct TSettingsValue;
 
 // The template's tags, in the order in which they are replaced (the main window
 // offers them in an order of its own, StampTagMenu). "%counter%" also comes
@@ -41,7 +41,7 @@ const QList<TStampTagMenuItem>& StampTagMenu();
 // Reads Common.TrimSpaces from settings. "%description%" is the photo's
 // description without the "(stamped)" marks of earlier runs.
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
-                      int characterCase, bool dropBlankLines, const TSettings& settings, ILogSink& log,
+                      int characterCase, bool dropBlankLines, const TSettingsValue& settings, ILogSink& log,
                       const TFormatSettings& format = FormatSettings());
 
 // What the tags of one photo expand to, besides the EXIF data itself.
@@ -59,7 +59,7 @@ struct TStampValueOptions {
 // The date and time patterns of the settings with their separators put in,
 // the format settings with those separators, and the trim switch: what a run
 // expands its tags with. The process-wide format settings are not touched.
-TStampValueOptions StampValueOptionsFor(const TSettings& settings);
+TStampValueOptions StampValueOptionsFor(const TSettingsValue& settings);
 
 // ExpandStampLines with the patterns given apart, so that a date pattern may
 // hold blanks ("DD MMM YYYY"), and with the photo's path and number.
@@ -94,7 +94,7 @@ QString ApplyCharacterCaseSetting(const QString& text, int characterCase);
 // settings' separators in force first (FormatSettings(); an empty setting
 // keeps the one in force), as the formatted values use them too. The stamp
 // command and the tags command both take their format from here.
-QString PrepareDateTimeFormat(const TSettings& settings);
+QString PrepareDateTimeFormat(const TSettingsValue& settings);
 
 // The date and time patterns of a date-time format, split at its first blank
 // (no blank: the date pattern is empty and the time pattern is everything).

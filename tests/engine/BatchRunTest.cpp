@@ -27,7 +27,7 @@ class BatchRun : public TBatchRunTest {
     TBatchRunTest::SetUp();
     FormatSettings().TimeSeparator = ':';
     Job.StampText = QStringList{"%date%", "Corvalen"};
-    Job.Corner = 3;
+    Job.Corner = scBottomRight;
     QDir().mkpath(Src());
   }
   QString Stamped(const QString& rel) const { return Dst() + "Stamped/" + rel; }
@@ -109,7 +109,7 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
   // After the search the counter shows zero of the count and the bar is reset:
   // its range runs from 0 to the photo count, never below 0.
   TFakeWindow window;
-  Job = TBatchJob{Src(), Dst(), {}, 3, "20", "20"};
+  Job = TBatchJob{Src(), Dst(), {}, scBottomRight, QPoint(20, 20)};
   QDir(Src()).removeRecursively();
   QDir().mkpath(Src());
   RunBatch(Job, Settings, Log, window.Callbacks());

@@ -24,7 +24,7 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
   job.Source = dir.path() + "/src/";
   job.Destination = dir.path() + "/dst/";
   job.StampText = QStringList{"Corvalen"};
-  job.OffsetX = job.OffsetY = "2";  // room for the stamp on a small photo
+  job.Offset = QPoint(2, 2);  // room for the stamp on a small photo
 
   // Every 25th photo is no photo at all: it fails to load and is copied.
   const int count = 300;

@@ -175,7 +175,7 @@ TEST_F(OutputSafety, SkipExistingStampsAgainWhatIsNotAWholePicture) {
   const fixtures::TMultiPicture multi = fixtures::MultiPicture(false);
   Put("m.jpg", multi.File);
   Job.StampText = {"x"};  // small enough for the multi-picture file's 48 x 32
-  Job.OffsetX = Job.OffsetY = "1";
+  Job.Offset = QPoint(1, 1);
   ASSERT_EQ(Run().StampedCount, 6);
   const auto stamped = [&](const char* n) { return ReadFile(Dst() + "Stamped/" + n); };
   const QByteArray whole = stamped("b.jpg"), d = stamped("d.jpg"), m = stamped("m.jpg");

@@ -21,7 +21,7 @@ TEST(SettingsRecord, DefaultsMatchTheTables) {
   s.SetDefaults();
   EXPECT_EQ(s.Stamp.Text, "%date% %time%");
   EXPECT_EQ(s.Stamp.Position, "Bottom-Right");
-  EXPECT_EQ(s.Stamp.OffsetX, 20);
+  EXPECT_EQ(s.Stamp.Offset.x(), 20);
   EXPECT_EQ(s.SFont.Name, "Arial");
   EXPECT_EQ(s.SFont.Size, "Auto");
   EXPECT_EQ(s.SFont.AutoSize, 20);

@@ -199,8 +199,8 @@ TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
   TSettings stored;
   stored.SetStoreFile(FStore);
   ASSERT_TRUE(stored.Load());
-  EXPECT_EQ(stored.Stamp.OffsetX, 2000);
-  EXPECT_EQ(stored.Stamp.OffsetY, 20);
+  EXPECT_EQ(stored.Stamp.Offset.x(), 2000);
+  EXPECT_EQ(stored.Stamp.Offset.y(), 20);
 }
 
 TEST_F(MainWindowTest, UnknownStoredPositionSelectsNothingAndSavesEmpty) {

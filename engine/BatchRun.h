@@ -26,6 +26,7 @@
 
 #include "engine/PhotoSearch.h"
 #include "platform/FileSystem.h"
+#include "platform/FormatSettings.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampMark.h"
@@ -86,6 +87,8 @@ struct TBatchResult {
   int Retried = 0;
   int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
+  // The separators the run formatted with (its summary's time too).
+  TFormatSettings Format = SystemFormatSettings();
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
   QString LogSaveError;
   // The identities of the photos found: files the run only ever reads.
@@ -191,8 +194,8 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount);
 // "000012 / 000345": both numbers zero-padded to at least 6 digits.
 QString CounterText(int Stamped, int Count);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
-// Only the part of the time beyond whole days shows; ":" is the current time separator.
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// Only the part of the time beyond whole days shows; ":" is TimeSeparator.
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs, QChar TimeSeparator);
 // The summary of a finished run, for the log, the message box and the status
 // bar alike: SummaryText when every visited photo was stamped; otherwise it also
 // says how many were skipped and failed (and kept, already stamped in the

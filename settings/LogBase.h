@@ -10,12 +10,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+#include "platform/FormatSettings.h"
 #include "settings/LogSink.h"
 
 class TSettings;
@@ -52,8 +54,14 @@ class TLogBase : public QObject, public ILogSink {
   bool SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
                   QString* SavedAs = nullptr) const;
 
-  // "[2016.03.02 09:05] " for that time, ":" being the current time separator.
-  static QString TimePrefix(const QDateTime& Time);
+  // "[2016.03.02 09:05] " for that time, ":" being TimeSeparator.
+  static QString TimePrefix(const QDateTime& Time, QChar TimeSeparator);
+
+  // The separators of the time prefix: the system's until a run sets its
+  // own, which stay after it and are where the next run starts from. Safe to
+  // call from any thread.
+  TFormatSettings Format() const;
+  void SetFormat(const TFormatSettings& Format);
 
   // Processes pending user-interface messages; called at the end of every
   // AddLine, also for a line that was not kept. Empty: nothing.
@@ -72,4 +80,6 @@ class TLogBase : public QObject, public ILogSink {
 
   TSettings& FSettings;
   QStringList FLines;
+  mutable QMutex FFormatLock;
+  TFormatSettings FFormat = SystemFormatSettings();
 };

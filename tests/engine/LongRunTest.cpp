@@ -11,7 +11,6 @@
 namespace {
 
 TEST(LongRun, EveryPhotoIsAccountedFor) {
-  const TFormatSettings oldFormat = FormatSettings();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   TSettings settings;
@@ -40,7 +39,6 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
   }
 
   const TBatchResult r = RunBatch(job, settings, log, window.Callbacks());
-  FormatSettings() = oldFormat;
 
   const int good = count - int(broken.size());
   EXPECT_EQ(r.Outcome, boCompleted);

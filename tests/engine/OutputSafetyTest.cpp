@@ -25,7 +25,7 @@ class OutputSafety : public TBatchRunTest {
   void SetUp() override {
     TBatchRunTest::SetUp();
     if (HasFatalFailure()) return;
-    FormatSettings().TimeSeparator = ':';
+    Log.UseTimeSeparator(':');
     Settings.Common.OpenFolder = false;
     Job.StampText = QStringList{"Corvalen"};
     QDir().mkpath(Src());

@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   EXPECT_TRUE(lines[1].contains("] Source: " + f.Source + "; Destination: " + f.Destination + "; Files: 2"));
   EXPECT_TRUE(QRegularExpression("^\\[\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d\\.\\d\\d\\] 2 of 2").match(lines[4]).hasMatch())
       << lines[4].toStdString();
-  EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));
+  EXPECT_EQ(w->Log().Format().TimeSeparator, QChar('.'));
 }
 
 TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {

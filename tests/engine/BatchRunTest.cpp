@@ -422,6 +422,20 @@ TEST_F(BatchRun, SummaryWording) {
   EXPECT_EQ(Log.Format().TimeSeparator, QChar('.'));  // stays after the run
 }
 
+// No process-wide state: the separators a run sets stay with its log, and a
+// run whose setting is empty starts from them.
+TEST_F(BatchRun, AnEmptySeparatorKeepsTheOneTheLastRunLeft) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Settings.Format.TimeSeparator = ".";
+  Run();
+  Settings.Format.TimeSeparator = "";
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.Format.TimeSeparator, QChar('.'));
+  EXPECT_EQ(Log.Lines().back(), "[2016.03.02 09.05] 1 of 1 photo stamped successfully in 00.00.00!");
+  TRecordingLog fresh(Settings);
+  EXPECT_EQ(fresh.Format().TimeSeparator, SystemFormatSettings().TimeSeparator);
+}
+
 TEST(RunSummary, SaysWhatBecameOfEveryVisitedPhoto) {
   struct Case {
     TBatchOutcome outcome;

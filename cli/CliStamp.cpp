@@ -134,7 +134,7 @@ int ParseInt(const QString& option, const QString& text, int min, int max) {
 }
 
 // Applies the options to the settings and builds the job.
-TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
+TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
   const QStringList pos = p.positionalArguments();
   if (pos.size() != 2) throw EUsage(QStringLiteral("needs SOURCE and DESTINATION folders"));
   TBatchJob job;

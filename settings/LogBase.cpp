@@ -10,7 +10,7 @@
 #include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
 
-TLogBase::TLogBase(TSettings& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
+TLogBase::TLogBase(const TSettingsValue& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
 
 QString TLogBase::TimePrefix(const QDateTime& Time, QChar TimeSeparator) {
   const QDate d = Time.date();

@@ -20,14 +20,14 @@
 #include "platform/FormatSettings.h"
 #include "settings/LogSink.h"
 
-class TSettings;
+struct TSettingsValue;
 struct TSafeFileOptions;
 
 class TLogBase : public QObject, public ILogSink {
   Q_OBJECT
  public:
   // Settings: read for Log.FailsOnly on every AddLine; must outlive the log.
-  explicit TLogBase(TSettings& Settings, QObject* owner = nullptr);
+  explicit TLogBase(const TSettingsValue& Settings, QObject* owner = nullptr);
 
   // Keeps Text (control characters but tabs escaped, platform/VisibleText.h) unless
   // Force is false and only failures are kept; with Stamp the line starts with
@@ -78,7 +78,7 @@ class TLogBase : public QObject, public ILogSink {
   // AddLine on the log's thread; an invalid Time adds no time stamp.
   void AddLineAt(const QString& Text, bool Force, const QDateTime& Time);
 
-  TSettings& FSettings;
+  const TSettingsValue& FSettings;
   QStringList FLines;
   mutable QMutex FFormatLock;
   TFormatSettings FFormat = SystemFormatSettings();

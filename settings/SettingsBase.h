@@ -1,10 +1,11 @@
 // SettingsBase: the settings record every part of Corvalen reads, and its
 // persistence in the per-user store.
 //
-// TSettings holds six records. Each is read and written as a whole value: a
-// writer copies a record out, changes the copy and assigns it back. A freshly
-// constructed object is empty, zero and false everywhere; Load fills the
-// defaults for values the store lacks.
+// TSettingsValue holds six records and is copied whole (a run takes its own
+// copy); TSettings is that value with its store. Each record is read and
+// written as a whole value: a writer copies a record out, changes the copy and
+// assigns it back. A freshly constructed object is empty, zero and false
+// everywhere; Load fills the defaults for values the store lacks.
 #pragma once
 
 #include <QPoint>

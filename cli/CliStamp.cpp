@@ -134,7 +134,7 @@ int ParseInt(const QString& option, const QString& text, int min, int max) {
 }
 
 // Applies the options to the settings and builds the job.
-TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
+TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
   const QStringList pos = p.positionalArguments();
   if (pos.size() != 2) throw EUsage(QStringLiteral("needs SOURCE and DESTINATION folders"));
   TBatchJob job;
@@ -145,22 +145,20 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
       p.isSet("text") ? p.values("text") : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   if (job.StampText == QStringList{QString()}) job.StampText.clear();
 
-  job.Corner = CornerOfPosition(s.Stamp.Position);
+  job.Corner = s.Stamp.Position.Corner();
   if (p.isSet("position")) {
     const QString v = p.value("position");
-    job.Corner = -1;
+    job.Corner = scKeep;
     for (int c = 0; c < StampCornerNames().size(); ++c)
-      if (v.compare(StampCornerNames().at(c), Qt::CaseInsensitive) == 0) job.Corner = c;
-    if (job.Corner < 0) throw EUsage(QStringLiteral("--position needs %1, not '%2'").arg(CornerChoices(), v));
+      if (v.compare(StampCornerNames().at(c), Qt::CaseInsensitive) == 0) job.Corner = TStampCorner(c);
+    if (job.Corner == scKeep) throw EUsage(QStringLiteral("--position needs %1, not '%2'").arg(CornerChoices(), v));
   }
 
-  job.OffsetX = QString::number(qMin(s.Stamp.OffsetX, kMaxStampOffset));
-  job.OffsetY = QString::number(qMin(s.Stamp.OffsetY, kMaxStampOffset));
+  job.Offset = QPoint(qMin(s.Stamp.Offset.x(), kMaxStampOffset), qMin(s.Stamp.Offset.y(), kMaxStampOffset));
   if (p.isSet("offset")) {
     const QStringList xy = p.value("offset").split(QChar(','));
     if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y, not '%1'").arg(p.value("offset")));
-    job.OffsetX = QString::number(ParseInt("offset", xy[0], 0, kMaxStampOffset));
-    job.OffsetY = QString::number(ParseInt("offset", xy[1], 0, kMaxStampOffset));
+    job.Offset = QPoint(ParseInt("offset", xy[0], 0, kMaxStampOffset), ParseInt("offset", xy[1], 0, kMaxStampOffset));
   }
 
   if (p.isSet("quality")) {
@@ -184,8 +182,8 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettings& s) {
   if (p.isSet("size")) {
     const QString v = p.value("size");
     s.SFont.Size = v.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0
-                       ? QStringLiteral("Auto")
-                       : QString::number(ParseInt("size", v, 1, 2000));
+                       ? TFontSize::Automatic()
+                       : TFontSize::InPoints(ParseInt("size", v, 1, 2000));
   }
   if (p.isSet("color")) s.SFont.ColorText = ParseColor("color", p.value("color"));
   if (p.isSet("background")) {

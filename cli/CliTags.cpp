@@ -114,7 +114,6 @@ int RunTagsCommand(const QStringList& args) {
     Print(stderr, QStringLiteral("corvalen tags: ") + loaded.Warning + QStringLiteral("\n"));
 
   // The run's patterns and separators, as the batch run sets them up.
-  PrepareDateTimeFormat(settings);
   TStampValueOptions options = StampValueOptionsFor(settings);
   TStderrLog log;
   int status = 0;

@@ -263,7 +263,7 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
 void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
                          const std::function<void()>& begun) {
   const TBatchJob& job = Run.Job;
-  const TSettings& settings = Run.Settings;
+  const TSettingsValue& settings = Run.Settings;
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
   if (!problem.isEmpty()) {
@@ -617,7 +617,7 @@ void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, boo
 // what the copy keeps refers to the run only). Answers what the photo's line
 // adds: in a dry run where the copy would go, else why the copy failed.
 QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
-  const TSettings& settings = Run.Settings;
+  const TSettingsValue& settings = Run.Settings;
   if (!settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
   if (SameFile(photo, o.Paths.Unstamped)) return QString();

@@ -54,7 +54,7 @@ class TOutputFolders {
 // What the workers of one run share. None of it changes while they work.
 struct TRunContext {
   const TBatchJob& Job;
-  const TSettings& Settings;
+  const TSettingsValue& Settings;
   // What the tags expand with (the patterns, the separators in force for the
   // run); each photo adds its path and number.
   TStampValueOptions ValueOptions;

@@ -29,7 +29,6 @@
 #include "engine/OutputFiles.h"
 #include "engine/PhotoSearch.h"
 #include "platform/FileSystem.h"
-#include "platform/FormatSettings.h"
 #include "platform/Machine.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
@@ -47,11 +46,10 @@ bool NoFolder(const QString& folder) {
   return folder.isEmpty() || folder.startsWith(QChar('<')) || folder == QString(PathDelimiter());
 }
 
-// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
-QString ElapsedText(qint64 ms) {
+// "hh:nn:ss" of a time of day: whole days drop out; ":" is sep.
+QString ElapsedText(qint64 ms, QChar sep) {
   ms = ((ms % 86400000) + 86400000) % 86400000;
   const qint64 s = ms / 1000;
-  const QChar sep = FormatSettings().TimeSeparator;
   return QStringLiteral("%1%2%3%4%5")
       .arg(s / 3600, 2, 10, QChar('0'))
       .arg(sep)
@@ -75,7 +73,7 @@ constexpr qint64 kWorkerMemory = qint64(64) << 20;
 // One run's state and its steps.
 class TBatchRunner {
  public:
-  TBatchRunner(const TBatchJob& job, TSettings& settings, TLogBase& log, const TBatchCallbacks& cb)
+  TBatchRunner(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log, const TBatchCallbacks& cb)
       : Job(job), Settings(settings), Log(log), Cb(cb) {
     PhotoList = cb.PhotoList ? cb.PhotoList : &FOwnList;
     Processing = cb.Processing ? cb.Processing : &FOwnProcessing;
@@ -138,7 +136,7 @@ class TBatchRunner {
   }
 
   const TBatchJob& Job;
-  TSettings& Settings;
+  const TSettingsValue Settings;  // the run's own copy
   TLogBase& Log;
   const TBatchCallbacks& Cb;
 
@@ -258,24 +256,21 @@ bool TBatchRunner::Checks() {
 }
 
 void TBatchRunner::SetUp() {
-  bool okX = false, okY = false;
-  const int x = Job.OffsetX.toInt(&okX);
-  const int y = Job.OffsetY.toInt(&okY);
-  const QPoint offset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
   SetProgressPosition(0);
 
-  // The settings' separators in force (the log and the summary use them
-  // too) before any worker starts, and as they are while the workers read
-  // them; the patterns go to the template apart: a date pattern may hold blanks.
-  PrepareDateTimeFormat(Settings);
+  // The run's separators, from those the log holds (the last run's) and the
+  // settings, once: the log and the summary use them too, from now on; the
+  // patterns go to the template apart: a date pattern may hold blanks.
+  FResult.Format = RunFormatSettings(Settings.Format, Log.Format());
+  Log.SetFormat(FResult.Format);
   // A quarter of the memory for what photos take beyond their strips, as the
   // automatic number of workers counts it: of the memory the process may
   // take, which its limits (ulimit -v, a container's) may make far less than
   // the machine's.
   if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
-  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings), offset, FResult.SourceFiles,
-                                 FMemory.get(), FFolders.get()});
+  FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings, FResult.Format), Job.Offset,
+                                 FResult.SourceFiles, FMemory.get(), FFolders.get()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Renderer().CarryOver();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
@@ -580,7 +575,8 @@ TBatchResult TBatchRunner::Run() {
 
 }  // namespace
 
-TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks) {
+TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLogBase& Log,
+                      const TBatchCallbacks& Callbacks) {
   TBatchRunner runner(Job, Settings, Log, Callbacks);
   return runner.Run();
 }
@@ -597,11 +593,11 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
 
 QString CounterText(int Stamped, int Count) { return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count); }
 
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs, QChar TimeSeparator) {
   if (Stamped == 0) return QStringLiteral("No photos stamped!");
   return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) + QStringLiteral(" photo") +
          (Stamped > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" stamped successfully in ") +
-         ElapsedText(ElapsedMs) + QStringLiteral("!");
+         ElapsedText(ElapsedMs, TimeSeparator) + QStringLiteral("!");
 }
 
 QString RunSummary(const TBatchResult& Result) {
@@ -610,7 +606,7 @@ QString RunSummary(const TBatchResult& Result) {
   const int failed = Result.FailedCount;
   const int skipped = Result.SkippedCount;
   const int stamped = Result.VisitedCount - skipped - failed;
-  const QString time = ElapsedText(Result.ElapsedMs);
+  const QString time = ElapsedText(Result.ElapsedMs, Result.Format.TimeSeparator);
   const QString kept = Result.KeptCount > 0
                            ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount)
                            : QString();
@@ -624,7 +620,7 @@ QString RunSummary(const TBatchResult& Result) {
         .arg(failed)
         .arg(time);
   if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
-    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs, Result.Format.TimeSeparator);
   const QString counts = kept + QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
   if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
   // The counts go before the time, which matters least where the room is short.
@@ -644,7 +640,7 @@ QString DryRunSummaryText(int Stamped, int Count) {
   return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
-TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings) {
   TPhotoSearch search;
   search.Recurse = Settings.Common.ScanSubfolders;
   for (const QString& folder :
@@ -661,8 +657,6 @@ QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
   if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
   return found + jpeg;
 }
-
-int CornerOfPosition(const QString& Position) { return int(StampCornerNames().indexOf(Position)); }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
   return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");

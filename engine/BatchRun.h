@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@
 
 #include "engine/PhotoSearch.h"
 #include "platform/FileSystem.h"
+#include "platform/FormatSettings.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampMark.h"
@@ -34,13 +36,11 @@ class TLogBase;
 
 // What the main window holds for a run.
 struct TBatchJob {
-  QString Source;         // folder text, ends with the path delimiter; "<..." is the placeholder
-  QString Destination;    // same conventions
-  QStringList StampText;  // the lines of the stamp text
-  int Corner = 3;         // place in StampCornerNames() (3 Bottom-Right); other: keep anchor
-  // Pixels, as typed; when either is not an integer both become kDefaultStampOffset.
-  QString OffsetX = QString::number(kDefaultStampOffset);
-  QString OffsetY = QString::number(kDefaultStampOffset);
+  QString Source;                       // folder text, ends with the path delimiter; "<..." is the placeholder
+  QString Destination;                  // same conventions
+  QStringList StampText;                // the lines of the stamp text
+  TStampCorner Corner = scBottomRight;  // scKeep: where the last stamp was
+  QPoint Offset{kDefaultStampOffset, kDefaultStampOffset};  // pixels
   // Decide and report only: the search, the checks, the loading of each
   // photo's metadata, the already-stamped and missing-data decisions and the
   // output names are those of a real run, but no picture is decoded and no
@@ -87,6 +87,8 @@ struct TBatchResult {
   int Retried = 0;
   int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
+  // The separators the run formatted with (its summary's time too).
+  TFormatSettings Format = SystemFormatSettings();
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
   QString LogSaveError;
   // The identities of the photos found: files the run only ever reads.
@@ -178,7 +180,9 @@ struct TBatchCallbacks {
 // way beside it leave nothing behind, the clean-up runs and the exception is
 // rethrown to the caller (the application's general error display); then
 // there is no summary, log save, shutdown or folder opening.
-TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, const TBatchCallbacks& Callbacks);
+// The run works on its own copy of Settings, taken as it starts.
+TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLogBase& Log,
+                      const TBatchCallbacks& Callbacks);
 
 // --- Pieces of the run, shared with tests --------------------------------------
 
@@ -190,8 +194,8 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount);
 // "000012 / 000345": both numbers zero-padded to at least 6 digits.
 QString CounterText(int Stamped, int Count);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
-// Only the part of the time beyond whole days shows; ":" is the current time separator.
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
+// Only the part of the time beyond whole days shows; ":" is TimeSeparator.
+QString SummaryText(int Stamped, int Count, qint64 ElapsedMs, QChar TimeSeparator);
 // The summary of a finished run, for the log, the message box and the status
 // bar alike: SummaryText when every visited photo was stamped; otherwise it also
 // says how many were skipped and failed (and kept, already stamped in the
@@ -205,11 +209,9 @@ QString RunSummary(const TBatchResult& Result);
 QString DryRunSummaryText(int Stamped, int Count);
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
-TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);
+TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings);
 // The photos a run of that source folder stamps, in the run's order: the
 // "*.jpg" matches, then the "*.jpeg" ones.
 QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
-// The place number of a stored position name, -1 when it is none of StampCornerNames().
-int CornerOfPosition(const QString& Position);
 // The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);

@@ -88,7 +88,7 @@ QByteArray StringToUtf16LE(const QString& text, bool terminator) {
 // The general float text: up to 15 significant digits, the locale's separator.
 QString GeneralFloatText(double value) {
   QString text = QString::number(value, 'g', 15);
-  const QChar sep = FormatSettings().DecimalSeparator;
+  const QChar sep = SystemFormatSettings().DecimalSeparator;
   if (!sep.isNull() && sep != QLatin1Char('.')) text.replace(QLatin1Char('.'), sep);
   return text;
 }
@@ -238,14 +238,14 @@ void TExifTag::SetAsString(const QString& text) {
       }
       case dtSingle: {
         QString p = part;
-        p.replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+        p.replace(SystemFormatSettings().DecimalSeparator, QLatin1Char('.'));
         const float v = p.toFloat(&ok);
         std::memcpy(at, &v, 4);
         break;
       }
       case dtDouble: {
         QString p = part;
-        p.replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+        p.replace(SystemFormatSettings().DecimalSeparator, QLatin1Char('.'));
         const double v = p.toDouble(&ok);
         std::memcpy(at, &v, 8);
         break;

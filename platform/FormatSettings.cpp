@@ -1,5 +1,5 @@
-// FormatSettings: the process-wide format settings, first taken from the
-// system locale's short date and time formats.
+// FormatSettings: the system locale's separators, from its short date and
+// time formats.
 #include "platform/FormatSettings.h"
 
 #include <QLocale>
@@ -15,7 +15,7 @@ QChar SeparatorOf(const QString& pattern, QChar fallback) {
   return m.hasMatch() ? m.captured(1).at(0) : fallback;
 }
 
-TFormatSettings SystemFormatSettings() {
+TFormatSettings LocaleFormatSettings() {
   const QLocale locale = QLocale::system();
   TFormatSettings s;
   s.DateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), QChar('/'));
@@ -27,7 +27,7 @@ TFormatSettings SystemFormatSettings() {
 
 }  // namespace
 
-TFormatSettings& FormatSettings() {
-  static TFormatSettings settings = SystemFormatSettings();
+const TFormatSettings& SystemFormatSettings() {
+  static const TFormatSettings settings = LocaleFormatSettings();
   return settings;
 }

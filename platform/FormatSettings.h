@@ -1,6 +1,6 @@
-// The process-wide format settings that date, time and number texts use.
-// The batch run changes the separators; the log's time prefix, the run summary
-// and the stamp template's dates all read them, so they live in one place.
+// The separators that date, time and number texts use. A run derives its own
+// from the settings (stamp/StampTemplate.h) and hands them down; the log keeps
+// those of the last run for its time prefix.
 #pragma once
 
 #include <QChar>
@@ -11,5 +11,5 @@ struct TFormatSettings {
   QChar DecimalSeparator;
 };
 
-// The one instance; it starts with the system locale's separators.
-TFormatSettings& FormatSettings();
+// The system locale's separators, read once; they never change.
+const TFormatSettings& SystemFormatSettings();

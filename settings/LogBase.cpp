@@ -6,25 +6,33 @@
 #include <QStringEncoder>
 #include <QThread>
 
-#include "platform/FormatSettings.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
 
-TLogBase::TLogBase(TSettings& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
+TLogBase::TLogBase(const TSettingsValue& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
 
-QString TLogBase::TimePrefix(const QDateTime& Time) {
+QString TLogBase::TimePrefix(const QDateTime& Time, QChar TimeSeparator) {
   const QDate d = Time.date();
   const QTime t = Time.time();
-  // Built by hand: the pattern's ":" is the process-wide time separator, which
-  // the batch run may have changed, not the locale's.
+  // Built by hand: the pattern's ":" is the run's time separator, not the locale's.
   return QStringLiteral("[%1.%2.%3 %4%5%6] ")
       .arg(d.year(), 4, 10, QChar('0'))
       .arg(d.month(), 2, 10, QChar('0'))
       .arg(d.day(), 2, 10, QChar('0'))
       .arg(t.hour(), 2, 10, QChar('0'))
-      .arg(FormatSettings().TimeSeparator)
+      .arg(TimeSeparator)
       .arg(t.minute(), 2, 10, QChar('0'));
+}
+
+TFormatSettings TLogBase::Format() const {
+  const QMutexLocker lock(&FFormatLock);
+  return FFormat;
+}
+
+void TLogBase::SetFormat(const TFormatSettings& Format) {
+  const QMutexLocker lock(&FFormatLock);
+  FFormat = Format;
 }
 
 bool TLogBase::OffThread() const { return QThread::currentThread() != thread(); }
@@ -44,7 +52,7 @@ void TLogBase::AddLine(const QString& Text, bool Force, bool Stamp) {
 void TLogBase::AddLineAt(const QString& Text, bool Force, const QDateTime& Time) {
   if (Force || !FSettings.Log.FailsOnly) {
     const QString shown = VisibleText(Text, true);
-    const QString line = Time.isValid() ? TimePrefix(Time) + shown : shown;
+    const QString line = Time.isValid() ? TimePrefix(Time, Format().TimeSeparator) + shown : shown;
     FLines.append(line);
     Q_EMIT LineAdded(line);
   }

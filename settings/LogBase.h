@@ -10,22 +10,24 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+#include "platform/FormatSettings.h"
 #include "settings/LogSink.h"
 
-class TSettings;
+struct TSettingsValue;
 struct TSafeFileOptions;
 
 class TLogBase : public QObject, public ILogSink {
   Q_OBJECT
  public:
   // Settings: read for Log.FailsOnly on every AddLine; must outlive the log.
-  explicit TLogBase(TSettings& Settings, QObject* owner = nullptr);
+  explicit TLogBase(const TSettingsValue& Settings, QObject* owner = nullptr);
 
   // Keeps Text (control characters but tabs escaped, platform/VisibleText.h) unless
   // Force is false and only failures are kept; with Stamp the line starts with
@@ -52,8 +54,14 @@ class TLogBase : public QObject, public ILogSink {
   bool SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
                   QString* SavedAs = nullptr) const;
 
-  // "[2016.03.02 09:05] " for that time, ":" being the current time separator.
-  static QString TimePrefix(const QDateTime& Time);
+  // "[2016.03.02 09:05] " for that time, ":" being TimeSeparator.
+  static QString TimePrefix(const QDateTime& Time, QChar TimeSeparator);
+
+  // The separators of the time prefix: the system's until a run sets its
+  // own, which stay after it and are where the next run starts from. Safe to
+  // call from any thread.
+  TFormatSettings Format() const;
+  void SetFormat(const TFormatSettings& Format);
 
   // Processes pending user-interface messages; called at the end of every
   // AddLine, also for a line that was not kept. Empty: nothing.
@@ -70,6 +78,8 @@ class TLogBase : public QObject, public ILogSink {
   // AddLine on the log's thread; an invalid Time adds no time stamp.
   void AddLineAt(const QString& Text, bool Force, const QDateTime& Time);
 
-  TSettings& FSettings;
+  const TSettingsValue& FSettings;
   QStringList FLines;
+  mutable QMutex FFormatLock;
+  TFormatSettings FFormat = SystemFormatSettings();
 };

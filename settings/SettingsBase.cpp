@@ -19,9 +19,24 @@ const QStringList& StampCornerNames() {
   return names;
 }
 
+TStampCorner CornerOfPosition(const QString& Position) {
+  const int corner = int(StampCornerNames().indexOf(Position));
+  return corner < 0 ? scKeep : TStampCorner(corner);
+}
+
+TStampPosition::TStampPosition(TStampCorner corner)
+    : FCorner(corner), FName(corner == scKeep ? QString() : StampCornerNames().at(corner)) {}
+
+TStampPosition::TStampPosition(const QString& name) : FCorner(CornerOfPosition(name)), FName(name) {}
+
+TFontSize::TFontSize(const QString& text) : FAutomatic(text == QLatin1String("Auto")), FText(text) {
+  bool ok = false;
+  const int points = text.trimmed().toInt(&ok);
+  if (!FAutomatic && ok && points > 0) FPoints = points;
+}
+
 TStamp DefaultStamp() {
-  return TStamp{"%date% %time%",     StampCornerNames().at(3),  // Bottom-Right
-                kDefaultStampOffset, kDefaultStampOffset,      QString(), QString()};
+  return TStamp{"%date% %time%", scBottomRight, QPoint(kDefaultStampOffset, kDefaultStampOffset), QString(), QString()};
 }
 
 TSFont DefaultSFont() {
@@ -53,7 +68,7 @@ TCommon DefaultCommon() {
 
 TLog DefaultLog() { return TLog{true, true, false}; }
 
-void TSettings::SetDefaults() {
+void TSettingsValue::SetDefaults() {
   Stamp = DefaultStamp();
   SFont = DefaultSFont();
   Output = DefaultOutput();
@@ -74,30 +89,32 @@ struct TStoredValue {
   const char* Key;
   const char* Name;
   TValueKind Kind;
-  QVariant (*Get)(const TSettings&);  // QString, int or bool
-  void (*Set)(TSettings&, const QVariant&);
+  QVariant (*Get)(const TSettingsValue&);  // QString, int or bool
+  void (*Set)(TSettingsValue&, const QVariant&);
   QVariant (*Default)();
   // For the two patterns: the separator that Save writes as "$".
-  QString (*Separator)(const TSettings&) = nullptr;
+  QString (*Separator)(const TSettingsValue&) = nullptr;
   // A newer default that only a new store gets; null: Default.
   QVariant (*NewStoreDefault)() = nullptr;
 };
 
-#define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                          \
-  TStoredValue {                                                                       \
-    key, #field, kind, [](const TSettings& s) { return QVariant(cast(s.rec.field)); }, \
-        [](TSettings& s, const QVariant& v) {                                          \
-          auto r = s.rec;                                                              \
-          r.field = decltype(r.field)(CORVALEN_FROM_##kind(v));                        \
-          s.rec = r;                                                                   \
-        },                                                                             \
-        [] { return QVariant(cast(defaults().field)); }                                \
+#define CORVALEN_VALUE(kind, key, rec, field, defaults, cast)                               \
+  TStoredValue {                                                                            \
+    key, #field, kind, [](const TSettingsValue& s) { return QVariant(cast(s.rec.field)); }, \
+        [](TSettingsValue& s, const QVariant& v) {                                          \
+          auto r = s.rec;                                                                   \
+          r.field = decltype(r.field)(CORVALEN_FROM_##kind(v));                             \
+          s.rec = r;                                                                        \
+        },                                                                                  \
+        [] { return QVariant(cast(defaults().field)); }                                     \
   }
 #define CORVALEN_FROM_vkString(v) (v).toString()
 #define CORVALEN_FROM_vkInteger(v) (v).toInt()
 #define CORVALEN_FROM_vkBool(v) (v).toBool()
 
 QString AsText(const QString& s) { return s; }
+QString AsText(const TStampPosition& p) { return p.Name(); }
+QString AsText(const TFontSize& size) { return size.Text(); }
 int AsInt(qint64 n) { return int(qint32(n)); }
 bool AsBool(bool b) { return b; }
 
@@ -105,7 +122,7 @@ bool AsBool(bool b) { return b; }
 #define STORED_NUMBER(key, rec, field, defaults) CORVALEN_VALUE(vkInteger, key, rec, field, defaults, AsInt)
 #define STORED_SWITCH(key, rec, field, defaults) CORVALEN_VALUE(vkBool, key, rec, field, defaults, AsBool)
 
-TStoredValue Pattern(TStoredValue v, QString (*separator)(const TSettings&)) {
+TStoredValue Pattern(TStoredValue v, QString (*separator)(const TSettingsValue&)) {
   v.Separator = separator;
   return v;
 }
@@ -114,6 +131,14 @@ TStoredValue ForNewStores(TStoredValue v, QVariant (*newDefault)()) {
   v.NewStoreDefault = newDefault;
   return v;
 }
+
+// The stamp's offset point is stored as two numbers.
+#define STORED_OFFSET(name, get, set)                                                                  \
+  TStoredValue {                                                                                       \
+    "Stamp", #name, vkInteger, [](const TSettingsValue& s) { return QVariant(s.Stamp.Offset.get()); }, \
+        [](TSettingsValue& s, const QVariant& v) { s.Stamp.Offset.set(v.toInt()); },                   \
+        [] { return QVariant(DefaultStamp().Offset.get()); }                                           \
+  }
 
 const std::vector<TStoredValue>& StoredValues() {
   static const std::vector<TStoredValue> values = {
@@ -129,10 +154,10 @@ const std::vector<TStoredValue>& StoredValues() {
       ForNewStores(STORED_SWITCH("Output", Output, KeepPreviews, DefaultOutput), [] { return QVariant(false); }),
       STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
-              [](const TSettings& s) { return s.Format.DateSeparator; }),
+              [](const TSettingsValue& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),
       Pattern(STORED_TEXT("Format", Format, Time, DefaultFormat),
-              [](const TSettings& s) { return s.Format.TimeSeparator; }),
+              [](const TSettingsValue& s) { return s.Format.TimeSeparator; }),
       STORED_TEXT("Format", Format, TimeSeparator, DefaultFormat),
       STORED_SWITCH("Common", Common, EXIFWarning, DefaultCommon),
       STORED_SWITCH("Common", Common, ScanSubfolders, DefaultCommon),
@@ -147,8 +172,8 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
-      STORED_NUMBER("Stamp", Stamp, OffsetX, DefaultStamp),
-      STORED_NUMBER("Stamp", Stamp, OffsetY, DefaultStamp),
+      STORED_OFFSET(OffsetX, x, setX),
+      STORED_OFFSET(OffsetY, y, setY),
       STORED_TEXT("Stamp", Stamp, SourceFolder, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, DestinationFolder, DefaultStamp),
       STORED_TEXT("Font", SFont, Name, DefaultSFont),
@@ -173,6 +198,7 @@ const std::vector<TStoredValue>& StoredValues() {
   return values;
 }
 
+#undef STORED_OFFSET
 #undef STORED_TEXT
 #undef STORED_NUMBER
 #undef STORED_SWITCH
@@ -184,7 +210,7 @@ const std::vector<TStoredValue>& StoredValues() {
 const char* const KeyOrder[] = {"Output", "Format", "Common", "Stamp", "Font", "Log"};
 
 // The text Save writes for a value: patterns get "$" for every separator.
-QVariant StoredForm(const TStoredValue& v, const TSettings& s) {
+QVariant StoredForm(const TStoredValue& v, const TSettingsValue& s) {
   QVariant value = v.Get(s);
   if (v.Separator) {
     const QString sep = v.Separator(s);
@@ -211,11 +237,11 @@ void SanitizeOutput(TOutput& output) {
 }  // namespace
 
 struct TSettings::TLoadState {
-  TSettings Loaded;         // the fields as Load left them
+  TSettingsValue Loaded;    // the fields as Load left them
   std::vector<bool> Known;  // per stored value: Load read it or gave it its default
 };
 
-TSettings::TSettings(QObject* owner) : QObject(owner), FStoreFile(gDefaultStoreFile) {}
+TSettings::TSettings() : FStoreFile(gDefaultStoreFile) {}
 
 TSettings::~TSettings() = default;
 
@@ -258,12 +284,7 @@ bool TSettings::Load() {
   for (size_t i = 0; i < values.size(); ++i)
     if (!state->Known[i]) values[i].Set(*this, values[i].Default());
   SanitizeOutput(Output);
-  state->Loaded.Stamp = Stamp;
-  state->Loaded.SFont = SFont;
-  state->Loaded.Output = Output;
-  state->Loaded.Format = Format;
-  state->Loaded.Common = Common;
-  state->Loaded.Log = Log;
+  state->Loaded = *this;
   FLoadState = std::move(state);
   return ok;
 }

@@ -1,17 +1,19 @@
 // SettingsBase: the settings record every part of Corvalen reads, and its
 // persistence in the per-user store.
 //
-// TSettings holds six records. Each is read and written as a whole value: a
-// writer copies a record out, changes the copy and assigns it back. A freshly
-// constructed object is empty, zero and false everywhere; Load fills the
-// defaults for values the store lacks.
+// TSettingsValue holds six records and is copied whole (a run takes its own
+// copy); TSettings is that value with its store. Each record is read and
+// written as a whole value: a writer copies a record out, changes the copy and
+// assigns it back. A freshly constructed object is empty, zero and false
+// everywhere; Load fills the defaults for values the store lacks.
 #pragma once
 
-#include <QObject>
-
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+
 #include <memory>
+#include <optional>
 
 #include "platform/Color.h"
 
@@ -22,6 +24,68 @@
 // "Center-Left", "Center", "Center-Right" and "Bottom-Center".
 const QStringList& StampCornerNames();
 
+// Those places by number, and "keep": the stamp stays where the last one was
+// put (a stored name that is none of the places means that too).
+enum TStampCorner {
+  scKeep = -1,
+  scTopLeft = 0,
+  scTopRight = 1,
+  scBottomLeft = 2,
+  scBottomRight = 3,
+  scTopCenter = 4,
+  scCenterLeft = 5,
+  scCenter = 6,
+  scCenterRight = 7,
+  scBottomCenter = 8,
+  scPlacementCount = 9
+};
+
+// Stamp.Position: the place, read once from its stored name. A name that is
+// none of the places is kept as it was read, so that saving writes it back.
+class TStampPosition {
+ public:
+  TStampPosition() = default;
+  TStampPosition(TStampCorner corner);
+  TStampPosition(const QString& name);
+  TStampPosition(const char* name) : TStampPosition(QString::fromUtf8(name)) {}
+  TStampCorner Corner() const { return FCorner; }
+  QString Name() const { return FName; }
+  bool operator==(const TStampPosition&) const = default;
+  bool operator==(const QString& name) const { return FName == name; }
+  bool operator==(const char* name) const { return FName == QString::fromUtf8(name); }
+
+ private:
+  TStampCorner FCorner = scKeep;
+  QString FName;  // as stored
+};
+
+// The place number of a stored position name, scKeep when it is none of StampCornerNames().
+TStampCorner CornerOfPosition(const QString& Position);
+
+// SFont.Size: "Auto" (the size is chosen photo by photo) or a size in points,
+// read once from its stored text. A text that is neither (only a hand-edited
+// store gives one) is kept as it was read and gives no size.
+class TFontSize {
+ public:
+  TFontSize() = default;
+  TFontSize(const QString& text);
+  TFontSize(const char* text) : TFontSize(QString::fromUtf8(text)) {}
+  static TFontSize Automatic() { return TFontSize(QStringLiteral("Auto")); }
+  static TFontSize InPoints(int points) { return TFontSize(QString::number(points)); }
+  bool IsAutomatic() const { return FAutomatic; }
+  // The fixed size in points, above 0; none when automatic or not a size.
+  std::optional<int> Points() const { return FPoints; }
+  QString Text() const { return FText; }
+  bool operator==(const TFontSize&) const = default;
+  bool operator==(const QString& text) const { return FText == text; }
+  bool operator==(const char* text) const { return FText == QString::fromUtf8(text); }
+
+ private:
+  bool FAutomatic = false;
+  std::optional<int> FPoints;
+  QString FText;  // as stored
+};
+
 // The stamp's offset from its corner, in pixels: at most this much each way,
 // and this much where none is given (or none that is a number).
 constexpr int kMaxStampOffset = 2000;
@@ -31,10 +95,9 @@ constexpr int kDefaultStampOffset = 20;
 constexpr int kMaxWorkers = 64;
 
 struct TStamp {
-  QString Text;      // template lines separated by CR LF
-  QString Position;  // one of StampCornerNames()
-  int OffsetX = 0;
-  int OffsetY = 0;
+  QString Text;  // template lines separated by CR LF
+  TStampPosition Position;
+  QPoint Offset;  // pixels from the place's edges: stored as OffsetX and OffsetY
   // The main window's folder texts at its last exit (empty: none chosen);
   // restored at start-up while the folders exist.
   QString SourceFolder;
@@ -45,7 +108,7 @@ struct TStamp {
 struct TSFont {
   QString Name;
   QString Style;  // style name; "Bold"/"Italic" substrings decide the style
-  QString Size;   // "Auto" or points as decimal digits
+  TFontSize Size;
   int AutoSize = 0;
   int CharacterCase = 0;
   bool Background = false;
@@ -134,12 +197,10 @@ TFormat DefaultFormat();
 TCommon DefaultCommon();
 TLog DefaultLog();
 
-class TSettings : public QObject {
-  Q_OBJECT
- public:
-  explicit TSettings(QObject* owner = nullptr);
-  ~TSettings() override;
-
+// The settings as a value: the six records, copied as a whole. A run, the
+// preview and the commands read one of these; its fields are parsed when
+// they are read from the store, the command line or a window.
+struct TSettingsValue {
   TStamp Stamp;
   TSFont SFont;
   TOutput Output;
@@ -148,8 +209,18 @@ class TSettings : public QObject {
   TLog Log;
 
   // Every record set to the defaults a store without the values gives (a new,
-  // empty store gives some values a newer default: see Load).
+  // empty store gives some values a newer default: see TSettings::Load).
   void SetDefaults();
+  bool operator==(const TSettingsValue&) const = default;
+};
+
+// The settings value in the per-user store (or a settings file).
+class TSettings : public TSettingsValue {
+ public:
+  TSettings();
+  ~TSettings();
+  TSettings(const TSettings&) = delete;
+  TSettings& operator=(const TSettings&) = delete;
 
   // Load fills every field from the store (defaults for values it lacks; a store that
   // holds no value at all is a new one, whose values take their new-store defaults,

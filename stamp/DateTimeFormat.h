@@ -19,7 +19,8 @@
 
 #include "platform/FormatSettings.h"
 
-QString FormatDateTime(const QString& pattern, double dateTime, const TFormatSettings& settings = FormatSettings(),
+QString FormatDateTime(const QString& pattern, double dateTime,
+                       const TFormatSettings& settings = SystemFormatSettings(),
                        const QLocale& names = QLocale::system());
 
 // Calendar parts of a date-time value; the time of day is taken from the

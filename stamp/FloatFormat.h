@@ -8,11 +8,11 @@
 // The shortest text of a value: at most 15 significant digits, no trailing
 // zeros, the decimal separator of the settings; exponent form ("1E-5", "1E20")
 // for very small or very large values; "NAN", "INF", "-INF" otherwise.
-QString FloatToStr(double value, const TFormatSettings& settings = FormatSettings());
+QString FloatToStr(double value, const TFormatSettings& settings = SystemFormatSettings());
 
 // A value laid out by a picture of digit placeholders: "0" a digit that is
 // always shown, "#" a digit shown only when significant, "." the decimal
 // separator, "," thousands grouping; quoted text is copied. "###" gives the
 // value rounded to a whole number, and nothing at all when that is 0.
 // Halves round away from zero.
-QString FormatFloat(const QString& picture, double value, const TFormatSettings& settings = FormatSettings());
+QString FormatFloat(const QString& picture, double value, const TFormatSettings& settings = SystemFormatSettings());

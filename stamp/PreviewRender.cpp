@@ -77,7 +77,7 @@ bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QStr
 }
 
 TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stampText, int counter, int corner,
-                             QPoint offset, const TSettings& settings, TStampRenderer& renderer) {
+                             QPoint offset, const TSettingsValue& settings, TStampRenderer& renderer) {
   TPreviewResult result;
   QImage picture = photo.Decoded;
   // The run's expansion: its patterns and separators, this photo's values.

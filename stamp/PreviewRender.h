@@ -18,7 +18,7 @@
 #include <memory>
 
 class TJPEGImageEx;
-class TSettings;
+struct TSettingsValue;
 class TStampRenderer;
 
 // One photo of the source folder, loaded for previews.
@@ -54,7 +54,7 @@ struct TPreviewResult {
 // colours, effects and formats. The renderer is reused between calls so its
 // glyphs stay cached; each call starts it as a run starts.
 TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stampText, int counter, int corner,
-                             QPoint offset, const TSettings& settings, TStampRenderer& renderer);
+                             QPoint offset, const TSettingsValue& settings, TStampRenderer& renderer);
 
 // The stored picture as a viewer shows it for an EXIF orientation.
 QImage ViewerOriented(const QImage& stored, int orientation);

@@ -256,7 +256,7 @@ TStampRenderer::TStampRenderer() : FCanvas(&FStampImage) {
   FCanvas.SetFont(font);
 }
 
-void TStampRenderer::PrepareStampFont(const TSettings& settings) {
+void TStampRenderer::PrepareStampFont(const TSettingsValue& settings) {
   TCanvasFont font = FCanvas.Font();
   font.Name = settings.SFont.Name;
   font.Color = settings.SFont.ColorText;
@@ -267,14 +267,8 @@ void TStampRenderer::PrepareStampFont(const TSettings& settings) {
   if (style.contains(QLatin1String("Bold"))) font.Bold = true;
   if (style.contains(QLatin1String("Italic"))) font.Italic = true;
 
-  FAutoSize = settings.SFont.Size == QLatin1String("Auto");
-  if (FAutoSize) {
-    font.Size = kDefaultFontSize;
-  } else {
-    bool ok = false;
-    const int points = settings.SFont.Size.trimmed().toInt(&ok);
-    font.Size = ok && points > 0 ? points : kDefaultFontSize;
-  }
+  FAutoSize = settings.SFont.Size.IsAutomatic();
+  font.Size = settings.SFont.Size.Points().value_or(kDefaultFontSize);
   FCanvas.SetFont(font);
   FAnchor = QPoint(0, 0);
   FFontSettings = settings.SFont;
@@ -347,7 +341,7 @@ bool TStampRenderer::ShrinkToFit(const QStringList& lines, int longest, int corn
 }
 
 bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                                const TSettings& settings) {
+                                const TSettingsValue& settings) {
   FLayout = TStampLayout();
   if (lines.isEmpty() || photo.isEmpty()) return false;
   TStampLayout layout;
@@ -371,7 +365,7 @@ bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corne
 }
 
 TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                                     const TSettings& settings) {
+                                     const TSettingsValue& settings) {
   TStampPlan plan;
   const bool fits = PlaceStamp(photo, lines, corner, offset, orientation, settings);
   plan.Layout = FLayout;
@@ -416,7 +410,7 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
 }
 
 bool TStampRenderer::RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset,
-                                 int orientation, const TSettings& settings) {
+                                 int orientation, const TSettingsValue& settings) {
   const TStampPlan plan = PlanStamp(stampPicture.size(), lines, corner, offset, orientation, settings);
   if (plan.Empty()) return false;
   plan.BlendInto(stampPicture);

@@ -18,20 +18,9 @@
 #include "platform/Color.h"
 #include "settings/SettingsBase.h"
 
-// Placements, numbered as StampCornerNames() lists their names: the four
-// corners keep the numbers they always had; the centred placements follow.
-enum TStampCorner {
-  scTopLeft = 0,
-  scTopRight = 1,
-  scBottomLeft = 2,
-  scBottomRight = 3,
-  scTopCenter = 4,
-  scCenterLeft = 5,
-  scCenter = 6,
-  scCenterRight = 7,
-  scBottomCenter = 8,
-  scPlacementCount = 9
-};
+// Placements (TStampCorner, settings/SettingsBase.h) are numbered as
+// StampCornerNames() lists their names: the four corners keep the numbers
+// they always had; the centred placements follow.
 
 // The placements as a person reads them: row by row, top to bottom.
 const QList<int>& StampPlacementsInReadingOrder();
@@ -124,7 +113,7 @@ class TStampRenderer {
   TStampRenderer& operator=(const TStampRenderer&) = delete;
 
   // Once per run: font name, colour, style and (unless "Auto") size.
-  void PrepareStampFont(const TSettings& settings);
+  void PrepareStampFont(const TSettingsValue& settings);
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
   // format), turned for the orientation (EXIF value, 0..8), at the
@@ -135,17 +124,17 @@ class TStampRenderer {
   // comes down to the largest size that fits (not below kMinAutoSize) when
   // the block would not fit at that size.
   bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset, int orientation,
-                   const TSettings& settings);
+                   const TSettingsValue& settings);
   // The stamp RenderStamp would draw on a photo of that stored size, drawn
   // but not yet blended, for a photo that is not decoded yet: RenderStamp is
   // PlanStamp followed by the plan's BlendInto. An empty plan when the block
   // does not fit (LastLayout() then says why).
   TStampPlan PlanStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                       const TSettings& settings);
+                       const TSettingsValue& settings);
   // Everything RenderStamp decides for a photo of that stored size (the size,
   // the block, where it goes, whether it fits), without drawing.
   bool PlaceStamp(QSize photo, const QStringList& lines, int corner, QPoint offset, int orientation,
-                  const TSettings& settings);
+                  const TSettingsValue& settings);
 
   // What one rendering carries over to the next (the anchor point and, under
   // "Auto", the font size), so that a photo that fails after its plan was

@@ -247,13 +247,11 @@ const QList<TStampTagMenuItem>& StampTagMenu() {
   return menu;
 }
 
-QString PrepareDateTimeFormat(const TSettings& settings) {
-  TFormatSettings& format = FormatSettings();
-  if (!settings.Format.DateSeparator.isEmpty()) format.DateSeparator = settings.Format.DateSeparator.at(0);
-  if (!settings.Format.TimeSeparator.isEmpty()) format.TimeSeparator = settings.Format.TimeSeparator.at(0);
-  QString date = settings.Format.Date, time = settings.Format.Time;
-  return date.replace(QLatin1Char('$'), format.DateSeparator) + QLatin1Char(' ') +
-         time.replace(QLatin1Char('$'), format.TimeSeparator);
+TFormatSettings RunFormatSettings(const TFormat& format, const TFormatSettings& inForce) {
+  TFormatSettings run = inForce;
+  if (!format.DateSeparator.isEmpty()) run.DateSeparator = format.DateSeparator.at(0);
+  if (!format.TimeSeparator.isEmpty()) run.TimeSeparator = format.TimeSeparator.at(0);
+  return run;
 }
 
 void SplitDateTimeFormat(const QString& dateTimeFormat, QString& datePattern, QString& timePattern) {
@@ -372,11 +370,9 @@ void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int
   lines = ApplyCharacterCaseSetting(whole, characterCase).split(lineBreak);
 }
 
-TStampValueOptions StampValueOptionsFor(const TSettings& settings) {
+TStampValueOptions StampValueOptionsFor(const TSettingsValue& settings, const TFormatSettings& inForce) {
   TStampValueOptions options;
-  options.Format = FormatSettings();
-  if (!settings.Format.DateSeparator.isEmpty()) options.Format.DateSeparator = settings.Format.DateSeparator.at(0);
-  if (!settings.Format.TimeSeparator.isEmpty()) options.Format.TimeSeparator = settings.Format.TimeSeparator.at(0);
+  options.Format = RunFormatSettings(settings.Format, inForce);
   options.DatePattern = QString(settings.Format.Date).replace(QLatin1Char('$'), options.Format.DateSeparator);
   options.TimePattern = QString(settings.Format.Time).replace(QLatin1Char('$'), options.Format.TimeSeparator);
   options.TrimSpaces = settings.Common.TrimSpaces;
@@ -390,7 +386,7 @@ void ExpandStampLines(QStringList& lines, const TStampValueOptions& options, con
 }
 
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
-                      int characterCase, bool dropBlankLines, const TSettings& settings, ILogSink& log,
+                      int characterCase, bool dropBlankLines, const TSettingsValue& settings, ILogSink& log,
                       const TFormatSettings& format) {
   TStampValueOptions options;
   SplitDateTimeFormat(dateTimeFormat, options.DatePattern, options.TimePattern);

@@ -11,7 +11,8 @@
 
 class ILogSink;
 class TCustomExifData;
-class TSettings;
+struct TFormat;
+struct TSettingsValue;
 
 // The template's tags, in the order in which they are replaced (the main window
 // offers them in an order of its own, StampTagMenu). "%counter%" also comes
@@ -41,25 +42,31 @@ const QList<TStampTagMenuItem>& StampTagMenu();
 // Reads Common.TrimSpaces from settings. "%description%" is the photo's
 // description without the "(stamped)" marks of earlier runs.
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
-                      int characterCase, bool dropBlankLines, const TSettings& settings, ILogSink& log,
-                      const TFormatSettings& format = FormatSettings());
+                      int characterCase, bool dropBlankLines, const TSettingsValue& settings, ILogSink& log,
+                      const TFormatSettings& format = SystemFormatSettings());
 
 // What the tags of one photo expand to, besides the EXIF data itself.
 struct TStampValueOptions {
   QString DatePattern;
   QString TimePattern;
   bool TrimSpaces = true;  // Common.TrimSpaces: text values lose outer blanks and control characters
-  TFormatSettings Format = FormatSettings();
+  TFormatSettings Format = SystemFormatSettings();
   // The photo's path, for "%filename%" and "%folder%" (empty: both missing),
   // and its number in the run, 1 for the first, for "%counter%" (0: missing).
   QString PhotoPath;
   int Counter = 0;
 };
 
+// The separators a run formats with: those in force (the last run's, or the
+// system's) with the settings' date and time separators put in; an empty
+// setting keeps the one in force.
+TFormatSettings RunFormatSettings(const TFormat& format, const TFormatSettings& inForce);
+
 // The date and time patterns of the settings with their separators put in,
-// the format settings with those separators, and the trim switch: what a run
-// expands its tags with. The process-wide format settings are not touched.
-TStampValueOptions StampValueOptionsFor(const TSettings& settings);
+// RunFormatSettings over inForce, and the trim switch: what a run expands its
+// tags with.
+TStampValueOptions StampValueOptionsFor(const TSettingsValue& settings,
+                                        const TFormatSettings& inForce = SystemFormatSettings());
 
 // ExpandStampLines with the patterns given apart, so that a date pattern may
 // hold blanks ("DD MMM YYYY"), and with the photo's path and number.
@@ -88,13 +95,6 @@ QString ApplyCharacterCase(const QString& text);
 
 // The whole text converted by a CharacterCase setting, as above.
 QString ApplyCharacterCaseSetting(const QString& text, int characterCase);
-
-// The date-time format of a run, from the Format settings: the date pattern,
-// one blank and the time pattern, each "$" replaced by its separator. Puts the
-// settings' separators in force first (FormatSettings(); an empty setting
-// keeps the one in force), as the formatted values use them too. The stamp
-// command and the tags command both take their format from here.
-QString PrepareDateTimeFormat(const TSettings& settings);
 
 // The date and time patterns of a date-time format, split at its first blank
 // (no blank: the date pattern is empty and the time pattern is everything).

@@ -321,7 +321,7 @@ void TFontDialog::Load() {
   {
     const TFillGuard guard(FFilling);
     FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    FSize->setCurrentIndex(FSize->findText(font.Size, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    FSize->setCurrentIndex(FSize->findText(font.Size.Text(), Qt::MatchExactly | Qt::MatchCaseSensitive));
   }
   {
     const QSignalBlocker block(FBack);

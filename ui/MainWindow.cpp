@@ -106,7 +106,7 @@ TMainWindow::TMainWindow()
   BuildControls();
 
   // The settings come first: every other window reads them.
-  FSettings = new TSettings(this);
+  FSettings = std::make_unique<TSettings>();
   if (!FSettings->Load()) QMessageBox::critical(this, "Error", "Failed to load settings!");
   FLog = new TLogBase(*FSettings, this);
   FillFromSettings();
@@ -296,9 +296,9 @@ void TMainWindow::ConnectControls() {
 void TMainWindow::FillFromSettings() {
   const TStamp s = FSettings->Stamp;
   SetStampText(s.Text);
-  ComboBoxPos->setCurrentIndex(ComboBoxPos->findText(s.Position, Qt::MatchExactly | Qt::MatchCaseSensitive));
-  EditOX->setText(QString::number(qMin(s.OffsetX, kMaxStampOffset)));
-  EditOY->setText(QString::number(qMin(s.OffsetY, kMaxStampOffset)));
+  ComboBoxPos->setCurrentIndex(ComboBoxPos->findData(int(s.Position.Corner())));
+  EditOX->setText(QString::number(qMin(s.Offset.x(), kMaxStampOffset)));
+  EditOY->setText(QString::number(qMin(s.Offset.y(), kMaxStampOffset)));
   // The folders of the last session come back while they exist.
   if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
   if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
@@ -490,12 +490,9 @@ TPhotoPreviewRequest TMainWindow::PhotoPreviewRequest() const {
   request.Destination = EditDst->text();
   request.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) request.StampText.clear();
-  request.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
-  // The offsets as the run reads them: both 20 unless both are integers.
-  bool okX = false, okY = false;
-  const int x = EditOX->text().toInt(&okX), y = EditOY->text().toInt(&okY);
-  request.Offset = okX && okY ? QPoint(x, y) : QPoint(20, 20);
-  request.Settings = FSettings;
+  request.Corner = ChosenCorner();
+  request.Offset = ChosenOffset();
+  request.Settings = FSettings.get();
   return request;
 }
 
@@ -545,17 +542,10 @@ void TMainWindow::ButtonProcessClick() {
   job.Destination = EditDst->text();
   job.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) job.StampText.clear();
-  job.Corner = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentData().toInt() : -1;
-  job.OffsetX = EditOX->text();
-  job.OffsetY = EditOY->text();
+  job.Corner = ChosenCorner();
+  job.Offset = ChosenOffset();
   // The run reads its own copy: the log window may change its switches meanwhile.
-  TSettings settings;
-  settings.Stamp = FSettings->Stamp;
-  settings.SFont = FSettings->SFont;
-  settings.Output = FSettings->Output;
-  settings.Format = FSettings->Format;
-  settings.Common = FSettings->Common;
-  settings.Log = FSettings->Log;
+  const TSettingsValue settings = *FSettings;
 
   ClearRunSummary();
   std::atomic<bool> started{false}, progressShown{false}, searchShown{false};
@@ -667,6 +657,17 @@ void TMainWindow::ButtonProcessClick() {
   if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
 }
 
+TStampCorner TMainWindow::ChosenCorner() const {
+  return ComboBoxPos->currentIndex() >= 0 ? TStampCorner(ComboBoxPos->currentData().toInt()) : scKeep;
+}
+
+// The offsets as typed: both the default unless both are integers.
+QPoint TMainWindow::ChosenOffset() const {
+  bool okX = false, okY = false;
+  const int x = EditOX->text().toInt(&okX), y = EditOY->text().toInt(&okY);
+  return okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
+}
+
 void TMainWindow::StoreStampSettings() {
   auto offset = [](const QString& text) {
     const std::optional<int> v = ParseInt(text);
@@ -674,9 +675,8 @@ void TMainWindow::StoreStampSettings() {
   };
   TStamp s = FSettings->Stamp;
   s.Text = StampText();
-  s.Position = ComboBoxPos->currentIndex() >= 0 ? ComboBoxPos->currentText() : QString();
-  s.OffsetX = offset(EditOX->text());
-  s.OffsetY = offset(EditOY->text());
+  s.Position = ChosenCorner();
+  s.Offset = QPoint(offset(EditOX->text()), offset(EditOY->text()));
   auto folder = [](const QLineEdit* edit) {
     const QString text = edit->text();
     return text.startsWith(QChar('<')) || text == QString(PathDelimiter()) ? QString() : text;

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
+#include "settings/SettingsBase.h"
 #include "ui/PreviewWindow.h"
 
 class QComboBox;
@@ -29,7 +32,6 @@ class TPreviewWindow;
 class TProgressWindow;
 class TSettingsDialog;
 class TLogBase;
-class TSettings;
 
 // The user's pictures folder without a trailing delimiter (home when there is none).
 QString GetPicturesFolderPath();
@@ -148,6 +150,9 @@ class TMainWindow : public QMainWindow {
   void ConnectControls();
   void FillFromSettings();
   void StoreStampSettings();
+  // The place and the offsets as the window shows them.
+  TStampCorner ChosenCorner() const;
+  QPoint ChosenOffset() const;
   void ShowExifAdvice();
   void SetTagHint(int Index);
   void OpenDestination(const QString& Folder);
@@ -156,7 +161,7 @@ class TMainWindow : public QMainWindow {
   // Takes a drag or drop of a folder or photos; false for anything else.
   bool HandleDrag(QEvent* Event);
 
-  TSettings* FSettings;
+  std::unique_ptr<TSettings> FSettings;
   TLogBase* FLog;
   QStringList FPhotoList;
   // Read and written by the run's thread too.

@@ -27,13 +27,9 @@
 
 namespace {
 
-// The size in points: the number in the size text, 16 for "Auto". A text that is
-// not a positive number (only a hand-edited store gives one) is drawn at 16 too.
-int SizeInPoints(const QString& size) {
-  bool ok = false;
-  const int points = size.toInt(&ok);
-  return ok && points > 0 ? points : 16;
-}
+// The size in points: 16 for "Auto", and for a text that is not a positive
+// number (only a hand-edited store gives one).
+int SizeInPoints(const TFontSize& size) { return size.Points().value_or(16); }
 
 }  // namespace
 
@@ -229,7 +225,7 @@ void TPreviewWindow::LoadPhoto() {
 
 void TPreviewWindow::Redraw() {
   if (!FPhotoMode || FIndex < 0 || !FRequest.Settings) return;
-  const TSettings& settings = *FRequest.Settings;
+  const TSettingsValue& settings = *FRequest.Settings;
   // Nothing may escape into the event loop: a stamp that cannot be drawn (its
   // raster finds no memory) is told under the photo instead.
   QString drawError;

@@ -12,24 +12,23 @@
 
 #include <memory>
 
+#include "settings/SettingsBase.h"
 #include "stamp/PreviewRender.h"
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-class TSettings;
 class TStampRenderer;
-struct TSFont;
 
 // What the photo preview draws: the main window's folder, text and placement.
 struct TPhotoPreviewRequest {
   QString SourceFolder;   // folder text with its delimiter
   QString Destination;    // the run's destination, whose folders the search leaves out
   QStringList StampText;  // the lines as typed
-  int Corner = 3;         // placement (TStampCorner)
-  QPoint Offset{20, 20};
-  const TSettings* Settings = nullptr;
+  TStampCorner Corner = scBottomRight;
+  QPoint Offset{kDefaultStampOffset, kDefaultStampOffset};
+  const TSettingsValue* Settings = nullptr;
 };
 
 // The picture of the stamp text: one row of height h per line (h the text

@@ -25,9 +25,9 @@ class BatchRun : public TBatchRunTest {
  protected:
   void SetUp() override {
     TBatchRunTest::SetUp();
-    FormatSettings().TimeSeparator = ':';
+    Log.UseTimeSeparator(':');
     Job.StampText = QStringList{"%date%", "Corvalen"};
-    Job.Corner = 3;
+    Job.Corner = scBottomRight;
     QDir().mkpath(Src());
   }
   QString Stamped(const QString& rel) const { return Dst() + "Stamped/" + rel; }
@@ -109,7 +109,7 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
   // After the search the counter shows zero of the count and the bar is reset:
   // its range runs from 0 to the photo count, never below 0.
   TFakeWindow window;
-  Job = TBatchJob{Src(), Dst(), {}, 3, "20", "20"};
+  Job = TBatchJob{Src(), Dst(), {}, scBottomRight, QPoint(20, 20)};
   QDir(Src()).removeRecursively();
   QDir().mkpath(Src());
   RunBatch(Job, Settings, Log, window.Callbacks());
@@ -404,8 +404,7 @@ TEST_F(BatchRun, SummaryWording) {
       {2, 2, 61000, '.', "2 of 2 photos stamped successfully in 00.01.01!"},
   };
   for (const Case& c : cases) {
-    FormatSettings().TimeSeparator = c.sep;
-    EXPECT_EQ(SummaryText(c.stamped, c.count, c.ms).toStdString(), c.text);
+    EXPECT_EQ(SummaryText(c.stamped, c.count, c.ms, c.sep).toStdString(), c.text);
   }
   EXPECT_EQ(DryRunSummaryText(0, 3), "Dry run: no photos would be stamped; nothing was written.");
   EXPECT_EQ(DryRunSummaryText(1, 3), "Dry run: 1 of 3 photo would be stamped; nothing was written.");
@@ -420,12 +419,24 @@ TEST_F(BatchRun, SummaryWording) {
   Run();
   EXPECT_EQ(Log.Calls.back().Text, "1 of 1 photo stamped successfully in 00.00.02!");
   EXPECT_EQ(Log.Lines().back(), "[2016.03.02 09.05] 1 of 1 photo stamped successfully in 00.00.02!");
-  EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));  // stays after the run
+  EXPECT_EQ(Log.Format().TimeSeparator, QChar('.'));  // stays after the run
+}
+
+// No process-wide state: the separators a run sets stay with its log, and a
+// run whose setting is empty starts from them.
+TEST_F(BatchRun, AnEmptySeparatorKeepsTheOneTheLastRunLeft) {
+  PutSample("a.jpg", "cameras/Canon_40D.jpg");
+  Settings.Format.TimeSeparator = ".";
+  Run();
+  Settings.Format.TimeSeparator = "";
+  const TBatchResult r = Run();
+  EXPECT_EQ(r.Format.TimeSeparator, QChar('.'));
+  EXPECT_EQ(Log.Lines().back(), "[2016.03.02 09.05] 1 of 1 photo stamped successfully in 00.00.00!");
+  TRecordingLog fresh(Settings);
+  EXPECT_EQ(fresh.Format().TimeSeparator, SystemFormatSettings().TimeSeparator);
 }
 
 TEST(RunSummary, SaysWhatBecameOfEveryVisitedPhoto) {
-  const TFormatSettings old = FormatSettings();
-  FormatSettings().TimeSeparator = ':';
   struct Case {
     TBatchOutcome outcome;
     int count, visited, stamped, skipped, failed;
@@ -451,9 +462,9 @@ TEST(RunSummary, SaysWhatBecameOfEveryVisitedPhoto) {
     r.SkippedCount = c.skipped;
     r.FailedCount = c.failed;
     r.ElapsedMs = 12500;
+    r.Format.TimeSeparator = ':';
     EXPECT_EQ(RunSummary(r).toStdString(), c.text);
   }
-  FormatSettings() = old;
 }
 
 TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {

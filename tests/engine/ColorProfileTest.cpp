@@ -66,7 +66,7 @@ TEST(ColorProfile, StampedPhotosShowTheirColoursInAColourManagedViewer) {
   settings.Common.OpenFolder = false;
   TRecordingLog log(settings);
   TFakeWindow window;
-  TBatchJob job{src, dst, {"Corvalen"}, 3, "20", "20"};
+  TBatchJob job{src, dst, {"Corvalen"}, scBottomRight, QPoint(20, 20)};
   const TBatchResult result = RunBatch(job, settings, log, window.Callbacks());
   ASSERT_EQ(result.StampedCount, 4);
 

@@ -11,7 +11,6 @@
 namespace {
 
 TEST(LongRun, EveryPhotoIsAccountedFor) {
-  const TFormatSettings oldFormat = FormatSettings();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   TSettings settings;
@@ -24,7 +23,7 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
   job.Source = dir.path() + "/src/";
   job.Destination = dir.path() + "/dst/";
   job.StampText = QStringList{"Corvalen"};
-  job.OffsetX = job.OffsetY = "2";  // room for the stamp on a small photo
+  job.Offset = QPoint(2, 2);  // room for the stamp on a small photo
 
   // Every 25th photo is no photo at all: it fails to load and is copied.
   const int count = 300;
@@ -40,7 +39,6 @@ TEST(LongRun, EveryPhotoIsAccountedFor) {
   }
 
   const TBatchResult r = RunBatch(job, settings, log, window.Callbacks());
-  FormatSettings() = oldFormat;
 
   const int good = count - int(broken.size());
   EXPECT_EQ(r.Outcome, boCompleted);

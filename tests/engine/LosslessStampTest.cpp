@@ -37,7 +37,7 @@ class LosslessStamp : public TBatchRunTest {
   QRect StampRect(QSize stored, int orientation, int corner) const {
     TStampRenderer renderer;
     renderer.PrepareStampFont(Settings);
-    const QPoint offset(Job.OffsetX.toInt(), Job.OffsetY.toInt());
+    const QPoint offset = Job.Offset;
     return renderer.PlanStamp(stored, Job.StampText, corner, offset, orientation, Settings).Dest;
   }
 
@@ -105,7 +105,7 @@ TEST_F(LosslessStamp, EveryBlockOutsideTheStampIsThePhotosOwn) {
   }
   for (int corner = 0; corner < StampCornerNames().size(); ++corner) {
     SCOPED_TRACE(StampCornerNames().at(corner).toStdString());
-    Job.Corner = corner;
+    Job.Corner = TStampCorner(corner);
     Job.Destination = Dst() + QString::number(corner) + "/";
     Log.Calls.clear();
     ASSERT_EQ(Run().StampedCount, int(sources.size()));
@@ -247,7 +247,7 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
     Log.Calls.clear();
     Settings.Log.FailsOnly = true;  // the note is kept with the failures
     Settings.SFont.AutoSize = c.wholeWidthStamp ? 90 : 20;
-    Job.OffsetX = Job.OffsetY = c.wholeWidthStamp ? "0" : "20";
+    Job.Offset = c.wholeWidthStamp ? QPoint(0, 0) : QPoint(20, 20);
     const TBatchResult result = Run();
     EXPECT_EQ(result.StampedCount, c.written ? 1 : 0);
     EXPECT_EQ(result.FailedCount, c.written ? 0 : 1);
@@ -277,7 +277,7 @@ TEST_F(LosslessStamp, PhotosThatCannotBeKeptAreEncodedWholeAndTheLogSaysSo) {
   QDir(Dst()).removeRecursively();
   Put("cmyk.jpg", ReadFile(cmyk));
   Settings.SFont.AutoSize = 20;
-  Job.OffsetX = Job.OffsetY = "20";
+  Job.Offset = QPoint(20, 20);
   ASSERT_EQ(Run().StampedCount, 1);
   const QByteArray lossless = ReadFile(Stamped("cmyk.jpg"));
   Settings.Output.Lossless = false;
@@ -306,7 +306,7 @@ TEST_F(LosslessStamp, TheSuccessLineSaysWhenThePhotosHuffmanTablesHadToBeRefitte
   Settings.SFont.Background = false;
   Settings.SFont.ColorText = clWhite;
   Settings.SFont.AutoSize = 10;
-  Job.OffsetX = Job.OffsetY = "20";
+  Job.Offset = QPoint(20, 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.isEmpty()) << "cjpeg failed";

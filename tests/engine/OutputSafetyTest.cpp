@@ -25,7 +25,7 @@ class OutputSafety : public TBatchRunTest {
   void SetUp() override {
     TBatchRunTest::SetUp();
     if (HasFatalFailure()) return;
-    FormatSettings().TimeSeparator = ':';
+    Log.UseTimeSeparator(':');
     Settings.Common.OpenFolder = false;
     Job.StampText = QStringList{"Corvalen"};
     QDir().mkpath(Src());
@@ -175,7 +175,7 @@ TEST_F(OutputSafety, SkipExistingStampsAgainWhatIsNotAWholePicture) {
   const fixtures::TMultiPicture multi = fixtures::MultiPicture(false);
   Put("m.jpg", multi.File);
   Job.StampText = {"x"};  // small enough for the multi-picture file's 48 x 32
-  Job.OffsetX = Job.OffsetY = "1";
+  Job.Offset = QPoint(1, 1);
   ASSERT_EQ(Run().StampedCount, 6);
   const auto stamped = [&](const char* n) { return ReadFile(Dst() + "Stamped/" + n); };
   const QByteArray whole = stamped("b.jpg"), d = stamped("d.jpg"), m = stamped("m.jpg");

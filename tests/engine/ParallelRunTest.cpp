@@ -33,7 +33,7 @@ class ParallelRun : public TBatchRunTest {
   void SetUp() override {
     TBatchRunTest::SetUp();
     if (HasFatalFailure()) return;
-    FormatSettings().TimeSeparator = ':';
+    Log.UseTimeSeparator(':');
     Settings.Common.OpenFolder = false;
     Settings.Common.ScanSubfolders = true;
     // Two lines under "Auto": which line is the longest depends on the size

@@ -126,8 +126,7 @@ TEST(StampFit, TheStampLiesWholeInsideOrThePhotoIsSkipped) {
     FitSettings(settings, row.size);
     TRecordingLog log(settings);
     TFakeWindow window;
-    const TBatchJob job{
-        src, dst, {kText}, row.corner, QString::number(row.offset.x()), QString::number(row.offset.y())};
+    const TBatchJob job{src, dst, {kText}, TStampCorner(row.corner), row.offset};
     const TBatchResult result = RunBatch(job, settings, log, window.Callbacks());
     EXPECT_EQ(result.StampedCount, row.expected == drawn ? 8 : 0);
     EXPECT_EQ(result.FailedCount, 0);

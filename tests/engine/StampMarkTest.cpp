@@ -77,7 +77,8 @@ TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
     settings.Common.ForceStamp = force;
     TRecordingLog log(settings);
     TFakeWindow window;
-    RunBatch(TBatchJob{src, root + "out/", {"Corvalen"}, 3, "20", "20"}, settings, log, window.Callbacks());
+    RunBatch(TBatchJob{src, root + "out/", {"Corvalen"}, scBottomRight, QPoint(20, 20)}, settings, log,
+             window.Callbacks());
     for (const auto& c : cases) {
       if (c.force != force) continue;
       EXPECT_EQ(Outcome(log, src + c.name + ".jpg"), c.first) << c.name;
@@ -117,8 +118,8 @@ TEST(StampMark, EveryStampedPhotoIsFoundStampedOnTheNextRun) {
   settings.Common.ForceStamp = false;
   TRecordingLog again(settings);
   TFakeWindow window;
-  const TBatchResult r =
-      RunBatch(TBatchJob{out, root + "again/", {"Corvalen"}, 3, "20", "20"}, settings, again, window.Callbacks());
+  const TBatchResult r = RunBatch(TBatchJob{out, root + "again/", {"Corvalen"}, scBottomRight, QPoint(20, 20)},
+                                  settings, again, window.Callbacks());
   EXPECT_EQ(r.PhotoCount, stamped);
   EXPECT_EQ(r.StampedCount, 0);
   for (const auto& c : cases)

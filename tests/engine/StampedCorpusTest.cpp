@@ -122,7 +122,7 @@ TEST_F(TStampedCorpusTest, EveryPhotoKeepsWhatItHad) {
   Settings.Common.ForceStamp = true;
   Settings.Common.OpenFolder = false;
   Job.StampText = {"x"};
-  Job.OffsetX = Job.OffsetY = "1";
+  Job.Offset = QPoint(1, 1);
   const TBatchResult result = RunBatch(Job, Settings, Log, Window.Callbacks());
   ASSERT_EQ(result.StampedCount, relative.size()) << "every sample is stamped";
 
@@ -234,7 +234,7 @@ TEST_F(TStampedCorpusTest, TheRunCarriesWhatTheSamplesDoNotShow) {
   };
   for (const auto& p : photos) ASSERT_TRUE(WriteFile(Src() + p.Name, p.Photo));
   Job.StampText = {"x"};
-  Job.OffsetX = Job.OffsetY = "1";
+  Job.Offset = QPoint(1, 1);
   ASSERT_EQ(RunBatch(Job, Settings, Log, Window.Callbacks()).StampedCount, 5);
   auto out = [&](const char* name) { return ReadFile(Dst() + Settings.Output.StampedDir + name); };
 

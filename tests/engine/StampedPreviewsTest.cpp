@@ -226,7 +226,7 @@ class StampedPreviews : public TBatchRunTest {
     Settings.SFont.Size = "Auto";
     Settings.SFont.AutoSize = 80;
     Job.StampText = {"STAMP", "STAMP"};
-    Job.Corner = 6;  // centre
+    Job.Corner = scCenter;  // centre
     QDir().mkpath(Src());
   }
 

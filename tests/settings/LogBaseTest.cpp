@@ -19,17 +19,12 @@ namespace {
 
 const QDateTime kMarch2 = QDateTime(QDate(2016, 3, 2), QTime(9, 5, 41));
 
-// Restores the process-wide time separator that a test changes.
-class TimeSeparatorGuard {
- public:
-  explicit TimeSeparatorGuard(QChar sep) : FOld(FormatSettings().TimeSeparator) {
-    FormatSettings().TimeSeparator = sep;
-  }
-  ~TimeSeparatorGuard() { FormatSettings().TimeSeparator = FOld; }
-
- private:
-  QChar FOld;
-};
+// The time prefix's separator, as a run with that separator leaves it.
+void UseTimeSeparator(TLogBase& log, QChar sep) {
+  TFormatSettings format = log.Format();
+  format.TimeSeparator = sep;
+  log.SetFormat(format);
+}
 
 QByteArray ReadAll(const QString& name) {
   QFile f(name);
@@ -81,17 +76,17 @@ TEST(LogBase, TimePrefixUsesTheCurrentTimeSeparator) {
       {'-', true, "[2016.03.02 09-05] x"},
   };
   for (const Case& c : cases) {
-    TimeSeparatorGuard guard(c.sep);
     TSettings settings;
     TLogBase log(settings);
+    UseTimeSeparator(log, c.sep);
     log.Clock = [] { return kMarch2; };
     log.AddLine("x", true, c.stamp);
     ASSERT_EQ(log.Lines().size(), 1);
     EXPECT_EQ(log.Lines().first().toStdString(), c.line);
   }
   // Late evening and a single-digit month: 24-hour clock, zero padding.
-  TimeSeparatorGuard guard(':');
-  EXPECT_EQ(TLogBase::TimePrefix(QDateTime(QDate(987, 12, 31), QTime(23, 59))), QStringLiteral("[0987.12.31 23:59] "));
+  EXPECT_EQ(TLogBase::TimePrefix(QDateTime(QDate(987, 12, 31), QTime(23, 59)), ':'),
+            QStringLiteral("[0987.12.31 23:59] "));
 }
 
 // A batch run adds its lines from a thread of its own: they reach the log on
@@ -99,9 +94,9 @@ TEST(LogBase, TimePrefixUsesTheCurrentTimeSeparator) {
 // at, however late the log's thread gets to them; a save from that thread
 // holds every line added before it.
 TEST(LogBase, LinesFromAnotherThreadKeepTheirOrderAndTheirTime) {
-  TimeSeparatorGuard guard(':');
   TSettings settings;
   TLogBase log(settings);
+  UseTimeSeparator(log, ':');
   std::atomic<int> minute{5};
   log.Clock = [&minute] { return QDateTime(QDate(2016, 3, 2), QTime(9, minute)); };
   std::thread([&] {

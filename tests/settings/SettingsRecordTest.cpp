@@ -21,7 +21,7 @@ TEST(SettingsRecord, DefaultsMatchTheTables) {
   s.SetDefaults();
   EXPECT_EQ(s.Stamp.Text, "%date% %time%");
   EXPECT_EQ(s.Stamp.Position, "Bottom-Right");
-  EXPECT_EQ(s.Stamp.OffsetX, 20);
+  EXPECT_EQ(s.Stamp.Offset.x(), 20);
   EXPECT_EQ(s.SFont.Name, "Arial");
   EXPECT_EQ(s.SFont.Size, "Auto");
   EXPECT_EQ(s.SFont.AutoSize, 20);
@@ -50,4 +50,49 @@ TEST(SettingsRecord, RecordsAreWholeValues) {
   EXPECT_EQ(s.Stamp.Text, "%date% %time%");
   s.Stamp = copy;
   EXPECT_EQ(s.Stamp.Text, "changed");
+}
+
+// The whole value copies: a copy taken for a run is apart from the original.
+TEST(SettingsRecord, TheValueCopiesWhole) {
+  TSettings s;
+  s.SetDefaults();
+  TSettingsValue copy = s;
+  EXPECT_EQ(copy, static_cast<const TSettingsValue&>(s));
+  s.Log.FailsOnly = false;
+  s.Stamp.Offset = QPoint(1, 2);
+  EXPECT_TRUE(copy.Log.FailsOnly);
+  EXPECT_EQ(copy.Stamp.Offset, QPoint(20, 20));
+}
+
+// The typed fields are read once from their stored text and give it back as read.
+TEST(SettingsRecord, PositionAndSizeReadTheirStoredText) {
+  const struct {
+    const char* text;
+    TStampCorner corner;
+  } positions[] = {{"Top-Left", scTopLeft}, {"Center", scCenter}, {"Bottom-Center", scBottomCenter}, {"", scKeep},
+                   {"Centre", scKeep},      {"top-left", scKeep}};
+  for (const auto& c : positions) {
+    SCOPED_TRACE(c.text);
+    const TStampPosition position(c.text);
+    EXPECT_EQ(position.Corner(), c.corner);
+    EXPECT_EQ(position.Name(), c.text);
+  }
+  EXPECT_EQ(TStampPosition(scCenterRight).Name(), "Center-Right");
+  EXPECT_EQ(TStampPosition(scKeep).Name(), "");
+
+  const struct {
+    const char* text;
+    bool automatic;
+    std::optional<int> points;
+  } sizes[] = {{"Auto", true, std::nullopt},  {"12", false, 12},          {" 14 ", false, 14},
+               {"auto", false, std::nullopt}, {"0", false, std::nullopt}, {"not a number", false, std::nullopt}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.text);
+    const TFontSize size(c.text);
+    EXPECT_EQ(size.IsAutomatic(), c.automatic);
+    EXPECT_EQ(size.Points(), c.points);
+    EXPECT_EQ(size.Text(), c.text);
+  }
+  EXPECT_EQ(TFontSize::Automatic(), "Auto");
+  EXPECT_EQ(TFontSize::InPoints(30), "30");
 }

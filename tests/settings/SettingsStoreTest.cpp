@@ -160,7 +160,7 @@ TEST_F(SettingsStoreTest, FoldersAreNewValuesThatOlderStoresLackWithoutHarm) {
   TSettings s;
   s.SetStoreFile(file);
   ASSERT_TRUE(s.Load());
-  EXPECT_EQ(s.Stamp, (TStamp{"%model%", "Top-Left", 7, 9, QString(), QString()}));
+  EXPECT_EQ(s.Stamp, (TStamp{"%model%", "Top-Left", QPoint(7, 9), QString(), QString()}));
 
   // Saved back, the old values stay and the folders join them.
   s.Stamp.SourceFolder = "/photos/2016 trip/";

@@ -75,6 +75,12 @@ class TRecordingLog : public TLogBase {
     TLogBase::AddLine(text, force, stamp);
   }
   std::vector<TLogCall> Calls;
+  // The time prefix's separator, as a run with that separator leaves it.
+  void UseTimeSeparator(QChar sep) {
+    TFormatSettings format = Format();
+    format.TimeSeparator = sep;
+    SetFormat(format);
+  }
 };
 
 // A run flag the window and the run share; a fake window can be copied with it.
@@ -150,25 +156,21 @@ struct TFakeWindow {
 };
 
 // A run from src/ to dst/ of a temporary folder, with the default settings
-// and every log line kept; the format settings a test changes are restored
-// after it. Tests set the stamp text and whatever else they need on top.
+// and every log line kept. Tests set the stamp text and whatever else they need on top.
 class TBatchRunTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
-    FOldFormat = FormatSettings();
     Settings.SetDefaults();
     Settings.Log.FailsOnly = false;
     Job.Source = Src();
     Job.Destination = Dst();
   }
-  void TearDown() override { FormatSettings() = FOldFormat; }
 
   QString Src() const { return FDir.path() + "/src/"; }
   QString Dst() const { return FDir.path() + "/dst/"; }
 
   QTemporaryDir FDir;
-  TFormatSettings FOldFormat;
   TSettings Settings;
   TRecordingLog Log{Settings};
   TFakeWindow Window;

@@ -199,8 +199,8 @@ TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
   TSettings stored;
   stored.SetStoreFile(FStore);
   ASSERT_TRUE(stored.Load());
-  EXPECT_EQ(stored.Stamp.OffsetX, 2000);
-  EXPECT_EQ(stored.Stamp.OffsetY, 20);
+  EXPECT_EQ(stored.Stamp.Offset.x(), 2000);
+  EXPECT_EQ(stored.Stamp.Offset.y(), 20);
 }
 
 TEST_F(MainWindowTest, UnknownStoredPositionSelectsNothingAndSavesEmpty) {
@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   EXPECT_TRUE(lines[1].contains("] Source: " + f.Source + "; Destination: " + f.Destination + "; Files: 2"));
   EXPECT_TRUE(QRegularExpression("^\\[\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d\\.\\d\\d\\] 2 of 2").match(lines[4]).hasMatch())
       << lines[4].toStdString();
-  EXPECT_EQ(FormatSettings().TimeSeparator, QChar('.'));
+  EXPECT_EQ(w->Log().Format().TimeSeparator, QChar('.'));
 }
 
 TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {

@@ -143,8 +143,7 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     job.Destination = dst;
     job.StampText = text;
     job.Corner = CornerOfPosition(c.Position);
-    job.OffsetX = "40";
-    job.OffsetY = "30";
+    job.Offset = QPoint(40, 30);
     TLogBase log(settings);
     ASSERT_EQ(RunBatch(job, settings, log, TBatchCallbacks()).StampedCount, 1);
     TJPEGImageEx written;

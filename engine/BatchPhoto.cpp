@@ -199,8 +199,8 @@ TPhotoWorker::TPhotoWorker(const TRunContext& run)
       Transcoder(std::make_unique<TJPEGTranscoder>()),
       BlockEditor(std::make_unique<TJPEGBlockEditor>()),
       FRenderer(std::make_unique<TStampRenderer>()),
-      FLayer(std::make_unique<TTextStampLayer>(*FRenderer, run.Settings, run.Job.StampText, run.Job.Corner, run.Offset,
-                                               run.ValueOptions)),
+      FLayer(
+          MakeStampLayer(*FRenderer, run.Settings, {run.Job.StampText, run.Job.Corner, run.Offset, run.ValueOptions})),
       FCarry(FLayer->Fresh()) {
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;

@@ -89,15 +89,16 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
   TPreviewResult result;
   QImage picture = photo.Decoded;
   // The run's layer, planned from a fresh carry as a run's first photo is.
-  TTextStampLayer layer(renderer, settings, stampText, corner, offset, StampValueOptionsFor(settings));
+  const std::unique_ptr<IStampLayer> layer =
+      MakeStampLayer(renderer, settings, {stampText, corner, offset, StampValueOptionsFor(settings)});
   TPictureFacts facts;
   facts.Path = photo.Path;
   facts.Counter = counter;
   facts.Size = photo.FullSize;
   facts.Orientation = photo.Orientation;
   facts.Exif = photo.Image ? &photo.Image->ExifData() : nullptr;
-  const TLayerPlan plan = layer.Plan(facts, layer.Fresh(), true);
-  result.Lines = layer.Lines();
+  const TLayerPlan plan = layer->Plan(facts, layer->Fresh(), true);
+  result.Lines = layer->Words();
   result.Outcome = PreviewOutcome(plan.Answer);
   if (plan.Answer == laPlanned) BlendAtFullSize(picture, std::max(1, photo.Scale), plan.Plan);
   result.Picture = ViewerOriented(picture, photo.Orientation);

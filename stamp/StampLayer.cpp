@@ -26,14 +26,13 @@ struct TTextBasis {
 
 }  // namespace
 
-TTextStampLayer::TTextStampLayer(TStampRenderer& renderer, const TSettings& settings, QStringList text, int corner,
-                                 QPoint offset, TStampValueOptions values)
-    : FRenderer(renderer),
-      FSettings(settings),
-      FText(std::move(text)),
-      FCorner(corner),
-      FOffset(offset),
-      FValues(std::move(values)) {
+std::unique_ptr<IStampLayer> MakeStampLayer(TStampRenderer& renderer, const TSettings& settings,
+                                            TStampRequest request) {
+  return std::make_unique<TTextStampLayer>(renderer, settings, std::move(request));
+}
+
+TTextStampLayer::TTextStampLayer(TStampRenderer& renderer, const TSettings& settings, TStampRequest request)
+    : FRenderer(renderer), FSettings(settings), FRequest(std::move(request)) {
   FRenderer.PrepareStampFont(settings);
   FFresh = TStampCarry::Of(FRenderer.CarryOver());
 }
@@ -41,10 +40,10 @@ TTextStampLayer::TTextStampLayer(TStampRenderer& renderer, const TSettings& sett
 TLayerPlan TTextStampLayer::Plan(const TPictureFacts& photo, const TStampCarry& carryIn, bool draw) {
   TLayerPlan result;
   result.Carry.In = result.Carry.Out = carryIn;
-  TStampValueOptions values = FValues;
+  TStampValueOptions values = FRequest.Values;
   values.PhotoPath = photo.Path;
   values.Counter = photo.Counter;
-  FLines = FText;
+  FLines = FRequest.Text;
   TLineRecorder log(result.Log);
   if (photo.Exif)
     ExpandStampLines(FLines, values, *photo.Exif, FSettings.SFont.CharacterCase, true, log);
@@ -55,10 +54,11 @@ TLayerPlan TTextStampLayer::Plan(const TPictureFacts& photo, const TStampCarry& 
   if (const auto* carried = carryIn.As<TStampRenderer::TCarryOver>()) FRenderer.Restore(*carried);
   bool fits = false;
   if (draw) {
-    result.Plan = FRenderer.PlanStamp(photo.Size, FLines, FCorner, FOffset, photo.Orientation, FSettings);
+    result.Plan =
+        FRenderer.PlanStamp(photo.Size, FLines, FRequest.Corner, FRequest.Offset, photo.Orientation, FSettings);
     fits = !result.Plan.Empty();
   } else {
-    fits = FRenderer.PlaceStamp(photo.Size, FLines, FCorner, FOffset, photo.Orientation, FSettings);
+    fits = FRenderer.PlaceStamp(photo.Size, FLines, FRequest.Corner, FRequest.Offset, photo.Orientation, FSettings);
   }
   result.Answer = fits ? laPlanned : laDoesNotFit;
   result.Carry.Read = true;
@@ -74,5 +74,5 @@ bool TTextStampLayer::Stands(const TCarryRecord& made, const TStampCarry& carrie
   const auto* to = carried.As<TStampRenderer::TCarryOver>();
   const auto* basis = made.Basis.As<TTextBasis>();
   if (!from || !to || !basis) return false;
-  return FRenderer.PlanStandsAfter(*from, basis->Longest, *to, basis->Lines, FCorner);
+  return FRenderer.PlanStandsAfter(*from, basis->Longest, *to, basis->Lines, FRequest.Corner);
 }

@@ -114,6 +114,18 @@ class IStampLayer {
   // would give, with the same carry-out. Without this a run compares the
   // carries alone: a layer that says nothing is checked by equality.
   virtual bool Stands(const TCarryRecord& /*made*/, const TStampCarry& /*carried*/) { return false; }
+  // What the last plan says in words, for a face that shows it; none for a
+  // stamp without text.
+  virtual QStringList Words() const { return {}; }
+};
+
+// What the stamp is asked to be: the typed lines, the place and offsets; the
+// values the tags expand with (each photo adds its path and number).
+struct TStampRequest {
+  QStringList Text;
+  int Corner = 3;
+  QPoint Offset;
+  TStampValueOptions Values;
 };
 
 // The text stamp: the typed lines expanded with the photo's values and drawn
@@ -121,21 +133,21 @@ class IStampLayer {
 class TTextStampLayer : public IStampLayer {
  public:
   // Prepares the renderer's font as a run starts.
-  TTextStampLayer(TStampRenderer& renderer, const TSettings& settings, QStringList text, int corner, QPoint offset,
-                  TStampValueOptions values);
+  TTextStampLayer(TStampRenderer& renderer, const TSettings& settings, TStampRequest request);
   TStampCarry Fresh() const override { return FFresh; }
   TLayerPlan Plan(const TPictureFacts& photo, const TStampCarry& carryIn, bool draw) override;
   bool Stands(const TCarryRecord& made, const TStampCarry& carried) override;
   // The lines the last plan drew (or would draw), expanded.
-  const QStringList& Lines() const { return FLines; }
+  QStringList Words() const override { return FLines; }
 
  private:
   TStampRenderer& FRenderer;
   const TSettings& FSettings;
-  QStringList FText;
-  int FCorner;
-  QPoint FOffset;
-  TStampValueOptions FValues;
+  TStampRequest FRequest;
   TStampCarry FFresh;
   QStringList FLines;
 };
+
+// The stamp a run (and the preview) draws, drawn by renderer: the one place
+// that says which layers there are.
+std::unique_ptr<IStampLayer> MakeStampLayer(TStampRenderer& renderer, const TSettings& settings, TStampRequest request);

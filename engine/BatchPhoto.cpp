@@ -273,15 +273,18 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     SkipUnstamped(o, photo, decision.Skip);
     return;
   }
-  if (Run.Job.DryRun) {
-    // Everything after this point writes.
-    o.AddLine(photo + QStringLiteral(" would be stamped as ") + decision.OutputName +
-              (decision.Mending ? MendedText() : QString()));
-    o.Stamped = 1;
-    o.End = peStatusUpdate;
-    return;
-  }
-  Save(o, photo, pass, status.Permissions);
+  if (Run.Job.DryRun)
+    TellDryRun(o, photo, decision);  // everything after this point writes
+  else
+    Save(o, photo, pass, status.Permissions);
+}
+
+// A dry run's photo that would be stamped: the name the rules give now.
+void TPhotoWorker::TellDryRun(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision) {
+  o.AddLine(photo + QStringLiteral(" would be stamped as ") + decision.OutputName +
+            (decision.Mending ? MendedText() : QString()));
+  o.Stamped = 1;
+  o.End = peStatusUpdate;
 }
 
 // The checks before the photo is read: it is a file, its stamped file is not
@@ -334,11 +337,7 @@ bool TPhotoWorker::Load(TPhotoOutcome& o, const QString& photo) {
 TPhotoDecision TPhotoWorker::Decide(TPhotoOutcome& o, int index, const QString& photo) {
   const TSettings& settings = Run.Settings;
   TPhotoFacts facts;
-  facts.Picture.Path = photo;
-  facts.Picture.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
-  facts.Picture.Size = QSize(SourceImage->Width(), SourceImage->Height());
-  facts.Picture.Orientation = int(SourceImage->ExifData().Orientation());
-  facts.Picture.Exif = &SourceImage->ExifData();
+  facts.Picture = PictureFacts(index, photo);
   // Looked for only where it counts: reading it parses the XMP packet.
   facts.Marked = !settings.Common.ForceStamp && CarriesMark(*SourceImage);
   // The plan is the first step of the pass through the picture: a failure for
@@ -353,6 +352,16 @@ TPhotoDecision TPhotoWorker::Decide(TPhotoOutcome& o, int index, const QString& 
     FCarry = o.Carry.Out;
   }
   return decision;
+}
+
+TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const {
+  TPictureFacts facts;
+  facts.Path = photo;
+  facts.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
+  facts.Size = QSize(SourceImage->Width(), SourceImage->Height());
+  facts.Orientation = int(SourceImage->ExifData().Orientation());
+  facts.Exif = &SourceImage->ExifData();
+  return facts;
 }
 
 // The picture decoded, stamped and encoded in one pass, strip by strip (or

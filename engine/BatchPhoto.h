@@ -166,9 +166,11 @@ class TPhotoWorker {
   bool Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status);
   bool Load(TPhotoOutcome& o, const QString& photo);
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
+  TPictureFacts PictureFacts(int index, const QString& photo) const;
   bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
   void Encode(const TStampPlan& plan, QSize previews);
   void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);
+  void TellDryRun(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
   void Save(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass, int permissions);
   void OfferPreviews();
   QString CopySkipped(TPhotoOutcome& o, const QString& photo);

@@ -242,7 +242,8 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
 }
 
 // One photo, from its checks to its stamped file (or the line that says why
-// not): its decision first, then the steps that carry it out.
+// not): its decision first, then the steps that carry it out. A dry run is
+// the decision without the execution.
 void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
                          const std::function<void()>& begun) {
   TFileStatus status;
@@ -250,41 +251,50 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   o.Begun = true;
   if (begun) begun();
   if (!Load(o, photo)) return;
-
   const TPhotoDecision decision = Decide(o, index, photo);
+  if (Run.Job.DryRun)
+    Tell(o, photo, decision);
+  else
+    Execute(o, photo, decision, status.Permissions);
+}
+
+// The decision carried out: the pass through the picture, then the lines it
+// gives and the save. The log reads as if the photo had been decoded before
+// anything else was done with it: a picture that fails to decode logs that
+// alone, and the lines the planning logged come after the decode.
+void TPhotoWorker::Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions) {
+  if (decision.Skip == srAlreadyStamped) {
+    Tell(o, photo, decision);  // nothing is decoded
+    return;
+  }
+  TPicturePass pass;
+  // The previews are made again from a small copy of the stamped picture.
+  Reduced.Clear();
+  // Beside other workers, a picture that is held whole waits for its share.
+  const TMemoryShare memory(Run.Memory,
+                            MemoryBeyondStrips(SourceImage->Data(), decision.Stamps(), Run.Settings.Output));
+  if (!PassPicture(o, photo, decision, pass)) return;
+  Tell(o, photo, decision);
+  if (decision.Stamps()) Save(o, photo, pass, permissions);
+}
+
+// The lines the decision gives: the mark, the planning's own lines, a skip
+// with its copy; in a dry run, the name the stamped file would get now.
+void TPhotoWorker::Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision) {
   if (decision.Skip == srAlreadyStamped) {
     const QString copied = CopySkipped(o, photo);
     o.AddLine(photo + QStringLiteral(" already stamped") + copied);
     return;
   }
-
-  TPicturePass pass;
-  // The previews are made again from a small copy of the stamped picture.
-  Reduced.Clear();
-  // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(
-      Run.Memory, Run.Job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), decision.Stamps(), Run.Settings.Output));
-  if (!Run.Job.DryRun && !PassPicture(o, photo, decision, pass)) return;
-
-  // The log reads as if the photo had been decoded before anything else was
-  // done with it: the lines the planning logged come after the decode.
   for (const TLoggedLine& line : decision.Stamp.Log) o.AddLine(line.Text, line.Force, line.Stamp, false);
   if (!decision.Stamps()) {
     SkipUnstamped(o, photo, decision.Skip);
-    return;
+  } else if (Run.Job.DryRun) {
+    o.AddLine(photo + QStringLiteral(" would be stamped as ") + decision.OutputName +
+              (decision.Mending ? MendedText() : QString()));
+    o.Stamped = 1;
+    o.End = peStatusUpdate;
   }
-  if (Run.Job.DryRun)
-    TellDryRun(o, photo, decision);  // everything after this point writes
-  else
-    Save(o, photo, pass, status.Permissions);
-}
-
-// A dry run's photo that would be stamped: the name the rules give now.
-void TPhotoWorker::TellDryRun(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision) {
-  o.AddLine(photo + QStringLiteral(" would be stamped as ") + decision.OutputName +
-            (decision.Mending ? MendedText() : QString()));
-  o.Stamped = 1;
-  o.End = peStatusUpdate;
 }
 
 // The checks before the photo is read: it is a file, its stamped file is not

@@ -170,7 +170,8 @@ class TPhotoWorker {
   bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
   void Encode(const TStampPlan& plan, QSize previews);
   void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);
-  void TellDryRun(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
+  void Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions);
+  void Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
   void Save(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass, int permissions);
   void OfferPreviews();
   QString CopySkipped(TPhotoOutcome& o, const QString& photo);

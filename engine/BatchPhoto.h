@@ -135,8 +135,9 @@ struct TPhotoOutcome {
 };
 
 // A worker's objects, made once and reused from photo to photo: the two JPEG
-// images, the transcoder, the renderer with its font, the lines list. One per
-// worker thread; nothing in it is shared with another worker.
+// images, the transcoder, the stamp layer with its renderer and font, and
+// what its last plan left for the next. One per worker thread; nothing in it
+// is shared with another worker.
 class TPhotoWorker {
  public:
   explicit TPhotoWorker(const TRunContext& run);

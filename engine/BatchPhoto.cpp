@@ -19,10 +19,8 @@
 #include "platform/JPEGStrips.h"
 #include "platform/Machine.h"
 #include "platform/VisibleText.h"
-#include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampMark.h"
-#include "stamp/StampTemplate.h"
 
 namespace {
 
@@ -83,36 +81,6 @@ qint64 MemoryBeyondStrips(QByteArrayView data, bool drawn, const TOutput& output
   if (drawn && output.Lossless) return coefficients;
   return (frame.Progressive ? coefficients : 0) + (drawn && output.Optimize ? coefficients : 0);
 }
-
-// Lines go into the photo's journal, each marked as a failure or not.
-class TJournalSink : public ILogSink {
- public:
-  TJournalSink(TPhotoOutcome& o, bool failures) : FOutcome(o), FFailures(failures) {}
-  void AddLine(const QString& text, bool force, bool stamp) override {
-    FOutcome.AddLine(text, force, stamp, FFailures);
-  }
-
- private:
-  TPhotoOutcome& FOutcome;
-  bool FFailures;
-};
-
-// Holds lines back until it is known whether they belong in the log.
-class TDeferredSink : public ILogSink {
- public:
-  void AddLine(const QString& text, bool force, bool stamp) override { FLines.push_back({text, force, stamp}); }
-  void ReplayInto(ILogSink& target) {
-    for (const TLine& line : FLines) target.AddLine(line.Text, line.Force, line.Stamp);
-    FLines.clear();
-  }
-
- private:
-  struct TLine {
-    QString Text;
-    bool Force, Stamp;
-  };
-  std::vector<TLine> FLines;
-};
 
 }  // namespace
 
@@ -207,6 +175,18 @@ bool TRunContext::IsToMend(const QString& stamped) const {
   return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholeJPEGFile(stamped);
 }
 
+TDestinationFacts TRunContext::LookAt(const QString& stamped) const {
+  TDestinationFacts facts;
+  facts.Looked = true;
+  facts.Wanted = stamped;
+  const TFileStatus there = FileStatus(stamped, false);
+  facts.Taken = there.Kind != ekMissing;
+  facts.Replaceable = there.Kind == ekFile && !IsSource(there.Identity);
+  facts.Damaged = facts.Replaceable && Settings.Common.SkipExisting && IsToMend(stamped);
+  if (facts.Taken) facts.NextFree = MakeUniqueFileName(stamped);
+  return facts;
+}
+
 QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
   if (!Settings.Common.SkipExisting || !IsFinished(stamped)) return QString();
   return photo + QStringLiteral(" already stamped in the destination");
@@ -218,10 +198,12 @@ TPhotoWorker::TPhotoWorker(const TRunContext& run)
       OutputImage(std::make_unique<TJPEGImageEx>()),
       Transcoder(std::make_unique<TJPEGTranscoder>()),
       BlockEditor(std::make_unique<TJPEGBlockEditor>()),
-      FRenderer(std::make_unique<TStampRenderer>()) {
+      FRenderer(std::make_unique<TStampRenderer>()),
+      FLayer(
+          MakeStampLayer(*FRenderer, run.Settings, {run.Job.StampText, run.Job.Corner, run.Offset, run.ValueOptions})),
+      FCarry(FLayer->Fresh()) {
   SourceImage->Performance = jpBestQuality;
   OutputImage->Performance = jpBestQuality;
-  FRenderer->PrepareStampFont(run.Settings);
 }
 
 TPhotoWorker::~TPhotoWorker() = default;
@@ -229,14 +211,14 @@ TPhotoWorker::~TPhotoWorker() = default;
 TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
                                  const std::function<void()>& begun) {
   TPhotoOutcome o;
-  const TStampRenderer::TCarryOver carryOver = FRenderer->CarryOver();
+  const TStampCarry carry = FCarry;
   FStep = "loading";
   try {
     Stamp(o, index, photo, problem, begun);
   } catch (const std::bad_alloc&) {
     // Memory ran out where no step guards: this photo fails, the run goes on.
-    FRenderer->Restore(carryOver);  // as if this photo had never been drawn
-    o.Planned = false;
+    FCarry = carry;  // as if this photo had never been drawn
+    o.Carry = TCarryRecord();
     o.Output.reset();
     o.Stamped = 0;
     o.NoMemory = true;
@@ -259,169 +241,198 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
   return o;
 }
 
-// One photo, from its checks to its stamped file (or the line that says why not).
+// One photo, from its checks to its stamped file (or the line that says why
+// not): its decision first, then the steps that carry it out. A dry run is
+// the decision without the execution.
 void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
                          const std::function<void()>& begun) {
-  const TBatchJob& job = Run.Job;
-  const TSettingsValue& settings = Run.Settings;
-  // What cannot be read under its path, or is gone since the search, still
-  // gets its line.
-  if (!problem.isEmpty()) {
-    o.Fail(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
-    return;
-  }
-  const TFileStatus status = FileStatus(photo);
-  if (status.Kind != ekFile) {
-    const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
-    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
-    return;
-  }
-
-  TOutputPaths& paths = o.Paths;
-  paths = OutputPaths(photo, job.Source, job.Destination, settings.Output);
-  const QString kept = Run.AlreadyInDestination(photo, paths.Stamped);
-  if (!kept.isEmpty()) {
-    o = KeptOutcome(kept);
-    return;
-  }
-  o.NotInDestination = true;
-  if (!job.DryRun) {
-    QString why;
-    o.OutputFolder = Run.Folders->Folder(paths.StampedFolder, &why);
-    if (!o.OutputFolder) {
-      o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"));
-      return;
-    }
-  }
-
+  TFileStatus status;
+  if (!Reach(o, photo, problem, status)) return;
   o.Begun = true;
   if (begun) begun();
+  if (!Load(o, photo)) return;
+  const TPhotoDecision decision = Decide(o, index, photo);
+  if (Run.Job.DryRun)
+    Tell(o, photo, decision);
+  else
+    Execute(o, photo, decision, status.Permissions);
+}
 
-  try {
-    KeepUnreadableXMP(*SourceImage);
-    SourceImage->LoadFromFile(photo);
-  } catch (const std::exception& e) {
-    const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+// The decision carried out: the pass through the picture, then the lines it
+// gives and the save. The log reads as if the photo had been decoded before
+// anything else was done with it: a picture that fails to decode logs that
+// alone, and the lines the planning logged come after the decode.
+void TPhotoWorker::Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions) {
+  if (decision.Skip == srAlreadyStamped) {
+    Tell(o, photo, decision);  // nothing is decoded
     return;
   }
+  TPicturePass pass;
+  // The previews are made again from a small copy of the stamped picture.
+  Reduced.Clear();
+  // Beside other workers, a picture that is held whole waits for its share.
+  const TMemoryShare memory(Run.Memory,
+                            MemoryBeyondStrips(SourceImage->Data(), decision.Stamps(), Run.Settings.Output));
+  if (!PassPicture(o, photo, decision, pass)) return;
+  Tell(o, photo, decision);
+  if (decision.Stamps()) Save(o, photo, pass, permissions);
+}
 
-  if (!settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
+// The lines the decision gives: the mark, the planning's own lines, a skip
+// with its copy; in a dry run, the name the stamped file would get now.
+void TPhotoWorker::Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision) {
+  if (decision.Skip == srAlreadyStamped) {
     const QString copied = CopySkipped(o, photo);
     o.AddLine(photo + QStringLiteral(" already stamped") + copied);
     return;
   }
-
-  FStep = "decompression";
-  // The picture is decoded, stamped and encoded in one pass, strip by strip,
-  // so the stamp's lines and place are worked out first. The log still reads
-  // as if the photo had been decoded before anything else was done with it:
-  // a picture that fails to decode logs that alone, and the lines the
-  // expansion logs wait until the picture has decoded.
-  TDeferredSink expansionLog;
-  Lines = job.StampText;
-  TStampValueOptions values = Run.ValueOptions;
-  values.PhotoPath = photo;
-  values.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
-  ExpandStampLines(Lines, values, SourceImage->ExifData(), settings.SFont.CharacterCase, true, expansionLog);
-  TStampRenderer& renderer = *FRenderer;
-  const TStampRenderer::TCarryOver carryOver = renderer.CarryOver();
-  const int orientation = int(SourceImage->ExifData().Orientation());
-  const QSize stored(SourceImage->Width(), SourceImage->Height());
-  // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
-  // run decides the same from the photo's size alone.
-  TStampPlan plan;
-  bool fits = false;
-  if (!Lines.isEmpty()) {
-    if (job.DryRun) {
-      fits = renderer.PlaceStamp(stored, Lines, job.Corner, Run.Offset, orientation, settings);
-    } else {
-      plan = renderer.PlanStamp(stored, Lines, job.Corner, Run.Offset, orientation, settings);
-      fits = !plan.Empty();
-    }
-    o.Planned = true;
-    o.CarryIn = carryOver;
-    o.CarryOut = renderer.CarryOver();
-    o.LongestLine = renderer.LastLayout().LongestLine;
-    o.Lines = Lines;
-  }
-  QString encodeError;  // the encoder's failure is the save's, reported in its place
-  // Lossless mode: whether the photo's own blocks were kept, or why not.
-  bool keptBlocks = false;
-  // The previews are made again from a small copy of the stamped picture.
-  Reduced.Clear();
-  const QSize previews = job.DryRun || !fits || settings.Output.KeepPreviews ? QSize() : PreviewsWanted();
-  // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(Run.Memory,
-                            job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), fits, settings.Output));
-  try {
-    if (job.DryRun) {
-      // Nothing is decoded or written.
-    } else if (!fits) {
-      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
-    } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
-      keptBlocks = true;
-      ReduceKeptBlocks(previews);
-    } else {
-      Reduced.Start(SourceImage->Width(), SourceImage->Height(), previews);
-      const int quality = OutputQuality(settings.Output, SourceImage->Data());
-      const bool optimize = settings.Output.Optimize;
-      Transcoder->Run(
-          SourceImage->Data(), SourceImage->Performance,
-          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
-          [&](QImage& strip, int firstRow) {
-            plan.BlendInto(strip, QPoint(0, firstRow));
-            Reduced.Add(strip, firstRow);
-          });
-    }
-  } catch (const EJPEGEncodeError& e) {
-    encodeError = ErrorText(e, o);
-  } catch (const std::exception& e) {
-    renderer.Restore(carryOver);  // as if this photo had never been drawn
-    o.Planned = false;
-    const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
-    return;
-  }
-
-  // Whether the stamped path is free, or replaced, is decided when the file
-  // is named (StampedFileOptions): another run may take the name meanwhile.
-  // A dry run tells the name the rules would give now.
-  bool mending = false;  // a dry run's stamped file would replace a damaged one
-  if (job.DryRun) {
-    const TFileStatus there = FileStatus(paths.Stamped, false);
-    mending = settings.Common.SkipExisting && Run.IsToMend(paths.Stamped);
-    const bool replaced = (settings.Common.OverwriteExisting && !settings.Common.SkipExisting && there.Kind == ekFile &&
-                           !Run.IsSource(there.Identity)) ||
-                          mending;
-    if (there.Kind != ekMissing && !replaced) paths.Stamped = MakeUniqueFileName(paths.Stamped);
-  }
-
-  TJournalSink journal(o, false);
-  expansionLog.ReplayInto(journal);
-  if (Lines.isEmpty()) {
-    const QString copied = CopySkipped(o, photo);
-    o.AddLine(photo + QStringLiteral(" skipped with missing data") + copied);
-    o.End = peStatusUpdate;
-    return;
-  }
-
-  // The photo is passed over like one without the data, unmarked.
-  if (!fits) {
-    const QString copied = CopySkipped(o, photo);
-    o.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied);
-    o.End = peStatusUpdate;
-    return;
-  }
-
-  if (job.DryRun) {
-    // Everything after this point writes.
-    o.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped + (mending ? MendedText() : QString()));
+  for (const TLoggedLine& line : decision.Stamp.Log) o.AddLine(line.Text, line.Force, line.Stamp, false);
+  if (!decision.Stamps()) {
+    SkipUnstamped(o, photo, decision.Skip);
+  } else if (Run.Job.DryRun) {
+    o.AddLine(photo + QStringLiteral(" would be stamped as ") + decision.OutputName +
+              (decision.Mending ? MendedText() : QString()));
     o.Stamped = 1;
     o.End = peStatusUpdate;
-    return;
   }
+}
 
+// The checks before the photo is read: it is a file, its stamped file is not
+// finished work in the destination already, the folder for it can be made.
+bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status) {
+  // What cannot be read under its path, or is gone since the search, still
+  // gets its line.
+  if (!problem.isEmpty()) {
+    o.Fail(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
+    return false;
+  }
+  status = FileStatus(photo);
+  if (status.Kind != ekFile) {
+    const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
+    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
+    return false;
+  }
+  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output);
+  const QString kept = Run.AlreadyInDestination(photo, o.Paths.Stamped);
+  if (!kept.isEmpty()) {
+    o = KeptOutcome(kept);
+    return false;
+  }
+  o.NotInDestination = true;
+  if (Run.Job.DryRun) return true;
+  QString why;
+  o.OutputFolder = Run.Folders->Folder(o.Paths.StampedFolder, &why);
+  if (!o.OutputFolder) {
+    o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"));
+    return false;
+  }
+  return true;
+}
+
+bool TPhotoWorker::Load(TPhotoOutcome& o, const QString& photo) {
+  try {
+    KeepUnreadableXMP(*SourceImage);
+    SourceImage->LoadFromFile(photo);
+    return true;
+  } catch (const std::exception& e) {
+    const QString copied = CopySkipped(o, photo);
+    o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    return false;
+  }
+}
+
+// The photo's facts as far as they are known before its picture is decoded,
+// and what the decision makes of them; the plan's carry-out is what this
+// worker's next photo is planned from.
+TPhotoDecision TPhotoWorker::Decide(TPhotoOutcome& o, int index, const QString& photo) {
+  const TSettingsValue& settings = Run.Settings;
+  TPhotoFacts facts;
+  facts.Picture = PictureFacts(index, photo);
+  // Looked for only where it counts: reading it parses the XMP packet.
+  facts.Marked = !settings.Common.ForceStamp && CarriesMark(*SourceImage);
+  // The plan is the first step of the pass through the picture: a failure for
+  // want of memory from here on is logged as the decode's.
+  if (!facts.Marked) FStep = "decompression";
+  facts.Destination.Wanted = o.Paths.Stamped;
+  if (Run.Job.DryRun) facts.Destination = Run.LookAt(o.Paths.Stamped);
+  TPhotoDecision decision = DecidePhoto(facts, settings, *FLayer, FCarry, !Run.Job.DryRun);
+  o.Paths.Stamped = decision.OutputName.isEmpty() ? o.Paths.Stamped : decision.OutputName;
+  if (decision.Stamp.Carry.Read) {
+    o.Carry = decision.Stamp.Carry;
+    FCarry = o.Carry.Out;
+  }
+  return decision;
+}
+
+TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const {
+  TPictureFacts facts;
+  facts.Path = photo;
+  facts.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
+  facts.Size = QSize(SourceImage->Width(), SourceImage->Height());
+  facts.Orientation = int(SourceImage->ExifData().Orientation());
+  facts.Exif = &SourceImage->ExifData();
+  return facts;
+}
+
+// The picture decoded, stamped and encoded in one pass, strip by strip (or
+// in lossless mode its own blocks kept); one that is not stamped is decoded
+// only, to tell a damaged picture. A picture that fails to decode leaves the
+// run as if it had never been planned.
+bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision,
+                               TPicturePass& pass) {
+  const TOutput& output = Run.Settings.Output;
+  const TStampPlan& plan = decision.Stamp.Plan;
+  try {
+    if (!decision.Stamps()) {
+      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+    } else {
+      const QSize previews = output.KeepPreviews ? QSize() : PreviewsWanted();
+      if (output.Lossless && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
+        pass.KeptBlocks = true;
+        ReduceKeptBlocks(previews);
+      } else {
+        Encode(plan, previews);
+      }
+    }
+  } catch (const EJPEGEncodeError& e) {
+    pass.EncodeError = ErrorText(e, o);  // the save's failure, reported in its place
+  } catch (const std::exception& e) {
+    FCarry = decision.Stamp.Carry.In;  // as if this photo had never been drawn
+    o.Carry = TCarryRecord();
+    const QString copied = CopySkipped(o, photo);
+    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    return false;
+  }
+  return true;
+}
+
+void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
+  Reduced.Start(SourceImage->Width(), SourceImage->Height(), previews);
+  const int quality = OutputQuality(Run.Settings.Output, SourceImage->Data());
+  const bool optimize = Run.Settings.Output.Optimize;
+  Transcoder->Run(
+      SourceImage->Data(), SourceImage->Performance,
+      [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
+      [&](QImage& strip, int firstRow) {
+        plan.BlendInto(strip, QPoint(0, firstRow));
+        Reduced.Add(strip, firstRow);
+      });
+}
+
+// A photo the stamp passes over, like one without the data: unmarked, copied
+// where the settings ask.
+void TPhotoWorker::SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason) {
+  const QString copied = CopySkipped(o, photo);
+  const QString why = reason == srMissingData ? QStringLiteral(" skipped with missing data")
+                                              : QStringLiteral(" skipped: the stamp does not fit inside the photo");
+  o.AddLine(photo + why + copied);
+  o.End = peStatusUpdate;
+}
+
+// The stamped photo written: the mark, the metadata and colour profile
+// carried over, the previews made again, the picture the pass encoded.
+void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass, int permissions) {
+  const TSettingsValue& settings = Run.Settings;
   FStep = "saving";
   if (settings.Common.MarkStamped) Mark(o, photo);
 
@@ -434,31 +445,20 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
   OutputImage->CompressGrayscale =
-      keptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
+      pass.KeptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
 
   CarryMetadata(o, photo);
-  CarryColorProfile(o, photo, !keptBlocks && Transcoder->DecodedThroughProfile());
-
+  CarryColorProfile(o, photo, !pass.KeptBlocks && Transcoder->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
-  OutputImage->Previews = nullptr;
-  if (Reduced.Active()) {
-    const bool gray = OutputImage->CompressGrayscale;
-    OutputImage->Previews = [this, gray](QSize size, qint64 maxBytes) {
-      try {
-        return EncodePreview(Reduced.Result(), size, maxBytes, gray);
-      } catch (const EJPEGError&) {
-        return QByteArray();  // the old preview is kept
-      }
-    };
-  }
+  OfferPreviews();
   OutputImage->CompressionQuality = OutputQuality(settings.Output, SourceImage->Data());
   try {
-    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
+    if (!pass.EncodeError.isEmpty()) throw EJPEGEncodeError(pass.EncodeError);
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    const QByteArrayView picture = keptBlocks ? BlockEditor->Output() : Transcoder->Output();
-    o.Output = OutputImage->WriteWithPicture(paths.Stamped, picture,
-                                             Run.StampedFileOptions(status.Permissions, o.OutputFolder));
+    const QByteArrayView picture = pass.KeptBlocks ? BlockEditor->Output() : Transcoder->Output();
+    o.Output =
+        OutputImage->WriteWithPicture(o.Paths.Stamped, picture, Run.StampedFileOptions(permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
@@ -469,6 +469,21 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (const QString& why = OutputImage->ExifData().ThumbnailLeftOut(); !why.isEmpty())
     o.AddLine(photo + QStringLiteral(" thumbnail left out: ") + why);
   o.End = peStatusUpdate;
+}
+
+// The previews the output holds are made from the small copy of the stamped
+// picture, where one was made.
+void TPhotoWorker::OfferPreviews() {
+  OutputImage->Previews = nullptr;
+  if (!Reduced.Active()) return;
+  const bool gray = OutputImage->CompressGrayscale;
+  OutputImage->Previews = [this, gray](QSize size, qint64 maxBytes) {
+    try {
+      return EncodePreview(Reduced.Result(), size, maxBytes, gray);
+    } catch (const EJPEGError&) {
+      return QByteArray();  // the old preview is kept
+    }
+  };
 }
 
 // Lossless mode: the photo's own blocks, with only the stamp's MCUs decoded,

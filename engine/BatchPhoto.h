@@ -22,10 +22,12 @@
 #include "engine/BatchRun.h"
 #include "engine/MemoryGate.h"
 #include "engine/OutputFiles.h"
+#include "engine/PhotoDecision.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
+#include "stamp/StampLayer.h"
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
@@ -73,6 +75,8 @@ struct TRunContext {
   // With Common.SkipExisting, the line for a photo whose stamped file is in
   // the destination already (whole: one cut short is no finished work); else empty.
   QString AlreadyInDestination(const QString& photo, const QString& stamped) const;
+  // What a dry run finds under the stamped name (the rules apply in DecidePhoto).
+  TDestinationFacts LookAt(const QString& stamped) const;
   // A whole picture in a regular file that is none of the run's photos.
   bool IsFinished(const QString& stamped) const;
   // A damaged regular file that is none of the run's photos: with the skip,
@@ -117,12 +121,9 @@ struct TPhotoOutcome {
   int Kept = 0;                   // 1: already stamped in the destination, kept
   bool Begun = false;             // it got as far as "Stamping image ..."
   bool NotInDestination = false;  // the already-in-destination test found nothing
-  // The stamp plan depends on what the previous photo's rendering left
-  // (TStampRenderer::TCarryOver). Planned: a plan was made and stands.
-  bool Planned = false;
-  TStampRenderer::TCarryOver CarryIn, CarryOut;
-  int LongestLine = 0;
-  QStringList Lines;
+  // The stamp plan depends on what the previous photo's plan left (the
+  // layer's carry). Read: a plan was made from it and stands.
+  TCarryRecord Carry;
   // An error no step guards: the run ends at this photo's turn, once the
   // journal so far is committed.
   std::exception_ptr Error;
@@ -134,8 +135,9 @@ struct TPhotoOutcome {
 };
 
 // A worker's objects, made once and reused from photo to photo: the two JPEG
-// images, the transcoder, the renderer with its font, the lines list. One per
-// worker thread; nothing in it is shared with another worker.
+// images, the transcoder, the stamp layer with its renderer and font, and
+// what its last plan left for the next. One per worker thread; nothing in it
+// is shared with another worker.
 class TPhotoWorker {
  public:
   explicit TPhotoWorker(const TRunContext& run);
@@ -148,11 +150,31 @@ class TPhotoWorker {
   // no step guards is kept in the outcome, never thrown.
   TPhotoOutcome Work(int index, const QString& photo, const QString& problem, const std::function<void()>& begun);
 
-  TStampRenderer& Renderer() { return *FRenderer; }
+  // What this worker's last photo left for the next one's plan.
+  const TStampCarry& Carry() const { return FCarry; }
+  void SetCarry(const TStampCarry& carry) { FCarry = carry; }
+  IStampLayer& Layer() { return *FLayer; }
 
  private:
+  // What a picture's pass left for the save.
+  struct TPicturePass {
+    QString EncodeError;      // the encoder's failure is the save's, reported in its place
+    bool KeptBlocks = false;  // lossless mode: the photo's own blocks were kept
+  };
+
   void Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
              const std::function<void()>& begun);
+  bool Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status);
+  bool Load(TPhotoOutcome& o, const QString& photo);
+  TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
+  TPictureFacts PictureFacts(int index, const QString& photo) const;
+  bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
+  void Encode(const TStampPlan& plan, QSize previews);
+  void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);
+  void Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions);
+  void Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
+  void Save(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass, int permissions);
+  void OfferPreviews();
   QString CopySkipped(TPhotoOutcome& o, const QString& photo);
   void Mark(TPhotoOutcome& o, const QString& photo);
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
@@ -167,8 +189,9 @@ class TPhotoWorker {
   std::unique_ptr<TJPEGTranscoder> Transcoder;    // decodes, stamps and encodes a photo strip by strip
   std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
   std::unique_ptr<TStampRenderer> FRenderer;      // holds the stamp raster and its font
-  TPictureReducer Reduced;                        // the stamped picture, small, for its previews
-  QStringList Lines;
+  std::unique_ptr<IStampLayer> FLayer;            // the text stamp, drawn by FRenderer
+  TStampCarry FCarry;
+  TPictureReducer Reduced;        // the stamped picture, small, for its previews
   const char* FStep = "loading";  // what a failure for want of memory is logged as failing
 };
 

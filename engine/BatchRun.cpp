@@ -166,7 +166,7 @@ class TBatchRunner {
   std::unique_ptr<TOutputFolders> FFolders;
   std::unique_ptr<TRunContext> FContext;
   std::unique_ptr<TPhotoWorker> FLocal;
-  TStampRenderer::TCarryOver FCarried;
+  TStampCarry FCarried;
   std::unique_ptr<std::atomic<bool>[]> FBegun;
   int FShownBegun = -1;  // the photo whose status text shows
 };
@@ -272,7 +272,7 @@ void TBatchRunner::SetUp() {
   FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings, FResult.Format), Job.Offset,
                                  FResult.SourceFiles, FMemory.get(), FFolders.get()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
-  FCarried = FLocal->Renderer().CarryOver();
+  FCarried = FLocal->Carry();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
   FResult.Workers = RunWorkerCount(Settings.Output, FResult.PhotoCount);
 
@@ -396,7 +396,7 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   // stamped it. Should it fail again, its line stands.
   if (o.NoMemory && FResult.Workers > 1) {
     o = TPhotoOutcome();  // what it held goes first
-    FLocal->Renderer().Restore(FCarried);
+    FLocal->SetCarry(FCarried);
     o = FLocal->Work(index, photo, index < FProblems.size() ? FProblems.at(index) : QString(), {});
     ++FResult.Retried;
   }
@@ -418,19 +418,19 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   if (o.End == peStatusUpdate) StatusUpdate();
 }
 
-// A photo's stamp is planned from what the previous photo's rendering left
-// (the font size an automatic size ended with, the anchor). A worker plans
-// from what its own last photo left; when that differs from what the photos
-// committed so far left, the plan stands only if the line it measured the
-// block by is the one it would have measured by; otherwise the photo is done
-// again here, from the right state.
+// A photo's stamp is planned from what the previous photo's plan left (the
+// layer's carry: for the text, the font size an automatic size ended with,
+// the anchor). A worker plans from what its own last photo left; when that
+// is not what the photos committed so far left, the plan stands only where
+// the layer vouches for it; otherwise the photo is done again here, from the
+// right carry.
 void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
-  if (o.Planned && !(o.CarryIn == FCarried) &&
-      !FLocal->Renderer().PlanStandsAfter(o.CarryIn, o.LongestLine, FCarried, o.Lines, Job.Corner)) {
+  if (o.Carry.Read && !(o.Carry.In == FCarried) && !FLocal->Layer().Stands(o.Carry, FCarried)) {
+    FLocal->SetCarry(FCarried);
     o = FLocal->Work(index, PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
     ++FResult.Replanned;
   }
-  if (o.Planned) FCarried = o.CarryOut;
+  if (o.Carry.Read) FCarried = o.Carry.Out;
 }
 
 // The photo's lines in order, its copies named where they stood among them:

@@ -6,17 +6,25 @@
 
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/JPEGImage.h"
-#include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
+#include "stamp/StampLayer.h"
 #include "stamp/StampMark.h"
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
 namespace {
 
-struct TSilentLog : ILogSink {
-  void AddLine(const QString&, bool, bool) override {}
-};
+TPreviewOutcome PreviewOutcome(TLayerAnswer answer) {
+  switch (answer) {
+    case laNothing:
+      return poMissingData;
+    case laDoesNotFit:
+      return poDoesNotFit;
+    case laPlanned:
+      break;
+  }
+  return poStamped;
+}
 
 // The stamp blended at full size over the decoded pixels under it, then
 // averaged back down: each decoded pixel stands for a scale x scale square
@@ -80,28 +88,19 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
                              QPoint offset, const TSettingsValue& settings, TStampRenderer& renderer) {
   TPreviewResult result;
   QImage picture = photo.Decoded;
-  // The run's expansion: its patterns and separators, this photo's values.
-  TStampValueOptions options = StampValueOptionsFor(settings);
-  options.PhotoPath = photo.Path;
-  options.Counter = counter;
-  result.Lines = stampText;
-  TSilentLog log;
-  if (photo.Image) {
-    ExpandStampLines(result.Lines, options, photo.Image->ExifData(), settings.SFont.CharacterCase, true, log);
-  } else {
-    result.Lines.clear();
-  }
-  if (result.Lines.isEmpty()) {
-    result.Outcome = poMissingData;
-  } else {
-    renderer.PrepareStampFont(settings);
-    const TStampPlan plan =
-        renderer.PlanStamp(photo.FullSize, result.Lines, corner, offset, photo.Orientation, settings);
-    if (plan.Empty())
-      result.Outcome = poDoesNotFit;
-    else
-      BlendAtFullSize(picture, std::max(1, photo.Scale), plan);
-  }
+  // The run's layer, planned from a fresh carry as a run's first photo is.
+  const std::unique_ptr<IStampLayer> layer =
+      MakeStampLayer(renderer, settings, {stampText, corner, offset, StampValueOptionsFor(settings)});
+  TPictureFacts facts;
+  facts.Path = photo.Path;
+  facts.Counter = counter;
+  facts.Size = photo.FullSize;
+  facts.Orientation = photo.Orientation;
+  facts.Exif = photo.Image ? &photo.Image->ExifData() : nullptr;
+  const TLayerPlan plan = layer->Plan(facts, layer->Fresh(), true);
+  result.Lines = layer->Words();
+  result.Outcome = PreviewOutcome(plan.Answer);
+  if (plan.Answer == laPlanned) BlendAtFullSize(picture, std::max(1, photo.Scale), plan.Plan);
   result.Picture = ViewerOriented(picture, photo.Orientation);
   return result;
 }

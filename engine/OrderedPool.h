@@ -266,6 +266,6 @@ class TOrderedPool {
   int FActive = 0;       // items under way
   int FLimit = 1 << 30;  // items allowed under way at once, once narrowed
   std::exception_ptr FFailure;
-  std::exception_ptr FLastQuit;  // why the last worker that quit did
+  std::exception_ptr FLastQuit;       // why the last worker that quit did
   std::vector<std::thread> FThreads;  // last: started once everything else is ready
 };

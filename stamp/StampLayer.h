@@ -150,4 +150,5 @@ class TTextStampLayer : public IStampLayer {
 
 // The stamp a run (and the preview) draws, drawn by renderer: the one place
 // that says which layers there are.
-std::unique_ptr<IStampLayer> MakeStampLayer(TStampRenderer& renderer, const TSettingsValue& settings, TStampRequest request);
+std::unique_ptr<IStampLayer> MakeStampLayer(TStampRenderer& renderer, const TSettingsValue& settings,
+                                            TStampRequest request);

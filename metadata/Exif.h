@@ -154,6 +154,9 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   QString ToString() const { return AsString(); }
   QString GetElementAsString(int index) const;
 
+  // The one reader of a 16-bit value: a byte type widened, or a 16-bit type
+  // as stored; UNDEFINED bytes are no number. The section's word getters use it.
+  bool TryReadWord(int index, quint16& value) const;
   quint16 ReadWord(int index, quint16 defaultValue) const;
   quint32 ReadLongWord(int index, quint32 defaultValue) const;
   TTiffLongWordFraction ReadFraction(int index, TTiffLongWordFraction defaultValue) const;

@@ -326,19 +326,7 @@ quint8 TExifSection::GetByteValue(TTiffTagID id, int index, quint8 defaultValue,
 
 bool TExifSection::TryGetWordValue(TTiffTagID id, int index, quint16& value) const {
   const TExifTag* tag = Find(id);
-  if (!tag || index < 0 || index >= tag->ElementCount()) return false;
-  switch (tag->DataType()) {
-    case dtByte:
-    case dtShortInt:
-      value = quint8(tag->Bytes()[index]);
-      return true;
-    case dtWord:
-    case dtSmallInt:
-      value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
-      return true;
-    default:
-      return false;
-  }
+  return tag && tag->TryReadWord(index, value);
 }
 
 quint16 TExifSection::GetWordValue(TTiffTagID id, int index, quint16 defaultValue, quint16 minValue,

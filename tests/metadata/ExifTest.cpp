@@ -860,4 +860,35 @@ TEST(ExifValues, IndexedGettersRejectBadIndexesAndTypes) {
   EXPECT_TRUE(s.GetFractionValue(900, 0).MissingOrInvalid());
 }
 
+// The tag's word reader and the section's word getter are one rule: a byte
+// type widened, a 16-bit type as stored, anything else (UNDEFINED bytes too)
+// no number at all.
+TEST(ExifValues, TagAndSectionReadWordsAlike) {
+  struct TCase {
+    TTiffDataType type;
+    int count;
+    const char* bytes;
+    bool readable;
+    quint16 value;
+  } const cases[] = {
+      {dtByte, 2, "\xC8\x01", true, 200},      {dtShortInt, 2, "\xFF\x01", true, 255},
+      {dtWord, 1, "\x34\x12", true, 0x1234},   {dtSmallInt, 1, "\xFE\xFF", true, 0xFFFE},
+      {dtUndefined, 2, "\x06\x01", false, 0},  {dtAscii, 2, "6\0", false, 0},
+      {dtLongWord, 1, "\x06\0\0\0", false, 0},
+  };
+  for (const TCase& c : cases) {
+    TExifData exif;
+    TExtendableExifSection& s = exif.Sections(esGeneral);
+    const TExifTag* tag = s.AddOrUpdate(ttOrientation, c.type, c.count, c.bytes);
+    quint16 fromSection = 0, fromTag = 0;
+    EXPECT_EQ(s.TryGetWordValue(ttOrientation, 0, fromSection), c.readable) << c.type;
+    EXPECT_EQ(tag->TryReadWord(0, fromTag), c.readable) << c.type;
+    EXPECT_EQ(tag->ReadWord(0, 99), c.readable ? c.value : 99) << c.type;
+    if (c.readable) {
+      EXPECT_EQ(fromSection, c.value) << c.type;
+      EXPECT_EQ(fromTag, c.value) << c.type;
+    }
+  }
+}
+
 }  // namespace

@@ -891,4 +891,34 @@ TEST(ExifValues, TagAndSectionReadWordsAlike) {
   }
 }
 
+// The byte and signed families of the section: a setter makes the tag of its
+// type, the ranged getter answers the default outside its range, and a copy
+// of the section carries the same bytes.
+TEST(ExifValues, ByteAndSignedFamiliesAndSectionCopy) {
+  TExifData exif;
+  EXPECT_TRUE(exif.EnsureEnumsInRange());
+  TExtendableExifSection& s = exif.Sections(esDetails);
+  s.SetByteValue(901, 1, 200);
+  EXPECT_EQ(s.Find(901)->DataType(), dtByte);
+  EXPECT_EQ(s.Find(901)->ElementCount(), 2);
+  EXPECT_EQ(s.GetByteValue(901, 1, 5), 200);
+  EXPECT_EQ(s.GetByteValue(901, 1, 5, 0, 100), 5);
+  EXPECT_EQ(s.GetByteValue(901, 2, 5), 5);
+
+  s.AddOrUpdate(902, dtSmallInt, 1, "\xFE\xFF");
+  EXPECT_EQ(s.GetSmallIntValue(902, 0, 9), -2);
+  EXPECT_EQ(s.GetSmallIntValue(902, 0, 9, -1), 9);
+
+  s.SetSignedFractionValue(903, 0, TTiffLongIntFraction::Create(-3, 2));
+  EXPECT_EQ(s.Find(903)->DataType(), dtLongIntFraction);
+  EXPECT_EQ(s.Find(903)->ToString(), s.Find(903)->AsString());
+  s.SetSignedFractionValue(903, 0, {});
+  EXPECT_FALSE(s.Find(903));
+
+  TExifData copy;
+  copy.Sections(esDetails).CopyTags(s);
+  ASSERT_EQ(copy.Sections(esDetails).Count(), s.Count());
+  for (TTiffTagID id : {901, 902}) EXPECT_EQ(copy.Sections(esDetails).Find(id)->Bytes(), s.Find(id)->Bytes()) << id;
+}
+
 }  // namespace

@@ -336,7 +336,6 @@ class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
   TUserJPEGSegment(TJPEGMarker AMarkerNum, const QByteArray& AData);
 
   TJPEGMarker MarkerNum() override { return FMarkerNum; }
-  void SetMarkerNum(TJPEGMarker Value) { FMarkerNum = Value; }
   // 0, 14 ("Photoshop 3.0" + 00) or 19 ("Adobe_Photoshop2.5:"); set by IsAdobeApp13.
   int AdobeHeaderSize() const { return FAdobeHeaderSize; }
   bool IsAdobeApp13() override;

@@ -164,19 +164,25 @@ void TExifTag::Reshape(TTiffDataType newType, int newCount, bool notify) {
   if (notify) Changed();
 }
 
-quint16 TExifTag::ReadWord(int index, quint16 defaultValue) const {
-  if (index < 0 || index >= FElementCount) return defaultValue;
+bool TExifTag::TryReadWord(int index, quint16& value) const {
+  if (index < 0 || index >= FElementCount) return false;
   switch (FDataType) {
     case dtByte:
     case dtShortInt:
-    case dtUndefined:
-      return ReadRawValue<quint8>(FData, index);
+      value = ReadRawValue<quint8>(FData, index);
+      return true;
     case dtWord:
     case dtSmallInt:
-      return ReadRawValue<quint16>(FData, 2 * qsizetype(index));
+      value = ReadRawValue<quint16>(FData, 2 * qsizetype(index));
+      return true;
     default:
-      return defaultValue;
+      return false;
   }
+}
+
+quint16 TExifTag::ReadWord(int index, quint16 defaultValue) const {
+  quint16 value;
+  return TryReadWord(index, value) ? value : defaultValue;
 }
 
 quint32 TExifTag::ReadLongWord(int index, quint32 defaultValue) const {

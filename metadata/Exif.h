@@ -154,6 +154,9 @@ class TExifTag final : public ITiffTag, public std::enable_shared_from_this<TExi
   QString ToString() const { return AsString(); }
   QString GetElementAsString(int index) const;
 
+  // The one reader of a 16-bit value: a byte type widened, or a 16-bit type
+  // as stored; UNDEFINED bytes are no number. The section's word getters use it.
+  bool TryReadWord(int index, quint16& value) const;
   quint16 ReadWord(int index, quint16 defaultValue) const;
   quint32 ReadLongWord(int index, quint32 defaultValue) const;
   TTiffLongWordFraction ReadFraction(int index, TTiffLongWordFraction defaultValue) const;
@@ -264,11 +267,7 @@ class TExifSection : public ITiffDirectory, public std::enable_shared_from_this<
                           qint16 maxValue = 32767) const;
   bool TryGetLongWordValue(TTiffTagID id, int index, quint32& value) const;
   TLongWordTagValue GetLongWordValue(TTiffTagID id, int index) const;
-  TWordTagValue GetWordValueEx(TTiffTagID id, int index) const;
-  bool TryGetLongIntValue(TTiffTagID id, int index, qint32& value) const;
-  TLongIntTagValue GetLongIntValue(TTiffTagID id, int index) const;
   TTiffLongWordFraction GetFractionValue(TTiffTagID id, int index) const;
-  TTiffLongIntFraction GetSignedFractionValue(TTiffTagID id, int index) const;
   TDateTimeTagValue GetDateTimeValue(TTiffTagID mainID, TTiffTagID subSecsID) const;
 
   // Setters of the section (the editing rules apply).
@@ -409,9 +408,6 @@ class TGPSCoordinate {
   QChar Direction() const;  // upper-cased first letter of the reference tag, or 0
   bool MissingOrInvalid() const;
   QString AsString() const;
-  TTiffTagID TagID() const { return FTagID; }
-  TTiffTagID RefTagID() const { return FRefTagID; }
-  const QString& XMPName() const { return FXMPName; }
   TCustomExifData& Owner() const { return *FOwner; }
 
  protected:
@@ -634,7 +630,6 @@ class TCustomExifData {
   bool LoadFromPSDStream(QIODevice& stream);
   void LoadFromTIFFStream(QIODevice& stream);
   // Thumbnail access for TExifData; the base only keeps what was loaded.
-  TJPEGImage* ThumbnailOrNil() const { return FThumbnailOrNil.get(); }
   void SetThumbnailOrNil(std::unique_ptr<TJPEGImage> image);
   void ParseMakerNote();
 

@@ -326,30 +326,13 @@ quint8 TExifSection::GetByteValue(TTiffTagID id, int index, quint8 defaultValue,
 
 bool TExifSection::TryGetWordValue(TTiffTagID id, int index, quint16& value) const {
   const TExifTag* tag = Find(id);
-  if (!tag || index < 0 || index >= tag->ElementCount()) return false;
-  switch (tag->DataType()) {
-    case dtByte:
-    case dtShortInt:
-      value = quint8(tag->Bytes()[index]);
-      return true;
-    case dtWord:
-    case dtSmallInt:
-      value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
-      return true;
-    default:
-      return false;
-  }
+  return tag && tag->TryReadWord(index, value);
 }
 
 quint16 TExifSection::GetWordValue(TTiffTagID id, int index, quint16 defaultValue, quint16 minValue,
                                    quint16 maxValue) const {
   quint16 v;
   return TryGetWordValue(id, index, v) && v >= minValue && v <= maxValue ? v : defaultValue;
-}
-
-TWordTagValue TExifSection::GetWordValueEx(TTiffTagID id, int index) const {
-  quint16 v;
-  return TryGetWordValue(id, index, v) ? TWordTagValue(v) : TWordTagValue();
 }
 
 bool TExifSection::TryGetSmallIntValue(TTiffTagID id, int index, qint16& value) const {
@@ -403,45 +386,10 @@ TLongWordTagValue TExifSection::GetLongWordValue(TTiffTagID id, int index) const
   return TryGetLongWordValue(id, index, v) ? TLongWordTagValue(v) : TLongWordTagValue();
 }
 
-bool TExifSection::TryGetLongIntValue(TTiffTagID id, int index, qint32& value) const {
-  const TExifTag* tag = Find(id);
-  if (!tag || index < 0 || index >= tag->ElementCount()) return false;
-  switch (tag->DataType()) {
-    case dtByte:
-      value = quint8(tag->Bytes()[index]);
-      return true;
-    case dtShortInt:
-      value = qint8(tag->Bytes()[index]);
-      return true;
-    case dtWord:
-      value = ReadRawValue<quint16>(tag->Bytes(), 2 * index);
-      return true;
-    case dtSmallInt:
-      value = ReadRawValue<qint16>(tag->Bytes(), 2 * index);
-      return true;
-    case dtLongWord:
-    case dtLongInt:
-      value = ReadRawValue<qint32>(tag->Bytes(), 4 * index);
-      return true;
-    default:
-      return false;
-  }
-}
-
-TLongIntTagValue TExifSection::GetLongIntValue(TTiffTagID id, int index) const {
-  qint32 v;
-  return TryGetLongIntValue(id, index, v) ? TLongIntTagValue(v) : TLongIntTagValue();
-}
-
 TTiffLongWordFraction TExifSection::GetFractionValue(TTiffTagID id, int index) const {
   const TExifTag* tag = Find(id);
   if (!tag) return {};
   return tag->ReadFraction(index, TTiffLongWordFraction{});
-}
-
-TTiffLongIntFraction TExifSection::GetSignedFractionValue(TTiffTagID id, int index) const {
-  const TTiffLongWordFraction f = GetFractionValue(id, index);
-  return TTiffLongIntFraction{qint32(f.Numerator), qint32(f.Denominator)};
 }
 
 TDateTimeTagValue TExifSection::GetDateTimeValue(TTiffTagID mainID, TTiffTagID subSecsID) const {

@@ -92,7 +92,6 @@ class TIPTCSection {
   void SetRepeatableValue(TIPTCTagID ID, const QStringList &Values);
 
   bool Modified() const { return FModified; }
-  void SetModified(bool Value) { FModified = Value; }
   bool Sorted() const { return FSorted; }  // hint: dataset numbers non-decreasing
 
   // Range-for over the tags.

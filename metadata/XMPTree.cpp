@@ -129,10 +129,6 @@ void TXMPNamespaceInfo::Assign(const TXMPNamespaceInfo &Source) {
   FCustomURI = Source.FCustomURI;
 }
 
-bool TXMPNamespaceInfo::SameAs(const TXMPNamespaceInfo &Other) const {
-  return Prefix() == Other.Prefix() && CompareURIs(URI(), Other.URI()) == 0;
-}
-
 // ---------------------------------------------------------------------------
 // TXMPProperty
 
@@ -155,12 +151,6 @@ void TXMPProperty::Changed() {
 bool TXMPProperty::IsArrayItem() const {
   return FParentProperty && (FParentProperty->FKind == xpAltArray || FParentProperty->FKind == xpBagArray ||
                              FParentProperty->FKind == xpSeqArray);
-}
-
-void TXMPProperty::SetName(const QString &Value) {
-  if (Value == FName) return;
-  FName = Value;
-  Changed();
 }
 
 bool TXMPProperty::SupportsSubProperties() const { return FKind != xpSimple; }

@@ -100,7 +100,6 @@ class TXMPNamespaceInfo {
   void TakeOver(const QString &Prefix, const QString &URI);
   // Copies kind, prefix and URI (not the event).
   void Assign(const TXMPNamespaceInfo &Source);
-  bool SameAs(const TXMPNamespaceInfo &Other) const;
 
   std::function<void()> OnChange;
 
@@ -125,7 +124,6 @@ class TXMPProperty {
   bool IsArrayItem() const;
 
   QString Name() const { return FName; }
-  void SetName(const QString &Value);
   TXMPPropertyKind Kind() const { return FKind; }
   void SetKind(TXMPPropertyKind Value);
   int SubPropertyCount() const { return int(FSubProperties.size()); }

@@ -94,13 +94,6 @@ void AddACSymbols(const JCOEF* block, TSymbols& symbols) {
   if (last < DCTSIZE2 - 1) symbols.Add(kEOB);
 }
 
-bool HasCode(const JHUFF_TBL& table, int symbol) {
-  const int count = CodeCount(table);
-  for (int i = 0; i < count; ++i)
-    if (table.huffval[i] == symbol) return true;
-  return false;
-}
-
 bool HasCodes(const JHUFF_TBL& table, const TSymbols& symbols) {
   bool has[256] = {};
   const int count = CodeCount(table);

@@ -39,12 +39,10 @@ void AddACSymbols(const JCOEF* block, TSymbols& symbols);
 // -1024 to 1023) code to symbols of 8-bit data only.
 constexpr int kMaxMagnitude = 1023;
 
-// Whether the table has a code for the symbol, or for every symbol 8-bit
-// data can need: DC categories 0 to 11; AC: EOB, ZRL and every run of 0 to
-// 15 zeros before a size of 1 to 10 bits.
-bool HasCode(const JHUFF_TBL& table, int symbol);
-// Whether the table has a code for every symbol counted, or for every
-// symbol the other table codes.
+// Whether the table has a code for every symbol counted, for every symbol
+// the other table codes, or for every symbol 8-bit data can need: DC
+// categories 0 to 11; AC: EOB, ZRL and every run of 0 to 15 zeros before a
+// size of 1 to 10 bits.
 bool HasCodes(const JHUFF_TBL& table, const TSymbols& symbols);
 bool CodesEvery(const JHUFF_TBL& table, const JHUFF_TBL& other);
 bool HasEveryCode(const JHUFF_TBL& table, bool dc);

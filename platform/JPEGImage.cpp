@@ -324,16 +324,6 @@ int TJPEGImage::Height() const {
   return FHeight;
 }
 
-bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
-  width = height = 0;
-  if (bytes.isEmpty()) return false;
-  TJPEGFrameInfo frame;
-  if (!TryReadFrame(bytes, frame)) return false;
-  width = frame.Width;
-  height = frame.Height;
-  return true;
-}
-
 void TJPEGImage::DecodeTo(QImage& raster, bool* throughProfile) const { DecodeScaledTo(raster, 1, throughProfile); }
 
 int TJPEGImage::ScaledSize(int size, int denominator) {

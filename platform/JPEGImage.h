@@ -121,9 +121,6 @@ class TJPEGImage {
   bool CompressGrayscale = false;
   TJPEGPerformance Performance = jpBestQuality;
 
-  // Reads width and height from the frame header of compressed bytes.
-  static bool ReadSize(const QByteArray& bytes, int& width, int& height);
-
  protected:
   // Called after every change of content (SetData, either Assign, Clear, and
   // so every load); not when an assigned raster is compressed, which keeps

@@ -67,18 +67,6 @@ TJPEGMarkers TJPEGMarkers::All() {
   return R;
 }
 
-TJPEGMarkers TJPEGMarkers::Range(TJPEGMarker First, TJPEGMarker Last) {
-  TJPEGMarkers R;
-  for (int M = First; M <= Last; ++M) R.FBits.set(size_t(M));
-  return R;
-}
-
-TJPEGMarkers TJPEGMarkers::operator+(const TJPEGMarkers& Other) const {
-  TJPEGMarkers R;
-  R.FBits = FBits | Other.FBits;
-  return R;
-}
-
 TJPEGMarkers TJPEGMarkers::operator-(const TJPEGMarkers& Other) const {
   TJPEGMarkers R;
   R.FBits = FBits & ~Other.FBits;

@@ -105,8 +105,6 @@ class TJPEGMarkers {
   TJPEGMarkers() = default;
   TJPEGMarkers(std::initializer_list<TJPEGMarker> Markers);
   static TJPEGMarkers All();
-  // Every marker from First to Last inclusive.
-  static TJPEGMarkers Range(TJPEGMarker First, TJPEGMarker Last);
 
   bool Contains(TJPEGMarker Marker) const { return FBits.test(Marker); }
   void Include(TJPEGMarker Marker) { FBits.set(Marker); }
@@ -114,7 +112,6 @@ class TJPEGMarkers {
   bool IsEmpty() const { return FBits.none(); }
   int Count() const { return int(FBits.count()); }
 
-  TJPEGMarkers operator+(const TJPEGMarkers& Other) const;
   TJPEGMarkers operator-(const TJPEGMarkers& Other) const;
   bool operator==(const TJPEGMarkers& Other) const { return FBits == Other.FBits; }
 
@@ -339,7 +336,6 @@ class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
   TUserJPEGSegment(TJPEGMarker AMarkerNum, const QByteArray& AData);
 
   TJPEGMarker MarkerNum() override { return FMarkerNum; }
-  void SetMarkerNum(TJPEGMarker Value) { FMarkerNum = Value; }
   // 0, 14 ("Photoshop 3.0" + 00) or 19 ("Adobe_Photoshop2.5:"); set by IsAdobeApp13.
   int AdobeHeaderSize() const { return FAdobeHeaderSize; }
   bool IsAdobeApp13() override;

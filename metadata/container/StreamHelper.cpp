@@ -57,10 +57,6 @@ bool TryReadWord(QIODevice& Stream, TEndianness Endianness, uint16_t& Value) {
   return TryReadNumber(Stream, Endianness, Value);
 }
 
-bool TryReadSmallInt(QIODevice& Stream, TEndianness Endianness, int16_t& Value) {
-  return TryReadNumber(Stream, Endianness, Value);
-}
-
 bool TryReadLongInt(QIODevice& Stream, TEndianness Endianness, int32_t& Value) {
   return TryReadNumber(Stream, Endianness, Value);
 }
@@ -72,12 +68,6 @@ bool TryReadLongWord(QIODevice& Stream, TEndianness Endianness, uint32_t& Value)
 uint16_t ReadWord(QIODevice& Stream, TEndianness Endianness) {
   uint16_t Value;
   if (!TryReadWord(Stream, Endianness, Value)) throw EReadError();
-  return Value;
-}
-
-int32_t ReadLongInt(QIODevice& Stream, TEndianness Endianness) {
-  int32_t Value;
-  if (!TryReadLongInt(Stream, Endianness, Value)) throw EReadError();
   return Value;
 }
 

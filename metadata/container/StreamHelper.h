@@ -52,11 +52,8 @@ enum TEndianness { SmallEndian, BigEndian };
 // Whether an object that is handed a stream frees it when done with it.
 enum TStreamOwnership { soReference, soOwned };
 
-// Machine byte order and swapping.
+// Machine byte order.
 constexpr TEndianness MachineEndianness() { return SmallEndian; }
-uint16_t SwapBytes(uint16_t Value);
-uint32_t SwapBytes(uint32_t Value);
-uint64_t SwapBytes(uint64_t Value);
 
 // Reads Count bytes. If fewer arrive, seeks back by the number actually read
 // and answers False.
@@ -69,13 +66,11 @@ uint8_t ReadByte(QIODevice& Stream);
 bool TryReadByte(QIODevice& Stream, uint8_t& Value);
 
 bool TryReadWord(QIODevice& Stream, TEndianness Endianness, uint16_t& Value);
-bool TryReadSmallInt(QIODevice& Stream, TEndianness Endianness, int16_t& Value);
 bool TryReadLongInt(QIODevice& Stream, TEndianness Endianness, int32_t& Value);
 bool TryReadLongWord(QIODevice& Stream, TEndianness Endianness, uint32_t& Value);
 
 // Raising forms of the above.
 uint16_t ReadWord(QIODevice& Stream, TEndianness Endianness);
-int32_t ReadLongInt(QIODevice& Stream, TEndianness Endianness);
 uint32_t ReadLongWord(QIODevice& Stream, TEndianness Endianness);
 // 8 bytes, all reversed when BigEndian; a short read raises EReadError.
 double ReadDouble(QIODevice& Stream, TEndianness Endianness);

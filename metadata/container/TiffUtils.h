@@ -75,7 +75,6 @@ class TTiffDataTypes {
   }
   // Codes above 15 are never members.
   constexpr bool Contains(uint16_t Code) const { return Code < 16 && (FBits & (1u << Code)) != 0; }
-  constexpr uint16_t Bits() const { return FBits; }
 
  private:
   uint16_t FBits = 0;
@@ -115,7 +114,6 @@ class TMetadataLoadErrors {
   }
   constexpr bool Contains(TMetadataLoadError E) const { return (FBits & (1u << E)) != 0; }
   constexpr void Include(TMetadataLoadError E) { FBits = uint8_t(FBits | (1u << E)); }
-  constexpr void Exclude(TMetadataLoadError E) { FBits = uint8_t(FBits & ~(1u << E)); }
   constexpr bool IsEmpty() const { return FBits == 0; }
   constexpr bool operator==(const TMetadataLoadErrors& Other) const { return FBits == Other.FBits; }
 

@@ -349,6 +349,15 @@ TEST(AdobeSegments, SignatureIsAlwaysFourBytes) {
   EXPECT_EQ(TAdobeBlock().Signature(), QByteArray("\0   ", 4));
 }
 
+// The type decides what a block is: retyped, the same bytes become the IPTC block.
+TEST(AdobeSegments, RetypedBlockBecomesTheIPTCBlock) {
+  std::shared_ptr<IAdobeResBlock> Block = CreateAdobeBlock(1036, Bytes({0x1C, 2, 25, 0, 1, 'k'}));
+  EXPECT_FALSE(Block->HasIPTCData());
+  Block->SetTypeID(AdobeIPTCTypeID);
+  EXPECT_EQ(Block->TypeID(), AdobeIPTCTypeID);
+  EXPECT_TRUE(Block->HasIPTCData());
+}
+
 TEST(AdobeSegments, App13RoundTripAndIPTCDetection) {
   const QByteArray IPTC = Bytes({0x1C, 2, 25, 0, 3, 'k', 'e', 'y'});
   auto Other = CreateAdobeBlock(1036, QByteArray("thumb"));

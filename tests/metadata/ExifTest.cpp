@@ -865,4 +865,65 @@ TEST(ExifValues, IndexedGettersRejectBadIndexesAndTypes) {
   EXPECT_TRUE(s.GetFractionValue(900, 0).MissingOrInvalid());
 }
 
+// The tag's word reader and the section's word getter are one rule: a byte
+// type widened, a 16-bit type as stored, anything else (UNDEFINED bytes too)
+// no number at all.
+TEST(ExifValues, TagAndSectionReadWordsAlike) {
+  struct TCase {
+    TTiffDataType type;
+    int count;
+    const char* bytes;
+    bool readable;
+    quint16 value;
+  } const cases[] = {
+      {dtByte, 2, "\xC8\x01", true, 200},      {dtShortInt, 2, "\xFF\x01", true, 255},
+      {dtWord, 1, "\x34\x12", true, 0x1234},   {dtSmallInt, 1, "\xFE\xFF", true, 0xFFFE},
+      {dtUndefined, 2, "\x06\x01", false, 0},  {dtAscii, 2, "6\0", false, 0},
+      {dtLongWord, 1, "\x06\0\0\0", false, 0},
+  };
+  for (const TCase& c : cases) {
+    TExifData exif;
+    TExtendableExifSection& s = exif.Sections(esGeneral);
+    const TExifTag* tag = s.AddOrUpdate(ttOrientation, c.type, c.count, c.bytes);
+    quint16 fromSection = 0, fromTag = 0;
+    EXPECT_EQ(s.TryGetWordValue(ttOrientation, 0, fromSection), c.readable) << c.type;
+    EXPECT_EQ(tag->TryReadWord(0, fromTag), c.readable) << c.type;
+    EXPECT_EQ(tag->ReadWord(0, 99), c.readable ? c.value : 99) << c.type;
+    if (c.readable) {
+      EXPECT_EQ(fromSection, c.value) << c.type;
+      EXPECT_EQ(fromTag, c.value) << c.type;
+    }
+  }
+}
+
+// The byte and signed families of the section: a setter makes the tag of its
+// type, the ranged getter answers the default outside its range, and a copy
+// of the section carries the same bytes.
+TEST(ExifValues, ByteAndSignedFamiliesAndSectionCopy) {
+  TExifData exif;
+  EXPECT_TRUE(exif.EnsureEnumsInRange());
+  TExtendableExifSection& s = exif.Sections(esDetails);
+  s.SetByteValue(901, 1, 200);
+  EXPECT_EQ(s.Find(901)->DataType(), dtByte);
+  EXPECT_EQ(s.Find(901)->ElementCount(), 2);
+  EXPECT_EQ(s.GetByteValue(901, 1, 5), 200);
+  EXPECT_EQ(s.GetByteValue(901, 1, 5, 0, 100), 5);
+  EXPECT_EQ(s.GetByteValue(901, 2, 5), 5);
+
+  s.AddOrUpdate(902, dtSmallInt, 1, "\xFE\xFF");
+  EXPECT_EQ(s.GetSmallIntValue(902, 0, 9), -2);
+  EXPECT_EQ(s.GetSmallIntValue(902, 0, 9, -1), 9);
+
+  s.SetSignedFractionValue(903, 0, TTiffLongIntFraction::Create(-3, 2));
+  EXPECT_EQ(s.Find(903)->DataType(), dtLongIntFraction);
+  EXPECT_EQ(s.Find(903)->ToString(), s.Find(903)->AsString());
+  s.SetSignedFractionValue(903, 0, {});
+  EXPECT_FALSE(s.Find(903));
+
+  TExifData copy;
+  copy.Sections(esDetails).CopyTags(s);
+  ASSERT_EQ(copy.Sections(esDetails).Count(), s.Count());
+  for (TTiffTagID id : {901, 902}) EXPECT_EQ(copy.Sections(esDetails).Find(id)->Bytes(), s.Find(id)->Bytes()) << id;
+}
+
 }  // namespace

@@ -906,3 +906,93 @@ TEST(ExifWriterSetters, PixelDimensionsAndDates) {
   EXPECT_EQ(data.Sections(esDetails).Find(ttDateTimeOriginal), nullptr);
   EXPECT_EQ(data.Sections(esDetails).Find(ttSubsecTimeOriginal), nullptr);
 }
+
+// Every typed setter of the library writes its tag so that its getter reads
+// the value back, and an empty or missing value removes the tag.
+TEST(ExifWriterSetters, TypedSettersRoundTripAndRemove) {
+  using TText = QString (TCustomExifData::*)() const;
+  using TSetText = void (TCustomExifData::*)(const QString&);
+  struct TTextCase {
+    TSetText Set;
+    TText Get;
+    TExifSectionKind Section;
+    TTiffTagID ID;
+  } const texts[] = {
+      {&TCustomExifData::SetCameraModel, &TCustomExifData::CameraModel, esGeneral, ttModel},
+      {&TCustomExifData::SetSoftware, &TCustomExifData::Software, esGeneral, ttSoftware},
+      {&TCustomExifData::SetCopyright, &TCustomExifData::Copyright, esGeneral, ttCopyright},
+      {&TCustomExifData::SetTitle, &TCustomExifData::Title, esGeneral, ttWindowsTitle},
+      {&TCustomExifData::SetSubject, &TCustomExifData::Subject, esGeneral, ttWindowsSubject},
+      {&TCustomExifData::SetCameraOwnerName, &TCustomExifData::CameraOwnerName, esDetails, ttCameraOwnerName},
+      {&TCustomExifData::SetImageUniqueID, &TCustomExifData::ImageUniqueID, esDetails, ttImageUniqueID},
+  };
+  for (const TTextCase& c : texts) {
+    SCOPED_TRACE(c.ID);
+    TExifData data;
+    (data.*c.Set)("Value 1");
+    EXPECT_EQ((data.*c.Get)(), "Value 1");
+    (data.*c.Set)("");
+    EXPECT_EQ(data.Sections(c.Section).Find(c.ID), nullptr);
+  }
+
+  using TFraction = TTiffLongWordFraction (TCustomExifData::*)() const;
+  using TSetFraction = void (TCustomExifData::*)(TTiffLongWordFraction);
+  struct TFractionCase {
+    TSetFraction Set;
+    TFraction Get;
+    TExifSectionKind Section;
+    TTiffTagID ID;
+  } const fractions[] = {
+      {&TCustomExifData::SetExposureTime, &TCustomExifData::ExposureTime, esDetails, ttExposureTime},
+      {&TCustomExifData::SetFNumber, &TCustomExifData::FNumber, esDetails, ttFNumber},
+      {&TCustomExifData::SetFocalLength, &TCustomExifData::FocalLength, esDetails, ttFocalLength},
+      {&TCustomExifData::SetDigitalZoomRatio, &TCustomExifData::DigitalZoomRatio, esDetails, ttDigitalZoomRatio},
+      {&TCustomExifData::SetGPSAltitude, &TCustomExifData::GPSAltitude, esGPS, ttGPSAltitude},
+      {&TCustomExifData::SetGPSSpeed, &TCustomExifData::GPSSpeed, esGPS, ttGPSSpeed},
+  };
+  for (const TFractionCase& c : fractions) {
+    SCOPED_TRACE(c.ID);
+    TExifData data;
+    (data.*c.Set)(TTiffLongWordFraction::Create(7, 2));
+    EXPECT_EQ((data.*c.Get)().AsString(), "7/2");
+    (data.*c.Set)({});
+    EXPECT_EQ(data.Sections(c.Section).Find(c.ID), nullptr);
+  }
+
+  TExifData data;
+  const double when = 42431.0 + (10 * 3600 + 5) / 86400.0;  // 2016-03-02 10:00:05
+  data.SetDateTime(TDateTimeTagValue(when));
+  data.SetDateTimeDigitized(TDateTimeTagValue(when));
+  EXPECT_EQ(data.Sections(esGeneral).GetStringValue(ttDateTime), "2016:03:02 10:00:05");
+  EXPECT_EQ(data.Sections(esDetails).GetStringValue(ttDateTimeDigitized), "2016:03:02 10:00:05");
+  data.SetDateTime(TDateTimeTagValue::CreateMissingOrInvalid());
+  data.SetDateTimeDigitized(TDateTimeTagValue::CreateMissingOrInvalid());
+  EXPECT_EQ(data.Sections(esGeneral).Find(ttDateTime), nullptr);
+  EXPECT_EQ(data.Sections(esDetails).Find(ttDateTimeDigitized), nullptr);
+
+  // Stars are a word; none removes the tag; out of range reads as none.
+  data.SetUserRating(4);
+  EXPECT_EQ(data.UserRating(), 4);
+  EXPECT_EQ(data.Sections(esGeneral).Find(ttRating)->DataType(), dtWord);
+  data.Sections(esGeneral).SetWordValue(ttRating, 0, 6);
+  EXPECT_EQ(data.UserRating(), 0);
+  data.SetUserRating(0);
+  EXPECT_EQ(data.Sections(esGeneral).Find(ttRating), nullptr);
+}
+
+// Saving drops padding tags unless told to keep them; the maker note goes on request.
+TEST(ExifWriterSetters, PaddingOnSaveAndMakerNoteRemoval) {
+  for (bool removePadding : {true, false}) {
+    SCOPED_TRACE(removePadding);
+    TExifData data;
+    EXPECT_TRUE(data.RemovePaddingTagsOnSave());
+    data.SetRemovePaddingTagsOnSave(removePadding);
+    data.Sections(esDetails).Add(1000, dtByte, 1)->SetAsPadding(10);
+    data.Sections(esDetails).AddOrUpdate(ttMakerNote, dtUndefined, MakerNoteBytes());
+    data.RemoveMakerNote();
+    EXPECT_EQ(data.Sections(esDetails).Find(ttMakerNote), nullptr);
+    TExifData back;
+    LoadBlock(back, SaveBlock(data));
+    EXPECT_EQ(back.Sections(esDetails).Find(ttPadding) != nullptr, !removePadding);
+  }
+}

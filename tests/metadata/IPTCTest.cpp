@@ -231,6 +231,26 @@ TEST(IPTCData, TheUTF8MarkFollowsTheEncoding) {
   EXPECT_EQ(Assume.CaptionOrAbstract(), QString::fromUtf8("M\xC3\xBCller"));
 }
 
+// The named records are the numbered ones, each loaded with its own datasets.
+TEST(IPTCData, NamedRecordsAreTheirNumbers) {
+  TIPTCData Data;
+  Load(Data,
+       Dataset(1, 90, "e") + Dataset(2, 25, "a") + Dataset(7, 10, "f") + Dataset(8, 10, "o") + Dataset(9, 10, "s"));
+  const struct {
+    TIPTCSection &Section;
+    int Record;
+  } Named[] = {{Data.EnvelopeSection(), 1},
+               {Data.ApplicationSection(), 2},
+               {Data.FirstDescriptorSection(), 7},
+               {Data.ObjectDataSection(), 8},
+               {Data.SecondDescriptorSection(), 9}};
+  for (const auto &N : Named) {
+    EXPECT_EQ(&N.Section, &Data.Section(TIPTCSectionID(N.Record)));
+    EXPECT_EQ(N.Section.Count(), 1) << N.Record;
+  }
+  EXPECT_FALSE(Data.AlwaysAssumeUTF8Encoding());
+}
+
 TEST(IPTCSection, AddAndTheSortedHint) {
   TIPTCData Data;
   TIPTCSection &S = Data.ApplicationSection();

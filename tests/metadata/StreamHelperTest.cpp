@@ -122,7 +122,9 @@ TEST(StreamHelper, MatchStreamBytesRewindsAsAsked) {
 
 TEST(StreamHelper, DataStreamRefusesChangesWhenDisabled) {
   TDataStream S(QByteArray("abcd"));
+  EXPECT_FALSE(S.DisableChanges());
   S.SetDisableChanges(true);
+  EXPECT_TRUE(S.DisableChanges());
   try {
     WriteWord(S, 1, BigEndian);
     FAIL() << "write accepted";

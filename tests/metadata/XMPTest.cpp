@@ -394,6 +394,18 @@ TEST(XMPChange, ChangesDropTheCacheAndNotify) {
   EXPECT_TRUE(P.SaveToBytes().contains("<purl:description>"));
 }
 
+// The about value is written on every description and a change of it notifies once.
+TEST(XMPChange, TheAboutValueIsWrittenAndNotifies) {
+  TXMPPacket P;
+  P.UpdateProperty(xsDublinCore, "description", "(stamped)", xpAltArray);
+  int Changes = 0;
+  P.OnChange = [&](TXMPPacket &) { ++Changes; };
+  P.SetAboutAttributeValue("uuid:2");
+  P.SetAboutAttributeValue("uuid:2");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_TRUE(P.SaveToBytes().contains("<rdf:Description rdf:about=\"uuid:2\""));
+}
+
 TEST(XMPLazy, UntouchedPacketsKeepTheirBytes) {
   const QByteArray Source = DcDescription("lazy") + QByteArray(3, '\0');
   TXMPPacket Lazy;

@@ -116,6 +116,18 @@ class TDeferredSink : public ILogSink {
 
 }  // namespace
 
+void TPhotoOutcome::Ends(TPhotoKind kind, TPhotoReason reason, const QString& why) {
+  if (Kind == pkFailed) return;  // a failure stands
+  Kind = kind;
+  Reason = reason;
+  SystemReason = why;
+}
+
+void TPhotoOutcome::Fail(const QString& text, TPhotoReason reason, const QString& why) {
+  AddLine(text, true, true, true);
+  Ends(pkFailed, reason, why);
+}
+
 void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool failure) {
   TJournalEntry entry;
   entry.Text = text;
@@ -130,7 +142,7 @@ QString MendedText() { return QStringLiteral(" (in place of a damaged file)"); }
 TPhotoOutcome KeptOutcome(const QString& line) {
   TPhotoOutcome o;
   o.AddLine(line);
-  o.Kept = 1;
+  o.Ends(pkKept, prInDestination);
   o.End = peStatusUpdate;
   return o;
 }
@@ -238,10 +250,11 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
     FRenderer->Restore(carryOver);  // as if this photo had never been drawn
     o.Planned = false;
     o.Output.reset();
-    o.Stamped = 0;
+    o.Written.clear();
     o.NoMemory = true;
     o.Fail(photo + QStringLiteral(" ") + QLatin1String(FStep) + QStringLiteral(" failed (") +
-           QLatin1String(kNoMemoryText) + QStringLiteral(")"));
+               QLatin1String(kNoMemoryText) + QStringLiteral(")"),
+           prNoMemory, QLatin1String(kNoMemoryText));
   } catch (...) {
     o.Error = std::current_exception();
   }
@@ -267,13 +280,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
   if (!problem.isEmpty()) {
-    o.Fail(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
+    o.Fail(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"), prLoading, problem);
     return;
   }
   const TFileStatus status = FileStatus(photo);
   if (status.Kind != ekFile) {
     const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
-    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
+    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"), prLoading, why);
     return;
   }
 
@@ -289,7 +302,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     QString why;
     o.OutputFolder = Run.Folders->Folder(paths.StampedFolder, &why);
     if (!o.OutputFolder) {
-      o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"));
+      o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"), prSaving, why);
       return;
     }
   }
@@ -302,13 +315,15 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    const QString why = ErrorText(e, o);
+    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")") + copied, prLoading, why);
     return;
   }
 
   if (!settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
     const QString copied = CopySkipped(o, photo);
     o.AddLine(photo + QStringLiteral(" already stamped") + copied);
+    o.Ends(pkSkipped, prMarked);
     return;
   }
 
@@ -380,7 +395,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     renderer.Restore(carryOver);  // as if this photo had never been drawn
     o.Planned = false;
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    const QString why = ErrorText(e, o);
+    o.Fail(photo + QStringLiteral(" decompression failed (") + why + QStringLiteral(")") + copied, prDecoding, why);
     return;
   }
 
@@ -402,6 +418,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (Lines.isEmpty()) {
     const QString copied = CopySkipped(o, photo);
     o.AddLine(photo + QStringLiteral(" skipped with missing data") + copied);
+    o.Ends(pkSkipped, prMissingData);
     o.End = peStatusUpdate;
     return;
   }
@@ -410,6 +427,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (!fits) {
     const QString copied = CopySkipped(o, photo);
     o.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied);
+    o.Ends(pkSkipped, prDoesNotFit);
     o.End = peStatusUpdate;
     return;
   }
@@ -417,7 +435,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (job.DryRun) {
     // Everything after this point writes.
     o.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped + (mending ? MendedText() : QString()));
-    o.Stamped = 1;
+    o.Ends(pkStamped);
+    o.Written = paths.Stamped;
     o.End = peStatusUpdate;
     return;
   }
@@ -428,7 +447,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   try {
     OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
-    o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e, o) + QStringLiteral(")"));
+    const QString why = ErrorText(e, o);
+    o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + why + QStringLiteral(")"), prAssigning, why);
     return;
   }
   // What the picture was written as decides which colour profile goes along:
@@ -461,7 +481,8 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
                                              Run.StampedFileOptions(status.Permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    const QString why = ErrorText(e, o);
+    o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")") + copied, prSaving, why);
     return;
   }
   // The photo is stamped without its thumbnail only where it could not go
@@ -536,7 +557,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       // EXIF alone: what the copy brings beyond the directories stays behind.
       if (!keepMeta) output.ExifData().SetThumbnail(nullptr);
     } catch (const std::exception&) {
-      o.Fail(photo + QStringLiteral(" assigning EXIF data failed"));
+      o.Fail(photo + QStringLiteral(" assigning EXIF data failed"), prMetadata);
     }
   }
   if (keepMeta) {
@@ -544,21 +565,21 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       try {
         output.SetIPTCData(source.IPTCData());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning IPTC data failed"));
+        o.Fail(photo + QStringLiteral(" assigning IPTC data failed"), prMetadata);
       }
     }
     if (!source.XMPPacket().Empty()) {
       try {
         output.SetXMPPacket(source.XMPPacket());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning XMP data failed"));
+        o.Fail(photo + QStringLiteral(" assigning XMP data failed"), prMetadata);
       }
     }
     if (source.ExifData().HasThumbnail() && !source.ExifData().Thumbnail().Empty()) {
       try {
         output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning thumbnail failed"));
+        o.Fail(photo + QStringLiteral(" assigning thumbnail failed"), prMetadata);
       }
     } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
       output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
@@ -572,7 +593,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   try {
     output.CarrySegmentsFrom(source, keepMeta);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" assigning other segments failed"));
+    o.Fail(photo + QStringLiteral(" assigning other segments failed"), prMetadata);
   }
 }
 
@@ -587,7 +608,7 @@ void TPhotoWorker::Mark(TPhotoOutcome& o, const QString& photo) {
     const QString marked = MarkedDescription(description);
     if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" description mark failed"));
+    o.Fail(photo + QStringLiteral(" description mark failed"), prMetadata);
   }
 }
 
@@ -608,7 +629,7 @@ void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, boo
   try {
     OutputImage->SetICCProfile(profile);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" assigning ICC profile failed"));
+    o.Fail(photo + QStringLiteral(" assigning ICC profile failed"), prMetadata);
   }
 }
 
@@ -621,13 +642,17 @@ QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
   if (!settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
   if (SameFile(photo, o.Paths.Unstamped)) return QString();
-  if (Run.Job.DryRun) return QStringLiteral(", would be copied to ") + o.Paths.Unstamped;
+  if (Run.Job.DryRun) {
+    o.Copied = o.Paths.Unstamped;
+    return QStringLiteral(", would be copied to ") + o.Paths.Unstamped;
+  }
   QString why;
   std::shared_ptr<TWriteFolder> folder = Run.Folders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
   std::unique_ptr<TSafeFile> copy =
       folder ? PrepareCopy(photo, o.Paths.Unstamped, Run.CopyRules(folder), why) : nullptr;
   if (!copy) {
     o.CopyFailed = true;
+    o.CopyFailure = why;
     return QStringLiteral("; copy failed (") + why + QStringLiteral(")");
   }
   TJournalEntry entry;

@@ -22,6 +22,7 @@
 #include "engine/BatchRun.h"
 #include "engine/MemoryGate.h"
 #include "engine/OutputFiles.h"
+#include "engine/RunEvents.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"
@@ -105,6 +106,7 @@ struct TPhotoOutcome {
   std::shared_ptr<TWriteFolder> OutputFolder;  // where it goes
   // A copy that could not be made; its reason is part of the photo's line.
   bool CopyFailed = false;
+  QString CopyFailure;  // why, in the system's words
   // Lossless mode: why the photo had to be encoded whole, logged with its
   // success line.
   QString Reencoded;
@@ -113,8 +115,12 @@ struct TPhotoOutcome {
   QString Refitted;
   TOutputPaths Paths;
   TPhotoEnd End = peNext;
-  int Stamped = 0;                // 1: counts as stamped (in a dry run: would be)
-  int Kept = 0;                   // 1: already stamped in the destination, kept
+  // How the photo's turn ends and why, as the run reports it.
+  TPhotoKind Kind = pkSkipped;
+  TPhotoReason Reason = prNone;
+  QString SystemReason;
+  QString Written;                // the stamped file's path once written and named (in a dry run: would be)
+  QString Copied;                 // the copy's path once named (in a dry run: would be)
   bool Begun = false;             // it got as far as "Stamping image ..."
   bool NotInDestination = false;  // the already-in-destination test found nothing
   // The stamp plan depends on what the previous photo's rendering left
@@ -130,7 +136,10 @@ struct TPhotoOutcome {
   bool NoMemory = false;
 
   void AddLine(const QString& text, bool force = true, bool stamp = true, bool failure = false);
-  void Fail(const QString& text) { AddLine(text, true, true, true); }
+  // The turn ends as kind, for reason, why in the system's words; a failure stands.
+  void Ends(TPhotoKind kind, TPhotoReason reason = prNone, const QString& why = QString());
+  // A line that tells of a failure, which the turn ends as.
+  void Fail(const QString& text, TPhotoReason reason, const QString& why = QString());
 };
 
 // A worker's objects, made once and reused from photo to photo: the two JPEG

@@ -99,12 +99,14 @@ class TBatchRunner {
   void Begin(int index);
   void ShowBegun(int index);
   void Commit(int index, TPhotoOutcome& o);
+  void Report(int index, const TPhotoOutcome& o);
   void CheckCarryOver(int index, TPhotoOutcome& o);
   void Replay(TPhotoOutcome& o);
   void NameOutput(int index, TPhotoOutcome& o);
   void StatusUpdate();
   void CleanUp();
   void Finish();
+  void RunDone();
 
   void Status(int panel, const QString& text) {
     if (Cb.SetStatusText) Cb.SetStatusText(panel, text);
@@ -121,6 +123,7 @@ class TBatchRunner {
   void SetProgressPosition(int pos) {
     FPosition = pos;
     if (Cb.SetProgressPosition) Cb.SetProgressPosition(pos);
+    Observer()->Progress(pos, FResult.PhotoCount);
   }
   void SetControls(bool enabled) {
     if (Cb.SetControlsState) Cb.SetControlsState(enabled);
@@ -131,11 +134,7 @@ class TBatchRunner {
     return FClock.elapsed();
   }
   QDateTime Now() const { return Cb.Now ? Cb.Now() : QDateTime::currentDateTime(); }
-  // A failure that leaves this photo's output missing or incomplete.
-  void Failed(const QString& line) {
-    Log.AddLine(line, true, true);
-    FPhotoFailed = true;
-  }
+  IRunObserver* Observer() const { return Cb.Observer ? Cb.Observer : &FNoObserver; }
 
   const TBatchJob& Job;
   TSettings& Settings;
@@ -150,10 +149,11 @@ class TBatchRunner {
   std::atomic<bool> FOwnClosing{false};
 
   TBatchResult FResult;
+  TRunCounts FCounts;
+  mutable IRunObserver FNoObserver;
   int FPosition = 0;
   qint64 FStartTick = 0;
   QElapsedTimer FClock;
-  bool FPhotoFailed = false;
   bool FLeftEarly = false;
   QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
   QElapsedTimer FPollTimer;
@@ -306,10 +306,7 @@ void TBatchRunner::Loop() {
 }
 
 // The photo at index is the one the run now works on, as far as the window is told.
-void TBatchRunner::Begin(int index) {
-  if (Cb.PhotoBegun) Cb.PhotoBegun(index, FResult.PhotoCount, PhotoList->at(index));
-  FPhotoFailed = false;
-}
+void TBatchRunner::Begin(int index) { Observer()->PhotoBegun(index, FResult.PhotoCount, PhotoList->at(index)); }
 
 void TBatchRunner::ShowBegun(int index) {
   if (FShownBegun == index) return;
@@ -408,19 +405,32 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   CheckCarryOver(index, o);
   if (o.Begun) ShowBegun(index);
 
-  const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
-  if (o.CopyFailed) FPhotoFailed = true;
+  if (o.CopyFailed) o.Ends(pkFailed, prCopy, o.CopyFailure);
   Replay(o);
   if (o.Error) std::rethrow_exception(o.Error);
   NameOutput(index, o);
-  FResult.StampedCount += o.Stamped;
-  FResult.KeptCount += o.Kept;
-  ++FResult.VisitedCount;
-  if (FPhotoFailed)
-    ++FResult.FailedCount;
-  else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore)
-    ++FResult.SkippedCount;
+  Report(index, o);
   if (o.End == peStatusUpdate) StatusUpdate();
+}
+
+// The photo's outcome, told and counted: the run's counts are those of the
+// outcomes told.
+void TBatchRunner::Report(int index, const TPhotoOutcome& o) {
+  TPhotoDone done;
+  done.Index = index;
+  done.Photo = PhotoList->at(index);
+  done.Kind = o.Kind;
+  done.Reason = o.Reason;
+  done.SystemReason = o.SystemReason;
+  done.Output = o.Written;
+  done.Copy = o.Copied;
+  FCounts.Add(done);
+  FResult.StampedCount = FCounts.Written;
+  FResult.KeptCount = FCounts.Kept;
+  FResult.VisitedCount = FCounts.Visited;
+  FResult.FailedCount = FCounts.Failed;
+  FResult.SkippedCount = FCounts.Skipped;
+  Observer()->PhotoDone(done);
 }
 
 // A photo's stamp is planned from what the previous photo's rendering left
@@ -452,14 +462,15 @@ void TBatchRunner::Replay(TPhotoOutcome& o) {
       if (!why.isEmpty()) {
         copyFailure = QStringLiteral("; copy failed (") + why + QStringLiteral(")");
         copyOf = e.CopyOf;
-        FPhotoFailed = true;
+        o.Ends(pkFailed, prCopy, why);
+      } else {
+        o.Copied = e.Copy->FileName();
       }
       e.Copy.reset();
       continue;
     }
     Log.AddLine(e.Text + copyFailure, e.Force || !copyFailure.isEmpty(), e.Stamp || !copyFailure.isEmpty());
     copyFailure.clear();
-    if (e.Failure) FPhotoFailed = true;
   }
   if (!copyFailure.isEmpty()) Log.AddLine(copyOf + copyFailure.mid(2), true, true);
 }
@@ -484,24 +495,31 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
       Log.AddLine(photo + QStringLiteral(" successfully stamped") + MendedText() + refitted, true, true);
     else
       Log.AddLine(photo + QStringLiteral(" successfully stamped") + refitted, false, true);
-    o.Stamped = 1;
+    o.Ends(pkStamped);
+    o.Written = file->FileName();
     return;
   } else if (file->NameTaken()) {  // another run stamped it meanwhile
     Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
-    o.Kept = 1;
+    o.Ends(pkKept, prInDestination);
+    // Kept, whatever failed of the photo's own stamped file.
+    o.Reason = prInDestination;
     return;
   } else {
     error = file->ErrorText();
   }
   QString line = photo + QStringLiteral(" saving failed (") + error + QStringLiteral(")");
+  o.Ends(pkFailed, prSaving, error);
   if (Settings.Common.CopySkipped && !SameFile(photo, o.Paths.Unstamped)) {
     QString why;
     const std::shared_ptr<TWriteFolder> folder = FFolders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
     const std::unique_ptr<TSafeFile> copy =
         folder ? PrepareCopy(photo, o.Paths.Unstamped, FContext->CopyRules(folder), why) : nullptr;
-    if (!copy || !FinishCopy(*copy, why)) line += QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+    if (!copy || !FinishCopy(*copy, why))
+      line += QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+    else
+      o.Copied = copy->FileName();
   }
-  Failed(line);
+  Log.AddLine(line, true, true);
   o.End = peNext;
 }
 
@@ -521,13 +539,25 @@ void TBatchRunner::CleanUp() {
   SetControls(true);
 }
 
+void TBatchRunner::RunDone() {
+  TRunDone done;
+  done.Counts = FCounts;
+  done.PhotoCount = FResult.PhotoCount;
+  done.ElapsedMs = FResult.ElapsedMs;
+  done.Stopped = FResult.Outcome != boCompleted;
+  done.DryRun = Job.DryRun;
+  Observer()->RunDone(done);
+}
+
 void TBatchRunner::Finish() {
   if (*Closing) {
     FResult.Outcome = boClosed;
+    RunDone();
     return;
   }
   FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
   if (Job.DryRun) {
+    RunDone();
     // Nothing to save, to open or to power off for.
     const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
     Log.AddLine(summary, true, true);
@@ -535,6 +565,7 @@ void TBatchRunner::Finish() {
     return;
   }
   FResult.ElapsedMs = Tick() - FStartTick;
+  RunDone();
   const QString summary = RunSummary(FResult);
   Log.AddLine(summary, true, true);
 

@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "engine/PhotoSearch.h"
+#include "engine/RunEvents.h"
 #include "platform/FileSystem.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -110,9 +111,8 @@ struct TBatchCallbacks {
   // True while the window asks the user a question about the run (Cancel,
   // exit): no new photo starts meanwhile; the photos under way finish.
   std::function<bool()> HoldNewPhotos;
-  // A photo is about to be worked on: its 0-based place in the list, the
-  // count, and its path.
-  std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
+  // Told of the photos and the run as they go (RunEvents.h); may be null.
+  IRunObserver* Observer = nullptr;
   // The one callback called on a worker's thread, as the work on a photo
   // begins (for tests and measurements): it must be safe to call from several
   // threads at once. What it throws is an error no step guards, raised in

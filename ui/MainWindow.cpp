@@ -575,9 +575,14 @@ void TMainWindow::ButtonProcessClick() {
       progressShown = true;  // Stop was reset by showing the window
     });
   };
-  cb.PhotoBegun = [=, this](int index, int count, const QString& photo) {
+  struct TBegun : IRunObserver {
+    std::function<void(int, int, const QString&)> Begun;
+    void PhotoBegun(int index, int count, const QString& photo) override { Begun(index, count, photo); }
+  } observer;
+  observer.Begun = [=, this](int index, int count, const QString& photo) {
     later([=, this] { FProgressWindow->PhotoBegun(index, count, photo); });
   };
+  cb.Observer = &observer;
   cb.HideProgress = [=, this] { later([=, this] { FProgressWindow->hide(); }); };
   // From 0 always; an empty range would show as a busy bar.
   cb.SetProgressMax = [=, this](int max) {

@@ -21,6 +21,7 @@
 #endif
 
 #include "engine/BatchRun.h"
+#include "engine/RunEvents.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
@@ -147,6 +148,23 @@ struct TFakeWindow {
       if (e.startsWith(prefix)) out << e;
     return out;
   }
+};
+
+// Every event of a run, in order.
+struct TRunRecorder : IRunObserver {
+  QStringList Begun;  // the photos' paths
+  std::vector<TPhotoDone> Done;
+  QList<QPair<int, int>> Moves;  // done, total
+  std::vector<TRunDone> Finished;
+  std::function<void(int, int, const QString&)> OnBegun;
+
+  void PhotoBegun(int index, int count, const QString& photo) override {
+    Begun << photo;
+    if (OnBegun) OnBegun(index, count, photo);
+  }
+  void PhotoDone(const TPhotoDone& done) override { Done.push_back(done); }
+  void Progress(int done, int total) override { Moves.append({done, total}); }
+  void RunDone(const TRunDone& done) override { Finished.push_back(done); }
 };
 
 // A run from src/ to dst/ of a temporary folder, with the default settings

@@ -308,23 +308,36 @@ void AddStampOptions(QCommandLineParser& p) {
   });
 }
 
-// The run's outside world on a terminal: the progress line follows the
-// photos, Ctrl-C stops, and the input checks go to err. started is raised
-// once the run is under way.
-TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, TProgressLine& progress,
-                                  const std::function<void()>& pump, bool& started) {
+// The run as a terminal shows it: the progress line follows the photos (the
+// log's lines go to out as they are added). started is raised once the run is
+// under way.
+class TTerminalFace : public IRunObserver {
+ public:
+  TTerminalFace(TProgressLine& progress, bool& started) : FProgress(progress), FStarted(started) {}
+  void SearchDone(const QStringList& photos, bool stopped) override {
+    if (!stopped) FProgress.Start(int(photos.size()));
+  }
+  void RunBegun(int) override { FStarted = true; }
+  void PhotoUnderWay(int, const QString&) override { FProgress.PhotoBegun(); }
+  void RunEnded() override {
+    // A request after the last photo was committed stops nothing: the run is
+    // finished, and its summary and status say so.
+    TInterruptHandler::Settle();
+    FProgress.Finish();
+  }
+
+ private:
+  TProgressLine& FProgress;
+  bool& FStarted;
+};
+
+// What the run asks of a terminal: Ctrl-C stops, and the input checks go to err.
+TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, IRunObserver& face,
+                                  const std::function<void()>& pump, const bool& started) {
   TBatchCallbacks cb;
-  cb.SetStatusText = [&progress](int panel, const QString& text) {
-    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
-  };
-  cb.ShowProgress = [&started] { started = true; };
-  cb.SetProgressMax = [&progress](int max) { progress.Start(max); };  // the photo count
-  cb.HideProgress = [&progress] { progress.Finish(); };
+  cb.Observer = &face;
   cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
   cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
-  // A request after the last photo was committed stops nothing: the run is
-  // finished, and its summary and status say so.
-  cb.PhotosDone = [] { TInterruptHandler::Settle(); };
   cb.ProcessMessages = pump;
   cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
     // Before the run these are the input checks; afterwards it is the summary,
@@ -418,7 +431,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   });
 
   bool started = false;
-  const TBatchCallbacks cb = TerminalCallbacks(io, err, progress, pump, started);
+  TTerminalFace face(progress, started);
+  const TBatchCallbacks cb = TerminalCallbacks(io, err, face, pump, started);
   TBatchResult result;
   {
     TInterruptHandler interrupts(true, kStampInterrupted, "\ncorvalen stamp: stopped at once\n");

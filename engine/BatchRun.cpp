@@ -76,11 +76,7 @@ constexpr qint64 kWorkerMemory = qint64(64) << 20;
 class TBatchRunner {
  public:
   TBatchRunner(const TBatchJob& job, TSettings& settings, TLogBase& log, const TBatchCallbacks& cb)
-      : Job(job), Settings(settings), Log(log), Cb(cb) {
-    PhotoList = cb.PhotoList ? cb.PhotoList : &FOwnList;
-    Processing = cb.Processing ? cb.Processing : &FOwnProcessing;
-    Closing = cb.Closing ? cb.Closing : &FOwnClosing;
-  }
+      : Job(job), Settings(settings), Log(log), Cb(cb) {}
 
   TBatchResult Run();
 
@@ -108,25 +104,11 @@ class TBatchRunner {
   void Finish();
   void RunDone();
 
-  void Status(int panel, const QString& text) {
-    if (Cb.SetStatusText) Cb.SetStatusText(panel, text);
-  }
   void Message(TBatchMessageKind kind, const QString& text) {
     if (Cb.ShowMessage) Cb.ShowMessage(kind, text);
   }
   void Pump() {
     if (Cb.ProcessMessages) Cb.ProcessMessages();
-  }
-  void SetProgressMax(int max) {
-    if (Cb.SetProgressMax) Cb.SetProgressMax(max);
-  }
-  void SetProgressPosition(int pos) {
-    FPosition = pos;
-    if (Cb.SetProgressPosition) Cb.SetProgressPosition(pos);
-    Observer()->Progress(pos, FResult.PhotoCount);
-  }
-  void SetControls(bool enabled) {
-    if (Cb.SetControlsState) Cb.SetControlsState(enabled);
   }
   qint64 Tick() {
     if (Cb.Tick) return Cb.Tick();
@@ -141,12 +123,9 @@ class TBatchRunner {
   TLogBase& Log;
   const TBatchCallbacks& Cb;
 
-  QStringList* PhotoList;
-  std::atomic<bool>* Processing;
-  std::atomic<bool>* Closing;
-  QStringList FOwnList;
-  std::atomic<bool> FOwnProcessing{false};
-  std::atomic<bool> FOwnClosing{false};
+  QStringList FPhotos;
+  const QStringList* PhotoList = &FPhotos;
+  bool FUnderWay = false;  // set up and not stopped
 
   TBatchResult FResult;
   TRunCounts FCounts;
@@ -177,21 +156,22 @@ class TBatchRunner {
 // (outputs of an earlier run are not photos of this one). False when the
 // search was stopped.
 bool TBatchRunner::Search() {
-  PhotoList->clear();
+  FPhotos.clear();
   FProblems.clear();
   TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
   search.Stop = [this] { return SearchPoll(); };
-  if (Cb.SearchBegins) Cb.SearchBegins();
+  Observer()->SearchBegun();
   FPollTimer.start();
   const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
-  if (Cb.SearchEnds) Cb.SearchEnds();
   FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
-    PhotoList->append(f.Path);
+    FPhotos.append(f.Path);
     FProblems.append(f.Problem);
     if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
   }
-  FResult.PhotoCount = int(PhotoList->size());
+  FResult.PhotoCount = int(FPhotos.size());
+  FResult.Photos = FPhotos;
+  Observer()->SearchDone(FPhotos, search.Stopped);
   return !search.Stopped;
 }
 
@@ -221,12 +201,6 @@ bool TBatchRunner::Checks() {
     FResult.Outcome = boStopped;
     return false;
   }
-
-  Status(0, QString());
-  Status(1, CounterText(0, FResult.PhotoCount));
-  // The position counts the photos done, so the range runs to the photo count.
-  SetProgressMax(FResult.PhotoCount);
-  SetProgressPosition(0);
 
   if (PhotoList->isEmpty()) {
     Message(bmInformation, QStringLiteral("No photos found!"));
@@ -262,7 +236,7 @@ void TBatchRunner::SetUp() {
   const int x = Job.OffsetX.toInt(&okX);
   const int y = Job.OffsetY.toInt(&okY);
   const QPoint offset = okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
-  SetProgressPosition(0);
+  FPosition = 0;
 
   // The settings' separators in force (the log and the summary use them
   // too) before any worker starts, and as they are while the workers read
@@ -281,8 +255,8 @@ void TBatchRunner::SetUp() {
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
   FResult.Workers = RunWorkerCount(Settings.Output, FResult.PhotoCount);
 
-  if (Cb.ShowProgress) Cb.ShowProgress();
-  *Processing = true;
+  Observer()->RunBegun(FResult.PhotoCount);
+  FUnderWay = true;
   FStartTick = Tick();
 
   Log.AddLine(Rule(), true, false);
@@ -294,8 +268,8 @@ void TBatchRunner::SetUp() {
 
 // The stop request is read before every photo, whatever became of the last one.
 bool TBatchRunner::StopTaken() {
-  if (*Processing && Cb.ProgressStop && Cb.ProgressStop()) *Processing = false;
-  return !*Processing;
+  if (FUnderWay && Cb.ProgressStop && Cb.ProgressStop()) FUnderWay = false;
+  return !FUnderWay;
 }
 
 void TBatchRunner::Loop() {
@@ -311,8 +285,7 @@ void TBatchRunner::Begin(int index) { Observer()->PhotoBegun(index, FResult.Phot
 void TBatchRunner::ShowBegun(int index) {
   if (FShownBegun == index) return;
   FShownBegun = index;
-  Status(0, QStringLiteral("Stamping image \"") + VisibleText(QFileInfo(PhotoList->at(index)).fileName()) +
-                QStringLiteral("\"..."));
+  Observer()->PhotoUnderWay(index, PhotoList->at(index));
   Pump();
 }
 
@@ -524,19 +497,16 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
 }
 
 void TBatchRunner::StatusUpdate() {
-  Status(1, CounterText(FResult.StampedCount + FResult.KeptCount, FResult.PhotoCount));
-  SetProgressPosition(FPosition + 1);
-  *Processing = *Processing && !(Cb.ProgressStop && Cb.ProgressStop());
+  Observer()->Progress(++FPosition, FResult.PhotoCount);
+  FUnderWay = FUnderWay && !(Cb.ProgressStop && Cb.ProgressStop());
   Pump();
 }
 
 void TBatchRunner::CleanUp() {
   FLocal.reset();
   Log.AddLine(Rule(), true, false);
-  Status(0, QString());
-  *Processing = false;
-  if (Cb.HideProgress) Cb.HideProgress();
-  SetControls(true);
+  FUnderWay = false;
+  Observer()->RunEnded();
 }
 
 void TBatchRunner::RunDone() {
@@ -550,7 +520,7 @@ void TBatchRunner::RunDone() {
 }
 
 void TBatchRunner::Finish() {
-  if (*Closing) {
+  if (Cb.Closing && Cb.Closing()) {
     FResult.Outcome = boClosed;
     RunDone();
     return;
@@ -594,12 +564,10 @@ void TBatchRunner::Finish() {
 
 TBatchResult TBatchRunner::Run() {
   if (!Checks()) return FResult;
-  SetControls(false);
   FResult.StampedCount = 0;
   try {
     SetUp();
     Loop();
-    if (Cb.PhotosDone) Cb.PhotosDone();
   } catch (...) {
     CleanUp();
     throw;
@@ -627,6 +595,10 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
 }
 
 QString CounterText(int Stamped, int Count) { return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count); }
+
+QString UnderWayText(const QString& Photo) {
+  return QStringLiteral("Stamping image \"") + VisibleText(QFileInfo(Photo).fileName()) + QStringLiteral("\"...");
+}
 
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
   if (Stamped == 0) return QStringLiteral("No photos stamped!");

@@ -90,45 +90,34 @@ struct TBatchResult {
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
   QString LogSaveError;
+  QStringList Photos;  // the photos found, in the run's order
   // The identities of the photos found: files the run only ever reads.
   QSet<TFileIdentity> SourceFiles;
 };
 
-// The outside world of a run. Every member may be left empty (or null): an
-// empty callback does nothing, a null flag or list is replaced by a local one.
+// What a run asks of the outside world, and what it has done there. Every
+// member may be left empty (or null): an empty request answers no, an empty
+// action does nothing.
 struct TBatchCallbacks {
-  // Status bar of the main window: panel 0 is the current action, panel 1 the counter.
-  std::function<void(int Panel, const QString& Text)> SetStatusText;
-  // Enables (true) or disables (false) the main window's inputs.
-  std::function<void(bool Enabled)> SetControlsState;
-
-  // Progress window. ShowProgress must reset its Stop flag; ProgressStop reads it.
-  std::function<void()> ShowProgress;
-  std::function<void()> HideProgress;
-  std::function<void(int Maximum)> SetProgressMax;
-  std::function<void(int Position)> SetProgressPosition;
-  std::function<bool()> ProgressStop;
-  // True while the window asks the user a question about the run (Cancel,
-  // exit): no new photo starts meanwhile; the photos under way finish.
-  std::function<bool()> HoldNewPhotos;
-  // Told of the photos and the run as they go (RunEvents.h); may be null.
+  // Told of the search, the photos and the run as they go (RunEvents.h).
   IRunObserver* Observer = nullptr;
+
+  // True once the user asked to stop: read before every photo and at every
+  // status update; no new photo starts, the photos under way finish.
+  std::function<bool()> ProgressStop;
+  // True while the user is asked a question about the run (Cancel, exit): no
+  // new photo starts meanwhile; the photos under way finish.
+  std::function<bool()> HoldNewPhotos;
+  // True when the window that runs it is closing: the finish is skipped.
+  std::function<bool()> Closing;
+  // Asked while the search runs, every few milliseconds after messages were
+  // pumped; true ends the search and the command. Empty: the search runs to its end.
+  std::function<bool()> SearchStop;
   // The one callback called on a worker's thread, as the work on a photo
   // begins (for tests and measurements): it must be safe to call from several
   // threads at once. What it throws is an error no step guards, raised in
   // the photo's turn.
   std::function<void(int Index, const QString& Photo)> WorkBegins;
-  // No photo is under way any more: the last one was committed or the run
-  // left the rest; the clean-up and the summary follow.
-  std::function<void()> PhotosDone;
-
-  // The search for photos. SearchBegins and SearchEnds bracket it (the main
-  // window shows the progress window meanwhile); SearchStop is asked while it
-  // runs, messages being pumped every few milliseconds, and true ends the
-  // search and the command. Empty: the search runs to its end.
-  std::function<void()> SearchBegins;
-  std::function<void()> SearchEnds;
-  std::function<bool()> SearchStop;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents)
   // where the caller wants them processed while the run waits for a photo.
@@ -145,14 +134,6 @@ struct TBatchCallbacks {
   // used for the log file name (default QDateTime::currentDateTime).
   std::function<qint64()> Tick;
   std::function<QDateTime()> Now;
-
-  // Run-wide state owned by the caller (the main window): the photo list,
-  // refilled by each run and kept after it; Processing, true while a run is
-  // under way (a confirmed exit lowers it); Closing, raised by a confirmed exit.
-  // The flags may be changed from another thread.
-  QStringList* PhotoList = nullptr;
-  std::atomic<bool>* Processing = nullptr;
-  std::atomic<bool>* Closing = nullptr;
 };
 
 // One batch run. Every line goes to Log; the log auto-save writes Log's whole
@@ -189,6 +170,8 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount);
 
 // "000012 / 000345": both numbers zero-padded to at least 6 digits.
 QString CounterText(int Stamped, int Count);
+// What the window's status bar says while the photo's own work is under way.
+QString UnderWayText(const QString& Photo);
 // The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
 // Only the part of the time beyond whole days shows; ":" is the current time separator.
 QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);

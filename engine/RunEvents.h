@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How a photo's turn ended.
 enum TPhotoKind {
@@ -74,10 +75,20 @@ struct TRunDone {
 class IRunObserver {
  public:
   virtual ~IRunObserver() = default;
+  // The search for photos: begun, and done (Stopped: by a request, and the run ends).
+  virtual void SearchBegun() {}
+  virtual void SearchDone(const QStringList& Photos, bool Stopped) { (void)Photos, (void)Stopped; }
+  // The checks passed: the run is under way over Count photos.
+  virtual void RunBegun(int Count) { (void)Count; }
   // The photo at Index (0-based) of Count is the one the run now works on.
   virtual void PhotoBegun(int Index, int Count, const QString& Photo) { (void)Index, (void)Count, (void)Photo; }
+  // The photo got past its checks: its own work (loading, stamping) is under way.
+  virtual void PhotoUnderWay(int Index, const QString& Photo) { (void)Index, (void)Photo; }
   virtual void PhotoDone(const TPhotoDone& Done) { (void)Done; }
   // Done photos (counted as they move the progress) of Total.
   virtual void Progress(int Done, int Total) { (void)Done, (void)Total; }
+  // Nothing is under way any more (also when an error ends the run); the finish follows.
+  virtual void RunEnded() {}
+  // The finish: told unless an error ended the run.
   virtual void RunDone(const TRunDone& Done) { (void)Done; }
 };

@@ -87,10 +87,9 @@ TEST_F(RunEvents, EveryOutcomeIsToldOnceAndTheCountsAreThoseTold) {
   EXPECT_EQ(done.PhotoCount, 6);
   EXPECT_FALSE(done.Stopped);
   EXPECT_FALSE(done.DryRun);
-  // The progress runs from 0 and ends at the photos that moved it, of all found.
+  // The progress counts the photos that moved it, of all found.
   ASSERT_FALSE(Recorder.Moves.isEmpty());
-  EXPECT_EQ(Recorder.Moves.first(), qMakePair(0, 6));
-  EXPECT_EQ(Recorder.Moves.last().second, 6);
+  EXPECT_EQ(Recorder.Moves.last(), qMakePair(int(Recorder.Moves.size()), 6));
   EXPECT_EQ(Log.Calls.back().Text, RunSummary(r));
 
   // A dry run tells the same outcomes without writing anything, but for the

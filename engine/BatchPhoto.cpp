@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/RunWording.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "metadata/JPEGOutput.h"
 #include "platform/ColorProfile.h"
@@ -123,9 +124,19 @@ void TPhotoOutcome::Ends(TPhotoKind kind, TPhotoReason reason, const QString& wh
   SystemReason = why;
 }
 
-void TPhotoOutcome::Fail(const QString& text, TPhotoReason reason, const QString& why) {
+void TPhotoOutcome::Fail(const QString& photo, const TPhotoLine& line) {
+  AddLine(PhotoLogLine(photo, line), true, true, true);
+  Ends(pkFailed, line.Reason, line.Why);
+}
+
+void TPhotoOutcome::FailNote(const QString& text) {
   AddLine(text, true, true, true);
-  Ends(pkFailed, reason, why);
+  Ends(pkFailed, prMetadata);
+}
+
+void TPhotoOutcome::Skip(const QString& photo, const TPhotoLine& line) {
+  AddLine(PhotoLogLine(photo, line));
+  Ends(pkSkipped, line.Reason);
 }
 
 void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool failure) {
@@ -136,8 +147,6 @@ void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool fa
   entry.Failure = failure;
   Journal.push_back(std::move(entry));
 }
-
-QString MendedText() { return QStringLiteral(" (in place of a damaged file)"); }
 
 TPhotoOutcome KeptOutcome(const QString& line) {
   TPhotoOutcome o;
@@ -221,7 +230,7 @@ bool TRunContext::IsToMend(const QString& stamped) const {
 
 QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
   if (!Settings.Common.SkipExisting || !IsFinished(stamped)) return QString();
-  return photo + QStringLiteral(" already stamped in the destination");
+  return PhotoLogLine(photo, PhotoLine(prInDestination));
 }
 
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
@@ -252,9 +261,9 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
     o.Output.reset();
     o.Written.clear();
     o.NoMemory = true;
-    o.Fail(photo + QStringLiteral(" ") + QLatin1String(FStep) + QStringLiteral(" failed (") +
-               QLatin1String(kNoMemoryText) + QStringLiteral(")"),
-           prNoMemory, QLatin1String(kNoMemoryText));
+    TPhotoLine line = PhotoLine(prNoMemory, QLatin1String(kNoMemoryText));
+    line.Step = QLatin1String(FStep);
+    o.Fail(photo, line);
   } catch (...) {
     o.Error = std::current_exception();
   }
@@ -280,13 +289,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
   if (!problem.isEmpty()) {
-    o.Fail(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"), prLoading, problem);
+    o.Fail(photo, PhotoLine(prLoading, problem));
     return;
   }
   const TFileStatus status = FileStatus(photo);
   if (status.Kind != ekFile) {
     const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
-    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"), prLoading, why);
+    o.Fail(photo, PhotoLine(prLoading, why));
     return;
   }
 
@@ -302,7 +311,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     QString why;
     o.OutputFolder = Run.Folders->Folder(paths.StampedFolder, &why);
     if (!o.OutputFolder) {
-      o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"), prSaving, why);
+      o.Fail(photo, PhotoLine(prSaving, why));
       return;
     }
   }
@@ -316,14 +325,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     const QString why = ErrorText(e, o);
-    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")") + copied, prLoading, why);
+    o.Fail(photo, PhotoLine(prLoading, why, copied));
     return;
   }
 
   if (!settings.Common.ForceStamp && CarriesMark(*SourceImage)) {
     const QString copied = CopySkipped(o, photo);
-    o.AddLine(photo + QStringLiteral(" already stamped") + copied);
-    o.Ends(pkSkipped, prMarked);
+    o.Skip(photo, PhotoLine(prMarked, QString(), copied));
     return;
   }
 
@@ -396,7 +404,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     o.Planned = false;
     const QString copied = CopySkipped(o, photo);
     const QString why = ErrorText(e, o);
-    o.Fail(photo + QStringLiteral(" decompression failed (") + why + QStringLiteral(")") + copied, prDecoding, why);
+    o.Fail(photo, PhotoLine(prDecoding, why, copied));
     return;
   }
 
@@ -417,8 +425,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   expansionLog.ReplayInto(journal);
   if (Lines.isEmpty()) {
     const QString copied = CopySkipped(o, photo);
-    o.AddLine(photo + QStringLiteral(" skipped with missing data") + copied);
-    o.Ends(pkSkipped, prMissingData);
+    o.Skip(photo, PhotoLine(prMissingData, QString(), copied));
     o.End = peStatusUpdate;
     return;
   }
@@ -426,15 +433,17 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   // The photo is passed over like one without the data, unmarked.
   if (!fits) {
     const QString copied = CopySkipped(o, photo);
-    o.AddLine(photo + QStringLiteral(" skipped: the stamp does not fit inside the photo") + copied);
-    o.Ends(pkSkipped, prDoesNotFit);
+    o.Skip(photo, PhotoLine(prDoesNotFit, QString(), copied));
     o.End = peStatusUpdate;
     return;
   }
 
   if (job.DryRun) {
     // Everything after this point writes.
-    o.AddLine(photo + QStringLiteral(" would be stamped as ") + paths.Stamped + (mending ? MendedText() : QString()));
+    TPhotoLine line = PhotoLine(prNone, QString(), mending ? MendedText() : QString());
+    line.Path = paths.Stamped;
+    line.DryRun = true;
+    o.AddLine(PhotoLogLine(photo, line));
     o.Ends(pkStamped);
     o.Written = paths.Stamped;
     o.End = peStatusUpdate;
@@ -448,7 +457,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
     const QString why = ErrorText(e, o);
-    o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + why + QStringLiteral(")"), prAssigning, why);
+    o.Fail(photo, PhotoLine(prAssigning, why));
     return;
   }
   // What the picture was written as decides which colour profile goes along:
@@ -482,13 +491,13 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     const QString why = ErrorText(e, o);
-    o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")") + copied, prSaving, why);
+    o.Fail(photo, PhotoLine(prSaving, why, copied));
     return;
   }
   // The photo is stamped without its thumbnail only where it could not go
   // along, and the log says so.
   if (const QString& why = OutputImage->ExifData().ThumbnailLeftOut(); !why.isEmpty())
-    o.AddLine(photo + QStringLiteral(" thumbnail left out: ") + why);
+    o.AddLine(ThumbnailLeftOutLine(photo, why));
   o.End = peStatusUpdate;
 }
 
@@ -557,7 +566,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       // EXIF alone: what the copy brings beyond the directories stays behind.
       if (!keepMeta) output.ExifData().SetThumbnail(nullptr);
     } catch (const std::exception&) {
-      o.Fail(photo + QStringLiteral(" assigning EXIF data failed"), prMetadata);
+      o.FailNote(MetadataFailedLine(photo, mpExif));
     }
   }
   if (keepMeta) {
@@ -565,26 +574,26 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       try {
         output.SetIPTCData(source.IPTCData());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning IPTC data failed"), prMetadata);
+        o.FailNote(MetadataFailedLine(photo, mpIptc));
       }
     }
     if (!source.XMPPacket().Empty()) {
       try {
         output.SetXMPPacket(source.XMPPacket());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning XMP data failed"), prMetadata);
+        o.FailNote(MetadataFailedLine(photo, mpXmp));
       }
     }
     if (source.ExifData().HasThumbnail() && !source.ExifData().Thumbnail().Empty()) {
       try {
         output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning thumbnail failed"), prMetadata);
+        o.FailNote(MetadataFailedLine(photo, mpThumbnail));
       }
     } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
       output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
     } else if (source.ExifData().ThumbnailUnreadable()) {
-      o.AddLine(photo + QStringLiteral(" thumbnail left out: it cannot be read in the photo"));
+      o.AddLine(ThumbnailUnreadableLine(photo));
     }
   }
   // What else the photo's file holds, as far as the new picture leaves it
@@ -593,7 +602,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   try {
     output.CarrySegmentsFrom(source, keepMeta);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" assigning other segments failed"), prMetadata);
+    o.FailNote(MetadataFailedLine(photo, mpSegments));
   }
 }
 
@@ -608,7 +617,7 @@ void TPhotoWorker::Mark(TPhotoOutcome& o, const QString& photo) {
     const QString marked = MarkedDescription(description);
     if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" description mark failed"), prMetadata);
+    o.FailNote(MetadataFailedLine(photo, mpMark));
   }
 }
 
@@ -629,7 +638,7 @@ void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, boo
   try {
     OutputImage->SetICCProfile(profile);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" assigning ICC profile failed"), prMetadata);
+    o.FailNote(MetadataFailedLine(photo, mpColorProfile));
   }
 }
 
@@ -644,7 +653,7 @@ QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
   if (SameFile(photo, o.Paths.Unstamped)) return QString();
   if (Run.Job.DryRun) {
     o.Copied = o.Paths.Unstamped;
-    return QStringLiteral(", would be copied to ") + o.Paths.Unstamped;
+    return CopyWouldGoNote(o.Paths.Unstamped);
   }
   QString why;
   std::shared_ptr<TWriteFolder> folder = Run.Folders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
@@ -653,7 +662,7 @@ QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
   if (!copy) {
     o.CopyFailed = true;
     o.CopyFailure = why;
-    return QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+    return CopyFailedNote(why);
   }
   TJournalEntry entry;
   entry.Copy = std::move(copy);

@@ -23,6 +23,7 @@
 #include "engine/MemoryGate.h"
 #include "engine/OutputFiles.h"
 #include "engine/RunEvents.h"
+#include "engine/RunWording.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"
@@ -138,8 +139,11 @@ struct TPhotoOutcome {
   void AddLine(const QString& text, bool force = true, bool stamp = true, bool failure = false);
   // The turn ends as kind, for reason, why in the system's words; a failure stands.
   void Ends(TPhotoKind kind, TPhotoReason reason = prNone, const QString& why = QString());
-  // A line that tells of a failure, which the turn ends as.
-  void Fail(const QString& text, TPhotoReason reason, const QString& why = QString());
+  // The photo's line: a failure, which the turn ends as, or a skip.
+  void Fail(const QString& photo, const TPhotoLine& line);
+  void Skip(const QString& photo, const TPhotoLine& line);
+  // A line that tells of a piece of metadata left behind: the photo fails.
+  void FailNote(const QString& text);
 };
 
 // A worker's objects, made once and reused from photo to photo: the two JPEG
@@ -183,5 +187,3 @@ class TPhotoWorker {
 
 // The outcome of a photo already stamped in the destination (Common.SkipExisting).
 TPhotoOutcome KeptOutcome(const QString& line);
-// What a photo's line adds when its stamped file takes the place of a damaged one.
-QString MendedText();

@@ -40,24 +40,9 @@
 
 namespace {
 
-QString Rule() { return QString(100, QChar('-')); }
-
 // The folder text is the placeholder, empty, or the bare root delimiter.
 bool NoFolder(const QString& folder) {
   return folder.isEmpty() || folder.startsWith(QChar('<')) || folder == QString(PathDelimiter());
-}
-
-// "hh:nn:ss" of a time of day: whole days drop out; ":" is the current time separator.
-QString ElapsedText(qint64 ms) {
-  ms = ((ms % 86400000) + 86400000) % 86400000;
-  const qint64 s = ms / 1000;
-  const QChar sep = FormatSettings().TimeSeparator;
-  return QStringLiteral("%1%2%3%4%5")
-      .arg(s / 3600, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg((s / 60) % 60, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg(s % 60, 2, 10, QChar('0'));
 }
 
 // How often a run waiting for a photo looks at the stop request and the
@@ -186,15 +171,15 @@ bool TBatchRunner::SearchPoll() {
 
 bool TBatchRunner::Checks() {
   if (NoFolder(Job.Source)) {
-    Message(bmWarning, QStringLiteral("Please select source folder first!"));
+    Message(bmWarning, RefusalText(rfNoSource));
     return false;
   }
   if (NoFolder(Job.Destination)) {
-    Message(bmWarning, QStringLiteral("Please select destination folder first!"));
+    Message(bmWarning, RefusalText(rfNoDestination));
     return false;
   }
   if (!QFileInfo(Job.Source).isDir()) {
-    Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
+    Message(bmWarning, RefusalText(rfSourceMissing, Job.Source));
     return false;
   }
   if (!Search()) {
@@ -203,16 +188,16 @@ bool TBatchRunner::Checks() {
   }
 
   if (PhotoList->isEmpty()) {
-    Message(bmInformation, QStringLiteral("No photos found!"));
+    Message(bmInformation, RefusalText(rfNoPhotos));
     return false;
   }
   if (Job.StampText.join(QString()).isEmpty()) {
-    Message(bmWarning, QStringLiteral("Please enter some text to stamp!"));
+    Message(bmWarning, RefusalText(rfNoText));
     return false;
   }
   // Also when one names the other through a link, or in another spelling.
   if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
-    Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
+    Message(bmWarning, RefusalText(rfSameFolders));
     return false;
   }
   // An output folder that is one of the folders searched would put the
@@ -223,8 +208,7 @@ bool TBatchRunner::Checks() {
     while (!path.isEmpty() && IsPathDelimiter(path.back())) path.chop(1);  // a trailing "/" follows a link
     const TFileStatus there = FileStatus(path, false);
     if (there.Kind == ekFolder && FSourceFolders.contains(there.Identity)) {
-      Message(bmWarning, QStringLiteral("Output folder ") + Job.Destination + folder +
-                             QStringLiteral(" is the source folder or one of its sub-folders!"));
+      Message(bmWarning, RefusalText(rfOutputInSource, Job.Destination + folder));
       return false;
     }
   }
@@ -259,11 +243,9 @@ void TBatchRunner::SetUp() {
   FUnderWay = true;
   FStartTick = Tick();
 
-  Log.AddLine(Rule(), true, false);
-  Log.AddLine(QStringLiteral("Source: ") + Job.Source + QStringLiteral("; Destination: ") + Job.Destination +
-                  QStringLiteral("; Files: ") + QString::number(FResult.PhotoCount),
-              true, true);
-  Log.AddLine(Rule(), true, false);
+  Log.AddLine(RunRuleLine(), true, false);
+  Log.AddLine(RunHeaderLine(Job.Source, Job.Destination, FResult.PhotoCount), true, true);
+  Log.AddLine(RunRuleLine(), true, false);
 }
 
 // The stop request is read before every photo, whatever became of the last one.
@@ -424,17 +406,18 @@ void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
 // The photo's lines in order, its copies named where they stood among them:
 // a copy that fails says why in the line after it, the photo's own line.
 void TBatchRunner::Replay(TPhotoOutcome& o) {
-  QString copyFailure, copyOf;
+  QString copyFailure, copyOf, copyWhy;
   for (TJournalEntry& e : o.Journal) {
     if (e.Copy) {
       QString why;
       if (!e.CopyFolder->StillReached())
-        why = e.CopyFolder->Path() + QStringLiteral(" was replaced during the run");
+        why = FolderReplacedText(e.CopyFolder->Path());
       else if (FinishCopy(*e.Copy, why))
         why.clear();
       if (!why.isEmpty()) {
-        copyFailure = QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+        copyFailure = CopyFailedNote(why);
         copyOf = e.CopyOf;
+        copyWhy = why;
         o.Ends(pkFailed, prCopy, why);
       } else {
         o.Copied = e.Copy->FileName();
@@ -445,7 +428,7 @@ void TBatchRunner::Replay(TPhotoOutcome& o) {
     Log.AddLine(e.Text + copyFailure, e.Force || !copyFailure.isEmpty(), e.Stamp || !copyFailure.isEmpty());
     copyFailure.clear();
   }
-  if (!copyFailure.isEmpty()) Log.AddLine(copyOf + copyFailure.mid(2), true, true);
+  if (!copyFailure.isEmpty()) Log.AddLine(PhotoLogLine(copyOf, PhotoLine(prCopy, copyWhy)), true, true);
 }
 
 // The stamped file takes its name now, in list order, so two photos that map
@@ -458,21 +441,21 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   const std::unique_ptr<TSafeFile> file = std::move(o.Output);
   QString error;
   if (!o.OutputFolder->StillReached()) {
-    error = o.OutputFolder->Path() + QStringLiteral(" was replaced during the run");
+    error = FolderReplacedText(o.OutputFolder->Path());
     file->Discard();
   } else if (file->Commit()) {
-    if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
-    const QString refitted = o.Refitted.isEmpty() ? QString() : QStringLiteral(" (") + o.Refitted + QStringLiteral(")");
+    if (!o.Reencoded.isEmpty()) Log.AddLine(ReencodedLine(photo, o.Reencoded), true, true);
+    const QString refitted = o.Refitted.isEmpty() ? QString() : RefittedNote(o.Refitted);
     // With the skip nothing is replaced but a damaged file, which is told.
     if (Settings.Common.SkipExisting && file->Replaced())
-      Log.AddLine(photo + QStringLiteral(" successfully stamped") + MendedText() + refitted, true, true);
+      Log.AddLine(PhotoLogLine(photo, PhotoLine(prNone, QString(), MendedText() + refitted)), true, true);
     else
-      Log.AddLine(photo + QStringLiteral(" successfully stamped") + refitted, false, true);
+      Log.AddLine(PhotoLogLine(photo, PhotoLine(prNone, QString(), refitted)), false, true);
     o.Ends(pkStamped);
     o.Written = file->FileName();
     return;
   } else if (file->NameTaken()) {  // another run stamped it meanwhile
-    Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
+    Log.AddLine(PhotoLogLine(photo, PhotoLine(prInDestination)), true, true);
     o.Ends(pkKept, prInDestination);
     // Kept, whatever failed of the photo's own stamped file.
     o.Reason = prInDestination;
@@ -480,7 +463,7 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   } else {
     error = file->ErrorText();
   }
-  QString line = photo + QStringLiteral(" saving failed (") + error + QStringLiteral(")");
+  TPhotoLine line = PhotoLine(prSaving, error);
   o.Ends(pkFailed, prSaving, error);
   if (Settings.Common.CopySkipped && !SameFile(photo, o.Paths.Unstamped)) {
     QString why;
@@ -488,11 +471,11 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
     const std::unique_ptr<TSafeFile> copy =
         folder ? PrepareCopy(photo, o.Paths.Unstamped, FContext->CopyRules(folder), why) : nullptr;
     if (!copy || !FinishCopy(*copy, why))
-      line += QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+      line.Note = CopyFailedNote(why);
     else
       o.Copied = copy->FileName();
   }
-  Log.AddLine(line, true, true);
+  Log.AddLine(PhotoLogLine(photo, line), true, true);
   o.End = peNext;
 }
 
@@ -504,7 +487,7 @@ void TBatchRunner::StatusUpdate() {
 
 void TBatchRunner::CleanUp() {
   FLocal.reset();
-  Log.AddLine(Rule(), true, false);
+  Log.AddLine(RunRuleLine(), true, false);
   FUnderWay = false;
   Observer()->RunEnded();
 }
@@ -547,10 +530,8 @@ void TBatchRunner::Finish() {
     options.NextName = [](const QString& taken) { return MakeUniqueFileName(taken); };
     QString error;
     if (!Log.SaveToFile(name, options, &error)) {
-      FResult.LogSaveError = error.isEmpty() ? QStringLiteral("unknown reason") : error;
-      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed (") + FResult.LogSaveError +
-                      QStringLiteral(")"),
-                  true, true);
+      FResult.LogSaveError = error.isEmpty() ? UnknownReasonText() : error;
+      Log.AddLine(LogSaveFailedLine(name, FResult.LogSaveError), true, true);
     }
   }
 
@@ -592,59 +573,6 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
       workers = int(std::min<qint64>(workers, memory / 4 / kWorkerMemory));
   }
   return std::clamp(workers, 1, std::max(1, PhotoCount));
-}
-
-QString CounterText(int Stamped, int Count) { return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count); }
-
-QString UnderWayText(const QString& Photo) {
-  return QStringLiteral("Stamping image \"") + VisibleText(QFileInfo(Photo).fileName()) + QStringLiteral("\"...");
-}
-
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
-  if (Stamped == 0) return QStringLiteral("No photos stamped!");
-  return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) + QStringLiteral(" photo") +
-         (Stamped > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" stamped successfully in ") +
-         ElapsedText(ElapsedMs) + QStringLiteral("!");
-}
-
-QString RunSummary(const TBatchResult& Result) {
-  // Each visited photo counts once: a photo written with a failure is a
-  // failure; one kept in the destination counts as stamped.
-  const int failed = Result.FailedCount;
-  const int skipped = Result.SkippedCount;
-  const int stamped = Result.VisitedCount - skipped - failed;
-  const QString time = ElapsedText(Result.ElapsedMs);
-  const QString kept = Result.KeptCount > 0
-                           ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount)
-                           : QString();
-  if (Result.Outcome == boStopped)
-    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
-        .arg(Result.VisitedCount)
-        .arg(Result.PhotoCount)
-        .arg(stamped)
-        .arg(kept)
-        .arg(skipped)
-        .arg(failed)
-        .arg(time);
-  if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
-    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
-  const QString counts = kept + QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
-  if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
-  // The counts go before the time, which matters least where the room is short.
-  return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
-      .arg(stamped)
-      .arg(Result.PhotoCount)
-      .arg(stamped > 1 ? QStringLiteral("s") : QString())
-      .arg(counts)
-      .arg(time);
-}
-
-QString DryRunSummaryText(int Stamped, int Count) {
-  const QString would = Stamped == 0 ? QStringLiteral("no photos would be stamped")
-                                     : QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
-                                           QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
-                                           QStringLiteral(" would be stamped");
-  return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings) {

@@ -25,6 +25,7 @@
 
 #include "engine/PhotoSearch.h"
 #include "engine/RunEvents.h"
+#include "engine/RunWording.h"
 #include "platform/FileSystem.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -168,24 +169,6 @@ TBatchResult RunBatch(const TBatchJob& Job, TSettings& Settings, TLogBase& Log, 
 // holds at 64 MiB each; never more than there are photos, never fewer than 1.
 int RunWorkerCount(const TOutput& Output, int PhotoCount);
 
-// "000012 / 000345": both numbers zero-padded to at least 6 digits.
-QString CounterText(int Stamped, int Count);
-// What the window's status bar says while the photo's own work is under way.
-QString UnderWayText(const QString& Photo);
-// The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
-// Only the part of the time beyond whole days shows; ":" is the current time separator.
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs);
-// The summary of a finished run, for the log, the message box and the status
-// bar alike: SummaryText when every visited photo was stamped; otherwise it also
-// says how many were skipped and failed (and kept, already stamped in the
-// destination, which count as stamped), and a stopped run where it stopped:
-//   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
-//   "No photos stamped! 3 skipped, 0 failed."
-//   "30 of 30 photos stamped successfully (20 of them already in the destination, 0 skipped, 0 failed) in 00:00:12!"
-//   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
-QString RunSummary(const TBatchResult& Result);
-// The summary line of a dry run in which Stamped of Count photos would be stamped.
-QString DryRunSummaryText(int Stamped, int Count);
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettings& Settings);

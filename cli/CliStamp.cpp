@@ -36,6 +36,11 @@
 
 namespace {
 
+QString Tr(const char* text) { return QCoreApplication::translate("Stamp", text); }
+
+// A message of the command, after its name.
+QString Said(const QString& text) { return Tr("corvalen stamp: %1").arg(text); }
+
 // "Top-Left, Top-Center, ... or Bottom-Right", row by row as the photo is
 // seen; wrapped: in two lines for the usage text's column.
 QString CornerChoices(bool wrapped = false) {
@@ -342,7 +347,7 @@ TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err
   cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
     // Before the run these are the input checks; afterwards it is the summary,
     // which the log has already printed.
-    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
+    if (!started) err(Said(VisibleText(text)));
   };
   cb.PowerOff = [powerOff = io.PowerOff] {
     // An interrupt that came too late to stop the run still keeps the computer on.
@@ -358,7 +363,7 @@ bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result,
   options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
   QString why;
   if (log.SaveToFile(file, options, &why)) return true;
-  err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
+  err(Tr("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
   return false;
 }
 
@@ -386,8 +391,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   QCommandLineParser p;
   AddStampOptions(p);
   if (!ParseCommandLine(p, QStringLiteral("corvalen stamp"), args)) {
-    err(QStringLiteral("corvalen stamp: ") + p.errorText());
-    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    err(Said(p.errorText()));
+    err(Tr("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
   if (p.isSet("help")) {
@@ -398,17 +403,17 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   TSettings settings;
   const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
   if (!loaded.Refusal.isEmpty()) {
-    err(QStringLiteral("corvalen stamp: ") + loaded.Refusal);
+    err(Said(loaded.Refusal));
     return kStampUsage;
   }
-  if (!loaded.Warning.isEmpty()) err(QStringLiteral("corvalen stamp: ") + loaded.Warning);
+  if (!loaded.Warning.isEmpty()) err(Said(loaded.Warning));
 
   TBatchJob job;
   try {
     job = BuildJob(p, settings);
   } catch (const EUsage& e) {
-    err(QStringLiteral("corvalen stamp: ") + VisibleText(e.Message));
-    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    err(Said(VisibleText(e.Message)));
+    err(Tr("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
 
@@ -420,8 +425,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
       interruptNoted = true;
       err(
-          QStringLiteral("corvalen stamp: interrupted; stopping after the photos under way "
-                         "(Ctrl-C again stops at once)"));
+          Tr("corvalen stamp: interrupted; stopping after the photos under way "
+             "(Ctrl-C again stops at once)"));
     }
   };
   log.ProcessMessages = pump;
@@ -439,18 +444,18 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     try {
       result = RunBatch(job, settings, log, cb);
     } catch (const std::exception& e) {
-      err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
+      err(Tr("corvalen stamp: the run stopped: %1").arg(QString::fromUtf8(e.what())));
       return kStampFailed;
     }
   }
 
   if (result.Outcome == boStopped && !started) {
-    err(QStringLiteral("corvalen stamp: interrupted during the search; nothing was stamped"));
+    err(Tr("corvalen stamp: interrupted during the search; nothing was stamped"));
     return kStampInterrupted;
   }
   bool logsSaved = true;
   if (!result.LogSaveError.isEmpty()) {
-    err(QStringLiteral("corvalen stamp: saving the log file in '%1' failed (%2)")
+    err(Tr("corvalen stamp: saving the log file in '%1' failed (%2)")
             .arg(VisibleText(job.Destination), VisibleText(result.LogSaveError)));
     logsSaved = false;
   }

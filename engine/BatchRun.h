@@ -1,18 +1,18 @@
 // BatchRun: one batch run, from the input checks to the summary.
 //
 // RunBatch stamps every photo of the job's source folder into the destination,
-// logging each outcome. It touches no window: everything the run needs of the
-// outside world (status texts, control state, the progress window, message
-// pumping, message boxes, opening the folder, power-off) arrives as callbacks,
-// so the main window, the command line and the tests each wire their own.
+// logging each outcome. It touches no window: what it does is told to one
+// observer as typed events (RunEvents.h), and what it asks of the outside
+// world (a stop request, a question open, message boxes, opening the folder,
+// power-off) arrives as callbacks; the main window, the command line and the
+// tests each make their own face of it.
 //
 // The photos are worked on by several workers at once (Output.Workers), but
-// every callback is called, and every log line added, on the thread that
-// called RunBatch, in the order a one-worker run would call them: the log,
-// the counter, the progress and the output names advance in list order. The
-// run needs no message pumping to go on; a window keeps answering when it
-// calls RunBatch on a thread of its own and has the callbacks carried over to
-// its own thread.
+// every event is told, every callback called and every log line added on the
+// thread that called RunBatch, in the order a one-worker run would: the log,
+// the counts, the progress and the output names advance in list order. The
+// run needs no message pumping to go on; the main window runs it on a thread
+// of its own (ui/RunController.h).
 #pragma once
 
 #include <QDateTime>

@@ -119,7 +119,9 @@ TMainWindow::TMainWindow()
 }
 
 TMainWindow::~TMainWindow() {
-  // A run still under way stops at its next photo and skips its finish.
+  // A run still under way stops at its next photo and skips its finish; it
+  // tells this window nothing more, so that none of its calls waits on it.
+  disconnect(FController, nullptr, this, nullptr);
   FController->SetClosing(true);
   FRunThread->quit();
   FRunThread->wait();

@@ -20,7 +20,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 #include "engine/PhotoSearch.h"
@@ -65,7 +64,8 @@ enum TBatchOutcome {
 // The run's own account, for callers that want more than the log (the command
 // line's exit status, the main window's summary). Every photo the loop
 // reaches counts once: as failed when any of its steps failed, else as
-// stamped, kept or skipped.
+// stamped, kept or skipped. The counts are those of the photos' outcomes as
+// they were told (TRunCounts).
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found
@@ -87,7 +87,7 @@ struct TBatchResult {
   // Photos done again in their turn after they found no memory beside the
   // others (the pool then runs fewer at once).
   int Retried = 0;
-  int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
+  int SkippedCount = 0;  // visited, and passed over without a failure
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
   QString LogSaveError;

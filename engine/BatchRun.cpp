@@ -171,15 +171,15 @@ bool TBatchRunner::SearchPoll() {
 
 bool TBatchRunner::Checks() {
   if (NoFolder(Job.Source)) {
-    Message(bmWarning, RefusalText(rfNoSource));
+    Message(bmWarning, RefusalText(rrNoSource));
     return false;
   }
   if (NoFolder(Job.Destination)) {
-    Message(bmWarning, RefusalText(rfNoDestination));
+    Message(bmWarning, RefusalText(rrNoDestination));
     return false;
   }
   if (!QFileInfo(Job.Source).isDir()) {
-    Message(bmWarning, RefusalText(rfSourceMissing, Job.Source));
+    Message(bmWarning, RefusalText(rrSourceMissing, Job.Source));
     return false;
   }
   if (!Search()) {
@@ -188,16 +188,16 @@ bool TBatchRunner::Checks() {
   }
 
   if (PhotoList->isEmpty()) {
-    Message(bmInformation, RefusalText(rfNoPhotos));
+    Message(bmInformation, RefusalText(rrNoPhotos));
     return false;
   }
   if (Job.StampText.join(QString()).isEmpty()) {
-    Message(bmWarning, RefusalText(rfNoText));
+    Message(bmWarning, RefusalText(rrNoText));
     return false;
   }
   // Also when one names the other through a link, or in another spelling.
   if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
-    Message(bmWarning, RefusalText(rfSameFolders));
+    Message(bmWarning, RefusalText(rrSameFolders));
     return false;
   }
   // An output folder that is one of the folders searched would put the
@@ -208,7 +208,7 @@ bool TBatchRunner::Checks() {
     while (!path.isEmpty() && IsPathDelimiter(path.back())) path.chop(1);  // a trailing "/" follows a link
     const TFileStatus there = FileStatus(path, false);
     if (there.Kind == ekFolder && FSourceFolders.contains(there.Identity)) {
-      Message(bmWarning, RefusalText(rfOutputInSource, Job.Destination + folder));
+      Message(bmWarning, RefusalText(rrOutputInSource, Job.Destination + folder));
       return false;
     }
   }

@@ -75,20 +75,20 @@ struct TRunDone {
 class IRunObserver {
  public:
   virtual ~IRunObserver() = default;
-  // The search for photos: begun, and done (Stopped: by a request, and the run ends).
+  // The search for photos: begun, and done (stopped: by a request, and the run ends).
   virtual void SearchBegun() {}
-  virtual void SearchDone(const QStringList& Photos, bool Stopped) { (void)Photos, (void)Stopped; }
-  // The checks passed: the run is under way over Count photos.
-  virtual void RunBegun(int Count) { (void)Count; }
-  // The photo at Index (0-based) of Count is the one the run now works on.
-  virtual void PhotoBegun(int Index, int Count, const QString& Photo) { (void)Index, (void)Count, (void)Photo; }
+  virtual void SearchDone(const QStringList& photos, bool stopped) { (void)photos, (void)stopped; }
+  // The checks passed: the run is under way over count photos.
+  virtual void RunBegun(int count) { (void)count; }
+  // The photo at index (0-based) of count is the one the run now works on.
+  virtual void PhotoBegun(int index, int count, const QString& photo) { (void)index, (void)count, (void)photo; }
   // The photo got past its checks: its own work (loading, stamping) is under way.
-  virtual void PhotoUnderWay(int Index, const QString& Photo) { (void)Index, (void)Photo; }
-  virtual void PhotoDone(const TPhotoDone& Done) { (void)Done; }
-  // Done photos (counted as they move the progress) of Total.
-  virtual void Progress(int Done, int Total) { (void)Done, (void)Total; }
+  virtual void PhotoUnderWay(int index, const QString& photo) { (void)index, (void)photo; }
+  virtual void PhotoDone(const TPhotoDone& done) { (void)done; }
+  // The photos done (counted as they move the progress) of total.
+  virtual void Progress(int done, int total) { (void)done, (void)total; }
   // Nothing is under way any more (also when an error ends the run); the finish follows.
   virtual void RunEnded() {}
   // The finish: told unless an error ended the run.
-  virtual void RunDone(const TRunDone& Done) { (void)Done; }
+  virtual void RunDone(const TRunDone& done) { (void)done; }
 };

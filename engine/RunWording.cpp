@@ -35,25 +35,25 @@ QString Plural(int n) { return n > 1 ? QStringLiteral("s") : QString(); }
 
 QString RunRuleLine() { return QString(100, QChar('-')); }
 
-QString RunHeaderLine(const QString& Source, const QString& Destination, int Count) {
-  return Tr("Source: %1; Destination: %2; Files: %3").arg(Source, Destination, N(Count));
+QString RunHeaderLine(const QString& source, const QString& destination, int count) {
+  return Tr("Source: %1; Destination: %2; Files: %3").arg(source, destination, N(count));
 }
 
-TPhotoLine PhotoLine(TPhotoReason Reason, const QString& Why, const QString& Note) {
+TPhotoLine PhotoLine(TPhotoReason reason, const QString& why, const QString& note) {
   TPhotoLine line;
-  line.Reason = Reason;
-  line.Why = Why;
-  line.Note = Note;
+  line.Reason = reason;
+  line.Why = why;
+  line.Note = note;
   return line;
 }
 
-QString PhotoLogLine(const QString& Photo, const TPhotoLine& Line) {
-  const QString& p = Photo;
-  const QString& why = Line.Why;
-  const QString& note = Line.Note;
-  switch (Line.Reason) {
+QString PhotoLogLine(const QString& photo, const TPhotoLine& line) {
+  const QString& p = photo;
+  const QString& why = line.Why;
+  const QString& note = line.Note;
+  switch (line.Reason) {
     case prNone:
-      if (Line.DryRun) return Tr("%1 would be stamped as %2%3").arg(p, Line.Path, note);
+      if (line.DryRun) return Tr("%1 would be stamped as %2%3").arg(p, line.Path, note);
       return Tr("%1 successfully stamped%2").arg(p, note);
     case prInDestination:
       return Tr("%1 already stamped in the destination%2").arg(p, note);
@@ -72,7 +72,7 @@ QString PhotoLogLine(const QString& Photo, const TPhotoLine& Line) {
     case prAssigning:
       return Tr("%1 assigning bitmap failed (%2)%3").arg(p, why, note);
     case prNoMemory:
-      return Tr("%1 %2 failed (%3)%4").arg(p, Line.Step, why, note);
+      return Tr("%1 %2 failed (%3)%4").arg(p, line.Step, why, note);
     case prCopy:
       return Tr("%1 copy failed (%2)").arg(p, why);
     case prMetadata:
@@ -81,107 +81,107 @@ QString PhotoLogLine(const QString& Photo, const TPhotoLine& Line) {
   return p + note;
 }
 
-QString CopyWouldGoNote(const QString& Copy) { return Tr(", would be copied to %1").arg(Copy); }
+QString CopyWouldGoNote(const QString& copy) { return Tr(", would be copied to %1").arg(copy); }
 
-QString CopyFailedNote(const QString& Why) { return Tr("; copy failed (%1)").arg(Why); }
+QString CopyFailedNote(const QString& why) { return Tr("; copy failed (%1)").arg(why); }
 
 QString MendedText() { return Tr(" (in place of a damaged file)"); }
 
-QString RefittedNote(const QString& Refitted) { return Tr(" (%1)").arg(Refitted); }
+QString RefittedNote(const QString& refitted) { return Tr(" (%1)").arg(refitted); }
 
-QString MetadataFailedLine(const QString& Photo, TMetadataPiece Piece) {
-  switch (Piece) {
+QString MetadataFailedLine(const QString& photo, TMetadataPiece piece) {
+  switch (piece) {
     case mpMark:
-      return Tr("%1 description mark failed").arg(Photo);
+      return Tr("%1 description mark failed").arg(photo);
     case mpExif:
-      return Tr("%1 assigning EXIF data failed").arg(Photo);
+      return Tr("%1 assigning EXIF data failed").arg(photo);
     case mpIptc:
-      return Tr("%1 assigning IPTC data failed").arg(Photo);
+      return Tr("%1 assigning IPTC data failed").arg(photo);
     case mpXmp:
-      return Tr("%1 assigning XMP data failed").arg(Photo);
+      return Tr("%1 assigning XMP data failed").arg(photo);
     case mpThumbnail:
-      return Tr("%1 assigning thumbnail failed").arg(Photo);
+      return Tr("%1 assigning thumbnail failed").arg(photo);
     case mpSegments:
-      return Tr("%1 assigning other segments failed").arg(Photo);
+      return Tr("%1 assigning other segments failed").arg(photo);
     case mpColorProfile:
-      return Tr("%1 assigning ICC profile failed").arg(Photo);
+      return Tr("%1 assigning ICC profile failed").arg(photo);
   }
-  return Photo;
+  return photo;
 }
 
-QString ThumbnailLeftOutLine(const QString& Photo, const QString& Why) {
-  return Tr("%1 thumbnail left out: %2").arg(Photo, Why);
+QString ThumbnailLeftOutLine(const QString& photo, const QString& why) {
+  return Tr("%1 thumbnail left out: %2").arg(photo, why);
 }
 
-QString ThumbnailUnreadableLine(const QString& Photo) {
-  return Tr("%1 thumbnail left out: it cannot be read in the photo").arg(Photo);
+QString ThumbnailUnreadableLine(const QString& photo) {
+  return Tr("%1 thumbnail left out: it cannot be read in the photo").arg(photo);
 }
 
-QString ReencodedLine(const QString& Photo, const QString& Why) { return Tr("%1 re-encoded: %2").arg(Photo, Why); }
+QString ReencodedLine(const QString& photo, const QString& why) { return Tr("%1 re-encoded: %2").arg(photo, why); }
 
-QString FolderReplacedText(const QString& Folder) { return Tr("%1 was replaced during the run").arg(Folder); }
+QString FolderReplacedText(const QString& folder) { return Tr("%1 was replaced during the run").arg(folder); }
 
-QString LogSaveFailedLine(const QString& Name, const QString& Why) {
-  return Tr("Saving log file %1 failed (%2)").arg(Name, Why);
+QString LogSaveFailedLine(const QString& name, const QString& why) {
+  return Tr("Saving log file %1 failed (%2)").arg(name, why);
 }
 
 QString UnknownReasonText() { return Tr("unknown reason"); }
 
-QString RefusalText(TRunRefusal Refusal, const QString& Folder) {
-  switch (Refusal) {
-    case rfNoSource:
+QString RefusalText(TRunRefusal refusal, const QString& folder) {
+  switch (refusal) {
+    case rrNoSource:
       return Tr("Please select source folder first!");
-    case rfNoDestination:
+    case rrNoDestination:
       return Tr("Please select destination folder first!");
-    case rfSourceMissing:
-      return Tr("Source folder %1 does not exist!").arg(Folder);
-    case rfNoPhotos:
+    case rrSourceMissing:
+      return Tr("Source folder %1 does not exist!").arg(folder);
+    case rrNoPhotos:
       return Tr("No photos found!");
-    case rfNoText:
+    case rrNoText:
       return Tr("Please enter some text to stamp!");
-    case rfSameFolders:
+    case rrSameFolders:
       return Tr("Destination folder is the same as the source folder!");
-    case rfOutputInSource:
-      return Tr("Output folder %1 is the source folder or one of its sub-folders!").arg(Folder);
+    case rrOutputInSource:
+      return Tr("Output folder %1 is the source folder or one of its sub-folders!").arg(folder);
   }
   return QString();
 }
 
-QString CounterText(int Stamped, int Count) { return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count); }
+QString CounterText(int stamped, int count) { return QString::asprintf("%.*d / %.*d", 6, stamped, 6, count); }
 
-QString UnderWayText(const QString& Photo) {
-  return Tr("Stamping image \"%1\"...").arg(VisibleText(QFileInfo(Photo).fileName()));
+QString UnderWayText(const QString& photo) {
+  return Tr("Stamping image \"%1\"...").arg(VisibleText(QFileInfo(photo).fileName()));
 }
 
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs) {
-  if (Stamped == 0) return Tr("No photos stamped!");
+QString SummaryText(int stamped, int count, qint64 elapsedMs) {
+  if (stamped == 0) return Tr("No photos stamped!");
   return Tr("%1 of %2 photo%3 stamped successfully in %4!")
-      .arg(N(Stamped), N(Count), Plural(Stamped), ElapsedText(ElapsedMs));
+      .arg(N(stamped), N(count), Plural(stamped), ElapsedText(elapsedMs));
 }
 
-QString RunSummary(const TBatchResult& Result) {
+QString RunSummary(const TBatchResult& result) {
   // Each visited photo counts once: a photo written with a failure is a
   // failure; one kept in the destination counts as stamped.
-  const int failed = Result.FailedCount;
-  const int skipped = Result.SkippedCount;
-  const int stamped = Result.VisitedCount - skipped - failed;
-  const QString time = ElapsedText(Result.ElapsedMs);
+  const int failed = result.FailedCount;
+  const int skipped = result.SkippedCount;
+  const int stamped = result.VisitedCount - skipped - failed;
+  const QString time = ElapsedText(result.ElapsedMs);
   const QString kept =
-      Result.KeptCount > 0 ? Tr("%1 of them already in the destination, ").arg(N(Result.KeptCount)) : QString();
-  if (Result.Outcome == boStopped)
+      result.KeptCount > 0 ? Tr("%1 of them already in the destination, ").arg(N(result.KeptCount)) : QString();
+  if (result.Outcome == boStopped)
     return Tr("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
-        .arg(N(Result.VisitedCount), N(Result.PhotoCount), N(stamped), kept, N(skipped), N(failed), time);
-  if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
-    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs);
+        .arg(N(result.VisitedCount), N(result.PhotoCount), N(stamped), kept, N(skipped), N(failed), time);
+  if (skipped == 0 && failed == 0 && result.KeptCount == 0)
+    return SummaryText(stamped, result.PhotoCount, result.ElapsedMs);
   const QString counts = kept + Tr("%1 skipped, %2 failed").arg(N(skipped), N(failed));
   if (stamped == 0) return Tr("No photos stamped! %1.").arg(counts);
   // The counts go before the time, which matters least where the room is short.
   return Tr("%1 of %2 photo%3 stamped successfully (%4) in %5!")
-      .arg(N(stamped), N(Result.PhotoCount), Plural(stamped), counts, time);
+      .arg(N(stamped), N(result.PhotoCount), Plural(stamped), counts, time);
 }
 
-QString DryRunSummaryText(int Stamped, int Count) {
-  if (Stamped == 0) return Tr("Dry run: no photos would be stamped; nothing was written.");
+QString DryRunSummaryText(int stamped, int count) {
+  if (stamped == 0) return Tr("Dry run: no photos would be stamped; nothing was written.");
   return Tr("Dry run: %1 of %2 photo%3 would be stamped; nothing was written.")
-      .arg(N(Stamped), N(Count), Plural(Stamped));
+      .arg(N(stamped), N(count), Plural(stamped));
 }

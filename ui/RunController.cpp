@@ -29,18 +29,18 @@ class TRunController::TForward : public IRunObserver {
   TRunController& C;
 };
 
-TRunController::TRunController(TLogBase& Log) : FLog(Log), FForward(std::make_unique<TForward>(*this)) {}
+TRunController::TRunController(TLogBase& log) : FLog(log), FForward(std::make_unique<TForward>(*this)) {}
 
 TRunController::~TRunController() = default;
 
-void TRunController::SetProgressShown(bool Shown) {
+void TRunController::SetProgressShown(bool shown) {
   FStop = false;  // showing the window resets the request
-  FProgressShown = Shown;
+  FProgressShown = shown;
 }
 
-void TRunController::SetSearchShown(bool Shown) {
+void TRunController::SetSearchShown(bool shown) {
   FStop = false;
-  FSearchShown = Shown;
+  FSearchShown = shown;
 }
 
 // A search that takes a while shows the progress window, busy, so that it can
@@ -67,7 +67,7 @@ TBatchCallbacks TRunController::Callbacks() {
   return cb;
 }
 
-void TRunController::Run(const TBatchJob& Job) {
+void TRunController::Run(const TBatchJob& job) {
   FStop = false;
   FProgressShown = false;
   FSearchShown = false;
@@ -75,7 +75,7 @@ void TRunController::Run(const TBatchJob& Job) {
   TBatchResult result;
   QString error;
   try {
-    result = RunBatch(Job, FSettings, FLog, Callbacks());
+    result = RunBatch(job, FSettings, FLog, Callbacks());
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   }

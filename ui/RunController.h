@@ -24,45 +24,45 @@ class TLogBase;
 class TRunController : public QObject {
   Q_OBJECT
  public:
-  explicit TRunController(TLogBase& Log);
+  explicit TRunController(TLogBase& log);
   ~TRunController() override;
 
   // The run's own copy of the settings: filled while no run is under way.
   TSettings& Settings() { return FSettings; }
   // Called on a worker's thread as the work on each photo begins (tests).
-  std::function<void(int Index, const QString& Photo)> WorkBegins;
+  std::function<void(int index, const QString& photo)> WorkBegins;
 
-  // The window's answers. Stop: confirmed while the progress window shows;
+  // The window's answers. A stop: confirmed while the progress window shows;
   // a window shown resets it.
-  void SetStop(bool Stop) { FStop = Stop; }
-  void SetProgressShown(bool Shown);
-  void SetSearchShown(bool Shown);
+  void SetStop(bool stop) { FStop = stop; }
+  void SetProgressShown(bool shown);
+  void SetSearchShown(bool shown);
   // A question about the run opened (true) or closed (false): no new photo
   // starts while one is open.
-  void QuestionOpen(bool Open) { FQuestions += Open ? 1 : -1; }
+  void QuestionOpen(bool open) { FQuestions += open ? 1 : -1; }
   // The window is closing: the run stops and skips its finish.
-  void SetClosing(bool Closing) { FClosing = Closing; }
+  void SetClosing(bool closing) { FClosing = closing; }
 
   // Runs the batch on this object's thread; Finished follows.
-  Q_INVOKABLE void Run(const TBatchJob& Job);
+  Q_INVOKABLE void Run(const TBatchJob& job);
 
  Q_SIGNALS:
   void SearchBegun();
   // The search has taken long enough to show that it goes on.
   void SearchLong();
-  void SearchDone(const QStringList& Photos, bool Stopped);
-  void RunBegun(int Count);
-  void PhotoBegun(int Index, int Count, const QString& Photo);
-  void PhotoUnderWay(int Index, const QString& Photo);
-  void PhotoDone(const TPhotoDone& Done);
-  void Progress(int Done, int Total);
+  void SearchDone(const QStringList& photos, bool stopped);
+  void RunBegun(int count);
+  void PhotoBegun(int index, int count, const QString& photo);
+  void PhotoUnderWay(int index, const QString& photo);
+  void PhotoDone(const TPhotoDone& done);
+  void Progress(int done, int total);
   void RunEnded();
-  void RunDone(const TRunDone& Done);
-  void Message(int Kind, const QString& Text);  // a TBatchMessageKind
-  void OpenFolder(const QString& Folder);
+  void RunDone(const TRunDone& done);
+  void Message(int kind, const QString& text);  // a TBatchMessageKind
+  void OpenFolder(const QString& folder);
   void PowerOff();
   // The run is over: its result, or the error that ended it.
-  void Finished(const TBatchResult& Result, const QString& Error);
+  void Finished(const TBatchResult& result, const QString& error);
 
  private:
   class TForward;

@@ -34,7 +34,8 @@ def fail(why):
 def joined_lines(path):
     """The trace's calls, each as one line: a call another thread interrupted
     ("<unfinished ...>", then "<... resumed>") is put back together where it
-    started, except a sync, which counts where it ended."""
+    started, except a sync and an open, which count where they ended (an open's
+    descriptor may be one another thread closed meanwhile)."""
     pending = {}
     out = []
     with open(path, errors="replace") as f:
@@ -48,14 +49,14 @@ def joined_lines(path):
                 head = text[: -len("<unfinished ...>")]
                 slot = [head]
                 pending[pid] = slot
-                if not re.match(r"f(data)?sync\(", head):
+                if not re.match(r"(f(data)?sync|open(at)?)\(", head):
                     out.append(slot)
                 continue
             r = re.match(r"<\.\.\. (\w+) resumed>(.*)", text)
             if r and pid in pending:
                 slot = pending.pop(pid)
                 slot[0] = slot[0] + r.group(2)
-                if re.match(r"f(data)?sync\(", slot[0]):
+                if re.match(r"(f(data)?sync|open(at)?)\(", slot[0]):
                     out.append(slot)
                 continue
             out.append([text])

@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
   // The posting of the probe's own calls counts as their start: a queued
   // call that waits behind a busy window thread shows it.
   const double start = NowMs();
-  QTimer::singleShot(0, &window, [&] {
-    window.ButtonProcessClick();
+  QObject::connect(&window, &TMainWindow::RunOver, &app, [&] {
     running = false;
     app.quit();
   });
+  QTimer::singleShot(0, &window, [&] { window.ButtonProcessClick(); });
   app.exec();
   probe.join();
   // Only what was posted while the run was under way is kept above; the

@@ -36,6 +36,11 @@
 
 namespace {
 
+QString Tr(const char* text) { return QCoreApplication::translate("Stamp", text); }
+
+// A message of the command, after its name.
+QString Said(const QString& text) { return Tr("corvalen stamp: %1").arg(text); }
+
 // "Top-Left, Top-Center, ... or Bottom-Right", row by row as the photo is
 // seen; wrapped: in two lines for the usage text's column.
 QString CornerChoices(bool wrapped = false) {
@@ -306,28 +311,41 @@ void AddStampOptions(QCommandLineParser& p) {
   });
 }
 
-// The run's outside world on a terminal: the progress line follows the
-// photos, Ctrl-C stops, and the input checks go to err. started is raised
-// once the run is under way.
-TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, TProgressLine& progress,
-                                  const std::function<void()>& pump, bool& started) {
+// The run as a terminal shows it: the progress line follows the photos (the
+// log's lines go to out as they are added). started is raised once the run is
+// under way.
+class TTerminalFace : public IRunObserver {
+ public:
+  TTerminalFace(TProgressLine& progress, bool& started) : FProgress(progress), FStarted(started) {}
+  void SearchDone(const QStringList& photos, bool stopped) override {
+    if (!stopped) FProgress.Start(int(photos.size()));
+  }
+  void RunBegun(int) override { FStarted = true; }
+  void PhotoUnderWay(int, const QString&) override { FProgress.PhotoBegun(); }
+  void RunEnded() override {
+    // A request after the last photo was committed stops nothing: the run is
+    // finished, and its summary and status say so.
+    TInterruptHandler::Settle();
+    FProgress.Finish();
+  }
+
+ private:
+  TProgressLine& FProgress;
+  bool& FStarted;
+};
+
+// What the run asks of a terminal: Ctrl-C stops, and the input checks go to err.
+TBatchCallbacks TerminalCallbacks(const TStampCommandIO& io, const TLineOut& err, IRunObserver& face,
+                                  const std::function<void()>& pump, const bool& started) {
   TBatchCallbacks cb;
-  cb.SetStatusText = [&progress](int panel, const QString& text) {
-    if (panel == 0 && !text.isEmpty()) progress.PhotoBegun();
-  };
-  cb.ShowProgress = [&started] { started = true; };
-  cb.SetProgressMax = [&progress](int max) { progress.Start(max); };  // the photo count
-  cb.HideProgress = [&progress] { progress.Finish(); };
+  cb.Observer = &face;
   cb.ProgressStop = [] { return TInterruptHandler::Requests() > 0; };
   cb.SearchStop = [] { return TInterruptHandler::Requests() > 0; };
-  // A request after the last photo was committed stops nothing: the run is
-  // finished, and its summary and status say so.
-  cb.PhotosDone = [] { TInterruptHandler::Settle(); };
   cb.ProcessMessages = pump;
   cb.ShowMessage = [err, &started](TBatchMessageKind, const QString& text) {
     // Before the run these are the input checks; afterwards it is the summary,
     // which the log has already printed.
-    if (!started) err(QStringLiteral("corvalen stamp: ") + VisibleText(text));
+    if (!started) err(Said(VisibleText(text)));
   };
   cb.PowerOff = [powerOff = io.PowerOff] {
     // An interrupt that came too late to stop the run still keeps the computer on.
@@ -343,7 +361,7 @@ bool SaveLogFile(const QString& file, TLogBase& log, const TBatchResult& result,
   options.Protected = [&](const TFileIdentity& id) { return result.SourceFiles.contains(id); };
   QString why;
   if (log.SaveToFile(file, options, &why)) return true;
-  err(QStringLiteral("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
+  err(Tr("corvalen stamp: saving the log to '%1' failed (%2)").arg(VisibleText(file), VisibleText(why)));
   return false;
 }
 
@@ -371,8 +389,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   QCommandLineParser p;
   AddStampOptions(p);
   if (!ParseCommandLine(p, QStringLiteral("corvalen stamp"), args)) {
-    err(QStringLiteral("corvalen stamp: ") + p.errorText());
-    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    err(Said(p.errorText()));
+    err(Tr("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
   if (p.isSet("help")) {
@@ -383,17 +401,17 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   TSettings settings;
   const TCommandSettings loaded = LoadCommandSettings(settings, p.isSet("settings"), p.value("settings"));
   if (!loaded.Refusal.isEmpty()) {
-    err(QStringLiteral("corvalen stamp: ") + loaded.Refusal);
+    err(Said(loaded.Refusal));
     return kStampUsage;
   }
-  if (!loaded.Warning.isEmpty()) err(QStringLiteral("corvalen stamp: ") + loaded.Warning);
+  if (!loaded.Warning.isEmpty()) err(Said(loaded.Warning));
 
   TBatchJob job;
   try {
     job = BuildJob(p, settings);
   } catch (const EUsage& e) {
-    err(QStringLiteral("corvalen stamp: ") + VisibleText(e.Message));
-    err(QStringLiteral("Run 'corvalen stamp --help' for the options."));
+    err(Said(VisibleText(e.Message)));
+    err(Tr("Run 'corvalen stamp --help' for the options."));
     return kStampUsage;
   }
 
@@ -405,8 +423,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     if (TInterruptHandler::Requests() > 0 && !interruptNoted) {
       interruptNoted = true;
       err(
-          QStringLiteral("corvalen stamp: interrupted; stopping after the photos under way "
-                         "(Ctrl-C again stops at once)"));
+          Tr("corvalen stamp: interrupted; stopping after the photos under way "
+             "(Ctrl-C again stops at once)"));
     }
   };
   log.ProcessMessages = pump;
@@ -416,25 +434,26 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   });
 
   bool started = false;
-  const TBatchCallbacks cb = TerminalCallbacks(io, err, progress, pump, started);
+  TTerminalFace face(progress, started);
+  const TBatchCallbacks cb = TerminalCallbacks(io, err, face, pump, started);
   TBatchResult result;
   {
     TInterruptHandler interrupts(true, kStampInterrupted, "\ncorvalen stamp: stopped at once\n");
     try {
       result = RunBatch(job, settings, log, cb);
     } catch (const std::exception& e) {
-      err(QStringLiteral("corvalen stamp: the run stopped: ") + QString::fromUtf8(e.what()));
+      err(Tr("corvalen stamp: the run stopped: %1").arg(QString::fromUtf8(e.what())));
       return kStampFailed;
     }
   }
 
   if (result.Outcome == boStopped && !started) {
-    err(QStringLiteral("corvalen stamp: interrupted during the search; nothing was stamped"));
+    err(Tr("corvalen stamp: interrupted during the search; nothing was stamped"));
     return kStampInterrupted;
   }
   bool logsSaved = true;
   if (!result.LogSaveError.isEmpty()) {
-    err(QStringLiteral("corvalen stamp: saving the log file in '%1' failed (%2)")
+    err(Tr("corvalen stamp: saving the log file in '%1' failed (%2)")
             .arg(VisibleText(job.Destination), VisibleText(result.LogSaveError)));
     logsSaved = false;
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/RunWording.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "metadata/JPEGOutput.h"
 #include "platform/ColorProfile.h"
@@ -84,6 +85,28 @@ qint64 MemoryBeyondStrips(QByteArrayView data, bool drawn, const TOutput& output
 
 }  // namespace
 
+void TPhotoOutcome::Ends(TPhotoKind kind, TPhotoReason reason, const QString& why) {
+  if (Kind == pkFailed) return;  // a failure stands
+  Kind = kind;
+  Reason = reason;
+  SystemReason = why;
+}
+
+void TPhotoOutcome::Fail(const QString& photo, const TPhotoLine& line) {
+  AddLine(PhotoLogLine(photo, line), true, true, true);
+  Ends(pkFailed, line.Reason, line.Why);
+}
+
+void TPhotoOutcome::FailNote(const QString& text) {
+  AddLine(text, true, true, true);
+  Ends(pkFailed, prMetadata);
+}
+
+void TPhotoOutcome::Skip(const QString& photo, const TPhotoLine& line) {
+  AddLine(PhotoLogLine(photo, line));
+  Ends(pkSkipped, line.Reason);
+}
+
 void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool failure) {
   TJournalEntry entry;
   entry.Text = text;
@@ -93,12 +116,10 @@ void TPhotoOutcome::AddLine(const QString& text, bool force, bool stamp, bool fa
   Journal.push_back(std::move(entry));
 }
 
-QString MendedText() { return QStringLiteral(" (in place of a damaged file)"); }
-
 TPhotoOutcome KeptOutcome(const QString& line) {
   TPhotoOutcome o;
   o.AddLine(line);
-  o.Kept = 1;
+  o.Ends(pkKept, prInDestination);
   o.End = peStatusUpdate;
   return o;
 }
@@ -189,7 +210,7 @@ TDestinationFacts TRunContext::LookAt(const QString& stamped) const {
 
 QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
   if (!Settings.Common.SkipExisting || !IsFinished(stamped)) return QString();
-  return photo + QStringLiteral(" already stamped in the destination");
+  return PhotoLogLine(photo, PhotoLine(prInDestination));
 }
 
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
@@ -220,10 +241,11 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
     FCarry = carry;  // as if this photo had never been drawn
     o.Carry = TCarryRecord();
     o.Output.reset();
-    o.Stamped = 0;
+    o.Written.clear();
     o.NoMemory = true;
-    o.Fail(photo + QStringLiteral(" ") + QLatin1String(FStep) + QStringLiteral(" failed (") +
-           QLatin1String(kNoMemoryText) + QStringLiteral(")"));
+    TPhotoLine line = PhotoLine(prNoMemory, QLatin1String(kNoMemoryText));
+    line.Step = QLatin1String(FStep);
+    o.Fail(photo, line);
   } catch (...) {
     o.Error = std::current_exception();
   }
@@ -283,16 +305,19 @@ void TPhotoWorker::Execute(TPhotoOutcome& o, const QString& photo, const TPhotoD
 void TPhotoWorker::Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision) {
   if (decision.Skip == srAlreadyStamped) {
     const QString copied = CopySkipped(o, photo);
-    o.AddLine(photo + QStringLiteral(" already stamped") + copied);
+    o.Skip(photo, PhotoLine(prMarked, QString(), copied));
     return;
   }
   for (const TLoggedLine& line : decision.Stamp.Log) o.AddLine(line.Text, line.Force, line.Stamp, false);
   if (!decision.Stamps()) {
     SkipUnstamped(o, photo, decision.Skip);
   } else if (Run.Job.DryRun) {
-    o.AddLine(photo + QStringLiteral(" would be stamped as ") + decision.OutputName +
-              (decision.Mending ? MendedText() : QString()));
-    o.Stamped = 1;
+    TPhotoLine line = PhotoLine(prNone, QString(), decision.Mending ? MendedText() : QString());
+    line.Path = decision.OutputName;
+    line.DryRun = true;
+    o.AddLine(PhotoLogLine(photo, line));
+    o.Ends(pkStamped);
+    o.Written = decision.OutputName;
     o.End = peStatusUpdate;
   }
 }
@@ -303,13 +328,13 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
   if (!problem.isEmpty()) {
-    o.Fail(photo + QStringLiteral(" loading failed (") + problem + QStringLiteral(")"));
+    o.Fail(photo, PhotoLine(prLoading, problem));
     return false;
   }
   status = FileStatus(photo);
   if (status.Kind != ekFile) {
     const QString why = status.Kind == ekMissing ? status.Error : NotAFileText(status.Kind);
-    o.Fail(photo + QStringLiteral(" loading failed (") + why + QStringLiteral(")"));
+    o.Fail(photo, PhotoLine(prLoading, why));
     return false;
   }
   o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output);
@@ -323,7 +348,7 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
   QString why;
   o.OutputFolder = Run.Folders->Folder(o.Paths.StampedFolder, &why);
   if (!o.OutputFolder) {
-    o.Fail(photo + QStringLiteral(" saving failed (") + why + QStringLiteral(")"));
+    o.Fail(photo, PhotoLine(prSaving, why));
     return false;
   }
   return true;
@@ -336,7 +361,8 @@ bool TPhotoWorker::Load(TPhotoOutcome& o, const QString& photo) {
     return true;
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    const QString why = ErrorText(e, o);
+    o.Fail(photo, PhotoLine(prLoading, why, copied));
     return false;
   }
 }
@@ -400,7 +426,8 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
     FCarry = decision.Stamp.Carry.In;  // as if this photo had never been drawn
     o.Carry = TCarryRecord();
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" decompression failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    const QString why = ErrorText(e, o);
+    o.Fail(photo, PhotoLine(prDecoding, why, copied));
     return false;
   }
   return true;
@@ -423,9 +450,7 @@ void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
 // where the settings ask.
 void TPhotoWorker::SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason) {
   const QString copied = CopySkipped(o, photo);
-  const QString why = reason == srMissingData ? QStringLiteral(" skipped with missing data")
-                                              : QStringLiteral(" skipped: the stamp does not fit inside the photo");
-  o.AddLine(photo + why + copied);
+  o.Skip(photo, PhotoLine(reason == srMissingData ? prMissingData : prDoesNotFit, QString(), copied));
   o.End = peStatusUpdate;
 }
 
@@ -439,7 +464,8 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   try {
     OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
   } catch (const std::exception& e) {
-    o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e, o) + QStringLiteral(")"));
+    const QString why = ErrorText(e, o);
+    o.Fail(photo, PhotoLine(prAssigning, why));
     return;
   }
   // What the picture was written as decides which colour profile goes along:
@@ -461,13 +487,14 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
         OutputImage->WriteWithPicture(o.Paths.Stamped, picture, Run.StampedFileOptions(permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
-    o.Fail(photo + QStringLiteral(" saving failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);
+    const QString why = ErrorText(e, o);
+    o.Fail(photo, PhotoLine(prSaving, why, copied));
     return;
   }
   // The photo is stamped without its thumbnail only where it could not go
   // along, and the log says so.
   if (const QString& why = OutputImage->ExifData().ThumbnailLeftOut(); !why.isEmpty())
-    o.AddLine(photo + QStringLiteral(" thumbnail left out: ") + why);
+    o.AddLine(ThumbnailLeftOutLine(photo, why));
   o.End = peStatusUpdate;
 }
 
@@ -551,7 +578,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       // EXIF alone: what the copy brings beyond the directories stays behind.
       if (!keepMeta) output.ExifData().SetThumbnail(nullptr);
     } catch (const std::exception&) {
-      o.Fail(photo + QStringLiteral(" assigning EXIF data failed"));
+      o.FailNote(MetadataFailedLine(photo, mpExif));
     }
   }
   if (keepMeta) {
@@ -559,26 +586,26 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
       try {
         output.SetIPTCData(source.IPTCData());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning IPTC data failed"));
+        o.FailNote(MetadataFailedLine(photo, mpIptc));
       }
     }
     if (!source.XMPPacket().Empty()) {
       try {
         output.SetXMPPacket(source.XMPPacket());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning XMP data failed"));
+        o.FailNote(MetadataFailedLine(photo, mpXmp));
       }
     }
     if (source.ExifData().HasThumbnail() && !source.ExifData().Thumbnail().Empty()) {
       try {
         output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
       } catch (const std::exception&) {
-        o.Fail(photo + QStringLiteral(" assigning thumbnail failed"));
+        o.FailNote(MetadataFailedLine(photo, mpThumbnail));
       }
     } else if (!source.ExifData().ThumbnailStrips().isEmpty()) {
       output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
     } else if (source.ExifData().ThumbnailUnreadable()) {
-      o.AddLine(photo + QStringLiteral(" thumbnail left out: it cannot be read in the photo"));
+      o.AddLine(ThumbnailUnreadableLine(photo));
     }
   }
   // What else the photo's file holds, as far as the new picture leaves it
@@ -587,7 +614,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   try {
     output.CarrySegmentsFrom(source, keepMeta);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" assigning other segments failed"));
+    o.FailNote(MetadataFailedLine(photo, mpSegments));
   }
 }
 
@@ -602,7 +629,7 @@ void TPhotoWorker::Mark(TPhotoOutcome& o, const QString& photo) {
     const QString marked = MarkedDescription(description);
     if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" description mark failed"));
+    o.FailNote(MetadataFailedLine(photo, mpMark));
   }
 }
 
@@ -623,7 +650,7 @@ void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, boo
   try {
     OutputImage->SetICCProfile(profile);
   } catch (const std::exception&) {
-    o.Fail(photo + QStringLiteral(" assigning ICC profile failed"));
+    o.FailNote(MetadataFailedLine(photo, mpColorProfile));
   }
 }
 
@@ -636,14 +663,18 @@ QString TPhotoWorker::CopySkipped(TPhotoOutcome& o, const QString& photo) {
   if (!settings.Common.CopySkipped) return QString();
   // A copy onto the photo itself would destroy it; the photo is already there.
   if (SameFile(photo, o.Paths.Unstamped)) return QString();
-  if (Run.Job.DryRun) return QStringLiteral(", would be copied to ") + o.Paths.Unstamped;
+  if (Run.Job.DryRun) {
+    o.Copied = o.Paths.Unstamped;
+    return CopyWouldGoNote(o.Paths.Unstamped);
+  }
   QString why;
   std::shared_ptr<TWriteFolder> folder = Run.Folders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
   std::unique_ptr<TSafeFile> copy =
       folder ? PrepareCopy(photo, o.Paths.Unstamped, Run.CopyRules(folder), why) : nullptr;
   if (!copy) {
     o.CopyFailed = true;
-    return QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+    o.CopyFailure = why;
+    return CopyFailedNote(why);
   }
   TJournalEntry entry;
   entry.Copy = std::move(copy);

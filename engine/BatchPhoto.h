@@ -23,6 +23,8 @@
 #include "engine/MemoryGate.h"
 #include "engine/OutputFiles.h"
 #include "engine/PhotoDecision.h"
+#include "engine/RunEvents.h"
+#include "engine/RunWording.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"
@@ -109,6 +111,7 @@ struct TPhotoOutcome {
   std::shared_ptr<TWriteFolder> OutputFolder;  // where it goes
   // A copy that could not be made; its reason is part of the photo's line.
   bool CopyFailed = false;
+  QString CopyFailure;  // why, in the system's words
   // Lossless mode: why the photo had to be encoded whole, logged with its
   // success line.
   QString Reencoded;
@@ -117,8 +120,12 @@ struct TPhotoOutcome {
   QString Refitted;
   TOutputPaths Paths;
   TPhotoEnd End = peNext;
-  int Stamped = 0;                // 1: counts as stamped (in a dry run: would be)
-  int Kept = 0;                   // 1: already stamped in the destination, kept
+  // How the photo's turn ends and why, as the run reports it.
+  TPhotoKind Kind = pkSkipped;
+  TPhotoReason Reason = prNone;
+  QString SystemReason;
+  QString Written;                // the stamped file's path once written and named (in a dry run: would be)
+  QString Copied;                 // the copy's path once named (in a dry run: would be)
   bool Begun = false;             // it got as far as "Stamping image ..."
   bool NotInDestination = false;  // the already-in-destination test found nothing
   // The stamp plan depends on what the previous photo's plan left (the
@@ -131,7 +138,13 @@ struct TPhotoOutcome {
   bool NoMemory = false;
 
   void AddLine(const QString& text, bool force = true, bool stamp = true, bool failure = false);
-  void Fail(const QString& text) { AddLine(text, true, true, true); }
+  // The turn ends as kind, for reason, why in the system's words; a failure stands.
+  void Ends(TPhotoKind kind, TPhotoReason reason = prNone, const QString& why = QString());
+  // The photo's line: a failure, which the turn ends as, or a skip.
+  void Fail(const QString& photo, const TPhotoLine& line);
+  void Skip(const QString& photo, const TPhotoLine& line);
+  // A line that tells of a piece of metadata left behind: the photo fails.
+  void FailNote(const QString& text);
 };
 
 // A worker's objects, made once and reused from photo to photo: the two JPEG
@@ -197,5 +210,3 @@ class TPhotoWorker {
 
 // The outcome of a photo already stamped in the destination (Common.SkipExisting).
 TPhotoOutcome KeptOutcome(const QString& line);
-// What a photo's line adds when its stamped file takes the place of a damaged one.
-QString MendedText();

@@ -39,23 +39,9 @@
 
 namespace {
 
-QString Rule() { return QString(100, QChar('-')); }
-
 // The folder text is the placeholder, empty, or the bare root delimiter.
 bool NoFolder(const QString& folder) {
   return folder.isEmpty() || folder.startsWith(QChar('<')) || folder == QString(PathDelimiter());
-}
-
-// "hh:nn:ss" of a time of day: whole days drop out; ":" is sep.
-QString ElapsedText(qint64 ms, QChar sep) {
-  ms = ((ms % 86400000) + 86400000) % 86400000;
-  const qint64 s = ms / 1000;
-  return QStringLiteral("%1%2%3%4%5")
-      .arg(s / 3600, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg((s / 60) % 60, 2, 10, QChar('0'))
-      .arg(sep)
-      .arg(s % 60, 2, 10, QChar('0'));
 }
 
 // How often a run waiting for a photo looks at the stop request and the
@@ -74,11 +60,7 @@ constexpr qint64 kWorkerMemory = qint64(64) << 20;
 class TBatchRunner {
  public:
   TBatchRunner(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log, const TBatchCallbacks& cb)
-      : Job(job), Settings(settings), Log(log), Cb(cb) {
-    PhotoList = cb.PhotoList ? cb.PhotoList : &FOwnList;
-    Processing = cb.Processing ? cb.Processing : &FOwnProcessing;
-    Closing = cb.Closing ? cb.Closing : &FOwnClosing;
-  }
+      : Job(job), Settings(settings), Log(log), Cb(cb) {}
 
   TBatchResult Run();
 
@@ -97,31 +79,20 @@ class TBatchRunner {
   void Begin(int index);
   void ShowBegun(int index);
   void Commit(int index, TPhotoOutcome& o);
+  void Report(int index, const TPhotoOutcome& o);
   void CheckCarryOver(int index, TPhotoOutcome& o);
   void Replay(TPhotoOutcome& o);
   void NameOutput(int index, TPhotoOutcome& o);
   void StatusUpdate();
   void CleanUp();
   void Finish();
+  void RunDone();
 
-  void Status(int panel, const QString& text) {
-    if (Cb.SetStatusText) Cb.SetStatusText(panel, text);
-  }
   void Message(TBatchMessageKind kind, const QString& text) {
     if (Cb.ShowMessage) Cb.ShowMessage(kind, text);
   }
   void Pump() {
     if (Cb.ProcessMessages) Cb.ProcessMessages();
-  }
-  void SetProgressMax(int max) {
-    if (Cb.SetProgressMax) Cb.SetProgressMax(max);
-  }
-  void SetProgressPosition(int pos) {
-    FPosition = pos;
-    if (Cb.SetProgressPosition) Cb.SetProgressPosition(pos);
-  }
-  void SetControls(bool enabled) {
-    if (Cb.SetControlsState) Cb.SetControlsState(enabled);
   }
   qint64 Tick() {
     if (Cb.Tick) return Cb.Tick();
@@ -129,29 +100,23 @@ class TBatchRunner {
     return FClock.elapsed();
   }
   QDateTime Now() const { return Cb.Now ? Cb.Now() : QDateTime::currentDateTime(); }
-  // A failure that leaves this photo's output missing or incomplete.
-  void Failed(const QString& line) {
-    Log.AddLine(line, true, true);
-    FPhotoFailed = true;
-  }
+  IRunObserver* Observer() const { return Cb.Observer ? Cb.Observer : &FNoObserver; }
 
   const TBatchJob& Job;
   const TSettingsValue Settings;  // the run's own copy
   TLogBase& Log;
   const TBatchCallbacks& Cb;
 
-  QStringList* PhotoList;
-  std::atomic<bool>* Processing;
-  std::atomic<bool>* Closing;
-  QStringList FOwnList;
-  std::atomic<bool> FOwnProcessing{false};
-  std::atomic<bool> FOwnClosing{false};
+  QStringList FPhotos;
+  const QStringList* PhotoList = &FPhotos;
+  bool FUnderWay = false;  // set up and not stopped
 
   TBatchResult FResult;
+  TRunCounts FCounts;
+  mutable IRunObserver FNoObserver;
   int FPosition = 0;
   qint64 FStartTick = 0;
   QElapsedTimer FClock;
-  bool FPhotoFailed = false;
   bool FLeftEarly = false;
   QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
   QElapsedTimer FPollTimer;
@@ -175,21 +140,22 @@ class TBatchRunner {
 // (outputs of an earlier run are not photos of this one). False when the
 // search was stopped.
 bool TBatchRunner::Search() {
-  PhotoList->clear();
+  FPhotos.clear();
   FProblems.clear();
   TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
   search.Stop = [this] { return SearchPoll(); };
-  if (Cb.SearchBegins) Cb.SearchBegins();
+  Observer()->SearchBegun();
   FPollTimer.start();
   const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
-  if (Cb.SearchEnds) Cb.SearchEnds();
   FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
-    PhotoList->append(f.Path);
+    FPhotos.append(f.Path);
     FProblems.append(f.Problem);
     if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
   }
-  FResult.PhotoCount = int(PhotoList->size());
+  FResult.PhotoCount = int(FPhotos.size());
+  FResult.Photos = FPhotos;
+  Observer()->SearchDone(FPhotos, search.Stopped);
   return !search.Stopped;
 }
 
@@ -204,15 +170,15 @@ bool TBatchRunner::SearchPoll() {
 
 bool TBatchRunner::Checks() {
   if (NoFolder(Job.Source)) {
-    Message(bmWarning, QStringLiteral("Please select source folder first!"));
+    Message(bmWarning, RefusalText(rrNoSource));
     return false;
   }
   if (NoFolder(Job.Destination)) {
-    Message(bmWarning, QStringLiteral("Please select destination folder first!"));
+    Message(bmWarning, RefusalText(rrNoDestination));
     return false;
   }
   if (!QFileInfo(Job.Source).isDir()) {
-    Message(bmWarning, QStringLiteral("Source folder ") + Job.Source + QStringLiteral(" does not exist!"));
+    Message(bmWarning, RefusalText(rrSourceMissing, Job.Source));
     return false;
   }
   if (!Search()) {
@@ -220,23 +186,17 @@ bool TBatchRunner::Checks() {
     return false;
   }
 
-  Status(0, QString());
-  Status(1, CounterText(0, FResult.PhotoCount));
-  // The position counts the photos done, so the range runs to the photo count.
-  SetProgressMax(FResult.PhotoCount);
-  SetProgressPosition(0);
-
   if (PhotoList->isEmpty()) {
-    Message(bmInformation, QStringLiteral("No photos found!"));
+    Message(bmInformation, RefusalText(rrNoPhotos));
     return false;
   }
   if (Job.StampText.join(QString()).isEmpty()) {
-    Message(bmWarning, QStringLiteral("Please enter some text to stamp!"));
+    Message(bmWarning, RefusalText(rrNoText));
     return false;
   }
   // Also when one names the other through a link, or in another spelling.
   if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
-    Message(bmWarning, QStringLiteral("Destination folder is the same as the source folder!"));
+    Message(bmWarning, RefusalText(rrSameFolders));
     return false;
   }
   // An output folder that is one of the folders searched would put the
@@ -247,8 +207,7 @@ bool TBatchRunner::Checks() {
     while (!path.isEmpty() && IsPathDelimiter(path.back())) path.chop(1);  // a trailing "/" follows a link
     const TFileStatus there = FileStatus(path, false);
     if (there.Kind == ekFolder && FSourceFolders.contains(there.Identity)) {
-      Message(bmWarning, QStringLiteral("Output folder ") + Job.Destination + folder +
-                             QStringLiteral(" is the source folder or one of its sub-folders!"));
+      Message(bmWarning, RefusalText(rrOutputInSource, Job.Destination + folder));
       return false;
     }
   }
@@ -256,7 +215,7 @@ bool TBatchRunner::Checks() {
 }
 
 void TBatchRunner::SetUp() {
-  SetProgressPosition(0);
+  FPosition = 0;
 
   // The run's separators, from those the log holds (the last run's) and the
   // settings, once: the log and the summary use them too, from now on; the
@@ -276,21 +235,19 @@ void TBatchRunner::SetUp() {
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
   FResult.Workers = RunWorkerCount(Settings.Output, FResult.PhotoCount);
 
-  if (Cb.ShowProgress) Cb.ShowProgress();
-  *Processing = true;
+  Observer()->RunBegun(FResult.PhotoCount);
+  FUnderWay = true;
   FStartTick = Tick();
 
-  Log.AddLine(Rule(), true, false);
-  Log.AddLine(QStringLiteral("Source: ") + Job.Source + QStringLiteral("; Destination: ") + Job.Destination +
-                  QStringLiteral("; Files: ") + QString::number(FResult.PhotoCount),
-              true, true);
-  Log.AddLine(Rule(), true, false);
+  Log.AddLine(RunRuleLine(), true, false);
+  Log.AddLine(RunHeaderLine(Job.Source, Job.Destination, FResult.PhotoCount), true, true);
+  Log.AddLine(RunRuleLine(), true, false);
 }
 
 // The stop request is read before every photo, whatever became of the last one.
 bool TBatchRunner::StopTaken() {
-  if (*Processing && Cb.ProgressStop && Cb.ProgressStop()) *Processing = false;
-  return !*Processing;
+  if (FUnderWay && Cb.ProgressStop && Cb.ProgressStop()) FUnderWay = false;
+  return !FUnderWay;
 }
 
 void TBatchRunner::Loop() {
@@ -301,16 +258,12 @@ void TBatchRunner::Loop() {
 }
 
 // The photo at index is the one the run now works on, as far as the window is told.
-void TBatchRunner::Begin(int index) {
-  if (Cb.PhotoBegun) Cb.PhotoBegun(index, FResult.PhotoCount, PhotoList->at(index));
-  FPhotoFailed = false;
-}
+void TBatchRunner::Begin(int index) { Observer()->PhotoBegun(index, FResult.PhotoCount, PhotoList->at(index)); }
 
 void TBatchRunner::ShowBegun(int index) {
   if (FShownBegun == index) return;
   FShownBegun = index;
-  Status(0, QStringLiteral("Stamping image \"") + VisibleText(QFileInfo(PhotoList->at(index)).fileName()) +
-                QStringLiteral("\"..."));
+  Observer()->PhotoUnderWay(index, PhotoList->at(index));
   Pump();
 }
 
@@ -403,19 +356,32 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   CheckCarryOver(index, o);
   if (o.Begun) ShowBegun(index);
 
-  const int stampedBefore = FResult.StampedCount, keptBefore = FResult.KeptCount;
-  if (o.CopyFailed) FPhotoFailed = true;
+  if (o.CopyFailed) o.Ends(pkFailed, prCopy, o.CopyFailure);
   Replay(o);
   if (o.Error) std::rethrow_exception(o.Error);
   NameOutput(index, o);
-  FResult.StampedCount += o.Stamped;
-  FResult.KeptCount += o.Kept;
-  ++FResult.VisitedCount;
-  if (FPhotoFailed)
-    ++FResult.FailedCount;
-  else if (FResult.StampedCount == stampedBefore && FResult.KeptCount == keptBefore)
-    ++FResult.SkippedCount;
+  Report(index, o);
   if (o.End == peStatusUpdate) StatusUpdate();
+}
+
+// The photo's outcome, told and counted: the run's counts are those of the
+// outcomes told.
+void TBatchRunner::Report(int index, const TPhotoOutcome& o) {
+  TPhotoDone done;
+  done.Index = index;
+  done.Photo = PhotoList->at(index);
+  done.Kind = o.Kind;
+  done.Reason = o.Reason;
+  done.SystemReason = o.SystemReason;
+  done.Output = o.Written;
+  done.Copy = o.Copied;
+  FCounts.Add(done);
+  FResult.StampedCount = FCounts.Written;
+  FResult.KeptCount = FCounts.Kept;
+  FResult.VisitedCount = FCounts.Visited;
+  FResult.FailedCount = FCounts.Failed;
+  FResult.SkippedCount = FCounts.Skipped;
+  Observer()->PhotoDone(done);
 }
 
 // A photo's stamp is planned from what the previous photo's plan left (the
@@ -436,27 +402,29 @@ void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
 // The photo's lines in order, its copies named where they stood among them:
 // a copy that fails says why in the line after it, the photo's own line.
 void TBatchRunner::Replay(TPhotoOutcome& o) {
-  QString copyFailure, copyOf;
+  QString copyFailure, copyOf, copyWhy;
   for (TJournalEntry& e : o.Journal) {
     if (e.Copy) {
       QString why;
       if (!e.CopyFolder->StillReached())
-        why = e.CopyFolder->Path() + QStringLiteral(" was replaced during the run");
+        why = FolderReplacedText(e.CopyFolder->Path());
       else if (FinishCopy(*e.Copy, why))
         why.clear();
       if (!why.isEmpty()) {
-        copyFailure = QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+        copyFailure = CopyFailedNote(why);
         copyOf = e.CopyOf;
-        FPhotoFailed = true;
+        copyWhy = why;
+        o.Ends(pkFailed, prCopy, why);
+      } else {
+        o.Copied = e.Copy->FileName();
       }
       e.Copy.reset();
       continue;
     }
     Log.AddLine(e.Text + copyFailure, e.Force || !copyFailure.isEmpty(), e.Stamp || !copyFailure.isEmpty());
     copyFailure.clear();
-    if (e.Failure) FPhotoFailed = true;
   }
-  if (!copyFailure.isEmpty()) Log.AddLine(copyOf + copyFailure.mid(2), true, true);
+  if (!copyFailure.isEmpty()) Log.AddLine(PhotoLogLine(copyOf, PhotoLine(prCopy, copyWhy)), true, true);
 }
 
 // The stamped file takes its name now, in list order, so two photos that map
@@ -469,60 +437,76 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
   const std::unique_ptr<TSafeFile> file = std::move(o.Output);
   QString error;
   if (!o.OutputFolder->StillReached()) {
-    error = o.OutputFolder->Path() + QStringLiteral(" was replaced during the run");
+    error = FolderReplacedText(o.OutputFolder->Path());
     file->Discard();
   } else if (file->Commit()) {
-    if (!o.Reencoded.isEmpty()) Log.AddLine(photo + QStringLiteral(" re-encoded: ") + o.Reencoded, true, true);
-    const QString refitted = o.Refitted.isEmpty() ? QString() : QStringLiteral(" (") + o.Refitted + QStringLiteral(")");
+    if (!o.Reencoded.isEmpty()) Log.AddLine(ReencodedLine(photo, o.Reencoded), true, true);
+    const QString refitted = o.Refitted.isEmpty() ? QString() : RefittedNote(o.Refitted);
     // With the skip nothing is replaced but a damaged file, which is told.
     if (Settings.Common.SkipExisting && file->Replaced())
-      Log.AddLine(photo + QStringLiteral(" successfully stamped") + MendedText() + refitted, true, true);
+      Log.AddLine(PhotoLogLine(photo, PhotoLine(prNone, QString(), MendedText() + refitted)), true, true);
     else
-      Log.AddLine(photo + QStringLiteral(" successfully stamped") + refitted, false, true);
-    o.Stamped = 1;
+      Log.AddLine(PhotoLogLine(photo, PhotoLine(prNone, QString(), refitted)), false, true);
+    o.Ends(pkStamped);
+    o.Written = file->FileName();
     return;
   } else if (file->NameTaken()) {  // another run stamped it meanwhile
-    Log.AddLine(photo + QStringLiteral(" already stamped in the destination"), true, true);
-    o.Kept = 1;
+    Log.AddLine(PhotoLogLine(photo, PhotoLine(prInDestination)), true, true);
+    o.Ends(pkKept, prInDestination);
+    // Kept, whatever failed of the photo's own stamped file.
+    o.Reason = prInDestination;
     return;
   } else {
     error = file->ErrorText();
   }
-  QString line = photo + QStringLiteral(" saving failed (") + error + QStringLiteral(")");
+  TPhotoLine line = PhotoLine(prSaving, error);
+  o.Ends(pkFailed, prSaving, error);
   if (Settings.Common.CopySkipped && !SameFile(photo, o.Paths.Unstamped)) {
     QString why;
     const std::shared_ptr<TWriteFolder> folder = FFolders->Folder(ExtractFolder(o.Paths.Unstamped), &why);
     const std::unique_ptr<TSafeFile> copy =
         folder ? PrepareCopy(photo, o.Paths.Unstamped, FContext->CopyRules(folder), why) : nullptr;
-    if (!copy || !FinishCopy(*copy, why)) line += QStringLiteral("; copy failed (") + why + QStringLiteral(")");
+    if (!copy || !FinishCopy(*copy, why))
+      line.Note = CopyFailedNote(why);
+    else
+      o.Copied = copy->FileName();
   }
-  Failed(line);
+  Log.AddLine(PhotoLogLine(photo, line), true, true);
   o.End = peNext;
 }
 
 void TBatchRunner::StatusUpdate() {
-  Status(1, CounterText(FResult.StampedCount + FResult.KeptCount, FResult.PhotoCount));
-  SetProgressPosition(FPosition + 1);
-  *Processing = *Processing && !(Cb.ProgressStop && Cb.ProgressStop());
+  Observer()->Progress(++FPosition, FResult.PhotoCount);
+  FUnderWay = FUnderWay && !(Cb.ProgressStop && Cb.ProgressStop());
   Pump();
 }
 
 void TBatchRunner::CleanUp() {
   FLocal.reset();
-  Log.AddLine(Rule(), true, false);
-  Status(0, QString());
-  *Processing = false;
-  if (Cb.HideProgress) Cb.HideProgress();
-  SetControls(true);
+  Log.AddLine(RunRuleLine(), true, false);
+  FUnderWay = false;
+  Observer()->RunEnded();
+}
+
+void TBatchRunner::RunDone() {
+  TRunDone done;
+  done.Counts = FCounts;
+  done.PhotoCount = FResult.PhotoCount;
+  done.ElapsedMs = FResult.ElapsedMs;
+  done.Stopped = FResult.Outcome != boCompleted;
+  done.DryRun = Job.DryRun;
+  Observer()->RunDone(done);
 }
 
 void TBatchRunner::Finish() {
-  if (*Closing) {
+  if (Cb.Closing && Cb.Closing()) {
     FResult.Outcome = boClosed;
+    RunDone();
     return;
   }
   FResult.Outcome = FLeftEarly ? boStopped : boCompleted;
   if (Job.DryRun) {
+    RunDone();
     // Nothing to save, to open or to power off for.
     const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
     Log.AddLine(summary, true, true);
@@ -530,6 +514,7 @@ void TBatchRunner::Finish() {
     return;
   }
   FResult.ElapsedMs = Tick() - FStartTick;
+  RunDone();
   const QString summary = RunSummary(FResult);
   Log.AddLine(summary, true, true);
 
@@ -541,10 +526,8 @@ void TBatchRunner::Finish() {
     options.NextName = [](const QString& taken) { return MakeUniqueFileName(taken); };
     QString error;
     if (!Log.SaveToFile(name, options, &error)) {
-      FResult.LogSaveError = error.isEmpty() ? QStringLiteral("unknown reason") : error;
-      Log.AddLine(QStringLiteral("Saving log file ") + name + QStringLiteral(" failed (") + FResult.LogSaveError +
-                      QStringLiteral(")"),
-                  true, true);
+      FResult.LogSaveError = error.isEmpty() ? UnknownReasonText() : error;
+      Log.AddLine(LogSaveFailedLine(name, FResult.LogSaveError), true, true);
     }
   }
 
@@ -558,12 +541,10 @@ void TBatchRunner::Finish() {
 
 TBatchResult TBatchRunner::Run() {
   if (!Checks()) return FResult;
-  SetControls(false);
   FResult.StampedCount = 0;
   try {
     SetUp();
     Loop();
-    if (Cb.PhotosDone) Cb.PhotosDone();
   } catch (...) {
     CleanUp();
     throw;
@@ -589,55 +570,6 @@ int RunWorkerCount(const TOutput& Output, int PhotoCount) {
       workers = int(std::min<qint64>(workers, memory / 4 / kWorkerMemory));
   }
   return std::clamp(workers, 1, std::max(1, PhotoCount));
-}
-
-QString CounterText(int Stamped, int Count) { return QString::asprintf("%.*d / %.*d", 6, Stamped, 6, Count); }
-
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs, QChar TimeSeparator) {
-  if (Stamped == 0) return QStringLiteral("No photos stamped!");
-  return QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) + QStringLiteral(" photo") +
-         (Stamped > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" stamped successfully in ") +
-         ElapsedText(ElapsedMs, TimeSeparator) + QStringLiteral("!");
-}
-
-QString RunSummary(const TBatchResult& Result) {
-  // Each visited photo counts once: a photo written with a failure is a
-  // failure; one kept in the destination counts as stamped.
-  const int failed = Result.FailedCount;
-  const int skipped = Result.SkippedCount;
-  const int stamped = Result.VisitedCount - skipped - failed;
-  const QString time = ElapsedText(Result.ElapsedMs, Result.Format.TimeSeparator);
-  const QString kept = Result.KeptCount > 0
-                           ? QStringLiteral("%1 of them already in the destination, ").arg(Result.KeptCount)
-                           : QString();
-  if (Result.Outcome == boStopped)
-    return QStringLiteral("Stopped after %1 of %2 photos (%3 stamped, %4%5 skipped, %6 failed) in %7.")
-        .arg(Result.VisitedCount)
-        .arg(Result.PhotoCount)
-        .arg(stamped)
-        .arg(kept)
-        .arg(skipped)
-        .arg(failed)
-        .arg(time);
-  if (skipped == 0 && failed == 0 && Result.KeptCount == 0)
-    return SummaryText(stamped, Result.PhotoCount, Result.ElapsedMs, Result.Format.TimeSeparator);
-  const QString counts = kept + QStringLiteral("%1 skipped, %2 failed").arg(skipped).arg(failed);
-  if (stamped == 0) return QStringLiteral("No photos stamped! ") + counts + QStringLiteral(".");
-  // The counts go before the time, which matters least where the room is short.
-  return QStringLiteral("%1 of %2 photo%3 stamped successfully (%4) in %5!")
-      .arg(stamped)
-      .arg(Result.PhotoCount)
-      .arg(stamped > 1 ? QStringLiteral("s") : QString())
-      .arg(counts)
-      .arg(time);
-}
-
-QString DryRunSummaryText(int Stamped, int Count) {
-  const QString would = Stamped == 0 ? QStringLiteral("no photos would be stamped")
-                                     : QString::number(Stamped) + QStringLiteral(" of ") + QString::number(Count) +
-                                           QStringLiteral(" photo") + (Stamped > 1 ? QStringLiteral("s") : QString()) +
-                                           QStringLiteral(" would be stamped");
-  return QStringLiteral("Dry run: ") + would + QStringLiteral("; nothing was written.");
 }
 
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings) {

@@ -1,18 +1,18 @@
 // BatchRun: one batch run, from the input checks to the summary.
 //
 // RunBatch stamps every photo of the job's source folder into the destination,
-// logging each outcome. It touches no window: everything the run needs of the
-// outside world (status texts, control state, the progress window, message
-// pumping, message boxes, opening the folder, power-off) arrives as callbacks,
-// so the main window, the command line and the tests each wire their own.
+// logging each outcome. It touches no window: what it does is told to one
+// observer as typed events (RunEvents.h), and what it asks of the outside
+// world (a stop request, a question open, message boxes, opening the folder,
+// power-off) arrives as callbacks; the main window, the command line and the
+// tests each make their own face of it.
 //
 // The photos are worked on by several workers at once (Output.Workers), but
-// every callback is called, and every log line added, on the thread that
-// called RunBatch, in the order a one-worker run would call them: the log,
-// the counter, the progress and the output names advance in list order. The
-// run needs no message pumping to go on; a window keeps answering when it
-// calls RunBatch on a thread of its own and has the callbacks carried over to
-// its own thread.
+// every event is told, every callback called and every log line added on the
+// thread that called RunBatch, in the order a one-worker run would: the log,
+// the counts, the progress and the output names advance in list order. The
+// run needs no message pumping to go on; the main window runs it on a thread
+// of its own (ui/RunController.h).
 #pragma once
 
 #include <QDateTime>
@@ -21,10 +21,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 #include "engine/PhotoSearch.h"
+#include "engine/RunEvents.h"
+#include "engine/RunWording.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 #include "settings/LogSink.h"
@@ -63,7 +64,8 @@ enum TBatchOutcome {
 // The run's own account, for callers that want more than the log (the command
 // line's exit status, the main window's summary). Every photo the loop
 // reaches counts once: as failed when any of its steps failed, else as
-// stamped, kept or skipped.
+// stamped, kept or skipped. The counts are those of the photos' outcomes as
+// they were told (TRunCounts).
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found
@@ -85,52 +87,40 @@ struct TBatchResult {
   // Photos done again in their turn after they found no memory beside the
   // others (the pool then runs fewer at once).
   int Retried = 0;
-  int SkippedCount = 0;  // visited, not written, not kept, and no failure logged
+  int SkippedCount = 0;  // visited, and passed over without a failure
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // The separators the run formatted with (its summary's time too).
   TFormatSettings Format = SystemFormatSettings();
   // Why the automatic log save failed; empty when it was not asked for or succeeded.
   QString LogSaveError;
+  QStringList Photos;  // the photos found, in the run's order
   // The identities of the photos found: files the run only ever reads.
   QSet<TFileIdentity> SourceFiles;
 };
 
-// The outside world of a run. Every member may be left empty (or null): an
-// empty callback does nothing, a null flag or list is replaced by a local one.
+// What a run asks of the outside world, and what it has done there. Every
+// member may be left empty (or null): an empty request answers no, an empty
+// action does nothing.
 struct TBatchCallbacks {
-  // Status bar of the main window: panel 0 is the current action, panel 1 the counter.
-  std::function<void(int Panel, const QString& Text)> SetStatusText;
-  // Enables (true) or disables (false) the main window's inputs.
-  std::function<void(bool Enabled)> SetControlsState;
+  // Told of the search, the photos and the run as they go (RunEvents.h).
+  IRunObserver* Observer = nullptr;
 
-  // Progress window. ShowProgress must reset its Stop flag; ProgressStop reads it.
-  std::function<void()> ShowProgress;
-  std::function<void()> HideProgress;
-  std::function<void(int Maximum)> SetProgressMax;
-  std::function<void(int Position)> SetProgressPosition;
+  // True once the user asked to stop: read before every photo and at every
+  // status update; no new photo starts, the photos under way finish.
   std::function<bool()> ProgressStop;
-  // True while the window asks the user a question about the run (Cancel,
-  // exit): no new photo starts meanwhile; the photos under way finish.
+  // True while the user is asked a question about the run (Cancel, exit): no
+  // new photo starts meanwhile; the photos under way finish.
   std::function<bool()> HoldNewPhotos;
-  // A photo is about to be worked on: its 0-based place in the list, the
-  // count, and its path.
-  std::function<void(int Index, int Count, const QString& Photo)> PhotoBegun;
+  // True when the window that runs it is closing: the finish is skipped.
+  std::function<bool()> Closing;
+  // Asked while the search runs, every few milliseconds after messages were
+  // pumped; true ends the search and the command. Empty: the search runs to its end.
+  std::function<bool()> SearchStop;
   // The one callback called on a worker's thread, as the work on a photo
   // begins (for tests and measurements): it must be safe to call from several
   // threads at once. What it throws is an error no step guards, raised in
   // the photo's turn.
   std::function<void(int Index, const QString& Photo)> WorkBegins;
-  // No photo is under way any more: the last one was committed or the run
-  // left the rest; the clean-up and the summary follow.
-  std::function<void()> PhotosDone;
-
-  // The search for photos. SearchBegins and SearchEnds bracket it (the main
-  // window shows the progress window meanwhile); SearchStop is asked while it
-  // runs, messages being pumped every few milliseconds, and true ends the
-  // search and the command. Empty: the search runs to its end.
-  std::function<void()> SearchBegins;
-  std::function<void()> SearchEnds;
-  std::function<bool()> SearchStop;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents)
   // where the caller wants them processed while the run waits for a photo.
@@ -147,14 +137,6 @@ struct TBatchCallbacks {
   // used for the log file name (default QDateTime::currentDateTime).
   std::function<qint64()> Tick;
   std::function<QDateTime()> Now;
-
-  // Run-wide state owned by the caller (the main window): the photo list,
-  // refilled by each run and kept after it; Processing, true while a run is
-  // under way (a confirmed exit lowers it); Closing, raised by a confirmed exit.
-  // The flags may be changed from another thread.
-  QStringList* PhotoList = nullptr;
-  std::atomic<bool>* Processing = nullptr;
-  std::atomic<bool>* Closing = nullptr;
 };
 
 // One batch run. Every line goes to Log; the log auto-save writes Log's whole
@@ -191,22 +173,6 @@ TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLog
 // holds at 64 MiB each; never more than there are photos, never fewer than 1.
 int RunWorkerCount(const TOutput& Output, int PhotoCount);
 
-// "000012 / 000345": both numbers zero-padded to at least 6 digits.
-QString CounterText(int Stamped, int Count);
-// The summary line of a run that stamped Stamped of Count photos in ElapsedMs.
-// Only the part of the time beyond whole days shows; ":" is TimeSeparator.
-QString SummaryText(int Stamped, int Count, qint64 ElapsedMs, QChar TimeSeparator);
-// The summary of a finished run, for the log, the message box and the status
-// bar alike: SummaryText when every visited photo was stamped; otherwise it also
-// says how many were skipped and failed (and kept, already stamped in the
-// destination, which count as stamped), and a stopped run where it stopped:
-//   "28 of 30 photos stamped successfully (1 skipped, 1 failed) in 00:00:12!"
-//   "No photos stamped! 3 skipped, 0 failed."
-//   "30 of 30 photos stamped successfully (20 of them already in the destination, 0 skipped, 0 failed) in 00:00:12!"
-//   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
-QString RunSummary(const TBatchResult& Result);
-// The summary line of a dry run in which Stamped of Count photos would be stamped.
-QString DryRunSummaryText(int Stamped, int Count);
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
 TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings);

@@ -10,7 +10,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -28,11 +27,11 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
-#include <thread>
 
 #include "engine/BatchRun.h"
 #include "platform/PowerMan.h"
@@ -48,6 +47,7 @@
 #include "ui/LogWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/ProgressWindow.h"
+#include "ui/RunController.h"
 #include "ui/SettingsDialog.h"
 #include "ui/SizeDialog.h"
 
@@ -110,9 +110,22 @@ TMainWindow::TMainWindow()
   if (!FSettings->Load()) QMessageBox::critical(this, "Error", "Failed to load settings!");
   FLog = new TLogBase(*FSettings, this);
   FillFromSettings();
+
+  FRunThread = new QThread(this);
+  FController = new TRunController(*FLog);
+  FController->moveToThread(FRunThread);
+  ConnectRun();
+  FRunThread->start();
 }
 
 TMainWindow::~TMainWindow() {
+  // A run still under way stops at its next photo and skips its finish; it
+  // tells this window nothing more, so that none of its calls waits on it.
+  disconnect(FController, nullptr, this, nullptr);
+  FController->SetClosing(true);
+  FRunThread->quit();
+  FRunThread->wait();
+  delete FController;
   StoreStampSettings();
   if (!FSettings->Save()) QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
 }
@@ -317,6 +330,9 @@ void TMainWindow::CreateSecondaryWindows() {
   FAboutDialog = new TAboutDialog(this);
   FSizeDialog = FFontDialog->SizeDialog();
   FProgressWindow = new TProgressWindow(this);
+  connect(FProgressWindow, &TProgressWindow::QuestionOpen, this,
+          [this](bool open) { FController->QuestionOpen(open); });
+  connect(FProgressWindow, &TProgressWindow::StopConfirmed, this, [this] { FController->SetStop(true); });
   FLogWindow->DefaultSaveFolder = [this] { return EditDst->text(); };
 }
 
@@ -530,11 +546,10 @@ void TMainWindow::SetControlsState(bool Enabled) {
     w->setEnabled(Enabled);
 }
 
-// The run goes on a thread of its own, so that this window keeps answering:
-// every callback that touches a window is carried over to this thread (in
-// turn, never waiting for it, except the message boxes, which the run waits
-// on as it always did), and the click returns when the run is over, this
-// thread running its events meanwhile.
+// The run goes on the controller's thread, so that this window keeps
+// answering; what the run tells comes back queued, in turn, except the
+// message boxes, the folder and the power-off, which the run waits on as it
+// always did. The click returns at once; Finished ends the run here.
 void TMainWindow::ButtonProcessClick() {
   if (FRunning) return;  // a click that waited in the queue while a run started
   TBatchJob job;
@@ -545,116 +560,113 @@ void TMainWindow::ButtonProcessClick() {
   job.Corner = ChosenCorner();
   job.Offset = ChosenOffset();
   // The run reads its own copy: the log window may change its switches meanwhile.
-  const TSettingsValue settings = *FSettings;
+  FController->Settings() = *FSettings;
+  FController->WorkBegins = PhotoWorkBegins;
+  FController->SetClosing(FClosing);
 
   ClearRunSummary();
-  std::atomic<bool> started{false}, progressShown{false}, searchShown{false};
-  auto later = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
-  auto waiting = [this](std::function<void()> f) {
-    QMetaObject::invokeMethod(this, std::move(f), Qt::BlockingQueuedConnection);
-  };
-  TBatchCallbacks cb;
-  cb.SetStatusText = [=, this](int panel, const QString& text) {
-    later([=, this] { (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text); });
-  };
-  cb.SetControlsState = [=, this](bool enabled) { later([=, this] { SetControlsState(enabled); }); };
-  cb.ShowProgress = [=, this, &started, &progressShown] {
-    started = true;
-    later([=, this, &progressShown] {
-      FProgressWindow->show();
-      progressShown = true;  // Stop was reset by showing the window
-    });
-  };
-  cb.PhotoBegun = [=, this](int index, int count, const QString& photo) {
-    later([=, this] { FProgressWindow->PhotoBegun(index, count, photo); });
-  };
-  cb.HideProgress = [=, this] { later([=, this] { FProgressWindow->hide(); }); };
-  // From 0 always; an empty range would show as a busy bar.
-  cb.SetProgressMax = [=, this](int max) {
-    later([=, this] { FProgressWindow->ProgressBarProgress()->setRange(0, qMax(max, 1)); });
-  };
-  cb.SetProgressPosition = [=, this](int pos) {
-    later([=, this] { FProgressWindow->ProgressBarProgress()->setValue(pos); });
-  };
-  cb.ProgressStop = [this, &progressShown] { return progressShown && FProgressWindow->Stop(); };
-  cb.HoldNewPhotos = [this] { return FProgressWindow->Asking() || FAskingClose; };
-  // The inputs rest while the photos are searched for. A search that takes a
-  // while (a link to a whole disk, say) shows the progress window, busy, so
-  // that it can be cancelled; a quick one shows nothing.
-  QElapsedTimer searching;
-  cb.SearchBegins = [=, this, &searching] {
-    searching.start();
-    later([=, this] {
-      FSearching = true;
-      SetControlsState(false);
-    });
-  };
-  cb.SearchEnds = [=, this, &searchShown] {
-    later([=, this, &searchShown] {
-      FSearching = false;
-      if (searchShown) FProgressWindow->hide();
-      searchShown = false;
-      SetControlsState(true);
-    });
-  };
-  bool searchAsked = false;
-  cb.SearchStop = [=, this, &searching, &searchAsked, &searchShown] {
-    if (!searchAsked && searching.elapsed() >= 300) {
-      searchAsked = true;
-      later([=, this, &searchShown] {
-        FProgressWindow->ProgressBarProgress()->setRange(0, 0);
-        FProgressWindow->show();
-        searchShown = true;
-      });
-    }
-    return (searchShown && FProgressWindow->Stop()) || FClosing;
-  };
-  cb.ShowMessage = [=, this, &started](TBatchMessageKind kind, const QString& text) {
-    waiting([=, this, &started] {
-      // Once the run has started, its one message is the summary.
-      if (started && kind == bmInformation) ShowRunSummary(text);
-      ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
-    });
-  };
-  cb.OpenFolder = [=, this](const QString& folder) { waiting([=, this] { OpenDestination(folder); }); };
-  cb.PowerOff = [=, this] { waiting([=, this] { PowerOff(); }); };
-  cb.WorkBegins = PhotoWorkBegins;
-  cb.PhotoList = &FPhotoList;
-  cb.Processing = &FProcessing;
-  cb.Closing = &FClosing;
-
-  TBatchResult result;
-  std::exception_ptr error;
-  std::atomic<bool> done{false};
-  QEventLoop loop;
+  FRunStarted = false;
+  FSearchShown = false;
   FRunning = true;
-  std::thread run([&] {
-    try {
-      result = RunBatch(job, settings, *FLog, cb);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    done = true;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  // The program may be quitting, which ends every event loop: the run still
-  // needs this thread for what it carries over until it is over.
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  run.join();
-  QCoreApplication::sendPostedEvents(this);  // what the run left for the windows
-  FRunning = false;
+  QMetaObject::invokeMethod(
+      FController, [controller = FController, job] { controller->Run(job); }, Qt::QueuedConnection);
+}
 
-  if (error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      ShowMessageAbove(this, QMessageBox::Critical, QString::fromUtf8(e.what()));
-    }
-    return;
+void TMainWindow::ConnectRun() {
+  TRunController* c = FController;
+  connect(c, &TRunController::SearchBegun, this, &TMainWindow::RunSearchBegun);
+  connect(c, &TRunController::SearchLong, this, &TMainWindow::RunSearchLong);
+  connect(c, &TRunController::SearchDone, this, &TMainWindow::RunSearchDone);
+  connect(c, &TRunController::RunBegun, this, &TMainWindow::RunBegun);
+  connect(c, &TRunController::PhotoBegun, this, &TMainWindow::RunPhotoBegun);
+  connect(c, &TRunController::PhotoUnderWay, this, &TMainWindow::RunPhotoUnderWay);
+  connect(c, &TRunController::PhotoDone, this, &TMainWindow::RunPhotoDone);
+  connect(c, &TRunController::Progress, this, &TMainWindow::RunProgress);
+  connect(c, &TRunController::RunEnded, this, &TMainWindow::RunEnded);
+  connect(c, &TRunController::Message, this, &TMainWindow::RunMessage, Qt::BlockingQueuedConnection);
+  connect(c, &TRunController::OpenFolder, this, &TMainWindow::OpenDestination, Qt::BlockingQueuedConnection);
+  connect(c, &TRunController::PowerOff, this, &TMainWindow::RunPowerOff, Qt::BlockingQueuedConnection);
+  connect(c, &TRunController::Finished, this, &TMainWindow::RunFinished);
+}
+
+// The inputs rest while the photos are searched for.
+void TMainWindow::RunSearchBegun() {
+  FSearching = true;
+  SetControlsState(false);
+}
+
+void TMainWindow::RunSearchLong() {
+  FProgressWindow->ProgressBarProgress()->setRange(0, 0);
+  FProgressWindow->show();
+  FSearchShown = true;
+  FController->SetSearchShown(true);  // Stop was reset by showing the window
+}
+
+// The window's status after the search: the counter at zero of the photos
+// found, the bar reset; from 0 always, as an empty range would show as a busy bar.
+void TMainWindow::RunSearchDone(const QStringList& Photos, bool Stopped) {
+  FSearching = false;
+  if (FSearchShown) FProgressWindow->hide();
+  FSearchShown = false;
+  FController->SetSearchShown(false);
+  SetControlsState(true);
+  FPhotoList = Photos;
+  if (Stopped) return;
+  StatusPanel0->setText(QString());
+  StatusPanel1->setText(CounterText(0, int(Photos.size())));
+  FProgressWindow->ProgressBarProgress()->setRange(0, qMax(int(Photos.size()), 1));
+  FProgressWindow->ProgressBarProgress()->setValue(0);
+}
+
+void TMainWindow::RunBegun(int) {
+  FRunStarted = true;
+  FRunCounts = TRunCounts();
+  FProcessing = true;
+  SetControlsState(false);
+  FProgressWindow->ProgressBarProgress()->setValue(0);
+  FProgressWindow->show();
+  FController->SetProgressShown(true);  // Stop was reset by showing the window
+}
+
+void TMainWindow::RunPhotoBegun(int Index, int Count, const QString& Photo) {
+  FProgressWindow->PhotoBegun(Index, Count, Photo);
+}
+
+void TMainWindow::RunPhotoUnderWay(int, const QString& Photo) { StatusPanel0->setText(UnderWayText(Photo)); }
+
+void TMainWindow::RunPhotoDone(const TPhotoDone& Done) { FRunCounts.Add(Done); }
+
+// The counter counts the photos stamped, and those already in the destination.
+void TMainWindow::RunProgress(int Done, int Total) {
+  StatusPanel1->setText(CounterText(FRunCounts.Written + FRunCounts.Kept, Total));
+  FProgressWindow->ProgressBarProgress()->setValue(Done);
+}
+
+void TMainWindow::RunEnded() {
+  StatusPanel0->setText(QString());
+  FProcessing = false;
+  FController->SetProgressShown(false);
+  FProgressWindow->hide();
+  SetControlsState(true);
+}
+
+void TMainWindow::RunMessage(int Kind, const QString& Text) {
+  // Once the run has started, its one message is the summary.
+  if (FRunStarted && Kind == bmInformation) ShowRunSummary(Text);
+  ShowMessageAbove(this, Kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, Text);
+}
+
+void TMainWindow::RunPowerOff() { PowerOff(); }
+
+void TMainWindow::RunFinished(const TBatchResult& Result, const QString& Error) {
+  FRunning = false;
+  if (!Error.isEmpty()) {
+    ShowMessageAbove(this, QMessageBox::Critical, Error);
+  } else if (FRunStarted && (Result.Outcome == boCompleted || Result.Outcome == boStopped)) {
+    // A search that was stopped started nothing: there is nothing to sum up.
+    ShowRunSummary(RunSummary(Result));
   }
-  // A search that was stopped started nothing: there is nothing to sum up.
-  if (started && (result.Outcome == boCompleted || result.Outcome == boStopped)) ShowRunSummary(RunSummary(result));
+  Q_EMIT RunOver();
 }
 
 TStampCorner TMainWindow::ChosenCorner() const {
@@ -754,23 +766,30 @@ void TMainWindow::ShowExifAdvice() {
   box.exec();
 }
 
+void TMainWindow::SetClosing() {
+  FClosing = true;
+  FController->SetClosing(true);
+}
+
 void TMainWindow::closeEvent(QCloseEvent* Event) {
   // Nothing is stamped yet while the photos are searched: the search just ends.
-  if (FSearching) FClosing = true;
+  if (FSearching) SetClosing();
   if (FProcessing) {
     // Asked over the progress window, which would hide a box owned by this
     // one; no new photo starts while the question is open.
-    FAskingClose = true;
+    FController->QuestionOpen(true);
     const auto answer =
         ShowMessageAbove(this, QMessageBox::Question, "Do you really want to exit while stamping photos?",
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    FAskingClose = false;
+    if (answer == QMessageBox::Yes) {
+      FProcessing = false;
+      SetClosing();
+    }
+    FController->QuestionOpen(false);
     if (answer != QMessageBox::Yes) {
       Event->ignore();
       return;
     }
-    FProcessing = false;
-    FClosing = true;
   }
   // The secondary windows go with the main window.
   for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow})

@@ -9,10 +9,11 @@
 #include <QPoint>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
+#include "engine/BatchRun.h"
+#include "engine/RunEvents.h"
 #include "settings/SettingsBase.h"
 #include "ui/PreviewWindow.h"
 
@@ -23,6 +24,8 @@ class QMenu;
 class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
+class QThread;
+class TRunController;
 class TAboutDialog;
 class TSizeDialog;
 class TFoldersDialog;
@@ -97,6 +100,11 @@ class TMainWindow : public QMainWindow {
   // a photo there while they act in the window).
   std::function<void(int Index, const QString& Photo)> PhotoWorkBegins;
 
+ Q_SIGNALS:
+  // A run begun by ButtonProcessClick is over, its summary shown.
+  void RunOver();
+
+ public:
   // Where a folder picker starts: the existing folder the field names, else
   // the last folder picked, else the pictures folder.
   QString PickerStart(const QLineEdit* Edit) const;
@@ -157,19 +165,38 @@ class TMainWindow : public QMainWindow {
   void SetTagHint(int Index);
   void OpenDestination(const QString& Folder);
   void ShowRunSummary(const QString& Summary);
+  // The run's events as this window shows them: the status bar, the progress
+  // window, the inputs, the summary (RunController.h).
+  void ConnectRun();
+  void RunSearchBegun();
+  void RunSearchLong();
+  void RunSearchDone(const QStringList& Photos, bool Stopped);
+  void RunBegun(int Count);
+  void RunPhotoBegun(int Index, int Count, const QString& Photo);
+  void RunPhotoUnderWay(int Index, const QString& Photo);
+  void RunPhotoDone(const TPhotoDone& Done);
+  void RunProgress(int Done, int Total);
+  void RunEnded();
+  void RunMessage(int Kind, const QString& Text);
+  void RunPowerOff();
+  void RunFinished(const TBatchResult& Result, const QString& Error);
+  void SetClosing();
   void ClearRunSummary();
   // Takes a drag or drop of a folder or photos; false for anything else.
   bool HandleDrag(QEvent* Event);
 
   std::unique_ptr<TSettings> FSettings;
   TLogBase* FLog;
-  QStringList FPhotoList;
-  // Read and written by the run's thread too.
-  std::atomic<bool> FProcessing{false};
-  std::atomic<bool> FClosing{false};
-  std::atomic<bool> FAskingClose{false};  // the exit question is open
-  bool FSearching = false;                // the run is searching for photos
-  bool FRunning = false;                  // a run's thread is under way
+  QStringList FPhotoList;  // the last run's photos
+  QThread* FRunThread;
+  TRunController* FController;  // lives on FRunThread
+  TRunCounts FRunCounts;        // of the run under way, from its photos' outcomes
+  bool FProcessing = false;     // the run is under way, from its beginning to its end
+  bool FClosing = false;        // a confirmed exit
+  bool FSearching = false;      // the run is searching for photos
+  bool FSearchShown = false;    // the progress window shows the search
+  bool FRunStarted = false;     // the run got past its checks
+  bool FRunning = false;        // a run is under way on the controller's thread
   bool FActivated = false;
   bool FCheckingOffset = false;
   bool FOpenFailureTold = false;

@@ -148,8 +148,13 @@ void TProgressWindow::closeEvent(QCloseEvent* e) {
 
 void TProgressWindow::ButtonCancelClick() {
   FAsking = true;
+  Q_EMIT QuestionOpen(true);
   const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to cancel stamping process?",
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer == QMessageBox::Yes) FStop = true;
+  if (answer == QMessageBox::Yes) {
+    FStop = true;
+    Q_EMIT StopConfirmed();
+  }
   FAsking = false;
+  Q_EMIT QuestionOpen(false);
 }

@@ -36,6 +36,12 @@ class TProgressWindow : public QWidget {
   // A monotonic millisecond clock; replaceable so that tests control time.
   std::function<qint64()> Tick;
 
+ Q_SIGNALS:
+  // The Cancel question opened (true) or closed (false).
+  void QuestionOpen(bool Open);
+  // Cancel was confirmed: Stop is raised.
+  void StopConfirmed();
+
  protected:
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;

@@ -486,9 +486,11 @@ TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {
   QStringList begun;
   TFakeWindow window;
   TBatchCallbacks cb = window.Callbacks();
-  cb.PhotoBegun = [&](int index, int count, const QString& photo) {
+  TRunRecorder recorder;
+  recorder.OnBegun = [&](int index, int count, const QString& photo) {
     begun << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(QFileInfo(photo).fileName());
   };
+  cb.Observer = &recorder;
   Settings.Common.OverwriteExisting = true;
   RunBatch(Job, Settings, Log, cb);
   EXPECT_EQ(begun, (QStringList{"0/4 a.jpg", "1/4 b.jpg", "2/4 c.jpg", "3/4 d.jpg"}));

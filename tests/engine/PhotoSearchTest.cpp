@@ -56,7 +56,7 @@ TEST_F(PhotoSearch, EveryFoundFileGetsOneLine) {
 
   // gone.jpg is deleted once the search has found it.
   TBatchCallbacks cb = Window.Callbacks();
-  cb.SearchEnds = [&] { QFile::remove(Src() + "gone.jpg"); };
+  Window.OnSearchDone = [&] { QFile::remove(Src() + "gone.jpg"); };
   Settings.Common.CopySkipped = false;
   const TBatchResult r = Run(cb);
 
@@ -127,8 +127,8 @@ TEST_F(PhotoSearch, StopRequestEndsTheSearch) {
   TBatchCallbacks cb = Window.Callbacks();
   cb.SearchStop = [&] { return ++polls >= 50; };
   QStringList brackets;
-  cb.SearchBegins = [&] { brackets << "begins"; };
-  cb.SearchEnds = [&] { brackets << "ends"; };
+  Window.OnSearchBegun = [&] { brackets << "begins"; };
+  Window.OnSearchDone = [&] { brackets << "ends"; };
   const TBatchResult r = Run(cb);
   EXPECT_EQ(r.Outcome, boStopped);
   EXPECT_EQ(polls, 50);  // asked no more once it said stop

@@ -21,6 +21,7 @@
 #endif
 
 #include "engine/BatchRun.h"
+#include "engine/RunEvents.h"
 #include "metadata/ExifJPEGImageEx.h"
 #include "platform/FormatSettings.h"
 #include "platform/JPEGImage.h"
@@ -94,9 +95,10 @@ struct TRunFlag : std::atomic<bool> {
   }
 };
 
-// The main window and the progress window as the run sees them: every call is
-// written down as a short event text.
-struct TFakeWindow {
+// The main window and the progress window as the run sees them: every
+// event and call is written down as a short event text, the status texts as
+// the window words them.
+struct TFakeWindow : IRunObserver {
   QStringList Events;
   QStringList PhotoList;
   TRunFlag Processing{false};
@@ -107,24 +109,57 @@ struct TFakeWindow {
   QDateTime Now = QDateTime(QDate(2016, 3, 2), QTime(9, 5, 30));
   std::function<void()> OnPump;  // what the "user" does while messages are pumped
   std::function<void(const QString&)> OnStatus0;
+  std::function<void()> OnSearchBegun, OnSearchDone;  // the search's brackets
   int PowerOffs = 0;
   QStringList OpenedFolders;
+  TRunCounts Counts;
+
+  TFakeWindow() = default;
+  TFakeWindow(const TFakeWindow&) = default;
+  TFakeWindow& operator=(const TFakeWindow&) = default;
+
+  void Status(int panel, const QString& text) {
+    Events << QStringLiteral("status%1 %2").arg(panel).arg(text);
+    if (panel == 0 && OnStatus0) OnStatus0(text);
+  }
+  void SearchBegun() override {
+    if (OnSearchBegun) OnSearchBegun();
+  }
+  void SearchDone(const QStringList& photos, bool stopped) override {
+    if (OnSearchDone) OnSearchDone();
+    PhotoList = photos;
+    if (stopped) return;
+    Status(0, QString());
+    Status(1, CounterText(0, int(photos.size())));
+    Events << QStringLiteral("max %1").arg(photos.size()) << "pos 0";
+  }
+  void RunBegun(int) override {
+    Counts = TRunCounts();
+    Events << "controls 0"
+           << "pos 0";
+    Stop = false;
+    Events << "show";
+    Processing = true;
+  }
+  void PhotoUnderWay(int, const QString& photo) override { Status(0, UnderWayText(photo)); }
+  void PhotoDone(const TPhotoDone& done) override { Counts.Add(done); }
+  void Progress(int done, int total) override {
+    Status(1, CounterText(Counts.Written + Counts.Kept, total));
+    Events << QStringLiteral("pos %1").arg(done);
+  }
+  void RunEnded() override {
+    Status(0, QString());
+    Processing = false;
+    Events << "hide"
+           << "controls 1";
+  }
 
   TBatchCallbacks Callbacks() {
     TBatchCallbacks cb;
-    cb.SetStatusText = [this](int panel, const QString& text) {
-      Events << QStringLiteral("status%1 %2").arg(panel).arg(text);
-      if (panel == 0 && OnStatus0) OnStatus0(text);
-    };
-    cb.SetControlsState = [this](bool on) { Events << QStringLiteral("controls %1").arg(on); };
-    cb.ShowProgress = [this] {
-      Stop = false;
-      Events << "show";
-    };
-    cb.HideProgress = [this] { Events << "hide"; };
-    cb.SetProgressMax = [this](int m) { Events << QStringLiteral("max %1").arg(m); };
-    cb.SetProgressPosition = [this](int p) { Events << QStringLiteral("pos %1").arg(p); };
-    cb.ProgressStop = [this] { return Stop; };
+    cb.Observer = this;
+    // A confirmed exit stops the run too.
+    cb.ProgressStop = [this] { return Stop || Closing; };
+    cb.Closing = [this] { return bool(Closing); };
     cb.ProcessMessages = [this] {
       if (OnPump) OnPump();
     };
@@ -141,9 +176,6 @@ struct TFakeWindow {
     };
     cb.Tick = [this] { return TickNow += TickStep; };
     cb.Now = [this] { return Now; };
-    cb.PhotoList = &PhotoList;
-    cb.Processing = &Processing;
-    cb.Closing = &Closing;
     return cb;
   }
 
@@ -153,6 +185,23 @@ struct TFakeWindow {
       if (e.startsWith(prefix)) out << e;
     return out;
   }
+};
+
+// Every event of a run, in order.
+struct TRunRecorder : IRunObserver {
+  QStringList Begun;  // the photos' paths
+  std::vector<TPhotoDone> Done;
+  QList<QPair<int, int>> Moves;  // done, total
+  std::vector<TRunDone> Finished;
+  std::function<void(int, int, const QString&)> OnBegun;
+
+  void PhotoBegun(int index, int count, const QString& photo) override {
+    Begun << photo;
+    if (OnBegun) OnBegun(index, count, photo);
+  }
+  void PhotoDone(const TPhotoDone& done) override { Done.push_back(done); }
+  void Progress(int done, int total) override { Moves.append({done, total}); }
+  void RunDone(const TRunDone& done) override { Finished.push_back(done); }
 };
 
 // A run from src/ to dst/ of a temporary folder, with the default settings

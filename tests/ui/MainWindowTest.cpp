@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,20 @@
 #include "ui/ProgressWindow.h"
 
 namespace {
+
+// A click on Process, waited for: the run goes on the window's run thread,
+// this thread runs its events meanwhile.
+void ProcessAndWait(TMainWindow& w) {
+  QEventLoop loop;
+  bool over = false;
+  const QMetaObject::Connection c = QObject::connect(&w, &TMainWindow::RunOver, &loop, [&] {
+    over = true;
+    loop.quit();
+  });
+  w.ButtonProcessClick();
+  if (!over) loop.exec();
+  QObject::disconnect(c);
+}
 
 // Answers message boxes as they open: each one is recorded and answered with
 // the next button of the script (Yes when the script has run out).
@@ -349,7 +364,7 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   w->Settings().Common = c;
 
   TBoxAnswerer answers({QMessageBox::Ok});
-  w->ButtonProcessClick();
+  ProcessAndWait(*w);
   ASSERT_EQ(answers.Texts.size(), 1);
   EXPECT_TRUE(answers.Texts[0].startsWith("2 of 2 photos stamped successfully in 00.00."))
       << answers.Texts[0].toStdString();
@@ -399,7 +414,7 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
     clicker.start(1);
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
     OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when Cancel is answered
-    w->ButtonProcessClick();
+    ProcessAndWait(*w);
     ASSERT_TRUE(clicked);
     ASSERT_GE(answers.Texts.size(), 2);
     EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
@@ -439,7 +454,7 @@ TEST_F(MainWindowTest, CancelDuringALongSearch) {
   });
   clicker.start(1);
   TBoxAnswerer answers({QMessageBox::Yes});
-  w->ButtonProcessClick();
+  ProcessAndWait(*w);
   ASSERT_TRUE(clicked);
   EXPECT_TRUE(inputsRested);
   EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});
@@ -467,7 +482,7 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
     closer.start(1);
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
     OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when the exit is answered
-    w->ButtonProcessClick();
+    ProcessAndWait(*w);
     ASSERT_TRUE(asked);
     ASSERT_GE(answers.Texts.size(), 1);
     EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
@@ -503,7 +518,7 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
   user.start(1);
   TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
   OnePhotoAtATime(*w, answers, 2);  // the first photo is under way through both questions
-  w->ButtonProcessClick();
+  ProcessAndWait(*w);
   ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
   EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
   EXPECT_EQ(answers.Texts[1], "Do you really want to cancel stamping process?");
@@ -712,11 +727,11 @@ TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
   c.OpenFolder = true;
   w->Settings().Common = c;
   TBoxAnswerer answers({});
-  w->ButtonProcessClick();
+  ProcessAndWait(*w);
   TCommon force = w->Settings().Common;
   force.OverwriteExisting = true;
   w->Settings().Common = force;
-  w->ButtonProcessClick();
+  ProcessAndWait(*w);
   EXPECT_EQ(FOpened, (QStringList{f.Destination, f.Destination}));
   ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
   EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped"));
@@ -779,7 +794,7 @@ TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
   w->SetStampText("Corvalen");
   {
     TBoxAnswerer answers({QMessageBox::Ok});
-    w->ButtonProcessClick();
+    ProcessAndWait(*w);
     ASSERT_EQ(answers.Texts.size(), 1);
     EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped")) << answers.Texts[0].toStdString();
   }

@@ -1,0 +1,82 @@
+// RunController: the main window's batch run, on a thread of its own.
+//
+// TRunController lives on its own QThread. Run starts a batch there; what
+// the run tells (RunEvents.h) comes back as signals, which reach the window
+// queued on its own thread; the message boxes, the opening of the folder and
+// the power-off are signals the run waits on (connect them blocking). The
+// window answers the run's requests through the setters, which any thread
+// may call.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "engine/BatchRun.h"
+#include "engine/RunEvents.h"
+#include "settings/SettingsBase.h"
+
+class TLogBase;
+
+class TRunController : public QObject {
+  Q_OBJECT
+ public:
+  explicit TRunController(TLogBase& log);
+  ~TRunController() override;
+
+  // The run's own copy of the settings: filled while no run is under way.
+  TSettingsValue& Settings() { return FSettings; }
+  // Called on a worker's thread as the work on each photo begins (tests).
+  std::function<void(int index, const QString& photo)> WorkBegins;
+
+  // The window's answers. A stop: confirmed while the progress window shows;
+  // a window shown resets it.
+  void SetStop(bool stop) { FStop = stop; }
+  void SetProgressShown(bool shown);
+  void SetSearchShown(bool shown);
+  // A question about the run opened (true) or closed (false): no new photo
+  // starts while one is open.
+  void QuestionOpen(bool open) { FQuestions += open ? 1 : -1; }
+  // The window is closing: the run stops and skips its finish.
+  void SetClosing(bool closing) { FClosing = closing; }
+
+  // Runs the batch on this object's thread; Finished follows.
+  Q_INVOKABLE void Run(const TBatchJob& job);
+
+ Q_SIGNALS:
+  void SearchBegun();
+  // The search has taken long enough to show that it goes on.
+  void SearchLong();
+  void SearchDone(const QStringList& photos, bool stopped);
+  void RunBegun(int count);
+  void PhotoBegun(int index, int count, const QString& photo);
+  void PhotoUnderWay(int index, const QString& photo);
+  void PhotoDone(const TPhotoDone& done);
+  void Progress(int done, int total);
+  void RunEnded();
+  void RunDone(const TRunDone& done);
+  void Message(int kind, const QString& text);  // a TBatchMessageKind
+  void OpenFolder(const QString& folder);
+  void PowerOff();
+  // The run is over: its result, or the error that ended it.
+  void Finished(const TBatchResult& result, const QString& error);
+
+ private:
+  class TForward;
+  TBatchCallbacks Callbacks();
+  bool SearchStop();
+
+  TLogBase& FLog;
+  TSettingsValue FSettings;
+  std::unique_ptr<TForward> FForward;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FProgressShown{false};
+  std::atomic<bool> FSearchShown{false};
+  std::atomic<int> FQuestions{0};
+  std::atomic<bool> FClosing{false};
+  QElapsedTimer FSearching;
+  bool FSearchLongTold = false;
+};

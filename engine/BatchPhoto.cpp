@@ -10,13 +10,10 @@
 #include <cstring>
 #include <new>
 
-#include "metadata/ExifJPEGImageEx.h"
-#include "metadata/JPEGOutput.h"
+#include "formats/PictureFormats.h"
+#include "metadata/Exif.h"
+#include "metadata/XMPUtils.h"
 #include "platform/ColorProfile.h"
-#include "platform/JPEGBlocks.h"
-#include "platform/JPEGImage.h"
-#include "platform/JPEGQuality.h"
-#include "platform/JPEGStrips.h"
 #include "platform/Machine.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
@@ -43,13 +40,13 @@ QString ErrorText(const std::exception& e, TPhotoOutcome& o) {
 // Whether the file Name of the folder is a whole picture (not one cut short).
 bool IsWholeIn(const TWriteFolder& folder, const QString& name) {
   QFile file;
-  return folder.OpenForReading(file, name) && IsWholeJPEG(file);
+  return folder.OpenForReading(file, name) && IsWholePicture(file, name);
 }
 
 // The photo's description that the mark is added to: the EXIF one, or the
 // XMP one when the EXIF block has none, which the mark would otherwise wipe
 // from the XMP packet that mirrors it.
-QString DescriptionToMark(TJPEGImageEx& image) {
+QString DescriptionToMark(IPictureContainer& image) {
   const QString exif = image.ExifData().ImageDescription();
   return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
@@ -57,31 +54,16 @@ QString DescriptionToMark(TJPEGImageEx& image) {
 // The quality a photo is written at: the one estimated from its own tables
 // when the settings say "same as the source" (the fixed one where it has
 // none), else the fixed one.
-int OutputQuality(const TOutput& output, QByteArrayView source) {
-  const int estimated = output.SameQuality ? EstimateJPEGQuality(source) : 0;
+int OutputQuality(const TOutput& output, const IPictureCodec& codec, QByteArrayView source) {
+  const int estimated = output.SameQuality ? codec.EstimateQuality(source) : 0;
   return std::clamp(estimated > 0 ? estimated : output.Quality, 1, 100);
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
 // carried over byte for byte instead of failing every step that looks into it
 // (the description mark, the save).
-void KeepUnreadableXMP(TJPEGImageEx& image) {
+void KeepUnreadableXMP(IPictureContainer& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
-}
-
-// What decoding and encoding a picture take beyond its strips: the whole
-// picture's coefficients when they are read at once (a progressive picture,
-// the lossless mode) and when the encoder keeps them for its fitted tables.
-qint64 MemoryBeyondStrips(QByteArrayView data, bool drawn, const TOutput& output) {
-  TJPEGFrameInfo frame;
-  try {
-    frame = ReadJPEGFrame(data);
-  } catch (const std::exception&) {
-    return 0;  // it will not decode far
-  }
-  const qint64 coefficients = JPEGCoefficientBytes(frame);
-  if (drawn && output.Lossless) return coefficients;
-  return (frame.Progressive ? coefficients : 0) + (drawn && output.Optimize ? coefficients : 0);
 }
 
 // Lines go into the photo's journal, each marked as a failure or not.
@@ -199,12 +181,12 @@ std::shared_ptr<TWriteFolder> TOutputFolders::Folder(const QString& folderText, 
 // Before the folders are open, what the destination holds is only looked at.
 bool TRunContext::IsFinished(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
-  return there.Kind == ekFile && !IsSource(there.Identity) && IsWholeJPEGFile(stamped);
+  return there.Kind == ekFile && !IsSource(there.Identity) && IsWholePictureFile(stamped);
 }
 
 bool TRunContext::IsToMend(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
-  return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholeJPEGFile(stamped);
+  return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholePictureFile(stamped);
 }
 
 QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
@@ -212,19 +194,21 @@ QString TRunContext::AlreadyInDestination(const QString& photo, const QString& s
   return photo + QStringLiteral(" already stamped in the destination");
 }
 
-TPhotoWorker::TPhotoWorker(const TRunContext& run)
-    : Run(run),
-      SourceImage(std::make_unique<TJPEGImageEx>()),
-      OutputImage(std::make_unique<TJPEGImageEx>()),
-      Transcoder(std::make_unique<TJPEGTranscoder>()),
-      BlockEditor(std::make_unique<TJPEGBlockEditor>()),
-      FRenderer(std::make_unique<TStampRenderer>()) {
-  SourceImage->Performance = jpBestQuality;
-  OutputImage->Performance = jpBestQuality;
+TPhotoWorker::TPhotoWorker(const TRunContext& run) : Run(run), FRenderer(std::make_unique<TStampRenderer>()) {
+  UseFormat(PictureFormats().front());
   FRenderer->PrepareStampFont(run.Settings);
 }
 
 TPhotoWorker::~TPhotoWorker() = default;
+
+// The objects for photos of the format, kept while the photos keep to it.
+void TPhotoWorker::UseFormat(const TPictureFormat& format) {
+  if (FFormat == &format) return;
+  SourceImage = format.MakeContainer();
+  OutputImage = format.MakeContainer();
+  FCodec = format.MakeCodec();
+  FFormat = &format;
+}
 
 TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
                                  const std::function<void()>& begun) {
@@ -248,7 +232,7 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
   // The output holds on to the photo's file for the segments it carries: let
   // it go before the next photo is read beside it.
   try {
-    OutputImage->Assign(QImage());
+    OutputImage->Clear();
   } catch (...) {
     if (!o.Error) o.Error = std::current_exception();
   }
@@ -298,6 +282,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (begun) begun();
 
   try {
+    UseFormat(PictureFormatOf(photo));
     KeepUnreadableXMP(*SourceImage);
     SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
@@ -327,7 +312,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   TStampRenderer& renderer = *FRenderer;
   const TStampRenderer::TCarryOver carryOver = renderer.CarryOver();
   const int orientation = int(SourceImage->ExifData().Orientation());
-  const QSize stored(SourceImage->Width(), SourceImage->Height());
+  const QSize stored = SourceImage->PictureSize();
   // A stamp that cannot lie whole inside the photo is not drawn at all. A dry
   // run decides the same from the photo's size alone.
   TStampPlan plan;
@@ -346,35 +331,30 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
     o.Lines = Lines;
   }
   QString encodeError;  // the encoder's failure is the save's, reported in its place
-  // Lossless mode: whether the photo's own blocks were kept, or why not.
-  bool keptBlocks = false;
   // The previews are made again from a small copy of the stamped picture.
   Reduced.Clear();
   const QSize previews = job.DryRun || !fits || settings.Output.KeepPreviews ? QSize() : PreviewsWanted();
   // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(Run.Memory,
-                            job.DryRun ? 0 : MemoryBeyondStrips(SourceImage->Data(), fits, settings.Output));
+  const bool inPlace = settings.Output.Lossless && (FFormat->Writes & pwInPlace);
+  const TMemoryShare memory(
+      Run.Memory,
+      job.DryRun ? 0 : FCodec->MemoryBeyondStrips(SourceImage->Bytes(), fits, inPlace, settings.Output.Optimize));
   try {
     if (job.DryRun) {
       // Nothing is decoded or written.
     } else if (!fits) {
-      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
-    } else if (settings.Output.Lossless && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
-      keptBlocks = true;
+      FCodec->Check(SourceImage->Bytes());  // copied, not stamped
+    } else if (inPlace && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
       ReduceKeptBlocks(previews);
     } else {
-      Reduced.Start(SourceImage->Width(), SourceImage->Height(), previews);
-      const int quality = OutputQuality(settings.Output, SourceImage->Data());
-      const bool optimize = settings.Output.Optimize;
-      Transcoder->Run(
-          SourceImage->Data(), SourceImage->Performance,
-          [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
-          [&](QImage& strip, int firstRow) {
-            plan.BlendInto(strip, QPoint(0, firstRow));
-            Reduced.Add(strip, firstRow);
-          });
+      Reduced.Start(stored.width(), stored.height(), previews);
+      const int quality = OutputQuality(settings.Output, *FCodec, SourceImage->Bytes());
+      FCodec->Transcode(SourceImage->Bytes(), quality, settings.Output.Optimize, [&](QImage& strip, int firstRow) {
+        plan.BlendInto(strip, QPoint(0, firstRow));
+        Reduced.Add(strip, firstRow);
+      });
     }
-  } catch (const EJPEGEncodeError& e) {
+  } catch (const EPictureEncodeError& e) {
     encodeError = ErrorText(e, o);
   } catch (const std::exception& e) {
     renderer.Restore(carryOver);  // as if this photo had never been drawn
@@ -426,37 +406,27 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (settings.Common.MarkStamped) Mark(o, photo);
 
   try {
-    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
+    OutputImage->Clear();  // clears the last photo's metadata; the picture is the codec's
   } catch (const std::exception& e) {
     o.Fail(photo + QStringLiteral(" assigning bitmap failed (") + ErrorText(e, o) + QStringLiteral(")"));
     return;
   }
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->CompressGrayscale =
-      keptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
+  OutputImage->SetGrayscale(FCodec->OutputGrayscale());
 
   CarryMetadata(o, photo);
-  CarryColorProfile(o, photo, !keptBlocks && Transcoder->DecodedThroughProfile());
+  CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
 
   KeepUnreadableXMP(*OutputImage);
-  OutputImage->Previews = nullptr;
-  if (Reduced.Active()) {
-    const bool gray = OutputImage->CompressGrayscale;
-    OutputImage->Previews = [this, gray](QSize size, qint64 maxBytes) {
-      try {
-        return EncodePreview(Reduced.Result(), size, maxBytes, gray);
-      } catch (const EJPEGError&) {
-        return QByteArray();  // the old preview is kept
-      }
-    };
-  }
-  OutputImage->CompressionQuality = OutputQuality(settings.Output, SourceImage->Data());
+  OutputImage->SetPreviewPicture(Reduced.Active() ? std::function<QImage()>([this] { return Reduced.Result(); })
+                                                  : nullptr);
+  OutputImage->SetQuality(OutputQuality(settings.Output, *FCodec, SourceImage->Bytes()));
   try {
-    if (!encodeError.isEmpty()) throw EJPEGEncodeError(encodeError);
+    if (!encodeError.isEmpty()) throw EPictureEncodeError(encodeError.toStdString());
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    const QByteArrayView picture = keptBlocks ? BlockEditor->Output() : Transcoder->Output();
+    const QByteArrayView picture = FCodec->Output();
     o.Output = OutputImage->WriteWithPicture(paths.Stamped, picture,
                                              Run.StampedFileOptions(status.Permissions, o.OutputFolder));
   } catch (const std::exception& e) {
@@ -476,50 +446,21 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
 // reason for the log, when the photo has to be encoded whole instead; true,
 // with why the Huffman tables could not all be kept where they could not.
 bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted) {
-  // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
-  // coded as RGB would be read as YCbCr.
-  try {
-    if (ReadJPEGFrame(SourceImage->Data()).Color == ccRGB) {
-      reencoded = QStringLiteral("RGB picture");
-      return false;
-    }
-  } catch (const EJPEGError&) {
-    // the editor says what is wrong with it
-  }
-  if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Run.Settings.Output.Optimize,
-                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); })) {
-    refitted = BlockEditor->Refitted();
-    return true;
-  }
-  reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
-                                                      : BlockEditor->Refusal();
-  return false;
+  return FCodec->EditInPlace(
+      SourceImage->Bytes(), plan.Dest, Run.Settings.Output.Optimize,
+      [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }, reencoded, refitted);
 }
 
 // The size a small copy of the stamped picture must cover for the previews
 // the photo's file holds; empty when it holds none (or they cannot be read).
-QSize TPhotoWorker::PreviewsWanted() const {
-  try {
-    const TJPEGFileParts parts = SplitJPEGFile(SourceImage->Data());
-    return LargestPreview(parts, Run.Settings.Common.KeepMETA ? &SourceImage->ExifData() : nullptr);
-  } catch (const std::exception&) {
-    return QSize();
-  }
-}
+QSize TPhotoWorker::PreviewsWanted() const { return SourceImage->PreviewsWanted(Run.Settings.Common.KeepMETA); }
 
 // Lossless mode: the small copy from the output's blocks, decoded at the
 // smallest of libjpeg's scales that still covers the previews.
 void TPhotoWorker::ReduceKeptBlocks(QSize wanted) {
   if (wanted.isEmpty()) return;
-  const QByteArrayView output = BlockEditor->Output();
-  TJPEGImage picture;
-  picture.SetData(QByteArray::fromRawData(output.data(), output.size()));
   QImage small;
-  try {
-    picture.DecodeScaledTo(small, TJPEGImage::ScaleDenominatorFor(picture.Width(), picture.Height(), wanted));
-  } catch (const EJPEGError&) {
-    return;  // the previews stay as they were
-  }
+  if (!FCodec->DecodeOutputCovering(wanted, small)) return;  // the previews stay as they were
   Reduced.Start(small.width(), small.height(), wanted);
   Reduced.Add(small.convertToFormat(QImage::Format_RGB32), 0);
 }
@@ -527,8 +468,8 @@ void TPhotoWorker::ReduceKeptBlocks(QSize wanted) {
 // The metadata the stamped photo carries over, each piece guarded by itself:
 // the photo is written without a piece that cannot be carried.
 void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
-  TJPEGImageEx& source = *SourceImage;
-  TJPEGImageEx& output = *OutputImage;
+  IPictureContainer& source = *SourceImage;
+  IPictureContainer& output = *OutputImage;
   const bool keepMeta = Run.Settings.Common.KeepMETA;
   if (!source.ExifData().Empty()) {
     try {
@@ -570,7 +511,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   // right (comments, other APPn segments, Photoshop resources, extended XMP,
   // the pictures of a multi-picture file); EXIF alone takes only its density.
   try {
-    output.CarrySegmentsFrom(source, keepMeta);
+    output.CarryFrom(source, keepMeta);
   } catch (const std::exception&) {
     o.Fail(photo + QStringLiteral(" assigning other segments failed"));
   }
@@ -598,7 +539,7 @@ void TPhotoWorker::Mark(TPhotoOutcome& o, const QString& photo) {
 // space, are written untagged (read as sRGB).
 void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile) {
   const QByteArray source = SourceImage->ICCProfile();
-  const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
+  const TProfileSpace written = OutputImage->Grayscale() ? psGray : psRGB;
   QByteArray profile;
   if (decodedThroughProfile)
     profile = SRGBProfile();

@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
+class QFile;
 class QIODevice;
 struct TSafeFileOptions;
 
@@ -144,6 +146,14 @@ class TJPEGImage {
   mutable TJPEGColorSpace FColorSpace = jcUnknown;
   mutable bool FDataGrayscale = false;  // whether FData was compressed as grayscale
 };
+
+// What LoadFromFile does before the file is read: opens it, refusing what
+// is no JPEG picture or is far too large for its frame header (EJPEGError).
+void OpenJPEGFile(QFile& file, const QString& fileName);
+// What SaveToFile does around its write: the bytes go into a safe file
+// named only once complete; answers the name, or empty when it was taken.
+QString SaveJPEGFile(const QString& fileName, const TSafeFileOptions& options,
+                     const std::function<void(QIODevice&)>& write);
 
 // Compresses rows as a baseline JFIF JPEG at the given quality (1..100)
 // through jpeg_set_defaults and jpeg_set_quality; grayscale: one component,

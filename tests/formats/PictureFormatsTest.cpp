@@ -1,6 +1,7 @@
 // The registry of picture formats: the extensions the search looks for, a
 // file matched to its row by its first bytes, else by its extension, the
-// stamped file's name, and whether a file is a whole picture.
+// stamped file's name, and whether a file is a whole picture; and what the
+// worker asks of a row's container and codec, through their interfaces alone.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,7 +9,9 @@
 #include <QTemporaryDir>
 
 #include "formats/PictureFormats.h"
+#include "metadata/Exif.h"
 #include "platform/JPEGImage.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -73,6 +76,52 @@ TEST(PictureFormats, WholeOrCutShort) {
   EXPECT_TRUE(IsWholePictureFile(whole));
   EXPECT_FALSE(IsWholePictureFile(cut));
   EXPECT_FALSE(IsWholePictureFile(tmp.filePath("missing.jpg")));
+}
+
+// A photo read, stamped by the codec (strip by strip, or in place) and
+// written by a second container carrying the first one's metadata.
+TEST(PictureFormats, ContainerAndCodecStampAPhotoKeepingItsMetadata) {
+  const QString photo = QStringLiteral(CORVALEN_SAMPLES_DIR "/cameras/Canon_40D.jpg");
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const TPictureFormat& format = PictureFormatOf(photo);
+  ASSERT_TRUE(format.Writes & pwPicture);
+  const std::unique_ptr<IPictureContainer> source = format.MakeContainer();
+  source->LoadFromFile(photo);
+  ASSERT_FALSE(source->ExifData().CameraModel().isEmpty());
+  const QRect mark(0, 0, 32, 32);
+  const auto paint = [&](QImage& part, QPoint origin) {
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x)
+        if (mark.contains(origin + QPoint(x, y))) part.setPixel(x, y, qRgb(255, 0, 0));
+  };
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "strip by strip");
+    const std::unique_ptr<IPictureCodec> codec = format.MakeCodec();
+    QString reencoded, refitted;
+    if (inPlace)
+      ASSERT_TRUE(codec->EditInPlace(source->Bytes(), mark, false, paint, reencoded, refitted))
+          << reencoded.toStdString();
+    else
+      codec->Transcode(source->Bytes(), 90, false, [&](QImage& strip, int row) { paint(strip, QPoint(0, row)); });
+    const std::unique_ptr<IPictureContainer> output = format.MakeContainer();
+    output->SetExifData(source->ExifData());
+    output->CarryFrom(*source, true);
+    output->SetGrayscale(codec->OutputGrayscale());
+    const QString path = tmp.filePath(inPlace ? "in-place.jpg" : "strips.jpg");
+    const std::unique_ptr<TSafeFile> file = output->WriteWithPicture(path, codec->Output(), TSafeFileOptions());
+    ASSERT_TRUE(file->Commit());
+
+    const std::unique_ptr<IPictureContainer> back = format.MakeContainer();
+    back->LoadFromFile(path);
+    EXPECT_EQ(back->PictureSize(), source->PictureSize());
+    EXPECT_EQ(back->ExifData().CameraModel(), source->ExifData().CameraModel());
+    QImage picture;
+    codec->DecodeScaled(back->Bytes(), 1, picture);
+    const QRgb stamped = picture.pixel(8, 8);
+    EXPECT_GT(qRed(stamped), 200);
+    EXPECT_LT(qGreen(stamped), 60);
+  }
 }
 
 }  // namespace

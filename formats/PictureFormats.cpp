@@ -32,6 +32,7 @@ QString ExtensionOf(const QString& name) {
 }
 
 const TPictureFormat* Sniffed(QIODevice& file) {
+  file.seek(0);
   const QByteArray head = file.read(kSniffBytes);
   file.seek(0);
   for (const TPictureFormat& f : PictureFormats())

@@ -4,6 +4,7 @@
 // photo's turn.
 #include "engine/BatchPhoto.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -282,9 +283,16 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, cons
   if (begun) begun();
 
   try {
-    UseFormat(PictureFormatOf(photo));
+    // The file is opened once: its first bytes pick its format's objects,
+    // which read it from there. One that cannot be opened says why on loading.
+    QFile file;
+    const bool opened = OpenForReading(file, photo);
+    UseFormat(opened ? PictureFormatOf(file, photo) : PictureFormatNamed(photo));
     KeepUnreadableXMP(*SourceImage);
-    SourceImage->LoadFromFile(photo);
+    if (opened)
+      SourceImage->LoadFromOpenFile(file);
+    else
+      SourceImage->LoadFromFile(photo);
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     o.Fail(photo + QStringLiteral(" loading failed (") + ErrorText(e, o) + QStringLiteral(")") + copied);

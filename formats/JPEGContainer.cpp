@@ -9,6 +9,11 @@ TJPEGContainer::TJPEGContainer() { FImage.Performance = jpBestQuality; }
 
 void TJPEGContainer::LoadFromFile(const QString& fileName) { FImage.LoadFromFile(fileName); }
 
+void TJPEGContainer::LoadFromOpenFile(QIODevice& file) {
+  CheckJPEGFile(file);
+  FImage.LoadFromStream(file);
+}
+
 void TJPEGContainer::CarryFrom(const IPictureContainer& source, bool everything) {
   // Only a JPEG file has segments to carry into another.
   if (const auto* jpeg = dynamic_cast<const TJPEGContainer*>(&source))

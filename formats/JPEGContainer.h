@@ -10,6 +10,7 @@ class TJPEGContainer final : public IPictureContainer {
   TJPEGContainer();
 
   void LoadFromFile(const QString& fileName) override;
+  void LoadFromOpenFile(QIODevice& file) override;
   const QByteArray& Bytes() const override { return FImage.Data(); }
   QSize PictureSize() const override { return QSize(FImage.Width(), FImage.Height()); }
   void Clear() override { FImage.Assign(QImage()); }

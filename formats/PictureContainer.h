@@ -29,6 +29,8 @@ class IPictureContainer {
   // Reads the file whole: its metadata into the objects, its bytes into
   // Bytes(). Throws with the reason when it is not a picture of the format.
   virtual void LoadFromFile(const QString& fileName) = 0;
+  // The same for a file opened for reading already (at its start).
+  virtual void LoadFromOpenFile(QIODevice& file) = 0;
   // The file as read: what the codec decodes.
   virtual const QByteArray& Bytes() const = 0;
   // The picture's size, from its header; empty when it is unreadable.

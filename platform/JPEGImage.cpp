@@ -202,6 +202,8 @@ void OpenJPEGFile(QFile& file, const QString& fileName) {
   CheckBeforeReading(file);
 }
 
+void CheckJPEGFile(QIODevice& file) { CheckBeforeReading(file); }
+
 void TJPEGImage::LoadFromFile(const QString& fileName) {
   QFile file;
   OpenJPEGFile(file, fileName);

@@ -150,6 +150,8 @@ class TJPEGImage {
 // What LoadFromFile does before the file is read: opens it, refusing what
 // is no JPEG picture or is far too large for its frame header (EJPEGError).
 void OpenJPEGFile(QFile& file, const QString& fileName);
+// Those checks alone, for a file opened already (at its start).
+void CheckJPEGFile(QIODevice& file);
 // What SaveToFile does around its write: the bytes go into a safe file
 // named only once complete; answers the name, or empty when it was taken.
 QString SaveJPEGFile(const QString& fileName, const TSafeFileOptions& options,

@@ -31,10 +31,16 @@ def fail(why):
     sys.exit(1)
 
 
+# Calls that count where they ended, not where they started.
+ENDS_WHERE_DONE = r"(f(data)?sync|open|openat)\("
+
+
 def joined_lines(path):
     """The trace's calls, each as one line: a call another thread interrupted
     ("<unfinished ...>", then "<... resumed>") is put back together where it
-    started, except a sync, which counts where it ended."""
+    started, except a sync or an open, which count where they ended (the
+    descriptor an open answers exists only from then: until then another
+    thread may still be using and closing that number)."""
     pending = {}
     out = []
     with open(path, errors="replace") as f:
@@ -48,14 +54,14 @@ def joined_lines(path):
                 head = text[: -len("<unfinished ...>")]
                 slot = [head]
                 pending[pid] = slot
-                if not re.match(r"f(data)?sync\(", head):
+                if not re.match(ENDS_WHERE_DONE, head):
                     out.append(slot)
                 continue
             r = re.match(r"<\.\.\. (\w+) resumed>(.*)", text)
             if r and pid in pending:
                 slot = pending.pop(pid)
                 slot[0] = slot[0] + r.group(2)
-                if re.match(r"f(data)?sync\(", slot[0]):
+                if re.match(ENDS_WHERE_DONE, slot[0]):
                     out.append(slot)
                 continue
             out.append([text])

@@ -15,7 +15,8 @@
 
 #include "cli/Cli.h"
 #include "cli/CliSettings.h"
-#include "metadata/ExifJPEGImageEx.h"
+#include "formats/PictureFormats.h"
+#include "metadata/Exif.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
@@ -117,7 +118,7 @@ int RunTagsCommand(const QStringList& args) {
   TStampValueOptions options = StampValueOptionsFor(settings);
   TStderrLog log;
   int status = 0;
-  TJPEGImageEx image;
+  std::unique_ptr<IPictureContainer> image;
   QJsonArray objects;
   int number = 0;
   for (const QString& photo : photos) {
@@ -126,7 +127,9 @@ int RunTagsCommand(const QStringList& args) {
       const QFileInfo info(photo);
       if (info.isDir()) throw std::runtime_error("is a folder, not a photo");
       if (!info.exists()) throw std::runtime_error("no such file");
-      image.LoadFromFile(photo);
+      // Each photo is read as its own format.
+      image = PictureFormatOf(photo).MakeContainer();
+      image->LoadFromFile(photo);
     } catch (const std::exception& e) {
       const QString why = QString::fromUtf8(e.what());
       Print(stderr,
@@ -141,7 +144,7 @@ int RunTagsCommand(const QStringList& args) {
     options.Counter = number;
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
-      ExpandStampLines(line, options, image.ExifData(), 0, false, log);
+      ExpandStampLines(line, options, image->ExifData(), 0, false, log);
       const QString value = line.join(QLatin1Char('\n'));
       out += tag + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
       object.insert(tag, value);

@@ -4,6 +4,7 @@
 // photo's turn.
 #include "engine/BatchPhoto.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -11,13 +12,10 @@
 #include <new>
 
 #include "engine/RunWording.h"
-#include "metadata/ExifJPEGImageEx.h"
-#include "metadata/JPEGOutput.h"
+#include "formats/PictureFormats.h"
+#include "metadata/Exif.h"
+#include "metadata/XMPUtils.h"
 #include "platform/ColorProfile.h"
-#include "platform/JPEGBlocks.h"
-#include "platform/JPEGImage.h"
-#include "platform/JPEGQuality.h"
-#include "platform/JPEGStrips.h"
 #include "platform/Machine.h"
 #include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
@@ -42,13 +40,13 @@ QString ErrorText(const std::exception& e, TPhotoOutcome& o) {
 // Whether the file Name of the folder is a whole picture (not one cut short).
 bool IsWholeIn(const TWriteFolder& folder, const QString& name) {
   QFile file;
-  return folder.OpenForReading(file, name) && IsWholeJPEG(file);
+  return folder.OpenForReading(file, name) && IsWholePicture(file, name);
 }
 
 // The photo's description that the mark is added to: the EXIF one, or the
 // XMP one when the EXIF block has none, which the mark would otherwise wipe
 // from the XMP packet that mirrors it.
-QString DescriptionToMark(TJPEGImageEx& image) {
+QString DescriptionToMark(IPictureContainer& image) {
   const QString exif = image.ExifData().ImageDescription();
   return TrimBlanksAndControls(exif).isEmpty() ? XMPDescription(image.XMPPacket()) : exif;
 }
@@ -56,31 +54,16 @@ QString DescriptionToMark(TJPEGImageEx& image) {
 // The quality a photo is written at: the one estimated from its own tables
 // when the settings say "same as the source" (the fixed one where it has
 // none), else the fixed one.
-int OutputQuality(const TOutput& output, QByteArrayView source) {
-  const int estimated = output.SameQuality ? EstimateJPEGQuality(source) : 0;
+int OutputQuality(const TOutput& output, const IPictureCodec& codec, QByteArrayView source) {
+  const int estimated = output.SameQuality ? codec.EstimateQuality(source) : 0;
   return std::clamp(estimated > 0 ? estimated : output.Quality, 1, 100);
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
 // carried over byte for byte instead of failing every step that looks into it
 // (the description mark, the save).
-void KeepUnreadableXMP(TJPEGImageEx& image) {
+void KeepUnreadableXMP(IPictureContainer& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
-}
-
-// What decoding and encoding a picture take beyond its strips: the whole
-// picture's coefficients when they are read at once (a progressive picture,
-// the lossless mode) and when the encoder keeps them for its fitted tables.
-qint64 MemoryBeyondStrips(QByteArrayView data, bool drawn, const TOutput& output) {
-  TJPEGFrameInfo frame;
-  try {
-    frame = ReadJPEGFrame(data);
-  } catch (const std::exception&) {
-    return 0;  // it will not decode far
-  }
-  const qint64 coefficients = JPEGCoefficientBytes(frame);
-  if (drawn && output.Lossless) return coefficients;
-  return (frame.Progressive ? coefficients : 0) + (drawn && output.Optimize ? coefficients : 0);
 }
 
 }  // namespace
@@ -188,12 +171,12 @@ std::shared_ptr<TWriteFolder> TOutputFolders::Folder(const QString& folderText, 
 // Before the folders are open, what the destination holds is only looked at.
 bool TRunContext::IsFinished(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
-  return there.Kind == ekFile && !IsSource(there.Identity) && IsWholeJPEGFile(stamped);
+  return there.Kind == ekFile && !IsSource(there.Identity) && IsWholePictureFile(stamped);
 }
 
 bool TRunContext::IsToMend(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
-  return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholeJPEGFile(stamped);
+  return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholePictureFile(stamped);
 }
 
 TDestinationFacts TRunContext::LookAt(const QString& stamped) const {
@@ -215,19 +198,26 @@ QString TRunContext::AlreadyInDestination(const QString& photo, const QString& s
 
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
     : Run(run),
-      SourceImage(std::make_unique<TJPEGImageEx>()),
-      OutputImage(std::make_unique<TJPEGImageEx>()),
-      Transcoder(std::make_unique<TJPEGTranscoder>()),
-      BlockEditor(std::make_unique<TJPEGBlockEditor>()),
       FRenderer(std::make_unique<TStampRenderer>()),
       FLayer(
           MakeStampLayer(*FRenderer, run.Settings, {run.Job.StampText, run.Job.Corner, run.Offset, run.ValueOptions})),
       FCarry(FLayer->Fresh()) {
-  SourceImage->Performance = jpBestQuality;
-  OutputImage->Performance = jpBestQuality;
+  UseFormat(PictureFormats().front());
 }
 
 TPhotoWorker::~TPhotoWorker() = default;
+
+// Lossless mode, where the photo's format can edit its picture in place.
+bool TPhotoWorker::InPlace() const { return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace); }
+
+// The objects for photos of the format, kept while the photos keep to it.
+void TPhotoWorker::UseFormat(const TPictureFormat& format) {
+  if (FFormat == &format) return;
+  SourceImage = format.MakeContainer();
+  OutputImage = format.MakeContainer();
+  FCodec = format.MakeCodec();
+  FFormat = &format;
+}
 
 TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
                                  const std::function<void()>& begun) {
@@ -252,7 +242,7 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
   // The output holds on to the photo's file for the segments it carries: let
   // it go before the next photo is read beside it.
   try {
-    OutputImage->Assign(QImage());
+    OutputImage->Clear();
   } catch (...) {
     if (!o.Error) o.Error = std::current_exception();
   }
@@ -293,8 +283,8 @@ void TPhotoWorker::Execute(TPhotoOutcome& o, const QString& photo, const TPhotoD
   // The previews are made again from a small copy of the stamped picture.
   Reduced.Clear();
   // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(Run.Memory,
-                            MemoryBeyondStrips(SourceImage->Data(), decision.Stamps(), Run.Settings.Output));
+  const TMemoryShare memory(Run.Memory, FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(),
+                                                                   Run.Settings.Output.Optimize));
   if (!PassPicture(o, photo, decision, pass)) return;
   Tell(o, photo, decision);
   if (decision.Stamps()) Save(o, photo, pass, permissions);
@@ -356,8 +346,16 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
 
 bool TPhotoWorker::Load(TPhotoOutcome& o, const QString& photo) {
   try {
+    // The file is opened once: its first bytes pick its format's objects,
+    // which read it from there. One that cannot be opened says why on loading.
+    QFile file;
+    const bool opened = OpenForReading(file, photo);
+    UseFormat(opened ? PictureFormatOf(file, photo) : PictureFormatNamed(photo));
     KeepUnreadableXMP(*SourceImage);
-    SourceImage->LoadFromFile(photo);
+    if (opened)
+      SourceImage->LoadFromOpenFile(file);
+    else
+      SourceImage->LoadFromFile(photo);
     return true;
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
@@ -394,7 +392,7 @@ TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const 
   TPictureFacts facts;
   facts.Path = photo;
   facts.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
-  facts.Size = QSize(SourceImage->Width(), SourceImage->Height());
+  facts.Size = SourceImage->PictureSize();
   facts.Orientation = int(SourceImage->ExifData().Orientation());
   facts.Exif = &SourceImage->ExifData();
   return facts;
@@ -410,17 +408,17 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
   const TStampPlan& plan = decision.Stamp.Plan;
   try {
     if (!decision.Stamps()) {
-      Transcoder->Check(SourceImage->Data(), SourceImage->Performance);  // copied, not stamped
+      FCodec->Check(SourceImage->Bytes());  // copied, not stamped
     } else {
       const QSize previews = output.KeepPreviews ? QSize() : PreviewsWanted();
-      if (output.Lossless && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
+      if (InPlace() && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
         pass.KeptBlocks = true;
         ReduceKeptBlocks(previews);
       } else {
         Encode(plan, previews);
       }
     }
-  } catch (const EJPEGEncodeError& e) {
+  } catch (const EPictureEncodeError& e) {
     pass.EncodeError = ErrorText(e, o);  // the save's failure, reported in its place
   } catch (const std::exception& e) {
     FCarry = decision.Stamp.Carry.In;  // as if this photo had never been drawn
@@ -434,16 +432,13 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
 }
 
 void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
-  Reduced.Start(SourceImage->Width(), SourceImage->Height(), previews);
-  const int quality = OutputQuality(Run.Settings.Output, SourceImage->Data());
-  const bool optimize = Run.Settings.Output.Optimize;
-  Transcoder->Run(
-      SourceImage->Data(), SourceImage->Performance,
-      [&](const TJPEGFrameInfo& frame) { return EncodeOptionsKeeping(frame, quality, optimize); },
-      [&](QImage& strip, int firstRow) {
-        plan.BlendInto(strip, QPoint(0, firstRow));
-        Reduced.Add(strip, firstRow);
-      });
+  const QSize stored = SourceImage->PictureSize();
+  Reduced.Start(stored.width(), stored.height(), previews);
+  const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
+  FCodec->Transcode(SourceImage->Bytes(), quality, Run.Settings.Output.Optimize, [&](QImage& strip, int firstRow) {
+    plan.BlendInto(strip, QPoint(0, firstRow));
+    Reduced.Add(strip, firstRow);
+  });
 }
 
 // A photo the stamp passes over, like one without the data: unmarked, copied
@@ -462,7 +457,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   if (settings.Common.MarkStamped) Mark(o, photo);
 
   try {
-    OutputImage->Assign(QImage());  // clears the last photo's metadata; the picture is the transcoder's
+    OutputImage->Clear();  // clears the last photo's metadata; the picture is the codec's
   } catch (const std::exception& e) {
     const QString why = ErrorText(e, o);
     o.Fail(photo, PhotoLine(prAssigning, why));
@@ -470,19 +465,18 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   }
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->CompressGrayscale =
-      pass.KeptBlocks ? BlockEditor->SourceFrame().Color == ccGray : Transcoder->Options().Grayscale;
+  OutputImage->SetGrayscale(FCodec->OutputGrayscale());
 
   CarryMetadata(o, photo);
-  CarryColorProfile(o, photo, !pass.KeptBlocks && Transcoder->DecodedThroughProfile());
+  CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
   OfferPreviews();
-  OutputImage->CompressionQuality = OutputQuality(settings.Output, SourceImage->Data());
+  OutputImage->SetQuality(OutputQuality(settings.Output, *FCodec, SourceImage->Bytes()));
   try {
-    if (!pass.EncodeError.isEmpty()) throw EJPEGEncodeError(pass.EncodeError);
+    if (!pass.EncodeError.isEmpty()) throw EPictureEncodeError(pass.EncodeError.toStdString());
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    const QByteArrayView picture = pass.KeptBlocks ? BlockEditor->Output() : Transcoder->Output();
+    const QByteArrayView picture = FCodec->Output();
     o.Output =
         OutputImage->WriteWithPicture(o.Paths.Stamped, picture, Run.StampedFileOptions(permissions, o.OutputFolder));
   } catch (const std::exception& e) {
@@ -501,16 +495,8 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
 // The previews the output holds are made from the small copy of the stamped
 // picture, where one was made.
 void TPhotoWorker::OfferPreviews() {
-  OutputImage->Previews = nullptr;
-  if (!Reduced.Active()) return;
-  const bool gray = OutputImage->CompressGrayscale;
-  OutputImage->Previews = [this, gray](QSize size, qint64 maxBytes) {
-    try {
-      return EncodePreview(Reduced.Result(), size, maxBytes, gray);
-    } catch (const EJPEGError&) {
-      return QByteArray();  // the old preview is kept
-    }
-  };
+  OutputImage->SetPreviewPicture(Reduced.Active() ? std::function<QImage()>([this] { return Reduced.Result(); })
+                                                  : nullptr);
 }
 
 // Lossless mode: the photo's own blocks, with only the stamp's MCUs decoded,
@@ -518,50 +504,21 @@ void TPhotoWorker::OfferPreviews() {
 // reason for the log, when the photo has to be encoded whole instead; true,
 // with why the Huffman tables could not all be kept where they could not.
 bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted) {
-  // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
-  // coded as RGB would be read as YCbCr.
-  try {
-    if (ReadJPEGFrame(SourceImage->Data()).Color == ccRGB) {
-      reencoded = QStringLiteral("RGB picture");
-      return false;
-    }
-  } catch (const EJPEGError&) {
-    // the editor says what is wrong with it
-  }
-  if (BlockEditor->Run(SourceImage->Data(), plan.Dest, SourceImage->Performance, Run.Settings.Output.Optimize,
-                       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); })) {
-    refitted = BlockEditor->Refitted();
-    return true;
-  }
-  reencoded = BlockEditor->Refused() == brLargeRegion ? QStringLiteral("the stamp covers most of the picture")
-                                                      : BlockEditor->Refusal();
-  return false;
+  return FCodec->EditInPlace(
+      SourceImage->Bytes(), plan.Dest, Run.Settings.Output.Optimize,
+      [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }, reencoded, refitted);
 }
 
 // The size a small copy of the stamped picture must cover for the previews
 // the photo's file holds; empty when it holds none (or they cannot be read).
-QSize TPhotoWorker::PreviewsWanted() const {
-  try {
-    const TJPEGFileParts parts = SplitJPEGFile(SourceImage->Data());
-    return LargestPreview(parts, Run.Settings.Common.KeepMETA ? &SourceImage->ExifData() : nullptr);
-  } catch (const std::exception&) {
-    return QSize();
-  }
-}
+QSize TPhotoWorker::PreviewsWanted() const { return SourceImage->PreviewsWanted(Run.Settings.Common.KeepMETA); }
 
 // Lossless mode: the small copy from the output's blocks, decoded at the
 // smallest of libjpeg's scales that still covers the previews.
 void TPhotoWorker::ReduceKeptBlocks(QSize wanted) {
   if (wanted.isEmpty()) return;
-  const QByteArrayView output = BlockEditor->Output();
-  TJPEGImage picture;
-  picture.SetData(QByteArray::fromRawData(output.data(), output.size()));
   QImage small;
-  try {
-    picture.DecodeScaledTo(small, TJPEGImage::ScaleDenominatorFor(picture.Width(), picture.Height(), wanted));
-  } catch (const EJPEGError&) {
-    return;  // the previews stay as they were
-  }
+  if (!FCodec->DecodeOutputCovering(wanted, small)) return;  // the previews stay as they were
   Reduced.Start(small.width(), small.height(), wanted);
   Reduced.Add(small.convertToFormat(QImage::Format_RGB32), 0);
 }
@@ -569,8 +526,8 @@ void TPhotoWorker::ReduceKeptBlocks(QSize wanted) {
 // The metadata the stamped photo carries over, each piece guarded by itself:
 // the photo is written without a piece that cannot be carried.
 void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
-  TJPEGImageEx& source = *SourceImage;
-  TJPEGImageEx& output = *OutputImage;
+  IPictureContainer& source = *SourceImage;
+  IPictureContainer& output = *OutputImage;
   const bool keepMeta = Run.Settings.Common.KeepMETA;
   if (!source.ExifData().Empty()) {
     try {
@@ -612,7 +569,7 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   // right (comments, other APPn segments, Photoshop resources, extended XMP,
   // the pictures of a multi-picture file); EXIF alone takes only its density.
   try {
-    output.CarrySegmentsFrom(source, keepMeta);
+    output.CarryFrom(source, keepMeta);
   } catch (const std::exception&) {
     o.FailNote(MetadataFailedLine(photo, mpSegments));
   }
@@ -640,7 +597,7 @@ void TPhotoWorker::Mark(TPhotoOutcome& o, const QString& photo) {
 // space, are written untagged (read as sRGB).
 void TPhotoWorker::CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile) {
   const QByteArray source = SourceImage->ICCProfile();
-  const TProfileSpace written = OutputImage->CompressGrayscale ? psGray : psRGB;
+  const TProfileSpace written = OutputImage->Grayscale() ? psGray : psRGB;
   QByteArray profile;
   if (decodedThroughProfile)
     profile = SRGBProfile();

@@ -33,9 +33,9 @@
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
-class TJPEGBlockEditor;
-class TJPEGImageEx;
-class TJPEGTranscoder;
+class IPictureCodec;
+class IPictureContainer;
+struct TPictureFormat;
 
 // The destination's folders that a run writes into: the destination opened
 // once (made when missing) by its path, every folder below it opened level by
@@ -147,10 +147,10 @@ struct TPhotoOutcome {
   void FailNote(const QString& text);
 };
 
-// A worker's objects, made once and reused from photo to photo: the two JPEG
-// images, the transcoder, the stamp layer with its renderer and font, and
-// what its last plan left for the next. One per worker thread; nothing in it
-// is shared with another worker.
+// A worker's objects, made once and reused from photo to photo: the two
+// containers and the codec of the photos' format, the stamp layer with its
+// renderer and font, and what its last plan left for the next. One per worker
+// thread; nothing in it is shared with another worker.
 class TPhotoWorker {
  public:
   explicit TPhotoWorker(const TRunContext& run);
@@ -192,17 +192,19 @@ class TPhotoWorker {
   void Mark(TPhotoOutcome& o, const QString& photo);
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
+  void UseFormat(const TPictureFormat& format);
+  bool InPlace() const;
   bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted);
   QSize PreviewsWanted() const;
   void ReduceKeptBlocks(QSize wanted);
 
   const TRunContext& Run;
-  std::unique_ptr<TJPEGImageEx> SourceImage;
-  std::unique_ptr<TJPEGImageEx> OutputImage;      // the output's metadata; its picture is streamed
-  std::unique_ptr<TJPEGTranscoder> Transcoder;    // decodes, stamps and encodes a photo strip by strip
-  std::unique_ptr<TJPEGBlockEditor> BlockEditor;  // lossless mode: encodes only the stamp's blocks
-  std::unique_ptr<TStampRenderer> FRenderer;      // holds the stamp raster and its font
-  std::unique_ptr<IStampLayer> FLayer;            // the text stamp, drawn by FRenderer
+  const TPictureFormat* FFormat = nullptr;  // of the last photo: the objects below are its
+  std::unique_ptr<IPictureContainer> SourceImage;
+  std::unique_ptr<IPictureContainer> OutputImage;  // the output's metadata; its picture is streamed
+  std::unique_ptr<IPictureCodec> FCodec;           // decodes, stamps and encodes a photo
+  std::unique_ptr<TStampRenderer> FRenderer;       // holds the stamp raster and its font
+  std::unique_ptr<IStampLayer> FLayer;             // the text stamp, drawn by FRenderer
   TStampCarry FCarry;
   TPictureReducer Reduced;        // the stamped picture, small, for its previews
   const char* FStep = "loading";  // what a failure for want of memory is logged as failing

@@ -28,6 +28,7 @@
 #include "engine/OrderedPool.h"
 #include "engine/OutputFiles.h"
 #include "engine/PhotoSearch.h"
+#include "formats/PictureFormats.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
 #include "platform/SafeFile.h"
@@ -584,10 +585,16 @@ TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Se
 }
 
 QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
-  QList<TFoundPhoto> found, jpeg;
-  FindPhotos(Source + QStringLiteral("*.jpg"), found, Search);
-  if (!Search.Stopped) FindPhotos(Source + QStringLiteral("*.jpeg"), jpeg, Search);
-  return found + jpeg;
+  // Each format's extensions in turn, each over the whole tree.
+  QList<TFoundPhoto> found;
+  const QStringList extensions = PhotoExtensions();
+  for (qsizetype i = 0; i < extensions.size(); ++i) {
+    if (i > 0 && Search.Stopped) break;
+    QList<TFoundPhoto> more;
+    FindPhotos(Source + QStringLiteral("*.") + extensions[i], more, Search);
+    found += more;
+  }
+  return found;
 }
 
 QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {

@@ -32,7 +32,6 @@
 #include "settings/SettingsBase.h"
 #include "stamp/StampMark.h"
 
-class TJPEGImageEx;
 class TLogBase;
 
 // What the main window holds for a run.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "formats/PictureFormats.h"
 #include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
 #include "platform/VisibleText.h"
@@ -81,7 +82,7 @@ TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const 
   p.Relative = photoPath;
   const qsizetype at = source.isEmpty() ? -1 : photoPath.indexOf(source, 0, Qt::CaseInsensitive);
   if (at >= 0) p.Relative.remove(at, source.size());
-  p.Stamped = destination + output.StampedDir + p.Relative;
+  p.Stamped = destination + output.StampedDir + OutputFileName(p.Relative);  // as its format writes it
   p.Unstamped = destination + output.UnstampedDir + p.Relative;
   p.StampedFolder = ExtractFolder(p.Stamped);
   return p;

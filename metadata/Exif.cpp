@@ -551,24 +551,65 @@ void TExifSection::Load(const std::shared_ptr<IFoundTiffDirectory>& directory, b
 // ---------------------------------------------------------------------------
 // TCustomExifData
 
-namespace {
+// ---------------------------------------------------------------------------
+// TExifThumbnail
 
-// The thumbnail image: tells its data object when its picture changes.
-class TExifThumbnail final : public TJPEGImage {
- public:
-  explicit TExifThumbnail(TCustomExifData* owner) : FOwner(owner) {}
-  void Attach(TCustomExifData* owner) { FOwner = owner; }
+void TExifThumbnail::Changed() {
+  if (FOwner) FOwner->ThumbnailChanged();
+}
 
- protected:
-  void Changed() override {
-    if (FOwner) FOwner->ThumbnailChanged();
+int TExifThumbnail::Width() const {
+  if (!FRaster.isNull()) return FRaster.width();
+  int width = 0, height = 0;
+  TJPEGImage::ReadSize(FData, width, height);
+  return width;
+}
+
+int TExifThumbnail::Height() const {
+  if (!FRaster.isNull()) return FRaster.height();
+  int width = 0, height = 0;
+  TJPEGImage::ReadSize(FData, width, height);
+  return height;
+}
+
+const QByteArray& TExifThumbnail::Data() const {
+  const int quality = std::clamp(CompressionQuality, 1, 100);
+  if (!FRaster.isNull() && (FData.isEmpty() || FDataQuality != quality)) {
+    FData = EncodeJPEG(FRaster, quality);
+    FDataQuality = quality;
   }
+  return FData;
+}
 
- private:
-  TCustomExifData* FOwner;
-};
+QImage TExifThumbnail::ToImage() const {
+  if (!FRaster.isNull()) return FRaster.convertToFormat(QImage::Format_RGB32);
+  TJPEGImage picture;
+  picture.SetData(FData);
+  return picture.ToImage();
+}
 
-}  // namespace
+void TExifThumbnail::SetData(const QByteArray& bytes) {
+  FData = bytes;
+  FRaster = QImage();
+  FDataQuality = -1;
+  Changed();
+}
+
+void TExifThumbnail::Assign(const QImage& raster) {
+  FData.clear();
+  FRaster = raster;
+  FDataQuality = -1;
+  Changed();
+}
+
+void TExifThumbnail::Assign(const TExifThumbnail& source) {
+  if (&source == this) return;
+  FData = source.FData;
+  FRaster = source.FRaster;
+  FDataQuality = source.FDataQuality;
+  CompressionQuality = source.CompressionQuality;
+  Changed();
+}
 
 TExifUpdateScope::TExifUpdateScope(TCustomExifData* owner, TKind kind) : FOwner(owner), FKind(kind) {
   if (FOwner) FOwner->BeginUpdate();
@@ -737,7 +778,7 @@ bool TCustomExifData::Empty() const {
 
 bool TCustomExifData::HasThumbnail() const { return FThumbnailOrNil && !FThumbnailOrNil->Empty(); }
 
-void TCustomExifData::SetThumbnailOrNil(std::unique_ptr<TJPEGImage> image) {
+void TCustomExifData::SetThumbnailOrNil(std::unique_ptr<TExifThumbnail> image) {
   const bool had = FThumbnailOrNil != nullptr;
   FThumbnailOrNil = std::move(image);
   if (had || FThumbnailOrNil) ThumbnailChanged();
@@ -1121,12 +1162,12 @@ const TExtendableExifSection& TExifData::Sections(TExifSectionKind kind) const {
   return static_cast<const TExtendableExifSection&>(TCustomExifData::Sections(kind));
 }
 
-TJPEGImage& TExifData::Thumbnail() {
+TExifThumbnail& TExifData::Thumbnail() {
   if (!FThumbnailOrNil) FThumbnailOrNil = std::make_unique<TExifThumbnail>(this);
   return *FThumbnailOrNil;
 }
 
-void TExifData::SetThumbnail(const TJPEGImage* image) {
+void TExifData::SetThumbnail(const TExifThumbnail* image) {
   if (!image || image->Empty()) {
     SetThumbnailOrNil(nullptr);
     return;

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -472,6 +473,41 @@ class TExifUpdateScope {
 };
 
 // ---------------------------------------------------------------------------
+// TExifThumbnail: the EXIF thumbnail, a small JPEG held as its bytes, or as a
+// raster until the bytes are needed (then compressed at CompressionQuality,
+// again when that has changed). It tells its data object when it changes.
+
+class TExifThumbnail {
+ public:
+  TExifThumbnail() = default;
+  explicit TExifThumbnail(TCustomExifData* owner) : FOwner(owner) {}
+
+  bool Empty() const { return FData.isEmpty() && FRaster.isNull(); }
+  // From the frame header (or the raster), 0 when it cannot be read.
+  int Width() const;
+  int Height() const;
+  // The compressed thumbnail (an assigned raster compressed first: EJPEGError).
+  const QByteArray& Data() const;
+  // Decoded (an assigned raster as it is); EJPEGError when it cannot be.
+  QImage ToImage() const;
+  void SetData(const QByteArray& bytes);
+  void Assign(const QImage& raster);
+  // The same thumbnail as source (bytes, raster, quality).
+  void Assign(const TExifThumbnail& source);
+  void Attach(TCustomExifData* owner) { FOwner = owner; }
+
+  int CompressionQuality = 90;  // 1..100 (clamped)
+
+ private:
+  void Changed();
+
+  TCustomExifData* FOwner = nullptr;
+  mutable QByteArray FData;
+  QImage FRaster;                 // assigned raster, the thumbnail itself while set
+  mutable int FDataQuality = -1;  // quality FData was compressed from FRaster at
+};
+
+// ---------------------------------------------------------------------------
 // TCustomExifData: sections, loading and typed values.
 
 class TCustomExifData {
@@ -630,7 +666,7 @@ class TCustomExifData {
   bool LoadFromPSDStream(QIODevice& stream);
   void LoadFromTIFFStream(QIODevice& stream);
   // Thumbnail access for TExifData; the base only keeps what was loaded.
-  void SetThumbnailOrNil(std::unique_ptr<TJPEGImage> image);
+  void SetThumbnailOrNil(std::unique_ptr<TExifThumbnail> image);
   void ParseMakerNote();
 
   bool FAlwaysWritePreciseTimes = false;
@@ -650,7 +686,7 @@ class TCustomExifData {
   bool FModified = false;
   std::unique_ptr<TResolution> FResolution;
   std::array<TExifSectionPtr, ExifSectionCount> FSections;
-  std::unique_ptr<TJPEGImage> FThumbnailOrNil;
+  std::unique_ptr<TExifThumbnail> FThumbnailOrNil;
   QByteArray FThumbnailStrips;
   std::unique_ptr<TResolution> FThumbnailResolution;
   int FUpdateCount = 0;
@@ -677,8 +713,8 @@ class TExifData : public TCustomExifData {
 
   // The thumbnail, created empty on first use. Setting nullptr or an empty
   // image frees it; otherwise the image is copied in.
-  TJPEGImage& Thumbnail();
-  void SetThumbnail(const TJPEGImage* image);
+  TExifThumbnail& Thumbnail();
+  void SetThumbnail(const TExifThumbnail* image);
 
   bool RemovePaddingTagsOnSave() const { return FRemovePaddingTagsOnSave; }
   void SetRemovePaddingTagsOnSave(bool value) { FRemovePaddingTagsOnSave = value; }

@@ -1,4 +1,4 @@
-// TJPEGImageEx: the platform JPEG image with the photo's metadata objects.
+// TJPEGImageEx: a platform JPEG image with the photo's metadata objects.
 // See ExifJPEGImageEx.h for the save rules; the EXIF block itself is written
 // by ExifWriter.cpp and the APP13 segment by the IPTC unit.
 #include "metadata/ExifJPEGImageEx.h"
@@ -6,6 +6,7 @@
 #include "platform/SafeFile.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,23 @@ const TXMPPacket& TJPEGImageEx::XMPPacket() const { return FExifData->XMPPacket(
 
 void TJPEGImageEx::Changed() { FChangedSinceLastLoad = true; }
 
+const TJPEGImage& TJPEGImageEx::Picture() const {
+  FPicture.CompressionQuality = CompressionQuality;
+  FPicture.CompressGrayscale = CompressGrayscale;
+  FPicture.Performance = Performance;
+  return FPicture;
+}
+
+void TJPEGImageEx::SetData(const QByteArray& Bytes) {
+  FPicture.SetData(Bytes);
+  Changed();
+}
+
+void TJPEGImageEx::Clear() {
+  FPicture.Clear();
+  Changed();
+}
+
 void TJPEGImageEx::SetExifData(const TExifData& Source) {
   FExifData->Assign(&Source);
   // Many maker notes point at their values by offsets counted from the start
@@ -177,8 +195,25 @@ void TJPEGImageEx::ReloadMetadata() {
 
 void TJPEGImageEx::LoadFromStream(QIODevice& Stream) {
   FCarried.reset();
-  TJPEGImage::LoadFromStream(Stream);
+  try {
+    FPicture.LoadFromStream(Stream);
+  } catch (...) {
+    if (FPicture.Empty()) Changed();  // the failed load emptied the picture
+    throw;
+  }
   ReloadMetadata();
+}
+
+void TJPEGImageEx::LoadFromFile(const QString& FileName) {
+  QFile file;
+  OpenJPEGFile(file, FileName);
+  LoadFromStream(file);
+}
+
+void TJPEGImageEx::SaveToFile(const QString& FileName) { SaveToFile(FileName, TSafeFileOptions()); }
+
+QString TJPEGImageEx::SaveToFile(const QString& FileName, const TSafeFileOptions& Options) {
+  return SaveJPEGFile(FileName, Options, [this](QIODevice& file) { SaveToStream(file); });
 }
 
 void TJPEGImageEx::LoadFromBytes(const QByteArray& Bytes) {
@@ -229,7 +264,8 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture
 
 void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   if (!FChangedSinceLastLoad || Empty()) {
-    TJPEGImage::SaveToStream(Stream);
+    Picture();
+    FPicture.SaveToStream(Stream);
     return;
   }
   // Everything before the picture is made before a byte is written, so a
@@ -237,7 +273,7 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   const QByteArray compressed = Data();  // compresses an assigned raster
   // A fresh compression ends with its picture.
   const TJPEGFileParts picture = SplitJPEGFile(compressed, !HoldsRaster());
-  const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(), this);
+  const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(), &Picture());
   WriteRawBytes(Stream, Head(output));
   for (const auto& [from, to] : picture.Picture) WriteBuffer(Stream, compressed.constData() + from, to - from);
   WriteRawBytes(Stream, output.Trailer);
@@ -306,13 +342,17 @@ QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Co
 }
 
 void TJPEGImageEx::Assign(const TJPEGImage& Source) {
-  TJPEGImage::Assign(Source);
+  FPicture.Assign(Source);  // the source's settings too
+  CompressionQuality = FPicture.CompressionQuality;
+  CompressGrayscale = FPicture.CompressGrayscale;
+  Performance = FPicture.Performance;
+  Changed();
   FCarried.reset();
   ReloadMetadata();
 }
 
 void TJPEGImageEx::Assign(const QImage& Source) {
-  TJPEGImage::Assign(Source);
+  FPicture.Assign(Source);
   FExifData->Clear(true);
   FIPTCData->Clear();
   FICCProfile.clear();
@@ -328,7 +368,7 @@ void TJPEGImageEx::Assign(const QImage& Source, TAssignOptions Options) {
   // The image as it would save now gives the segments; the metadata objects
   // stay and are written with the new picture.
   const QByteArray current = Empty() ? QByteArray() : SaveToBytes();
-  TJPEGImage::Assign(Source);
+  FPicture.Assign(Source);
   FCarried = current.isEmpty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(current));
   FCarryAll = true;
   Changed();
@@ -339,7 +379,7 @@ void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {
   if (Empty())
     FExifData->SetThumbnail(nullptr);
   else
-    FExifData->CreateThumbnail(*this, ThumbnailWidth, ThumbnailHeight);
+    FExifData->CreateThumbnail(Picture(), ThumbnailWidth, ThumbnailHeight);
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& MarkersToLookFor) {

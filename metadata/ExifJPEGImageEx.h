@@ -1,5 +1,6 @@
 // TJPEGImageEx: a JPEG picture together with its EXIF, IPTC and XMP metadata
-// (and its ICC colour profile).
+// (and its ICC colour profile). The picture is a codec object it holds
+// (TJPEGImage), not one it is: every change of it goes through this class.
 //
 // Loading fills the metadata objects from the file's segments. Saving writes the
 // compressed picture exactly as held when nothing changed since the last load or
@@ -45,18 +46,23 @@ class EMetadataTooLarge : public EJPEGSegmentTooLarge {
   explicit EMetadataTooLarge(const QString& Message);
 };
 
-class TJPEGImageEx : public TJPEGImage {
+class TJPEGImageEx {
  public:
   TJPEGImageEx();
-  ~TJPEGImageEx() override;
+  ~TJPEGImageEx();
 
   TJPEGImageEx(const TJPEGImageEx&) = delete;
   TJPEGImageEx& operator=(const TJPEGImageEx&) = delete;
 
   // Platform load, then the metadata objects are refilled from the bytes.
-  void LoadFromStream(QIODevice& Stream) override;
+  void LoadFromStream(QIODevice& Stream);
+  // The file's checks of TJPEGImage::LoadFromFile, then LoadFromStream.
+  void LoadFromFile(const QString& FileName);
   // Unchanged: the compressed data as held. Changed: metadata segments rewritten.
-  void SaveToStream(QIODevice& Stream) override;
+  void SaveToStream(QIODevice& Stream);
+  // SaveToStream into a safe file, as TJPEGImage::SaveToFile writes one.
+  void SaveToFile(const QString& FileName);
+  QString SaveToFile(const QString& FileName, const TSafeFileOptions& Options);
 
   // The head of what SaveToStream would write for a picture whose compressed
   // bytes begin with CompressedHead (SOI up to the end of its SOS segment, as
@@ -80,9 +86,10 @@ class TJPEGImageEx : public TJPEGImage {
                                               const TSafeFileOptions& Options);
 
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
-  void Assign(const TJPEGImage& Source) override;
+  void Assign(const TJPEGImage& Source);
+  void Assign(const TJPEGImageEx& Source) { Assign(Source.Picture()); }
   // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.
-  void Assign(const QImage& Source) override;
+  void Assign(const QImage& Source);
   // A raster; with jaPreserveMetadata the metadata and the header segments
   // are kept as a save of a new picture keeps them (CarrySegmentsFrom).
   void Assign(const QImage& Source, TAssignOptions Options);
@@ -133,7 +140,32 @@ class TJPEGImageEx : public TJPEGImage {
   bool ChangedSinceLastLoad() const { return FChangedSinceLastLoad; }
 
   // Marks the image changed.
-  void Changed() override;
+  void Changed();
+
+  // The picture as held, with the settings below: what a codec decodes.
+  const TJPEGImage& Picture() const;
+  // Of the picture, as TJPEGImage answers them.
+  const QByteArray& Data() const { return Picture().Data(); }
+  bool Empty() const { return FPicture.Empty(); }
+  bool HoldsRaster() const { return FPicture.HoldsRaster(); }
+  int Width() const { return Picture().Width(); }
+  int Height() const { return Picture().Height(); }
+  bool HeaderValid() const { return Picture().HeaderValid(); }
+  TJPEGColorSpace ColorSpace() const { return Picture().ColorSpace(); }
+  void DecodeTo(QImage& Raster, bool* ThroughProfile = nullptr) const { Picture().DecodeTo(Raster, ThroughProfile); }
+  void DecodeScaledTo(QImage& Raster, int Denominator, bool* ThroughProfile = nullptr) const {
+    Picture().DecodeScaledTo(Raster, Denominator, ThroughProfile);
+  }
+  QImage ToImage() const { return Picture().ToImage(); }
+  // Replaces the picture by compressed bytes, unchecked; the metadata stays.
+  void SetData(const QByteArray& Bytes);
+  // Empties the picture; the metadata stays.
+  void Clear();
+
+  // As TJPEGImage's: for compressing an assigned raster, and for decoding.
+  int CompressionQuality = 90;
+  bool CompressGrayscale = false;
+  TJPEGPerformance Performance = jpBestQuality;
 
  private:
   void ReloadMetadata();
@@ -148,6 +180,7 @@ class TJPEGImageEx : public TJPEGImage {
   TJPEGOutput BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, const TJPEGImage* Picture);
   static QByteArray Head(const TJPEGOutput& Output);
 
+  mutable TJPEGImage FPicture;  // its settings are the fields above, handed on by Picture()
   std::unique_ptr<TExifData> FExifData;
   std::unique_ptr<TIPTCData> FIPTCData;
   QByteArray FICCProfile;

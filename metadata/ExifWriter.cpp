@@ -209,7 +209,7 @@ void TExifData::RemoveMakerNote() { Sections(esDetails).Remove(ttMakerNote); }
 
 void TExifData::StandardizeThumbnail() {
   if (!HasThumbnail()) return;
-  TJPEGImage& thumb = Thumbnail();
+  TExifThumbnail& thumb = Thumbnail();
   const int w = thumb.Width(), h = thumb.Height();
   if (w <= 160 && h <= 120) return;
   const QSize fitted = FitThumbnailSize(w, h, 160, 120);
@@ -231,7 +231,7 @@ void TExifData::CreateThumbnail(const TJPEGImage& source, int width, int height)
   }
   const QImage picture = source.ToImage();
   QImage small = picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  TJPEGImage thumb;
+  TExifThumbnail thumb;
   if (HasThumbnail()) thumb.CompressionQuality = Thumbnail().CompressionQuality;
   thumb.Assign(small);
   SetThumbnail(&thumb);
@@ -248,10 +248,10 @@ constexpr qint64 MaxShrinkablePixels = 4096LL * 4096LL;
 // damaged or absurdly large): the file is then written without it rather than
 // not at all.
 static QByteArray ThumbnailBytes(TExifData& data) {
-  TJPEGImage& thumb = data.Thumbnail();
+  TExifThumbnail& thumb = data.Thumbnail();
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
-  thumb.SaveToStream(buffer);
+  buffer.write(thumb.Data());
   buffer.seek(0);
   // A thumbnail cut short (as the camera's block ended) goes whole.
   qint64 size = buffer.size();
@@ -500,12 +500,9 @@ namespace {
 // fits; the block with the first that fits, or empty (the thumbnail as it
 // was) when none does or the thumbnail cannot be decoded.
 QByteArray FitThumbnail(TExifData& data) {
-  TJPEGImage& thumb = data.Thumbnail();
-  const TJPEGImage original = [&] {
-    TJPEGImage copy;
-    copy.Assign(thumb);
-    return copy;
-  }();
+  TExifThumbnail& thumb = data.Thumbnail();
+  TExifThumbnail original;
+  original.Assign(thumb);
   QImage picture;
   try {
     if (qint64(thumb.Width()) * thumb.Height() <= MaxShrinkablePixels) picture = thumb.ToImage();

@@ -201,7 +201,7 @@ void RemakeThumbnail(TExifData& exif, const TPreviewMaker& make) {
                  ttPhotometricInterp, ttPlanarConfiguration});
     exif.SetThumbnailStrips(QByteArray());
   }
-  TJPEGImage thumb;
+  TExifThumbnail thumb;
   thumb.SetData(made);
   exif.SetThumbnail(&thumb);
   // A block grown past its segment would go without any thumbnail: a

@@ -195,12 +195,18 @@ void CheckBeforeReading(QIODevice& file) {
 
 }  // namespace
 
-void TJPEGImage::LoadFromFile(const QString& fileName) {
-  QFile file;
+void OpenJPEGFile(QFile& file, const QString& fileName) {
   QString error;
   if (!OpenForReading(file, fileName, &error))
     throw EJPEGError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, error));
   CheckBeforeReading(file);
+}
+
+void CheckJPEGFile(QIODevice& file) { CheckBeforeReading(file); }
+
+void TJPEGImage::LoadFromFile(const QString& fileName) {
+  QFile file;
+  OpenJPEGFile(file, fileName);
   LoadFromStream(file);
 }
 
@@ -213,10 +219,15 @@ void TJPEGImage::SaveToStream(QIODevice& stream) {
 void TJPEGImage::SaveToFile(const QString& fileName) { SaveToFile(fileName, TSafeFileOptions()); }
 
 QString TJPEGImage::SaveToFile(const QString& fileName, const TSafeFileOptions& options) {
+  return SaveJPEGFile(fileName, options, [this](QIODevice& file) { SaveToStream(file); });
+}
+
+QString SaveJPEGFile(const QString& fileName, const TSafeFileOptions& options,
+                     const std::function<void(QIODevice&)>& write) {
   TSafeFile file(fileName, options);
   if (!file.open(QIODevice::WriteOnly)) throw EJPEGError(file.ErrorText());
   try {
-    SaveToStream(file);
+    write(file);
   } catch (const std::exception&) {
     // The system's reason for a failed write says more than the stream's.
     if (!file.ErrorText().isEmpty()) throw EJPEGError(file.ErrorText());
@@ -322,6 +333,16 @@ int TJPEGImage::Height() const {
   if (!FRaster.isNull()) return FRaster.height();
   ReadHeader();
   return FHeight;
+}
+
+bool TJPEGImage::ReadSize(const QByteArray& bytes, int& width, int& height) {
+  width = height = 0;
+  if (bytes.isEmpty()) return false;
+  TJPEGFrameInfo frame;
+  if (!TryReadFrame(bytes, frame)) return false;
+  width = frame.Width;
+  height = frame.Height;
+  return true;
 }
 
 void TJPEGImage::DecodeTo(QImage& raster, bool* throughProfile) const { DecodeScaledTo(raster, 1, throughProfile); }

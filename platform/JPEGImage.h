@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
+class QFile;
 class QIODevice;
 struct TSafeFileOptions;
 
@@ -121,6 +123,9 @@ class TJPEGImage {
   bool CompressGrayscale = false;
   TJPEGPerformance Performance = jpBestQuality;
 
+  // Reads width and height from the frame header of compressed bytes.
+  static bool ReadSize(const QByteArray& bytes, int& width, int& height);
+
  protected:
   // Called after every change of content (SetData, either Assign, Clear, and
   // so every load); not when an assigned raster is compressed, which keeps
@@ -141,6 +146,16 @@ class TJPEGImage {
   mutable TJPEGColorSpace FColorSpace = jcUnknown;
   mutable bool FDataGrayscale = false;  // whether FData was compressed as grayscale
 };
+
+// What LoadFromFile does before the file is read: opens it, refusing what
+// is no JPEG picture or is far too large for its frame header (EJPEGError).
+void OpenJPEGFile(QFile& file, const QString& fileName);
+// Those checks alone, for a file opened already (at its start).
+void CheckJPEGFile(QIODevice& file);
+// What SaveToFile does around its write: the bytes go into a safe file
+// named only once complete; answers the name, or empty when it was taken.
+QString SaveJPEGFile(const QString& fileName, const TSafeFileOptions& options,
+                     const std::function<void(QIODevice&)>& write);
 
 // Compresses rows as a baseline JFIF JPEG at the given quality (1..100)
 // through jpeg_set_defaults and jpeg_set_quality; grayscale: one component,

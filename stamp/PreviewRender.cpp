@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "metadata/ExifJPEGImageEx.h"
-#include "platform/JPEGImage.h"
+#include "formats/PictureFormats.h"
+#include "metadata/Exif.h"
+#include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampLayer.h"
 #include "stamp/StampMark.h"
@@ -65,15 +66,16 @@ void BlendAtFullSize(QImage& decoded, int scale, const TStampPlan& plan) {
 
 bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QString* error) {
   try {
-    auto image = std::make_shared<TJPEGImageEx>();
+    const TPictureFormat& format = PictureFormatOf(path);
+    std::shared_ptr<IPictureContainer> image = format.MakeContainer();
     image->LoadFromFile(path);
     TPreviewPhoto loaded;
     loaded.Path = path;
-    loaded.FullSize = QSize(image->Width(), image->Height());
+    loaded.Codec = format.MakeCodec();
+    loaded.FullSize = image->PictureSize();
     loaded.Orientation = NormalizeOrientation(int(image->ExifData().Orientation()));
-    const QSize seen = loaded.Orientation >= 5 ? loaded.FullSize.transposed() : loaded.FullSize;
-    loaded.Scale = TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), fit);
-    image->DecodeScaledTo(loaded.Decoded, loaded.Scale);
+    loaded.Scale = PreviewScaleFor(loaded, fit);
+    loaded.Codec->DecodeScaled(image->Bytes(), loaded.Scale, loaded.Decoded);
     loaded.AlreadyStamped = CarriesMark(*image);
     loaded.Image = std::move(image);
     photo = std::move(loaded);
@@ -82,6 +84,11 @@ bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QStr
     if (error) *error = QString::fromUtf8(e.what());
     return false;
   }
+}
+
+int PreviewScaleFor(const TPreviewPhoto& photo, QSize fit) {
+  const QSize seen = photo.Orientation >= 5 ? photo.FullSize.transposed() : photo.FullSize;
+  return photo.Codec ? photo.Codec->ScaleFor(seen, fit) : 1;
 }
 
 TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stampText, int counter, int corner,

@@ -17,25 +17,30 @@
 
 #include <memory>
 
-class TJPEGImageEx;
+class IPictureCodec;
+class IPictureContainer;
 struct TSettingsValue;
 class TStampRenderer;
 
 // One photo of the source folder, loaded for previews.
 struct TPreviewPhoto {
   QString Path;
-  std::shared_ptr<TJPEGImageEx> Image;  // its bytes and metadata
-  QImage Decoded;                       // stored orientation, at 1/Scale of its size
-  int Scale = 1;                        // 1, 2, 4 or 8
-  QSize FullSize;                       // the stored picture's size
-  int Orientation = 1;                  // EXIF orientation, 1..8
-  bool AlreadyStamped = false;          // carries the mark of an earlier run
+  std::shared_ptr<IPictureContainer> Image;  // its bytes and metadata
+  std::shared_ptr<IPictureCodec> Codec;      // of its format
+  QImage Decoded;                            // stored orientation, at 1/Scale of its size
+  int Scale = 1;                             // 1, 2, 4 or 8
+  QSize FullSize;                            // the stored picture's size
+  int Orientation = 1;                       // EXIF orientation, 1..8
+  bool AlreadyStamped = false;               // carries the mark of an earlier run
 };
 
 // Loads the photo and decodes it at the smallest scale whose picture, turned
 // for viewing, still covers `fit`. False (with the reason) when it cannot be
 // read.
 bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QString* error = nullptr);
+// The scale the photo is to be decoded at for its picture, turned for
+// viewing, to cover fit.
+int PreviewScaleFor(const TPreviewPhoto& photo, QSize fit);
 
 enum TPreviewOutcome {
   poStamped,      // the stamp is on the picture

@@ -3,7 +3,9 @@
 
 #include <exception>
 
-#include "metadata/ExifJPEGImageEx.h"
+#include "formats/PictureContainer.h"
+#include "metadata/Exif.h"
+#include "metadata/XMPUtils.h"
 #include "platform/VisibleText.h"
 
 namespace {
@@ -25,7 +27,7 @@ QString XMPDescription(TXMPPacket& packet) {
   return QString();
 }
 
-bool CarriesMark(TJPEGImageEx& Image) {
+bool CarriesMark(IPictureContainer& Image) {
   return Image.ExifData().ImageDescription().endsWith(kStampedMark) ||
          XMPDescription(Image.XMPPacket()).endsWith(kStampedMark);
 }

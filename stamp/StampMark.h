@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TJPEGImageEx;
+class IPictureContainer;
 class TXMPPacket;
 
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
@@ -13,7 +13,7 @@ QString MarkedDescription(const QString& Description);
 // Whether the photo carries the mark of an earlier run: in its EXIF
 // description or, where another program dropped or rewrote the EXIF block,
 // in the XMP packet's copy of it.
-bool CarriesMark(TJPEGImageEx& Image);
+bool CarriesMark(IPictureContainer& Image);
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet);

@@ -34,6 +34,7 @@
 #include <exception>
 
 #include "engine/BatchRun.h"
+#include "formats/PictureFormats.h"
 #include "platform/PowerMan.h"
 #include "platform/Shell.h"
 #include "settings/FolderNames.h"
@@ -388,7 +389,7 @@ QString TMainWindow::DroppedFolder(const QMimeData* Data) const {
     if (!url.isLocalFile()) continue;
     const QFileInfo info(url.toLocalFile());
     const QString suffix = info.suffix().toLower();
-    if (info.isFile() && (suffix == "jpg" || suffix == "jpeg"))
+    if (info.isFile() && PhotoExtensions().contains(suffix))
       return WithDelimiter(QDir::toNativeSeparators(info.absolutePath()));
   }
   return QString();

@@ -20,7 +20,6 @@
 #include <exception>
 
 #include "engine/BatchRun.h"
-#include "platform/JPEGImage.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
@@ -265,8 +264,7 @@ void TPreviewWindow::resizeEvent(QResizeEvent* event) {
   FPhotoPage->setGeometry(rect());
   // Grown past what the decode covers: decoded again, finer.
   if (FPhoto.Image && FPhoto.Scale > 1) {
-    const QSize seen = FPhoto.Orientation >= 5 ? FPhoto.FullSize.transposed() : FPhoto.FullSize;
-    if (TJPEGImage::ScaleDenominatorFor(seen.width(), seen.height(), FPhotoView->size()) < FPhoto.Scale) {
+    if (PreviewScaleFor(FPhoto, FPhotoView->size()) < FPhoto.Scale) {
       LoadPhoto();
       FUpdateTimer->start();
     }

@@ -615,7 +615,7 @@ TEST(ExifChange, ClearEmptyAndAssign) {
   target.Assign(nullptr);
   EXPECT_TRUE(target.Empty());
 
-  TJPEGImage thumb;
+  TExifThumbnail thumb;
   thumb.SetData(QByteArray("\xFF\xD8\xFF\xD9", 4));
   target.SetThumbnail(&thumb);
   EXPECT_TRUE(target.HasThumbnail());

@@ -74,8 +74,8 @@ QByteArray SmallJPEG(int w, int h, int quality = 75, bool noise = false) {
   return EncodeJPEG(image, quality);
 }
 
-TJPEGImage JPEGFrom(const QByteArray& bytes) {
-  TJPEGImage image;
+TExifThumbnail ThumbnailFrom(const QByteArray& bytes) {
+  TExifThumbnail image;
   image.SetData(bytes);
   return image;
 }
@@ -200,7 +200,7 @@ TEST(ExifWriterLayout, ThumbnailLinksIFD1AndEndsTheBlock) {
   TExifData data;
   data.Sections(esGeneral).SetStringValue(ttMake, "Canon");
   const QByteArray thumbBytes = SmallJPEG(32, 24);
-  const TJPEGImage thumb = JPEGFrom(thumbBytes);
+  const TExifThumbnail thumb = ThumbnailFrom(thumbBytes);
   data.SetThumbnail(&thumb);
 
   const TBlock b(SaveBlock(data));
@@ -226,7 +226,7 @@ TEST(ExifWriterLayout, ThumbnailLinksIFD1AndEndsTheBlock) {
 
 TEST(ExifWriterLayout, OversizedThumbnailIsShrunkAndRecompressed) {
   TExifData data;
-  TJPEGImage big = JPEGFrom(SmallJPEG(320, 240, 100, true));
+  TExifThumbnail big = ThumbnailFrom(SmallJPEG(320, 240, 100, true));
   ASSERT_GT(big.Data().size(), 61440);
   big.CompressionQuality = 100;
   data.SetThumbnail(&big);
@@ -255,7 +255,7 @@ TEST(ExifWriterLayout, UnshrinkableOversizedThumbnailIsLeftOut) {
   for (const QByteArray& bytes : {cut, huge}) {
     TExifData data;
     data.SetCameraMake(QStringLiteral("Maker"));
-    TJPEGImage thumb;
+    TExifThumbnail thumb;
     thumb.SetData(bytes);
     data.SetThumbnail(&thumb);
     QByteArray block;
@@ -516,7 +516,7 @@ TEST(ExifWriterSegments, UnreadableXMPPacketIsCarriedThrough) {
 // A thumbnail that does not fit beside the other tags is compressed again to
 // fit; only one that cannot is left out, and the data object says so.
 TEST(ExifWriterSegments, OversizedBlockShrinksThenDropsThumbnailThenFails) {
-  const TJPEGImage thumb = JPEGFrom(SmallJPEG(160, 120, 95, true));
+  const TExifThumbnail thumb = ThumbnailFrom(SmallJPEG(160, 120, 95, true));
   ASSERT_GT(thumb.Data().size(), 20000);
   struct TCase {
     const char* Name;

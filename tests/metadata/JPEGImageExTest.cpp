@@ -447,8 +447,8 @@ TEST(JPEGImageExEdges, CreateThumbnailSizes) {
     EXPECT_TRUE(image.ChangedSinceLastLoad());
   }
   TJPEGImageEx empty;
-  const TJPEGImage thumb = [] {
-    TJPEGImage t;
+  const TExifThumbnail thumb = [] {
+    TExifThumbnail t;
     t.Assign(Picture(16, 12));
     return t;
   }();

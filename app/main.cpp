@@ -21,17 +21,27 @@ static void QuietMessages(QtMsgType type, const QMessageLogContext& context, con
   if (gQtHandler) gQtHandler(type, context, message);
 }
 
+// Writes a translated text whose "%1" takes the bytes of value as they are: an
+// argument from the command line need not be valid text.
+static void PrintFilled(std::FILE* to, const char* text, const QByteArray& value) {
+  const QByteArray pattern = QCoreApplication::translate("main", text).toLocal8Bit();
+  const qsizetype at = pattern.indexOf("%1");
+  std::fputs(at < 0 ? pattern.constData() : QByteArray(pattern.left(at) + value + pattern.mid(at + 2)).constData(), to);
+}
+
 static void PrintUsage() {
-  std::printf(
-      "Usage: corvalen                          start the desktop program\n"
-      "       corvalen stamp SOURCE DESTINATION [options]\n"
-      "                                         stamp a folder of photos without a window\n"
-      "       corvalen tags PHOTO...            show what each template tag gives for photos\n"
-      "       corvalen --help | --version\n"
-      "Run 'corvalen stamp --help' or 'corvalen tags --help' for their options.\n"
-      "\n"
-      "Settings: %s\n",
-      UserSettingsStore().toLocal8Bit().constData());
+  PrintFilled(
+      stdout,
+      QT_TRANSLATE_NOOP("main",
+                        "Usage: corvalen                          start the desktop program\n"
+                        "       corvalen stamp SOURCE DESTINATION [options]\n"
+                        "                                         stamp a folder of photos without a window\n"
+                        "       corvalen tags PHOTO...            show what each template tag gives for photos\n"
+                        "       corvalen --help | --version\n"
+                        "Run 'corvalen stamp --help' or 'corvalen tags --help' for their options.\n"
+                        "\n"
+                        "Settings: %1\n"),
+      UserSettingsStore().toLocal8Bit());
 }
 
 int main(int argc, char** argv) {
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
       QStringList args = app.arguments().mid(2);
       return !std::strcmp(cmd, "stamp") ? RunStampCommand(args) : RunTagsCommand(args);
     }
-    std::fprintf(stderr, "corvalen: unknown command '%s'\n", cmd);
+    PrintFilled(stderr, QT_TRANSLATE_NOOP("main", "corvalen: unknown command '%1'\n"), cmd);
     PrintUsage();
     return 2;
   }

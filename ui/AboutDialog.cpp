@@ -84,18 +84,17 @@ const QUrl TAboutDialog::SiteUrl("https://www.quenderby.example/");
 const QUrl TAboutDialog::SocialUrl("https://social.quenderby.example/corvalen");
 
 QString TAboutDialog::CreditsText() {
-  return QString(
-             "EXIF, IPTC and XMP are read and written by the Corvalen Metadata Library, library version %1.\n\n"
-             "Thanks to everyone who tried the early versions, reported problems and "
-             "sent sample photos from their cameras.")
+  return tr("EXIF, IPTC and XMP are read and written by the Corvalen Metadata Library, library version %1.\n\n"
+            "Thanks to everyone who tried the early versions, reported problems and "
+            "sent sample photos from their cameras.")
       .arg(MetadataLibraryVersion);
 }
 
-QString TAboutDialog::VersionText() { return QStringLiteral("version " CORVALEN_VERSION); }
+QString TAboutDialog::VersionText() { return tr("version %1").arg(QStringLiteral(CORVALEN_VERSION)); }
 
 TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("FA");
-  setWindowTitle("About");
+  setWindowTitle(tr("About"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   ShowMessage = [](QWidget* owner, const QString& caption, const QString& text) {
@@ -126,13 +125,13 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent) {
   FSocialImage->setCursor(Qt::PointingHandCursor);
   for (QLabel* label : {FSite, FSocial, FSocialImage}) label->installEventFilter(this);
 
-  auto* credits = new QPushButton("Credits");
+  auto* credits = new QPushButton(tr("Credits"));
   credits->setObjectName("ButtonCredits");
-  auto* ok = new QPushButton("OK");
+  auto* ok = new QPushButton(tr("OK"));
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
   connect(credits, &QPushButton::clicked, this, [this] {
-    if (ShowMessage) ShowMessage(this, "Credits", CreditsText());
+    if (ShowMessage) ShowMessage(this, tr("Credits"), CreditsText());
   });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -14,7 +14,7 @@
 
 TFoldersDialog::TFoldersDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FD");
-  setWindowTitle("Folders");
+  setWindowTitle(tr("Folders"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   auto* layout = new QVBoxLayout(this);
@@ -28,16 +28,16 @@ TFoldersDialog::TFoldersDialog(TSettings& settings, QWidget* parent) : QDialog(p
     layout->addWidget(frame);
     return edit;
   };
-  FRoot = field(" Root ", "EditRoot", "Default suggested output subfolder");
-  FStamped = field(" Stamped ", "EditStamped", "Successfully stamped photos subfolder");
-  FUnstamped = field(" Unstamped ", "EditUnstamped", "Unstamped photos subfolder");
+  FRoot = field(tr(" Root "), "EditRoot", tr("Default suggested output subfolder"));
+  FStamped = field(tr(" Stamped "), "EditStamped", tr("Successfully stamped photos subfolder"));
+  FUnstamped = field(tr(" Unstamped "), "EditUnstamped", tr("Unstamped photos subfolder"));
   layout->addStretch();
 
-  auto* ok = new QPushButton("OK");
+  auto* ok = new QPushButton(tr("OK"));
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TFoldersDialog::ButtonOKClick);
-  auto* cancel = new QPushButton("Cancel");
+  auto* cancel = new QPushButton(tr("Cancel"));
   cancel->setObjectName("ButtonCancel");
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;

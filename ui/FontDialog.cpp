@@ -152,7 +152,7 @@ QString InstalledFamily(const QString& requested, const QStringList& families) {
 
 TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FF");
-  setWindowTitle("Font");
+  setWindowTitle(tr("Font"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   FSizeDialog = new TSizeDialog(settings, this);
@@ -166,29 +166,29 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   FFont->setItemDelegate(new TFontItemDelegate(FFont, false, FFont));
   FStyle = new QComboBox;
   FStyle->setObjectName("ComboBoxStyle");
-  FStyle->setToolTip("Style");
+  FStyle->setToolTip(tr("Style"));
   FStyle->setItemDelegate(new TFontItemDelegate(FFont, true, FStyle));
   FSize = new QComboBox;
   FSize->setObjectName("ComboBoxSize");
-  FSize->setToolTip("Size");
+  FSize->setToolTip(tr("Size"));
   FSize->setMaxVisibleItems(12);
 
-  auto* textColor = new QPushButton("Text");
+  auto* textColor = new QPushButton(tr("Text"));
   textColor->setObjectName("ButtonTextColor");
   FBack = new QCheckBox;
   FBack->setObjectName("CheckBoxBack");
-  FBack->setToolTip("Enable text background");
+  FBack->setToolTip(tr("Enable text background"));
   FBack->setChecked(true);
-  FBackColorButton = new QPushButton("Background");
+  FBackColorButton = new QPushButton(tr("Background"));
   FBackColorButton->setObjectName("ButtonBackColor");
   FPaintBox = new TPaintBox(this);
-  auto* ok = new QPushButton("OK");
+  auto* ok = new QPushButton(tr("OK"));
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel");
+  auto* cancel = new QPushButton(tr("Cancel"));
   cancel->setObjectName("ButtonCancel");
 
-  auto* fontFrame = new QGroupBox(" Font ");
+  auto* fontFrame = new QGroupBox(tr(" Font "));
   auto* fontRow = new QHBoxLayout(fontFrame);
   fontRow->addWidget(FFont, 1);
   fontRow->addWidget(FStyle);
@@ -199,7 +199,7 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   auto* backRow = new QHBoxLayout(backPanel);
   backRow->setContentsMargins(4, 2, 2, 2);
   backRow->addWidget(FBack);
-  auto* colorFrame = new QGroupBox(" Color ");
+  auto* colorFrame = new QGroupBox(tr(" Color "));
   auto* colorRow = new QHBoxLayout(colorFrame);
   colorRow->addWidget(textColor);
   colorRow->addStretch();
@@ -211,41 +211,41 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   FOutlinePicker->setObjectName("ColorDialogOutline");
   FShadowPicker = new QColorDialog(this);
   FShadowPicker->setObjectName("ColorDialogShadow");
-  FOutline = new QCheckBox("Outline");
+  FOutline = new QCheckBox(tr("Outline"));
   FOutline->setObjectName("CheckBoxOutline");
-  FOutline->setToolTip("Draw an outline round the letters");
-  FOutlineColorButton = new QPushButton("Color");
+  FOutline->setToolTip(tr("Draw an outline round the letters"));
+  FOutlineColorButton = new QPushButton(tr("Color"));
   FOutlineColorButton->setObjectName("ButtonOutlineColor");
   FOutlineWidth = new QComboBox;
   FOutlineWidth->setObjectName("ComboBoxOutlineWidth");
-  FOutlineWidth->setToolTip("Outline width in pixels (Auto: a share of the font size)");
-  FOutlineWidth->addItem("Auto");
+  FOutlineWidth->setToolTip(tr("Outline width in pixels (Auto: a share of the font size)"));
+  FOutlineWidth->addItem(tr("Auto"));
   for (int w = 1; w <= 10; ++w) FOutlineWidth->addItem(QString::number(w));
-  FShadow = new QCheckBox("Shadow");
+  FShadow = new QCheckBox(tr("Shadow"));
   FShadow->setObjectName("CheckBoxShadow");
-  FShadow->setToolTip("Draw a soft shadow under the text");
-  FShadowColorButton = new QPushButton("Color");
+  FShadow->setToolTip(tr("Draw a soft shadow under the text"));
+  FShadowColorButton = new QPushButton(tr("Color"));
   FShadowColorButton->setObjectName("ButtonShadowColor");
   auto percent = [](const char* name, const QString& hint) {
     auto* box = new QSpinBox;
     box->setObjectName(name);
     box->setRange(0, 100);
-    box->setSuffix(" %");
+    box->setSuffix(tr(" %"));
     box->setToolTip(hint);
     return box;
   };
-  FTextOpacity = percent("SpinBoxTextOpacity", "Opacity of the text");
-  FBackOpacity = percent("SpinBoxBackOpacity", "Opacity of the background box");
-  auto* effectsFrame = new QGroupBox(" Effects ");
+  FTextOpacity = percent("SpinBoxTextOpacity", tr("Opacity of the text"));
+  FBackOpacity = percent("SpinBoxBackOpacity", tr("Opacity of the background box"));
+  auto* effectsFrame = new QGroupBox(tr(" Effects "));
   auto* effects = new QGridLayout(effectsFrame);
   effects->addWidget(FOutline, 0, 0);
   effects->addWidget(FOutlineColorButton, 0, 1);
   effects->addWidget(FOutlineWidth, 0, 2);
   effects->addWidget(FShadow, 1, 0);
   effects->addWidget(FShadowColorButton, 1, 1);
-  effects->addWidget(new QLabel("Opacity: text"), 0, 3, Qt::AlignRight);
+  effects->addWidget(new QLabel(tr("Opacity: text")), 0, 3, Qt::AlignRight);
   effects->addWidget(FTextOpacity, 0, 4);
-  effects->addWidget(new QLabel("box"), 1, 3, Qt::AlignRight);
+  effects->addWidget(new QLabel(tr("box")), 1, 3, Qt::AlignRight);
   effects->addWidget(FBackOpacity, 1, 4);
   effects->setColumnStretch(2, 1);
 
@@ -254,7 +254,7 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   auto* sampleRow = new QHBoxLayout(samplePanel);
   sampleRow->setContentsMargins(1, 1, 1, 1);
   sampleRow->addWidget(FPaintBox);
-  auto* previewFrame = new QGroupBox(" Preview ");
+  auto* previewFrame = new QGroupBox(tr(" Preview "));
   (new QHBoxLayout(previewFrame))->addWidget(samplePanel, 0, Qt::AlignCenter);
 
   auto* layout = new QVBoxLayout(this);
@@ -321,7 +321,7 @@ void TFontDialog::Load() {
   {
     const TFillGuard guard(FFilling);
     FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    FSize->setCurrentIndex(FSize->findText(font.Size.Text(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    FSize->setCurrentIndex(FSize->findData(font.Size.Text()));
   }
   {
     const QSignalBlocker block(FBack);
@@ -376,8 +376,9 @@ void TFontDialog::FaceChosen() {
     for (const QString& style : QFontDatabase::styles(face))
       if (!styles.contains(style)) styles << style;
     FStyle->addItems(styles);
-    FSize->addItem("Auto");
-    FSize->addItems(FixedSizes);
+    // Each size carries its stored text: the "Auto" shown may be a translation.
+    FSize->addItem(tr("Auto"), TFontSize::Automatic().Text());
+    for (const QString& points : FixedSizes) FSize->addItem(points, points);
     FStyle->setCurrentIndex(FStyle->count() > 0 ? 0 : -1);
     FSize->setCurrentIndex(0);
   }
@@ -385,7 +386,7 @@ void TFontDialog::FaceChosen() {
 }
 
 void TFontDialog::ComboBoxSizeChange() {
-  if (FSize->currentText() == "Auto") FSizeDialog->exec();
+  if (TFontSize(FSize->currentData().toString()).IsAutomatic()) FSizeDialog->exec();
   Preview();
 }
 
@@ -415,12 +416,12 @@ void TFontDialog::CheckBoxBackClick() {
 void TFontDialog::Preview() { FPaintBox->update(); }
 
 void TFontDialog::PaintSample(QPainter& painter, const QRect& box) const {
-  const QString size = FSize->currentText();
+  const QString size = FSize->currentData().toString();
   bool isNumber = false;
   const int points = size == "Auto" ? 16 : size.toInt(&isNumber);
   QFont font = FontInPoints(FFont->currentText(), isNumber || size == "Auto" ? points : 16);
   ApplyStyleName(font, FStyle->currentText());
-  const QString sample = "Sample Text";
+  const QString sample = tr("Sample Text");
   const QFontMetrics metrics(font);
   const int x = (box.width() - metrics.horizontalAdvance(sample)) / 2;
   const int y = (box.height() - metrics.height()) / 2;
@@ -457,7 +458,7 @@ TSFont TFontDialog::ShownFont() const {
   TSFont font = FSettings.SFont;  // AutoSize (perhaps just set) and CharacterCase stay
   font.Name = FFont->currentText();
   font.Style = FStyle->currentText();
-  font.Size = FSize->currentText();
+  font.Size = FSize->currentData().toString();
   font.Background = FBack->isChecked();
   font.ColorText = ToTColor(FTextColor);
   font.ColorBackground = ToTColor(FBackColor);

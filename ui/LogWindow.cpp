@@ -35,7 +35,8 @@ QString DefaultAskSaveFileName(QWidget* parent, const QString& folder, const QSt
   if (AlwaysOnTopWindow()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");
-  dialog.setNameFilters({"Text Documents (*.txt)", "All Files (*.*)"});
+  dialog.setNameFilters({QCoreApplication::translate("TLogWindow", "Text Documents (*.txt)"),
+                         QCoreApplication::translate("TLogWindow", "All Files (*.*)")});
   if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.selectFile(preset);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
@@ -90,7 +91,7 @@ QString TLogWindow::SaveFolder() const {
 TLogWindow::TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner)
     : QWidget(owner, Qt::Window), FSettings(Settings), FLog(Log) {
   setObjectName("FL");
-  setWindowTitle("Log");
+  setWindowTitle(tr("Log"));
   AskSaveFileName = [this](QWidget* parent, const QString& preset) {
     return DefaultAskSaveFileName(parent, SaveFolder(), preset);
   };
@@ -103,13 +104,13 @@ TLogWindow::TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner)
   // Lines wrap at the width, so a horizontal scroll bar would never scroll.
   FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  FSave = new QPushButton("Save", FFrame);
+  FSave = new QPushButton(tr("Save"), FFrame);
   FSave->setObjectName("ButtonSave");
-  FCopy = new QPushButton("Copy", FFrame);
+  FCopy = new QPushButton(tr("Copy"), FFrame);
   FCopy->setObjectName("ButtonCopy");
-  FClear = new QPushButton("Clear", FFrame);
+  FClear = new QPushButton(tr("Clear"), FFrame);
   FClear->setObjectName("ButtonClear");
-  FAutoScroll = new QCheckBox("Auto scroll lines", FFrame);
+  FAutoScroll = new QCheckBox(tr("Auto scroll lines"), FFrame);
   FAutoScroll->setObjectName("CheckBoxAutoScroll");
   FAutoScroll->setChecked(FSettings.Log.AutoScroll);
 
@@ -163,19 +164,19 @@ void TLogWindow::ButtonSaveClick() {
   QString error;
   if (!FLog.SaveToFile(name, &error))
     ShowMessageAbove(this, QMessageBox::Critical,
-                     error.isEmpty() ? QString("Cannot save %1").arg(QDir::toNativeSeparators(name)) : error);
+                     error.isEmpty() ? tr("Cannot save %1").arg(QDir::toNativeSeparators(name)) : error);
 }
 
 void TLogWindow::ButtonCopyClick() {
   if (FLog.IsEmpty()) return;
   FMemo->selectAll();
   QApplication::clipboard()->setText(FLog.Text());  // CR LF after each line, as Save writes it
-  ShowMessageAbove(this, QMessageBox::Information, "Log successfully copied to clipboard!");
+  ShowMessageAbove(this, QMessageBox::Information, tr("Log successfully copied to clipboard!"));
 }
 
 void TLogWindow::ButtonClearClick() {
   if (!FLog.IsEmpty()) {
-    const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to clear the log?",
+    const auto answer = ShowMessageAbove(this, QMessageBox::Question, tr("Do you really want to clear the log?"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
   }

@@ -54,8 +54,10 @@
 
 namespace {
 
-const char* const kSrcPlaceholder = "<select pictures source folder to process...>";
-const char* const kDstPlaceholder = "<select processed pictures destination folder...>";
+// Shown until a folder is chosen; a text that begins with "<" is no folder.
+const char* const kSrcPlaceholder = QT_TRANSLATE_NOOP("TMainWindow", "<select pictures source folder to process...>");
+const char* const kDstPlaceholder =
+    QT_TRANSLATE_NOOP("TMainWindow", "<select processed pictures destination folder...>");
 
 // A folder text ends with the delimiter, unless it is a placeholder.
 QString WithDelimiter(const QString& text) {
@@ -108,7 +110,7 @@ TMainWindow::TMainWindow()
 
   // The settings come first: every other window reads them.
   FSettings = std::make_unique<TSettings>();
-  if (!FSettings->Load()) QMessageBox::critical(this, "Error", "Failed to load settings!");
+  if (!FSettings->Load()) QMessageBox::critical(this, tr("Error"), tr("Failed to load settings!"));
   FLog = new TLogBase(*FSettings, this);
   FillFromSettings();
 
@@ -128,7 +130,7 @@ TMainWindow::~TMainWindow() {
   FRunThread->wait();
   delete FController;
   StoreStampSettings();
-  if (!FSettings->Save()) QMessageBox::critical(nullptr, "Error", "Failed to save settings!");
+  if (!FSettings->Save()) QMessageBox::critical(nullptr, tr("Error"), tr("Failed to save settings!"));
 }
 
 // A control's object name and hint; hints stay up for five seconds.
@@ -169,14 +171,14 @@ void TMainWindow::BuildControls() {
 }
 
 QWidget* TMainWindow::BuildFolderBox(QWidget* Parent) {
-  auto* folders = new QGroupBox(" Folders ", Parent);
-  EditSrc = new QLineEdit(kSrcPlaceholder, folders);
-  Hinted(EditSrc, "EditSrc", "Select pictures source folder to process...");
-  ButtonSrc = new QPushButton("Browse", folders);
+  auto* folders = new QGroupBox(tr(" Folders "), Parent);
+  EditSrc = new QLineEdit(tr(kSrcPlaceholder), folders);
+  Hinted(EditSrc, "EditSrc", tr("Select pictures source folder to process..."));
+  ButtonSrc = new QPushButton(tr("Browse"), folders);
   Hinted(ButtonSrc, "ButtonSrc", QString());
-  EditDst = new QLineEdit(kDstPlaceholder, folders);
-  Hinted(EditDst, "EditDst", "Select processed pictures destination folder...");
-  ButtonDst = new QPushButton("Browse", folders);
+  EditDst = new QLineEdit(tr(kDstPlaceholder), folders);
+  Hinted(EditDst, "EditDst", tr("Select processed pictures destination folder..."));
+  ButtonDst = new QPushButton(tr("Browse"), folders);
   Hinted(ButtonDst, "ButtonDst", QString());
   auto* fl = new QGridLayout(folders);
   fl->setContentsMargins(8, 6, 8, 8);
@@ -189,16 +191,16 @@ QWidget* TMainWindow::BuildFolderBox(QWidget* Parent) {
 }
 
 QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
-  auto* stamp = new QGroupBox(" Stamp ", Parent);
+  auto* stamp = new QGroupBox(tr(" Stamp "), Parent);
   Memo = new QPlainTextEdit("%date% %time%", stamp);
-  Hinted(Memo, "Memo", "Enter any text to stamp or insert EXIF tags from the drop-down menu");
+  Hinted(Memo, "Memo", tr("Enter any text to stamp or insert EXIF tags from the drop-down menu"));
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont memoFont("Arial");
   memoFont.setPixelSize(12);
   Memo->setFont(memoFont);
-  ButtonFont = new QPushButton("Font", stamp);
+  ButtonFont = new QPushButton(tr("Font"), stamp);
   Hinted(ButtonFont, "ButtonFont", QString());
-  ButtonPreview = new QPushButton("Preview", stamp);
+  ButtonPreview = new QPushButton(tr("Preview"), stamp);
   Hinted(ButtonPreview, "ButtonPreview", QString());
   ComboBoxTag = new QComboBox(stamp);
   Hinted(ComboBoxTag, "ComboBoxTag", QString());
@@ -206,15 +208,15 @@ QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
-  Hinted(ComboBoxPos, "ComboBoxPos", "Stamp position");
+  Hinted(ComboBoxPos, "ComboBoxPos", tr("Stamp position"));
   // Row by row as the photo is seen; each item carries its place number.
   for (int placement : StampPlacementsInReadingOrder()) ComboBoxPos->addItem(StampCornerNames()[placement], placement);
   ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
   EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
-  Hinted(EditOX, "EditOX", "Horizontal offset");
+  Hinted(EditOX, "EditOX", tr("Horizontal offset"));
   EditOX->setMaxLength(4);
   EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
-  Hinted(EditOY, "EditOY", "Vertical offset");
+  Hinted(EditOY, "EditOY", tr("Vertical offset"));
   EditOY->setMaxLength(4);
 
   auto* sl = new QGridLayout(stamp);
@@ -228,14 +230,14 @@ QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
   auto* placement = new QGridLayout;
   placement->setHorizontalSpacing(6);
   placement->setVerticalSpacing(1);
-  LabelTag = Caption(stamp, "LabelTag", "Insert tag", ComboBoxTag);
-  LabelPos = Caption(stamp, "LabelPos", "Position", ComboBoxPos);
+  LabelTag = Caption(stamp, "LabelTag", tr("Insert tag"), ComboBoxTag);
+  LabelPos = Caption(stamp, "LabelPos", tr("Position"), ComboBoxPos);
   EditOX->setFixedWidth(52);
   EditOY->setFixedWidth(52);
   placement->addWidget(LabelTag, 0, 0);
   placement->addWidget(LabelPos, 0, 1);
-  placement->addWidget(Caption(stamp, "LabelOX", "X (px)", EditOX), 0, 2);
-  placement->addWidget(Caption(stamp, "LabelOY", "Y (px)", EditOY), 0, 3);
+  placement->addWidget(Caption(stamp, "LabelOX", tr("X (px)"), EditOX), 0, 2);
+  placement->addWidget(Caption(stamp, "LabelOY", tr("Y (px)"), EditOY), 0, 3);
   placement->addWidget(ComboBoxTag, 1, 0);
   placement->addWidget(ComboBoxPos, 1, 1);
   placement->addWidget(EditOX, 1, 2);
@@ -248,13 +250,13 @@ QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
 
 QWidget* TMainWindow::BuildCommandBox(QWidget* Parent) {
   auto* commands = new QGroupBox(" ", Parent);
-  ButtonProcess = new QPushButton("Process", commands);
+  ButtonProcess = new QPushButton(tr("Process"), commands);
   Hinted(ButtonProcess, "ButtonProcess", QString());
-  ButtonLog = new QPushButton("Log", commands);
+  ButtonLog = new QPushButton(tr("Log"), commands);
   Hinted(ButtonLog, "ButtonLog", QString());
-  ButtonSettings = new QPushButton("Settings", commands);
+  ButtonSettings = new QPushButton(tr("Settings"), commands);
   Hinted(ButtonSettings, "ButtonSettings", QString());
-  ButtonHelp = new QPushButton("Help", commands);
+  ButtonHelp = new QPushButton(tr("Help"), commands);
   Hinted(ButtonHelp, "ButtonHelp", QString());
   auto* cl = new QHBoxLayout(commands);
   cl->setContentsMargins(8, 4, 8, 8);
@@ -262,7 +264,7 @@ QWidget* TMainWindow::BuildCommandBox(QWidget* Parent) {
 
   PopupMenuHelp = new QMenu(this);
   PopupMenuHelp->setObjectName("PopupMenuHelp");
-  QAction* about = PopupMenuHelp->addAction("About");
+  QAction* about = PopupMenuHelp->addAction(tr("About"));
   about->setObjectName("MIAbout");
   return commands;
 }
@@ -347,7 +349,7 @@ void TMainWindow::SetStampText(const QString& Text) {
 
 void TMainWindow::SetTagHint(int Index) {
   if (Index < 0 || Index >= StampTagMenu().size()) return;
-  ComboBoxTag->setToolTip(QString("Adds ") + StampTagMenu().at(Index).Hint);
+  ComboBoxTag->setToolTip(tr("Adds %1").arg(StampTagMenu().at(Index).Hint));
 }
 
 // A folder text without its trailing delimiters, as the pickers take it.
@@ -364,7 +366,7 @@ QString TMainWindow::PickerStart(const QLineEdit* Edit) const {
 }
 
 void TMainWindow::ButtonSrcClick() {
-  const QString folder = PickFolder("Select source folder", PickerStart(EditSrc), false);
+  const QString folder = PickFolder(tr("Select source folder"), PickerStart(EditSrc), false);
   if (folder.isEmpty()) return;
   SetSourceFolder(folder);
 }
@@ -434,7 +436,7 @@ void TMainWindow::dropEvent(QDropEvent* Event) {
 void TMainWindow::ButtonDstClick() {
   // A destination not made yet starts the picker in the source folder.
   const QString start = QFileInfo(EditDst->text()).isDir() ? PickerStart(EditDst) : PickerStart(EditSrc);
-  const QString folder = PickFolder("Select destination folder", start, true);
+  const QString folder = PickFolder(tr("Select destination folder"), start, true);
   if (folder.isEmpty()) return;
   FLastPicked = WithoutDelimiter(folder);
   EditDst->setText(folder == EditSrc->text() ? folder + FSettings->Output.RootDir : folder);
@@ -446,9 +448,9 @@ void TMainWindow::OpenDestination(const QString& Folder) {
   if (!OpenFolder || OpenFolder(Folder) || FOpenFailureTold) return;
   FOpenFailureTold = true;
   ShowMessageAbove(this, QMessageBox::Warning,
-                   QString("The destination folder %1 could not be opened: no file manager was found.\n\n"
-                           "Turn off \"Automatically open destination folder after finishing\" in the "
-                           "settings to stop trying.")
+                   tr("The destination folder %1 could not be opened: no file manager was found.\n\n"
+                      "Turn off \"Automatically open destination folder after finishing\" in the "
+                      "settings to stop trying.")
                        .arg(QDir::toNativeSeparators(Folder)));
 }
 
@@ -478,8 +480,7 @@ bool TMainWindow::EditOffsetExit(QLineEdit* Edit) {
   if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
-  QMessageBox::warning(this, QString(),
-                       QString("Please enter a valid number between 0 and ") + QString::number(kMaxStampOffset) + "!");
+  QMessageBox::warning(this, QString(), tr("Please enter a valid number between 0 and %1!").arg(kMaxStampOffset));
   Edit->setFocus();
   FCheckingOffset = false;
   return false;
@@ -750,13 +751,13 @@ void TMainWindow::changeEvent(QEvent* Event) {
 
 void TMainWindow::ShowExifAdvice() {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
-                  "Corvalen works best with photos (jpg)\r\n"
-                  "which contain valid EXIF metadata that nowadays\r\n"
-                  "most modern digital cameras and scanners record!\r\n"
-                  "However it can stamp freely typed custom text.",
+                  tr("Corvalen works best with photos (jpg)\r\n"
+                     "which contain valid EXIF metadata that nowadays\r\n"
+                     "most modern digital cameras and scanners record!\r\n"
+                     "However it can stamp freely typed custom text."),
                   QMessageBox::Ok, this);
   box.setObjectName("ExifAdvice");
-  auto* check = new QCheckBox("Do not show again", &box);
+  auto* check = new QCheckBox(tr("Do not show again"), &box);
   box.setCheckBox(check);
   // Each click flips the switch, as the box's state says.
   connect(check, &QCheckBox::clicked, this, [this] {
@@ -780,7 +781,7 @@ void TMainWindow::closeEvent(QCloseEvent* Event) {
     // one; no new photo starts while the question is open.
     FController->QuestionOpen(true);
     const auto answer =
-        ShowMessageAbove(this, QMessageBox::Question, "Do you really want to exit while stamping photos?",
+        ShowMessageAbove(this, QMessageBox::Question, tr("Do you really want to exit while stamping photos?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) {
       FProcessing = false;

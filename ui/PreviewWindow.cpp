@@ -95,7 +95,7 @@ class TPreviewWindow::TPhotoView : public QWidget {
 
 TPreviewWindow::TPreviewWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), FMainWindow(mainWindow) {
   setObjectName("FP");
-  setWindowTitle("Preview");
+  setWindowTitle(tr("Preview"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   FGroupBox = new QGroupBox(" ", this);
@@ -111,12 +111,12 @@ TPreviewWindow::TPreviewWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::To
   photoGroup->setObjectName("GroupBoxPhoto");
   FPhotoView = new TPhotoView(photoGroup);
   (new QVBoxLayout(photoGroup))->addWidget(FPhotoView);
-  FButtonPrevious = new QPushButton("<", FPhotoPage);
+  FButtonPrevious = new QPushButton(tr("<"), FPhotoPage);
   FButtonPrevious->setObjectName("ButtonPrevious");
-  FButtonPrevious->setToolTip("Previous photo");
-  FButtonNext = new QPushButton(">", FPhotoPage);
+  FButtonPrevious->setToolTip(tr("Previous photo"));
+  FButtonNext = new QPushButton(tr(">"), FPhotoPage);
   FButtonNext->setObjectName("ButtonNext");
-  FButtonNext->setToolTip("Next photo");
+  FButtonNext->setToolTip(tr("Next photo"));
   for (QPushButton* b : {FButtonPrevious, FButtonNext}) b->setFixedWidth(40);
   FLabelPhoto = new QLabel(FPhotoPage);
   FLabelPhoto->setObjectName("LabelPhoto");
@@ -240,18 +240,18 @@ void TPreviewWindow::Redraw() {
   }
   FPhotoView->SetImage(FResult.Picture);
   FLabelPhoto->setText(
-      QStringLiteral("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
+      tr("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
   QString note;
   if (!FPhoto.Image)
-    note = QStringLiteral("This photo cannot be read (%1).").arg(FLoadError);
+    note = tr("This photo cannot be read (%1).").arg(FLoadError);
   else if (!drawError.isEmpty())
-    note = QStringLiteral("The stamp cannot be drawn (%1).").arg(drawError);
+    note = tr("The stamp cannot be drawn (%1).").arg(drawError);
   else if (FPhoto.AlreadyStamped && !settings.Common.ForceStamp)
-    note = QStringLiteral("Already stamped: a run skips this photo unless forced.");
+    note = tr("Already stamped: a run skips this photo unless forced.");
   else if (FResult.Outcome == poMissingData)
-    note = QStringLiteral("Not stamped: the photo lacks the data the text needs.");
+    note = tr("Not stamped: the photo lacks the data the text needs.");
   else if (FResult.Outcome == poDoesNotFit)
-    note = QStringLiteral("Not stamped: the stamp does not fit inside the photo.");
+    note = tr("Not stamped: the stamp does not fit inside the photo.");
   FLabelNote->setText(note);
   FLabelNote->setVisible(!note.isEmpty());
   FButtonPrevious->setEnabled(FIndex > 0);

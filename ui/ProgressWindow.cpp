@@ -25,7 +25,7 @@ TProgressWindow::TProgressWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
   setObjectName("FPR");
-  setWindowTitle("Processing");
+  setWindowTitle(tr("Processing"));
   Tick = [] {
     static QElapsedTimer timer;
     if (!timer.isValid()) timer.start();
@@ -44,7 +44,7 @@ TProgressWindow::TProgressWindow(QWidget* owner)
   FBar->setMinimumWidth(270);
   FBar->setRange(0, 10);
   FBar->setTextVisible(false);
-  FCancel = new QPushButton("Cancel", frame);
+  FCancel = new QPushButton(tr("Cancel"), frame);
   FCancel->setObjectName("ButtonCancel");
 
   auto* grid = new QGridLayout(frame);
@@ -78,7 +78,7 @@ void TProgressWindow::PhotoBegun(int Index, int Count, const QString& Photo) {
   FIndex = Index;
   FCount = Count;
   const QString name = QFileInfo(Photo).fileName();
-  const QString head = QStringLiteral("%1 of %2: ").arg(Index + 1).arg(Count);
+  const QString head = tr("%1 of %2: ").arg(Index + 1).arg(Count);
   const int room = qMax(120, FPhoto->width()) - FPhoto->fontMetrics().horizontalAdvance(head);
   FPhoto->setText(head + FPhoto->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
   FPhoto->setToolTip(Photo);
@@ -87,10 +87,10 @@ void TProgressWindow::PhotoBegun(int Index, int Count, const QString& Photo) {
 
 void TProgressWindow::ShowTimes() {
   const qint64 elapsed = Tick() - FStartTick;
-  QString text = QStringLiteral("Elapsed ") + DurationText(elapsed);
+  QString text = tr("Elapsed %1").arg(DurationText(elapsed));
   // The photos finished so far give the pace of the rest.
   if (FIndex > 0 && FCount > FIndex)
-    text += QStringLiteral(", about ") + DurationText(elapsed * (FCount - FIndex) / FIndex) + QStringLiteral(" left");
+    text += tr(", about %1 left").arg(DurationText(elapsed * (FCount - FIndex) / FIndex));
   FTime->setText(text);
 }
 
@@ -149,8 +149,9 @@ void TProgressWindow::closeEvent(QCloseEvent* e) {
 void TProgressWindow::ButtonCancelClick() {
   FAsking = true;
   Q_EMIT QuestionOpen(true);
-  const auto answer = ShowMessageAbove(this, QMessageBox::Question, "Do you really want to cancel stamping process?",
-                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto answer =
+      ShowMessageAbove(this, QMessageBox::Question, tr("Do you really want to cancel stamping process?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer == QMessageBox::Yes) {
     FStop = true;
     Q_EMIT StopConfirmed();

@@ -99,7 +99,7 @@ QMessageBox::StandardButton ShowMessageAbove(QWidget* parent, QMessageBox::Icon 
 
 TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FS");
-  setWindowTitle("Settings");
+  setWindowTitle(tr("Settings"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   ShowSaveError = [](QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, owner);
@@ -120,12 +120,12 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   FQualityValue->setMinimumWidth(FQualityValue->fontMetrics().horizontalAdvance("100") + 4);
   FQualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
-  FSameQuality = new QRadioButton("Same as the source");
+  FSameQuality = new QRadioButton(tr("Same as the source"));
   FSameQuality->setObjectName("RadioButtonSameQuality");
   FSameQuality->setToolTip(
-      "Each photo at the quality estimated from its own compression, so that it keeps about "
-      "its size");
-  FFixedQuality = new QRadioButton("Fixed:");
+      tr("Each photo at the quality estimated from its own compression, so that it keeps about "
+         "its size"));
+  FFixedQuality = new QRadioButton(tr("Fixed:"));
   FFixedQuality->setObjectName("RadioButtonFixedQuality");
   // Moving the quality chooses it.
   connect(FQuality, &QSlider::actionTriggered, FFixedQuality, [this] { FFixedQuality->setChecked(true); });
@@ -133,17 +133,17 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   FWorkers = new QSpinBox;
   FWorkers->setObjectName("SpinBoxWorkers");
   FWorkers->setRange(0, kMaxWorkers);
-  FWorkers->setSpecialValueText("Automatic");
+  FWorkers->setSpecialValueText(tr("Automatic"));
   FWorkers->setToolTip(
-      "How many photos are stamped at once. Automatic: one per processor, fewer when memory "
-      "is short. The stamped photos and the log are the same whatever the number.");
-  auto* workersLabel = new QLabel("Photos stamped at once:");
+      tr("How many photos are stamped at once. Automatic: one per processor, fewer when memory "
+         "is short. The stamped photos and the log are the same whatever the number."));
+  auto* workersLabel = new QLabel(tr("Photos stamped at once:"));
   workersLabel->setBuddy(FWorkers);
 
-  FDate = MakeList("ComboBoxDate", "Format");
-  FDateSeparator = MakeList("ComboBoxDateSeparator", "Separator", {"/", "-", "."});
-  FTime = MakeList("ComboBoxTime", "Format");
-  FTimeSeparator = MakeList("ComboBoxTimeSeparator", "Separator", {":", ".", "-"});
+  FDate = MakeList("ComboBoxDate", tr("Format"));
+  FDateSeparator = MakeList("ComboBoxDateSeparator", tr("Separator"), {"/", "-", "."});
+  FTime = MakeList("ComboBoxTime", tr("Format"));
+  FTimeSeparator = MakeList("ComboBoxTimeSeparator", tr("Separator"), {":", ".", "-"});
   for (QComboBox* list : {FDate, FDateSeparator, FTime, FTimeSeparator})
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   FDateSeparator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -155,10 +155,10 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
     if (!hint.isEmpty()) box->setToolTip(hint);
     return box;
   };
-  FRecursive = check("CheckBoxRecursive", "Stamp photos in source folder subfolders");
-  FOverwrite = check("CheckBoxOverwrite", "Overwrite existing files in destination folder");
-  FSkipExisting = check("CheckBoxSkipExisting", "Skip photos already stamped in destination folder",
-                        "Keeps the stamped files there and goes on with the rest, as after a stopped run");
+  FRecursive = check("CheckBoxRecursive", tr("Stamp photos in source folder subfolders"));
+  FOverwrite = check("CheckBoxOverwrite", tr("Overwrite existing files in destination folder"));
+  FSkipExisting = check("CheckBoxSkipExisting", tr("Skip photos already stamped in destination folder"),
+                        tr("Keeps the stamped files there and goes on with the rest, as after a stopped run"));
   // Three choices for a stamped file that exists: a new name (neither), overwrite, or skip.
   connect(FOverwrite, &QCheckBox::toggled, this, [this](bool on) {
     if (on) FSkipExisting->setChecked(false);
@@ -166,43 +166,43 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   connect(FSkipExisting, &QCheckBox::toggled, this, [this](bool on) {
     if (on) FOverwrite->setChecked(false);
   });
-  FCopy = check("CheckBoxCopy", "Copy unstamped photos to a subfolder");
-  FClip = check("CheckBoxClip", "Trim tag leading and trailing spaces");
-  FNote = check("CheckBoxNote", "Append \"(stamped)\" to photo description tag (Recommended)",
-                "Prevents stamping already stamped photos");
-  FForce = check("CheckBoxForce", "Force stamping already stamped photos",
-                 "Stamps photos even if there is \"(stamped)\" text in description tag");
-  FKeep = check("CheckBoxKeep", "Keep Thumbnail, IPTC and XMP data");
-  FOnly = check("CheckBoxOnly", "Log errors and unstamped files information only");
-  FSave = check("CheckBoxSave", "Automatically save log file in destination folder");
-  FOpen = check("CheckBoxOpen", "Automatically open destination folder after finishing");
-  FShutdown = check("CheckBoxShutdown", "Shutdown PC when done");
-  FSmaller = check("CheckBoxSmaller", "Smaller files",
-                   "Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller");
-  FLossless = check("CheckBoxLossless", "Keep the photo's own compression outside the stamp",
-                    "Only the blocks under the stamp are encoded again, with the photo's own quantisation tables "
-                    "and, wherever they have codes for the new blocks, its own Huffman tables (the log tells "
-                    "when they had to be refitted); the rest of the photo is kept exactly as it was. The quality "
-                    "then applies only to photos that have to be encoded whole (CMYK photos, for one).");
-  FKeepPreviews = check("CheckBoxKeepPreviews", "Keep the camera's previews unchanged",
-                        "The thumbnail and the other previews in the file stay as the camera made them, without "
-                        "the stamp; otherwise they are made again from the stamped photo.");
+  FCopy = check("CheckBoxCopy", tr("Copy unstamped photos to a subfolder"));
+  FClip = check("CheckBoxClip", tr("Trim tag leading and trailing spaces"));
+  FNote = check("CheckBoxNote", tr("Append \"(stamped)\" to photo description tag (Recommended)"),
+                tr("Prevents stamping already stamped photos"));
+  FForce = check("CheckBoxForce", tr("Force stamping already stamped photos"),
+                 tr("Stamps photos even if there is \"(stamped)\" text in description tag"));
+  FKeep = check("CheckBoxKeep", tr("Keep Thumbnail, IPTC and XMP data"));
+  FOnly = check("CheckBoxOnly", tr("Log errors and unstamped files information only"));
+  FSave = check("CheckBoxSave", tr("Automatically save log file in destination folder"));
+  FOpen = check("CheckBoxOpen", tr("Automatically open destination folder after finishing"));
+  FShutdown = check("CheckBoxShutdown", tr("Shutdown PC when done"));
+  FSmaller = check("CheckBoxSmaller", tr("Smaller files"),
+                   tr("Huffman tables fitted to each photo: the same pixels in a file a few per cent smaller"));
+  FLossless = check("CheckBoxLossless", tr("Keep the photo's own compression outside the stamp"),
+                    tr("Only the blocks under the stamp are encoded again, with the photo's own quantisation tables "
+                       "and, wherever they have codes for the new blocks, its own Huffman tables (the log tells "
+                       "when they had to be refitted); the rest of the photo is kept exactly as it was. The quality "
+                       "then applies only to photos that have to be encoded whole (CMYK photos, for one)."));
+  FKeepPreviews = check("CheckBoxKeepPreviews", tr("Keep the camera's previews unchanged"),
+                        tr("The thumbnail and the other previews in the file stay as the camera made them, without "
+                           "the stamp; otherwise they are made again from the stamped photo."));
   // The photo's own tables decide the quality of what is encoded again.
   connect(FLossless, &QCheckBox::toggled, this, &TSettingsDialog::EnableQuality);
 
-  auto* ok = new QPushButton("OK");
+  auto* ok = new QPushButton(tr("OK"));
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
-  auto* folders = new QPushButton("Folders");
+  auto* folders = new QPushButton(tr("Folders"));
   folders->setObjectName("ButtonFolders");
-  auto* cancel = new QPushButton("Cancel");
+  auto* cancel = new QPushButton(tr("Cancel"));
   cancel->setObjectName("ButtonCancel");
   connect(ok, &QPushButton::clicked, this, &TSettingsDialog::ButtonOKClick);
   connect(folders, &QPushButton::clicked, this, &TSettingsDialog::ButtonFoldersClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  auto* quality = new QGroupBox(" Quality ");
+  auto* quality = new QGroupBox(tr(" Quality "));
   quality->setObjectName("GroupBoxQuality");
   // The mode goes on a line of its own below the quality it switches off.
   auto* qualityRows = new QVBoxLayout(quality);
@@ -220,8 +220,8 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   qualityRows->addWidget(FKeepPreviews);
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
-  formats->addWidget(Frame(" Date ", {FDate, FDateSeparator}), 3);
-  formats->addWidget(Frame(" Time ", {FTime, FTimeSeparator}), 2);
+  formats->addWidget(Frame(tr(" Date "), {FDate, FDateSeparator}), 3);
+  formats->addWidget(Frame(tr(" Time "), {FTime, FTimeSeparator}), 2);
   layout->addLayout(formats);
   auto* workers = new QHBoxLayout;
   workers->addWidget(workersLabel);
@@ -370,7 +370,7 @@ void TSettingsDialog::Save() {
   FSettings.Format = format;
   FSettings.Common = common;
   FSettings.Log = log;
-  if (!FSettings.Save() && ShowSaveError) ShowSaveError(this, "Failed to save settings!");
+  if (!FSettings.Save() && ShowSaveError) ShowSaveError(this, tr("Failed to save settings!"));
 }
 
 void TSettingsDialog::ButtonOKClick() {

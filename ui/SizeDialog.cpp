@@ -13,7 +13,7 @@
 
 TSizeDialog::TSizeDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("FC");
-  setWindowTitle("Size");
+  setWindowTitle(tr("Size"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   FPercent = new QSlider(Qt::Horizontal);
@@ -32,16 +32,16 @@ TSizeDialog::TSizeDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
           [this](int value) { FPercentValue->setText(PercentText(value)); });
   FPercentValue->setText(PercentText(FPercent->value()));
 
-  auto* frame = new QGroupBox(" Percent ");
+  auto* frame = new QGroupBox(tr(" Percent "));
   // The value under the track bar, which keeps the frame's whole width.
   auto* column = new QVBoxLayout(frame);
   column->addWidget(FPercent);
   column->addWidget(FPercentValue);
-  auto* ok = new QPushButton("OK");
+  auto* ok = new QPushButton(tr("OK"));
   ok->setObjectName("ButtonOK");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TSizeDialog::ButtonOKClick);
-  auto* cancel = new QPushButton("Cancel");
+  auto* cancel = new QPushButton(tr("Cancel"));
   cancel->setObjectName("ButtonCancel");
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -55,7 +55,7 @@ TSizeDialog::TSizeDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   setFixedSize(QSize(330, 60).expandedTo(sizeHint()));
 }
 
-QString TSizeDialog::PercentText(int percent) { return QString("%1 % of the photo's width").arg(percent); }
+QString TSizeDialog::PercentText(int percent) { return tr("%1 % of the photo's width").arg(percent); }
 
 void TSizeDialog::showEvent(QShowEvent* event) {
   FPercent->setValue(FSettings.SFont.AutoSize);  // held within 10 to 90

@@ -74,9 +74,9 @@ class TLogMemo : public QPlainTextEdit {
 
 }  // namespace
 
-bool TLogWindow::IsRule(const QString& Line) {
-  if (Line.isEmpty()) return false;
-  for (QChar c : Line)
+bool TLogWindow::IsRule(const QString& line) {
+  if (line.isEmpty()) return false;
+  for (QChar c : line)
     if (c != QChar('-')) return false;
   return true;
 }
@@ -88,8 +88,8 @@ QString TLogWindow::SaveFolder() const {
   return QString();
 }
 
-TLogWindow::TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner)
-    : QWidget(owner, Qt::Window), FSettings(Settings), FLog(Log) {
+TLogWindow::TLogWindow(TSettings& settings, TLogBase& log, QWidget* owner)
+    : QWidget(owner, Qt::Window), FSettings(settings), FLog(log) {
   setObjectName("FL");
   setWindowTitle(tr("Log"));
   AskSaveFileName = [this](QWidget* parent, const QString& preset) {
@@ -122,20 +122,20 @@ TLogWindow::TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner)
   connect(FCopy, &QPushButton::clicked, this, &TLogWindow::ButtonCopyClick);
   connect(FClear, &QPushButton::clicked, this, &TLogWindow::ButtonClearClick);
   connect(FAutoScroll, &QCheckBox::clicked, this, [this](bool checked) {
-    TLog log = FSettings.Log;
-    log.AutoScroll = checked;
-    FSettings.Log = log;
+    TLog logSettings = FSettings.Log;
+    logSettings.AutoScroll = checked;
+    FSettings.Log = logSettings;
   });
 
   setMinimumSize(kDesignWidth, kDesignHeight);
   resize(kDesignWidth, kDesignHeight);
 }
 
-void TLogWindow::AppendLine(const QString& Line) {
-  const bool rule = IsRule(Line);
+void TLogWindow::AppendLine(const QString& line) {
+  const bool rule = IsRule(line);
   QTextDocument* doc = FMemo->document();
   if (rule && doc->lastBlock().userState() == kRuleState) return;
-  const QString shown = rule ? QStringLiteral("-") : Line;
+  const QString shown = rule ? QStringLiteral("-") : line;
   auto append = [&] {
     FMemo->appendPlainText(shown);
     doc->lastBlock().setUserState(rule ? kRuleState : -1);

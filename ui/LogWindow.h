@@ -14,8 +14,8 @@ class TSettings;
 class TLogWindow : public QWidget {
   Q_OBJECT
  public:
-  // Owner: the main window (the log opens below it). Log and Settings outlive the window.
-  TLogWindow(TSettings& Settings, TLogBase& Log, QWidget* owner = nullptr);
+  // Owner: the main window (the log opens below it). log and settings outlive the window.
+  TLogWindow(TSettings& settings, TLogBase& log, QWidget* owner = nullptr);
 
   QPlainTextEdit* MemoLog() const { return FMemo; }
   QCheckBox* CheckBoxAutoScroll() const { return FAutoScroll; }
@@ -30,7 +30,7 @@ class TLogWindow : public QWidget {
   // The file chosen in the save dialog; replaceable so that tests need no dialog.
   // Gets the preset name, answers the chosen path or empty on cancel. The
   // dialog opens in SaveFolder().
-  std::function<QString(QWidget* Parent, const QString& PresetName)> AskSaveFileName;
+  std::function<QString(QWidget* parent, const QString& presetName)> AskSaveFileName;
 
   // Where the save dialog starts: the folder of the last save, else the
   // existing folder DefaultSaveFolder names (the main window's destination),
@@ -41,14 +41,14 @@ class TLogWindow : public QWidget {
   // A line made only of "-" (the run's separator) is shown as a rule across the
   // window, and a rule right after a rule is not shown twice; the log itself
   // keeps its lines as they are.
-  static bool IsRule(const QString& Line);
+  static bool IsRule(const QString& line);
 
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void AppendLine(const QString& Line);
+  void AppendLine(const QString& line);
   void PlaceBelowOwner();
 
   TSettings& FSettings;

@@ -170,8 +170,8 @@ void TMainWindow::BuildControls() {
   ConnectControls();
 }
 
-QWidget* TMainWindow::BuildFolderBox(QWidget* Parent) {
-  auto* folders = new QGroupBox(tr(" Folders "), Parent);
+QWidget* TMainWindow::BuildFolderBox(QWidget* parent) {
+  auto* folders = new QGroupBox(tr(" Folders "), parent);
   EditSrc = new QLineEdit(tr(kSrcPlaceholder), folders);
   Hinted(EditSrc, "EditSrc", tr("Select pictures source folder to process..."));
   ButtonSrc = new QPushButton(tr("Browse"), folders);
@@ -190,8 +190,8 @@ QWidget* TMainWindow::BuildFolderBox(QWidget* Parent) {
   return folders;
 }
 
-QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
-  auto* stamp = new QGroupBox(tr(" Stamp "), Parent);
+QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
+  auto* stamp = new QGroupBox(tr(" Stamp "), parent);
   Memo = new QPlainTextEdit("%date% %time%", stamp);
   Hinted(Memo, "Memo", tr("Enter any text to stamp or insert EXIF tags from the drop-down menu"));
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -248,8 +248,8 @@ QWidget* TMainWindow::BuildStampBox(QWidget* Parent) {
   return stamp;
 }
 
-QWidget* TMainWindow::BuildCommandBox(QWidget* Parent) {
-  auto* commands = new QGroupBox(" ", Parent);
+QWidget* TMainWindow::BuildCommandBox(QWidget* parent) {
+  auto* commands = new QGroupBox(" ", parent);
   ButtonProcess = new QPushButton(tr("Process"), commands);
   Hinted(ButtonProcess, "ButtonProcess", QString());
   ButtonLog = new QPushButton(tr("Log"), commands);
@@ -341,15 +341,15 @@ void TMainWindow::CreateSecondaryWindows() {
 
 QString TMainWindow::StampText() const { return Memo->toPlainText().split('\n').join("\r\n"); }
 
-void TMainWindow::SetStampText(const QString& Text) {
-  QString t = Text;
+void TMainWindow::SetStampText(const QString& text) {
+  QString t = text;
   t.replace("\r\n", "\n");
   Memo->setPlainText(t);
 }
 
-void TMainWindow::SetTagHint(int Index) {
-  if (Index < 0 || Index >= StampTagMenu().size()) return;
-  ComboBoxTag->setToolTip(tr("Adds %1").arg(StampTagMenu().at(Index).Hint));
+void TMainWindow::SetTagHint(int index) {
+  if (index < 0 || index >= StampTagMenu().size()) return;
+  ComboBoxTag->setToolTip(tr("Adds %1").arg(StampTagMenu().at(index).Hint));
 }
 
 // A folder text without its trailing delimiters, as the pickers take it.
@@ -358,8 +358,8 @@ static QString WithoutDelimiter(QString folder) {
   return folder;
 }
 
-QString TMainWindow::PickerStart(const QLineEdit* Edit) const {
-  const QString text = Edit->text();
+QString TMainWindow::PickerStart(const QLineEdit* edit) const {
+  const QString text = edit->text();
   if (!text.isEmpty() && !text.startsWith(QChar('<')) && QFileInfo(text).isDir()) return WithoutDelimiter(text);
   if (!FLastPicked.isEmpty() && QFileInfo(FLastPicked).isDir()) return FLastPicked;
   return GetPicturesFolderPath();
@@ -371,23 +371,23 @@ void TMainWindow::ButtonSrcClick() {
   SetSourceFolder(folder);
 }
 
-void TMainWindow::SetSourceFolder(const QString& Folder) {
-  FLastPicked = WithoutDelimiter(Folder);
-  EditSrc->setText(Folder);
-  EditDst->setText(Folder + FSettings->Output.RootDir);
+void TMainWindow::SetSourceFolder(const QString& folder) {
+  FLastPicked = WithoutDelimiter(folder);
+  EditSrc->setText(folder);
+  EditDst->setText(folder + FSettings->Output.RootDir);
   StatusPanel1->clear();
   ClearRunSummary();
 }
 
-QString TMainWindow::DroppedFolder(const QMimeData* Data) const {
-  if (FProcessing || !Data || !Data->hasUrls()) return QString();
+QString TMainWindow::DroppedFolder(const QMimeData* mimeData) const {
+  if (FProcessing || !mimeData || !mimeData->hasUrls()) return QString();
   // A folder is the source itself; photos name theirs.
-  for (const QUrl& url : Data->urls()) {
+  for (const QUrl& url : mimeData->urls()) {
     if (!url.isLocalFile()) continue;
     const QFileInfo info(url.toLocalFile());
     if (info.isDir()) return WithDelimiter(QDir::toNativeSeparators(info.absoluteFilePath()));
   }
-  for (const QUrl& url : Data->urls()) {
+  for (const QUrl& url : mimeData->urls()) {
     if (!url.isLocalFile()) continue;
     const QFileInfo info(url.toLocalFile());
     const QString suffix = info.suffix().toLower();
@@ -397,18 +397,18 @@ QString TMainWindow::DroppedFolder(const QMimeData* Data) const {
   return QString();
 }
 
-bool TMainWindow::HandleDrag(QEvent* Event) {
-  switch (Event->type()) {
+bool TMainWindow::HandleDrag(QEvent* event) {
+  switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
-      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      auto* drag = static_cast<QDragMoveEvent*>(event);
       if (DroppedFolder(drag->mimeData()).isEmpty()) return false;
       drag->setDropAction(Qt::CopyAction);
       drag->accept();
       return true;
     }
     case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(Event);
+      auto* drop = static_cast<QDropEvent*>(event);
       const QString folder = DroppedFolder(drop->mimeData());
       if (folder.isEmpty()) return false;
       drop->setDropAction(Qt::CopyAction);
@@ -421,16 +421,16 @@ bool TMainWindow::HandleDrag(QEvent* Event) {
   }
 }
 
-void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {
-  if (!HandleDrag(Event)) QMainWindow::dragEnterEvent(Event);
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!HandleDrag(event)) QMainWindow::dragEnterEvent(event);
 }
 
-void TMainWindow::dragMoveEvent(QDragMoveEvent* Event) {
-  if (!HandleDrag(Event)) QMainWindow::dragMoveEvent(Event);
+void TMainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!HandleDrag(event)) QMainWindow::dragMoveEvent(event);
 }
 
-void TMainWindow::dropEvent(QDropEvent* Event) {
-  if (!HandleDrag(Event)) QMainWindow::dropEvent(Event);
+void TMainWindow::dropEvent(QDropEvent* event) {
+  if (!HandleDrag(event)) QMainWindow::dropEvent(event);
 }
 
 void TMainWindow::ButtonDstClick() {
@@ -444,23 +444,23 @@ void TMainWindow::ButtonDstClick() {
   ClearRunSummary();
 }
 
-void TMainWindow::OpenDestination(const QString& Folder) {
-  if (!OpenFolder || OpenFolder(Folder) || FOpenFailureTold) return;
+void TMainWindow::OpenDestination(const QString& folder) {
+  if (!OpenFolder || OpenFolder(folder) || FOpenFailureTold) return;
   FOpenFailureTold = true;
   ShowMessageAbove(this, QMessageBox::Warning,
                    tr("The destination folder %1 could not be opened: no file manager was found.\n\n"
                       "Turn off \"Automatically open destination folder after finishing\" in the "
                       "settings to stop trying.")
-                       .arg(QDir::toNativeSeparators(Folder)));
+                       .arg(QDir::toNativeSeparators(folder)));
 }
 
 // After a run the status bar says how it ended, as the summary does, until
 // the next run or folder choice.
-void TMainWindow::ShowRunSummary(const QString& Summary) {
+void TMainWindow::ShowRunSummary(const QString& summary) {
   // Cut at the end when the bar is too short for it; the hint holds it whole.
   const int room = width() - 12;  // the bar spans the window, shown or not
-  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Summary, Qt::ElideRight, room));
-  statusBar()->setToolTip(Summary);
+  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(summary, Qt::ElideRight, room));
+  statusBar()->setToolTip(summary);
 }
 
 void TMainWindow::ClearRunSummary() {
@@ -475,24 +475,24 @@ void TMainWindow::EditDstExit() {
   EditDst->setText(WithDelimiter(EditDst->text()));
 }
 
-bool TMainWindow::EditOffsetExit(QLineEdit* Edit) {
-  const std::optional<int> v = ParseInt(Edit->text());
+bool TMainWindow::EditOffsetExit(QLineEdit* edit) {
+  const std::optional<int> v = ParseInt(edit->text());
   if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
   QMessageBox::warning(this, QString(), tr("Please enter a valid number between 0 and %1!").arg(kMaxStampOffset));
-  Edit->setFocus();
+  edit->setFocus();
   FCheckingOffset = false;
   return false;
 }
 
-void TMainWindow::ComboBoxTagChange(int Index) {
-  if (Index < 0 || Index >= StampTagMenu().size()) return;
-  SetTagHint(Index);
+void TMainWindow::ComboBoxTagChange(int index) {
+  if (index < 0 || index >= StampTagMenu().size()) return;
+  SetTagHint(index);
   QTextCursor cursor = Memo->textCursor();
   const int end = cursor.selectionEnd();
   cursor.setPosition(end);
-  cursor.insertText(StampTagMenu().at(Index).Inserts);
+  cursor.insertText(StampTagMenu().at(index).Inserts);
   Memo->setTextCursor(cursor);
   Memo->setFocus();
 }
@@ -541,11 +541,11 @@ void TMainWindow::ButtonHelpClick() { PopupMenuHelp->popup(ButtonHelp->mapToGlob
 
 void TMainWindow::MIAboutClick() { FAboutDialog->exec(); }
 
-void TMainWindow::SetControlsState(bool Enabled) {
+void TMainWindow::SetControlsState(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,
                                                     ButtonPreview, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
                                                     ButtonProcess, ButtonSettings, ButtonHelp})
-    w->setEnabled(Enabled);
+    w->setEnabled(enabled);
 }
 
 // The run goes on the controller's thread, so that this window keeps
@@ -606,17 +606,17 @@ void TMainWindow::RunSearchLong() {
 
 // The window's status after the search: the counter at zero of the photos
 // found, the bar reset; from 0 always, as an empty range would show as a busy bar.
-void TMainWindow::RunSearchDone(const QStringList& Photos, bool Stopped) {
+void TMainWindow::RunSearchDone(const QStringList& photos, bool stopped) {
   FSearching = false;
   if (FSearchShown) FProgressWindow->hide();
   FSearchShown = false;
   FController->SetSearchShown(false);
   SetControlsState(true);
-  FPhotoList = Photos;
-  if (Stopped) return;
+  FPhotoList = photos;
+  if (stopped) return;
   StatusPanel0->setText(QString());
-  StatusPanel1->setText(CounterText(0, int(Photos.size())));
-  FProgressWindow->ProgressBarProgress()->setRange(0, qMax(int(Photos.size()), 1));
+  StatusPanel1->setText(CounterText(0, int(photos.size())));
+  FProgressWindow->ProgressBarProgress()->setRange(0, qMax(int(photos.size()), 1));
   FProgressWindow->ProgressBarProgress()->setValue(0);
 }
 
@@ -630,18 +630,18 @@ void TMainWindow::RunBegun(int) {
   FController->SetProgressShown(true);  // Stop was reset by showing the window
 }
 
-void TMainWindow::RunPhotoBegun(int Index, int Count, const QString& Photo) {
-  FProgressWindow->PhotoBegun(Index, Count, Photo);
+void TMainWindow::RunPhotoBegun(int index, int count, const QString& photo) {
+  FProgressWindow->PhotoBegun(index, count, photo);
 }
 
-void TMainWindow::RunPhotoUnderWay(int, const QString& Photo) { StatusPanel0->setText(UnderWayText(Photo)); }
+void TMainWindow::RunPhotoUnderWay(int, const QString& photo) { StatusPanel0->setText(UnderWayText(photo)); }
 
-void TMainWindow::RunPhotoDone(const TPhotoDone& Done) { FRunCounts.Add(Done); }
+void TMainWindow::RunPhotoDone(const TPhotoDone& done) { FRunCounts.Add(done); }
 
 // The counter counts the photos stamped, and those already in the destination.
-void TMainWindow::RunProgress(int Done, int Total) {
-  StatusPanel1->setText(CounterText(FRunCounts.Written + FRunCounts.Kept, Total));
-  FProgressWindow->ProgressBarProgress()->setValue(Done);
+void TMainWindow::RunProgress(int done, int total) {
+  StatusPanel1->setText(CounterText(FRunCounts.Written + FRunCounts.Kept, total));
+  FProgressWindow->ProgressBarProgress()->setValue(done);
 }
 
 void TMainWindow::RunEnded() {
@@ -652,21 +652,21 @@ void TMainWindow::RunEnded() {
   SetControlsState(true);
 }
 
-void TMainWindow::RunMessage(int Kind, const QString& Text) {
+void TMainWindow::RunMessage(int kind, const QString& text) {
   // Once the run has started, its one message is the summary.
-  if (FRunStarted && Kind == bmInformation) ShowRunSummary(Text);
-  ShowMessageAbove(this, Kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, Text);
+  if (FRunStarted && kind == bmInformation) ShowRunSummary(text);
+  ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
 }
 
 void TMainWindow::RunPowerOff() { PowerOff(); }
 
-void TMainWindow::RunFinished(const TBatchResult& Result, const QString& Error) {
+void TMainWindow::RunFinished(const TBatchResult& result, const QString& error) {
   FRunning = false;
-  if (!Error.isEmpty()) {
-    ShowMessageAbove(this, QMessageBox::Critical, Error);
-  } else if (FRunStarted && (Result.Outcome == boCompleted || Result.Outcome == boStopped)) {
+  if (!error.isEmpty()) {
+    ShowMessageAbove(this, QMessageBox::Critical, error);
+  } else if (FRunStarted && (result.Outcome == boCompleted || result.Outcome == boStopped)) {
     // A search that was stopped started nothing: there is nothing to sum up.
-    ShowRunSummary(RunSummary(Result));
+    ShowRunSummary(RunSummary(result));
   }
   Q_EMIT RunOver();
 }
@@ -700,15 +700,15 @@ void TMainWindow::StoreStampSettings() {
   FSettings->Stamp = s;
 }
 
-bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Folders and photos dropped on a text field choose the source there too;
   // dropped text stays the field's.
-  if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop)
-    if (HandleDrag(Event)) return true;
-  auto* edit = qobject_cast<QLineEdit*>(Watched);
-  if (!edit) return QMainWindow::eventFilter(Watched, Event);
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+    if (HandleDrag(event)) return true;
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (!edit) return QMainWindow::eventFilter(watched, event);
   const bool isFolder = edit == EditSrc || edit == EditDst;
-  switch (Event->type()) {
+  switch (event->type()) {
     case QEvent::MouseButtonDblClick:
       if (isFolder) {
         edit == EditSrc ? ButtonSrcClick() : ButtonDstClick();
@@ -724,7 +724,7 @@ bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
       break;
     case QEvent::FocusOut: {
       // Leaving the field for another control; switching windows is no exit.
-      const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
       if (edit == EditSrc)
         EditSrcExit();
@@ -737,12 +737,12 @@ bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
     default:
       break;
   }
-  return QMainWindow::eventFilter(Watched, Event);
+  return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainWindow::changeEvent(QEvent* Event) {
-  QMainWindow::changeEvent(Event);
-  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && !FActivated) {
+void TMainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FActivated) {
     FActivated = true;
     if (FSettings->Common.EXIFWarning)
       QMetaObject::invokeMethod(this, &TMainWindow::ShowExifAdvice, Qt::QueuedConnection);
@@ -773,7 +773,7 @@ void TMainWindow::SetClosing() {
   FController->SetClosing(true);
 }
 
-void TMainWindow::closeEvent(QCloseEvent* Event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
   // Nothing is stamped yet while the photos are searched: the search just ends.
   if (FSearching) SetClosing();
   if (FProcessing) {
@@ -789,12 +789,12 @@ void TMainWindow::closeEvent(QCloseEvent* Event) {
     }
     FController->QuestionOpen(false);
     if (answer != QMessageBox::Yes) {
-      Event->ignore();
+      event->ignore();
       return;
     }
   }
   // The secondary windows go with the main window.
   for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow})
     if (w) w->hide();
-  Event->accept();
+  event->accept();
 }

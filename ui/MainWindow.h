@@ -91,14 +91,14 @@ class TMainWindow : public QMainWindow {
 
   // System actions, replaceable so that tests never open a picker, a file
   // manager or power the machine off.
-  std::function<QString(const QString& Title, const QString& Start, bool NewFolder)> PickFolder;
+  std::function<QString(const QString& title, const QString& start, bool newFolder)> PickFolder;
   // Answers false when the folder could not be shown (no file manager); the
   // user is told so once per session.
-  std::function<bool(const QString& Folder)> OpenFolder;
+  std::function<bool(const QString& folder)> OpenFolder;
   std::function<void()> PowerOff;
   // Called on a worker's thread as the work on each photo begins (tests hold
   // a photo there while they act in the window).
-  std::function<void(int Index, const QString& Photo)> PhotoWorkBegins;
+  std::function<void(int index, const QString& photo)> PhotoWorkBegins;
 
  Q_SIGNALS:
   // A run begun by ButtonProcessClick is over, its summary shown.
@@ -107,15 +107,15 @@ class TMainWindow : public QMainWindow {
  public:
   // Where a folder picker starts: the existing folder the field names, else
   // the last folder picked, else the pictures folder.
-  QString PickerStart(const QLineEdit* Edit) const;
+  QString PickerStart(const QLineEdit* edit) const;
 
   // Event handlers.
   void ButtonSrcClick();
   void ButtonDstClick();
   void EditSrcExit();
   void EditDstExit();
-  bool EditOffsetExit(QLineEdit* Edit);
-  void ComboBoxTagChange(int Index);
+  bool EditOffsetExit(QLineEdit* edit);
+  void ComboBoxTagChange(int index);
   void ButtonFontClick();
   void ButtonPreviewClick();
   void ButtonProcessClick();
@@ -123,14 +123,14 @@ class TMainWindow : public QMainWindow {
   void ButtonSettingsClick();
   void ButtonHelpClick();
   void MIAboutClick();
-  void SetControlsState(bool Enabled);
+  void SetControlsState(bool enabled);
 
   // A source folder chosen (picked or dropped): the destination proposed
   // below it, as the Browse button does.
-  void SetSourceFolder(const QString& Folder);
+  void SetSourceFolder(const QString& folder);
   // The source folder that dropped data names: a folder, else the folder
   // of the first photo; empty when it names neither (or a run is going on).
-  QString DroppedFolder(const QMimeData* Data) const;
+  QString DroppedFolder(const QMimeData* mimeData) const;
 
   // What the photo preview draws, from the controls.
   TPhotoPreviewRequest PhotoPreviewRequest() const;
@@ -139,21 +139,21 @@ class TMainWindow : public QMainWindow {
 
   // The stamp text as the settings keep it: lines joined by CR LF.
   QString StampText() const;
-  void SetStampText(const QString& Text);
+  void SetStampText(const QString& text);
 
  protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-  void closeEvent(QCloseEvent* Event) override;
-  void changeEvent(QEvent* Event) override;
-  void dragEnterEvent(QDragEnterEvent* Event) override;
-  void dragMoveEvent(QDragMoveEvent* Event) override;
-  void dropEvent(QDropEvent* Event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
-  QWidget* BuildFolderBox(QWidget* Parent);
-  QWidget* BuildStampBox(QWidget* Parent);
-  QWidget* BuildCommandBox(QWidget* Parent);
+  QWidget* BuildFolderBox(QWidget* parent);
+  QWidget* BuildStampBox(QWidget* parent);
+  QWidget* BuildCommandBox(QWidget* parent);
   void BuildStatusBar();
   void ConnectControls();
   void FillFromSettings();
@@ -162,28 +162,28 @@ class TMainWindow : public QMainWindow {
   TStampCorner ChosenCorner() const;
   QPoint ChosenOffset() const;
   void ShowExifAdvice();
-  void SetTagHint(int Index);
-  void OpenDestination(const QString& Folder);
-  void ShowRunSummary(const QString& Summary);
+  void SetTagHint(int index);
+  void OpenDestination(const QString& folder);
+  void ShowRunSummary(const QString& summary);
   // The run's events as this window shows them: the status bar, the progress
   // window, the inputs, the summary (RunController.h).
   void ConnectRun();
   void RunSearchBegun();
   void RunSearchLong();
-  void RunSearchDone(const QStringList& Photos, bool Stopped);
-  void RunBegun(int Count);
-  void RunPhotoBegun(int Index, int Count, const QString& Photo);
-  void RunPhotoUnderWay(int Index, const QString& Photo);
-  void RunPhotoDone(const TPhotoDone& Done);
-  void RunProgress(int Done, int Total);
+  void RunSearchDone(const QStringList& photos, bool stopped);
+  void RunBegun(int count);
+  void RunPhotoBegun(int index, int count, const QString& photo);
+  void RunPhotoUnderWay(int index, const QString& photo);
+  void RunPhotoDone(const TPhotoDone& done);
+  void RunProgress(int done, int total);
   void RunEnded();
-  void RunMessage(int Kind, const QString& Text);
+  void RunMessage(int kind, const QString& text);
   void RunPowerOff();
-  void RunFinished(const TBatchResult& Result, const QString& Error);
+  void RunFinished(const TBatchResult& result, const QString& error);
   void SetClosing();
   void ClearRunSummary();
   // Takes a drag or drop of a folder or photos; false for anything else.
-  bool HandleDrag(QEvent* Event);
+  bool HandleDrag(QEvent* event);
 
   std::unique_ptr<TSettings> FSettings;
   TLogBase* FLog;

@@ -66,22 +66,22 @@ TProgressWindow::TProgressWindow(QWidget* owner)
   connect(FCancel, &QPushButton::clicked, this, &TProgressWindow::ButtonCancelClick);
 }
 
-QString TProgressWindow::DurationText(qint64 Ms) {
-  const qint64 s = qMax<qint64>(0, Ms) / 1000;
+QString TProgressWindow::DurationText(qint64 ms) {
+  const qint64 s = qMax<qint64>(0, ms) / 1000;
   return QStringLiteral("%1:%2:%3")
       .arg(s / 3600, 2, 10, QChar('0'))
       .arg((s / 60) % 60, 2, 10, QChar('0'))
       .arg(s % 60, 2, 10, QChar('0'));
 }
 
-void TProgressWindow::PhotoBegun(int Index, int Count, const QString& Photo) {
-  FIndex = Index;
-  FCount = Count;
-  const QString name = QFileInfo(Photo).fileName();
-  const QString head = tr("%1 of %2: ").arg(Index + 1).arg(Count);
+void TProgressWindow::PhotoBegun(int index, int count, const QString& photo) {
+  FIndex = index;
+  FCount = count;
+  const QString name = QFileInfo(photo).fileName();
+  const QString head = tr("%1 of %2: ").arg(index + 1).arg(count);
   const int room = qMax(120, FPhoto->width()) - FPhoto->fontMetrics().horizontalAdvance(head);
   FPhoto->setText(head + FPhoto->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
-  FPhoto->setToolTip(Photo);
+  FPhoto->setToolTip(photo);
   ShowTimes();
 }
 

@@ -27,18 +27,18 @@ class TProgressWindow : public QWidget {
   QLabel* LabelPhoto() const { return FPhoto; }
   QLabel* LabelTime() const { return FTime; }
 
-  // The run has begun the photo at Index (0-based) of Count.
-  void PhotoBegun(int Index, int Count, const QString& Photo);
+  // The run has begun the photo at index (0-based) of count.
+  void PhotoBegun(int index, int count, const QString& photo);
 
   // "hh:mm:ss" of a duration, hours beyond 99 included.
-  static QString DurationText(qint64 Ms);
+  static QString DurationText(qint64 ms);
 
   // A monotonic millisecond clock; replaceable so that tests control time.
   std::function<qint64()> Tick;
 
  Q_SIGNALS:
   // The Cancel question opened (true) or closed (false).
-  void QuestionOpen(bool Open);
+  void QuestionOpen(bool open);
   // Cancel was confirmed: Stop is raised.
   void StopConfirmed();
 

@@ -14,7 +14,7 @@ class TInterruptHandler {
   // previous handling comes back after. With ExitOnSecond a second request
   // writes Message (a line for stderr) and ends the process with ExitStatus,
   // until Settle.
-  TInterruptHandler(bool ExitOnSecond, int ExitStatus, const char* Message);
+  TInterruptHandler(bool exitOnSecond, int exitStatus, const char* message);
   ~TInterruptHandler();
   TInterruptHandler(const TInterruptHandler&) = delete;
   TInterruptHandler& operator=(const TInterruptHandler&) = delete;

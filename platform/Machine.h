@@ -18,7 +18,7 @@ qint64 AvailableMemoryBytes();
 // /proc/self/cgroup) names, with the control groups' file system mounted at
 // Root: cgroup v2's memory.max, or v1's memory.limit_in_bytes, of the group
 // and every group above it, the least one. 0: no limit ("max").
-qint64 ControlGroupMemoryLimit(const QString& ProcCgroup, const QString& Root);
+qint64 ControlGroupMemoryLimit(const QString& procCgroup, const QString& root);
 
 // Under an address-space limit (ulimit -v), has the allocator keep few
 // arenas: each thread's own arena reserves 64 MB of address space, so that

@@ -26,7 +26,7 @@ struct TMakerNotePreview {
 
 // The previews of the maker note of a TIFF block (the EXIF APP1 data after
 // its "Exif" header).
-std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& Block);
+std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& block);
 
 // Each preview of Block made again in its place, where it still is the
 // preview that the source's block (Old) had: a pointer that now reaches
@@ -36,5 +36,5 @@ std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& Block);
 // picture (the rest of its space zeroed) and the length set to it. A preview
 // it cannot make is zeroed and its pointer set to nothing (start and length
 // 0), as the makers' readers accept.
-void RemakeMakerNotePreviews(QByteArray& Block, const QByteArray& Old,
-                             const std::function<QByteArray(QSize, qint64)>& Make);
+void RemakeMakerNotePreviews(QByteArray& block, const QByteArray& old,
+                             const std::function<QByteArray(QSize, qint64)>& make);

@@ -82,7 +82,7 @@ void CopyRange(QIODevice &in, QIODevice &out, qint64 from, qint64 to) {
 // of its first directory (no tag when IIM is empty). The old first directory
 // is left in place, unreferenced; a copy with the tag replaced is appended and
 // the header pointed at it, so every other offset in the file stays valid.
-void WriteTiffWithIPTC(QIODevice &inStream, qint64 start, TEndianness endianness, const QByteArray &IIM,
+void WriteTiffWithIPTC(QIODevice &inStream, qint64 start, TEndianness endianness, const QByteArray &iim,
                        QIODevice &outStream) {
   inStream.seek(start);
   std::shared_ptr<ITiffParser> Parser = ParseTiff(inStream);
@@ -97,18 +97,18 @@ void WriteTiffWithIPTC(QIODevice &inStream, qint64 start, TEndianness endianness
   Out.seek(Out.size());
   if (Out.size() & 1) WriteByte(Out, 0);
   const qint64 IIMOffset = Out.pos();
-  WriteRawBytes(Out, IIM);
-  WriteRawBytes(Out, QByteArray((4 - IIM.size() % 4) % 4, '\0'));
+  WriteRawBytes(Out, iim);
+  WriteRawBytes(Out, QByteArray((4 - iim.size() % 4) % 4, '\0'));
   // Entries of the old directory are copied as their 12 raw bytes.
   std::vector<QByteArray> Entries;
-  bool Placed = IIM.isEmpty();
+  bool Placed = iim.isEmpty();
   auto NewEntry = [&]() {
     QBuffer E;
     E.open(QIODevice::WriteOnly);
     // Typed LONG as readers expect, the bytes padded to whole longs.
     WriteWord(E, ttIPTC, endianness);
     WriteWord(E, dtLongWord, endianness);
-    WriteLongWord(E, uint32_t((IIM.size() + 3) / 4), endianness);
+    WriteLongWord(E, uint32_t((iim.size() + 3) / 4), endianness);
     WriteLongWord(E, uint32_t(IIMOffset), endianness);
     return E.data();
   };

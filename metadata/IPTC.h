@@ -204,19 +204,19 @@ class TIPTCData {
   // Typed properties (record:dataset in the comments).
 #define CORVALEN_IPTC_TEXT(Name, Rec, DS)                          \
   QString Name() const { return Section(Rec).GetStringValue(DS); } \
-  void Set##Name(const QString &Value) { Section(Rec).SetStringValue(DS, Value); }
+  void Set##Name(const QString &value) { Section(Rec).SetStringValue(DS, value); }
 #define CORVALEN_IPTC_WORD(Name, Rec, DS)                                       \
   std::optional<quint16> Name() const { return Section(Rec).GetWordValue(DS); } \
-  void Set##Name(std::optional<quint32> Value) { Section(Rec).SetWordValue(DS, Value); }
+  void Set##Name(std::optional<quint32> value) { Section(Rec).SetWordValue(DS, value); }
 #define CORVALEN_IPTC_LIST(Name, Rec, DS)                                  \
   QStringList Name() const { return Section(Rec).GetRepeatableValue(DS); } \
-  void Set##Name(const QStringList &Value) { Section(Rec).SetRepeatableValue(DS, Value); }
+  void Set##Name(const QStringList &value) { Section(Rec).SetRepeatableValue(DS, value); }
 #define CORVALEN_IPTC_DATE(Name, Rec, DS)              \
   QDate Name() const { return GetDateValue(Rec, DS); } \
-  void Set##Name(const QDate &Value) { SetDateValue(Rec, DS, Value); }
+  void Set##Name(const QDate &value) { SetDateValue(Rec, DS, value); }
 #define CORVALEN_IPTC_DATETIME(Name, Rec, DDS, TDS)                  \
   QDateTime Name() const { return GetDateTimeValue(Rec, DDS, TDS); } \
-  void Set##Name(const QDateTime &Value) { SetDateTimeValue(Rec, DDS, TDS, Value); }
+  void Set##Name(const QDateTime &value) { SetDateTimeValue(Rec, DDS, TDS, value); }
 
   CORVALEN_IPTC_WORD(ModelVersion, 1, 0)
   CORVALEN_IPTC_LIST(Destination, 1, 5)

@@ -138,7 +138,7 @@ struct TBatchCallbacks {
   std::function<QDateTime()> Now;
 };
 
-// One batch run. Every line goes to Log; the log auto-save writes Log's whole
+// One batch run. Every line goes to log; the log auto-save writes log's whole
 // text as its Save does.
 //
 // No file the run reads is ever written: a stamped path that names one of the
@@ -161,13 +161,13 @@ struct TBatchCallbacks {
 // way beside it leave nothing behind, the clean-up runs and the exception is
 // rethrown to the caller (the application's general error display); then
 // there is no summary, log save, shutdown or folder opening.
-// The run works on its own copy of Settings, taken as it starts.
+// The run works on its own copy of settings, taken as it starts.
 TBatchResult RunBatch(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log,
                       const TBatchCallbacks& callbacks);
 
 // --- Pieces of the run, shared with tests --------------------------------------
 
-// The photos a run works on at once: Output.Workers when set (at most
+// The photos a run works on at once: output.Workers when set (at most
 // kMaxWorkers), else one per processor, as many as a quarter of the memory
 // holds at 64 MiB each; never more than there are photos, never fewer than 1.
 int RunWorkerCount(const TOutput& output, int photoCount);
@@ -178,5 +178,5 @@ TPhotoSearch RunPhotoSearch(const QString& destination, const TSettingsValue& se
 // The photos a run of that source folder stamps, in the run's order: the
 // "*.jpg" matches, then the "*.jpeg" ones.
 QList<TFoundPhoto> FindRunPhotos(const QString& source, TPhotoSearch& search);
-// The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
+// The auto-saved log's name: destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& destination, const QDateTime& time);

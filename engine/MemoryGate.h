@@ -21,7 +21,7 @@ class TMemoryGate {
   TMemoryGate(const TMemoryGate&) = delete;
   TMemoryGate& operator=(const TMemoryGate&) = delete;
 
-  // Waits until Bytes fit beside what the others hold (or nothing is held)
+  // Waits until bytes fit beside what the others hold (or nothing is held)
   // and no earlier taker is still waiting, then takes them.
   void Take(qint64 bytes) {
     std::unique_lock<std::mutex> lock(FMutex);

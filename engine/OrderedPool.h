@@ -35,8 +35,8 @@ class TOrderedPool {
   using TMake = std::function<std::unique_ptr<TState>()>;
   using TWork = std::function<TResult(TState& state, int index)>;
 
-  // Starts Workers threads for the items 0 .. Count - 1 (held from the start
-  // when Held is set). Thread k begins k x Stagger after the first, so that
+  // Starts workers threads for the items 0 .. count - 1 (held from the start
+  // when held is set). Thread k begins k x stagger after the first, so that
   // the first items do not all make their first demands at one moment.
   TOrderedPool(int count, int workers, int window, TMake make, TWork work, bool held = false,
                std::chrono::milliseconds stagger = std::chrono::milliseconds(0))
@@ -76,7 +76,7 @@ class TOrderedPool {
   // The result of the next item in order, once it is done: its work's
   // exception is thrown here, in its turn. Empty when the item was never
   // started because the pool was stopped (or all items were taken). While it
-  // waits, OnWake is called at least every PollMs milliseconds and soon after
+  // waits, onWake is called at least every pollMs milliseconds and soon after
   // every Wake, without the pool's lock held (it may Stop or Hold).
   std::optional<TResult> Next(const std::function<void()>& onWake, int pollMs) {
     std::unique_lock<std::mutex> lock(FMutex);

@@ -65,7 +65,7 @@ class TJPEGImageEx {
   QString SaveToFile(const QString& fileName, const TSafeFileOptions& options);
 
   // The head of what SaveToStream would write for a picture whose compressed
-  // bytes begin with CompressedHead (SOI up to the end of its SOS segment, as
+  // bytes begin with compressedHead (SOI up to the end of its SOS segment, as
   // an encoder writes them): SOI, the header segments, and the encoder's
   // head after its own JFIF header. The file is this head followed by the
   // compressed bytes after it. Nothing can follow a picture known by its head
@@ -94,9 +94,9 @@ class TJPEGImageEx {
   // are kept as a save of a new picture keeps them (CarrySegmentsFrom).
   void Assign(const QImage& source, TAssignOptions options);
 
-  // For the next save of an assigned raster: takes over from Source, the photo
+  // For the next save of an assigned raster: takes over from source, the photo
   // this image's metadata came from, what its file holds beyond the metadata
-  // objects. With AllSegments, every header segment the new picture leaves
+  // objects. With allSegments, every header segment the new picture leaves
   // right (comments, APPn segments, Photoshop resources beside the IPTC
   // block, extended XMP, the MPF index) and what follows its picture (the MPF
   // pictures); always its JFIF density. A load or an assignment forgets it.
@@ -173,9 +173,9 @@ class TJPEGImageEx {
   void DisconnectExifChange();
   QByteArray SaveToBytes();
   void LoadFromBytes(const QByteArray& bytes);
-  // The segments around a picture of PictureSize bytes (without SOI and
-  // header segments; below 0 when nothing may follow it): Own's when it is
-  // the photo's own picture, else the carried ones. Picture (null when it
+  // The segments around a picture of pictureSize bytes (without SOI and
+  // header segments; below 0 when nothing may follow it): own's when it is
+  // the photo's own picture, else the carried ones. picture (null when it
   // cannot be decoded) gives its size and a thumbnail where one is made.
   TJPEGOutput BuildOutput(const TJPEGFileParts* own, bool newPicture, qint64 pictureSize, const TJPEGImage* picture);
   static QByteArray Head(const TJPEGOutput& output);
@@ -192,7 +192,7 @@ class TJPEGImageEx {
 
 // --- Helpers shared with tests (no object state) ---------------------------
 
-// The fit rule: W x H scaled to fill a MaxW x MaxH box, keeping the aspect
+// The fit rule: w x h scaled to fill a maxW x maxH box, keeping the aspect
 // ratio; enlarges as well as shrinks; halves round to even.
 QSize FitThumbnailSize(int w, int h, int maxW, int maxH);
 

@@ -570,8 +570,8 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
 
 namespace {
 
-// The segment work of writing EXIF and XMP into a JPEG: copies InStream (from
-// its position) to OutStream with the JFIF segment, then the APP1 EXIF and XMP
+// The segment work of writing EXIF and XMP into a JPEG: copies inStream (from
+// its position) to outStream with the JFIF segment, then the APP1 EXIF and XMP
 // segments that the sources save, at the head of the file (a null source keeps
 // the old segment of its kind, moved to its place in that order).
 void ReplaceApp1Segments(QIODevice& inStream, QIODevice& outStream, IStreamPersistEx* exifSource,

@@ -41,7 +41,7 @@ QByteArray BigEndianWord(quint16 value) {
 }
 
 // Reads the size field of a dataset header whose first two size bytes are
-// Word. False for a reserved value or a short extension (nothing consumed then).
+// word. False for a reserved value or a short extension (nothing consumed then).
 bool TryReadDataSize(QIODevice &stream, quint16 word, quint32 &size) {
   if (word < 0x8000) {
     size = word;
@@ -78,7 +78,7 @@ void CopyRange(QIODevice &in, QIODevice &out, qint64 from, qint64 to) {
   CopyStreamBytes(out, in, to - from);
 }
 
-// Rewrites the TIFF file read from In's position Start with IIM as tag 33723
+// Rewrites the TIFF file read from In's position start with IIM as tag 33723
 // of its first directory (no tag when IIM is empty). The old first directory
 // is left in place, unreferenced; a copy with the tag replaced is appended and
 // the header pointed at it, so every other offset in the file stays valid.

@@ -157,12 +157,12 @@ class TIPTCData {
   void LoadFromJPEG(QIODevice &stream);
   void LoadFromJPEG(const QString &fileName);
 
-  // Rewrites the JPEG read from InStream's position into OutStream with this
+  // Rewrites the JPEG read from inStream's position into outStream with this
   // object's data in the Photoshop APP13 segment.
   void SaveToJPEG(QIODevice &inStream, QIODevice &outStream);
   // Rewrites a JPEG file in place (written to a temporary name, then renamed).
   void SaveToJPEG(const QString &fileName);
-  // JPEG, Photoshop or TIFF from InStream into OutStream; raises
+  // JPEG, Photoshop or TIFF from inStream into outStream; raises
   // EUnsupportedGraphicFormat for anything else.
   void SaveToGraphic(QIODevice &inStream, QIODevice &outStream);
   void SaveToGraphic(const QString &fileName);

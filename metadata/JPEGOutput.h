@@ -43,7 +43,7 @@ struct TJPEGFileParts {
 };
 
 // Raises the segment parser's errors for bytes that are no JPEG stream.
-// Without FindTrailer the picture is taken to end with the bytes (as an
+// Without findTrailer the picture is taken to end with the bytes (as an
 // encoder's output does), which spares a walk through the scan data.
 TJPEGFileParts SplitJPEGFile(const QByteArray& jpeg, bool findTrailer = true);
 
@@ -74,7 +74,7 @@ struct TJPEGOutputSources {
   int Height = 0;
   const TJPEGImage* Picture = nullptr;
   // Makes a preview of the new picture: a JPEG picture of the size in at
-  // most MaxBytes (0: any), empty when it cannot. Given, the previews of the
+  // most maxBytes (0: any), empty when it cannot. Given, the previews of the
   // old picture are made again with it (see LargestPreview below); null
   // keeps them as they are.
   std::function<QByteArray(QSize size, qint64 maxBytes)> Previews;
@@ -93,7 +93,7 @@ struct TJPEGOutputSources {
 // new picture must cover. Empty when it has none.
 QSize LargestPreview(const TJPEGFileParts& source, const TExifData* exif);
 
-// The segments and trailer for a picture of PictureSize bytes (without SOI
+// The segments and trailer for a picture of pictureSize bytes (without SOI
 // and header segments); a size below 0 means that nothing may follow the
 // picture, so an MPF index goes with its pictures. The metadata objects are brought up to date as
 // their segments are made (EXIF pixel dimensions and pointer tags, an XMP
@@ -108,7 +108,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& sources, qint64 pictureSiz
 // itself is not decoded. The stream is read from its start.
 bool IsWholeJPEG(QIODevice& stream);
 bool IsWholeJPEG(const QByteArray& bytes);
-// The same of the regular file at Path; anything else, or a file that cannot
+// The same of the regular file at path; anything else, or a file that cannot
 // be read, is not whole.
 bool IsWholeJPEGFile(const QString& path);
 

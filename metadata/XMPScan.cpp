@@ -32,7 +32,7 @@ bool IsNameChar(char32_t c) {
 
 bool IsXMLSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Element content between I and End made only of white space and marks,
+// Element content between i and end made only of white space and marks,
 // raw or as character references.
 bool IsBlankOrMarked(const char *p, qsizetype i, qsizetype end) {
   if (i >= end) return false;

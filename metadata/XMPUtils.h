@@ -268,7 +268,7 @@ class TXMPPacket {
   void SaveToStream(QIODevice &stream) const;
   QByteArray SaveToBytes() const;
   void SaveToFile(const QString &fileName) const;
-  // Rewrites a JPEG read from InStream's position with this packet in its XMP
+  // Rewrites a JPEG read from inStream's position with this packet in its XMP
   // APP1 segment (replacing the first one, else after the JFIF and EXIF ones);
   // an empty packet removes the XMP segments.
   void SaveToGraphic(QIODevice &inStream, QIODevice &outStream) const;

@@ -221,7 +221,7 @@ class TPacketWriter {
   }
 
   // A property in its parent's namespace is written with the parent's
-  // prefix as it is now (Inherited), so a renamed schema prefix reaches it.
+  // prefix as it is now (inherited), so a renamed schema prefix reaches it.
   void Write(const TXMPProperty &property, int depth, const TXMPNamespaceInfo &inherited) {
     const QString T(depth, QLatin1Char('\t'));
     const bool Item = property.IsArrayItem();

@@ -42,7 +42,7 @@ struct TFileStatus {
   QString Error;           // the system's reason when Kind is ekMissing
 };
 
-// What is at the path; FollowLinks false describes a link itself.
+// What is at the path; followLinks false describes a link itself.
 TFileStatus FileStatus(const QString& path, bool followLinks = true);
 // True when both paths name one existing file, however they are spelt
 // (another case, "..", a link).
@@ -52,12 +52,12 @@ bool EntryExists(const QString& path);
 
 // Opens an existing regular file for reading. Never waits on a pipe or a
 // device: anything but a regular file is refused. False with the system's
-// reason in Error.
+// reason in error.
 bool OpenForReading(QFile& file, const QString& path, QString* error = nullptr);
 
 #ifndef Q_OS_WIN
-// Opens File for reading on a handle already open; the handle is closed when
-// the file is, or here when File cannot take it.
+// Opens file for reading on a handle already open; the handle is closed when
+// the file is, or here when file cannot take it.
 bool ReadOnHandle(QFile& file, int fd);
 #endif
 
@@ -82,7 +82,7 @@ struct TFolderEntry {
 class TFolder {
  public:
   explicit TFolder(const QString& path);
-  // The entry (a folder, or a link to one) of Parent.
+  // The entry (a folder, or a link to one) of parent.
   TFolder(const TFolder& parent, const TFolderEntry& entry);
   ~TFolder();
   TFolder(const TFolder&) = delete;
@@ -90,7 +90,7 @@ class TFolder {
 
   bool IsOpen() const;
   TFileIdentity Identity() const;
-  // Every entry except "." and "..", in the system's order. KeepGoing is asked
+  // Every entry except "." and "..", in the system's order. keepGoing is asked
   // every few hundred entries; when it answers false the listing ends there.
   std::vector<TFolderEntry> Entries(const std::function<bool()>& keepGoing = {}) const;
 

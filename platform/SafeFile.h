@@ -35,17 +35,17 @@
 // it, never through a link.
 class TWriteFolder : public std::enable_shared_from_this<TWriteFolder> {
  public:
-  // The folder at Path, links in Path followed (the path is the user's own
-  // choice), made with its missing parents when Create is set. Null with the
-  // system's reason in Error.
+  // The folder at path, links in path followed (the path is the user's own
+  // choice), made with its missing parents when create is set. Null with the
+  // system's reason in error.
   static std::shared_ptr<TWriteFolder> Open(const QString& path, bool create, QString* error = nullptr);
   ~TWriteFolder();
   TWriteFolder(const TWriteFolder&) = delete;
   TWriteFolder& operator=(const TWriteFolder&) = delete;
 
-  // The entry Name of this folder (one level), made when missing and Create
-  // is set; a link, or anything else that is no folder, is refused. Shown is
-  // its path as logs show it. Null with the reason in Error.
+  // The entry name of this folder (one level), made when missing and create
+  // is set; a link, or anything else that is no folder, is refused. shown is
+  // its path as logs show it. Null with the reason in error.
   std::shared_ptr<TWriteFolder> Child(const QString& name, const QString& shown, bool create,
                                       QString* error = nullptr) const;
   // True while the path this folder was reached by still leads to it, level
@@ -53,9 +53,9 @@ class TWriteFolder : public std::enable_shared_from_this<TWriteFolder> {
   bool StillReached() const;
   // Writes the folder's entries out, so that names made in it survive a power loss.
   bool Sync(QString* error = nullptr) const;
-  // What has the name Name in this folder, links not followed.
+  // What is at name in this folder, links not followed.
   TFileStatus Status(const QString& name) const;
-  // Opens the regular file Name of this folder to be read; a link is not followed.
+  // Opens the regular file name of this folder to be read; a link is not followed.
   bool OpenForReading(QFile& file, const QString& name) const;
 
   QString Path() const { return FPath; }
@@ -155,7 +155,7 @@ class TSafeFile : public QIODevice {
   std::unique_ptr<TPlatform> P;
 };
 
-// Writes Bytes as one safe file; the name used goes to SavedAs.
+// Writes bytes as one safe file; the name used goes to savedAs.
 // The same for bytes in several buffers, written in order with one gathered
 // write, so that none of them is copied.
 bool WriteSafeFile(const QString& fileName, std::initializer_list<QByteArrayView> parts,

@@ -26,11 +26,11 @@ struct TSafeFileOptions;
 class TLogBase : public QObject, public ILogSink {
   Q_OBJECT
  public:
-  // Settings: read for Log.FailsOnly on every AddLine; must outlive the log.
+  // settings: read for Log.FailsOnly on every AddLine; must outlive the log.
   explicit TLogBase(const TSettingsValue& settings, QObject* owner = nullptr);
 
-  // Keeps Text (control characters but tabs escaped, platform/VisibleText.h) unless
-  // Force is false and only failures are kept; with Stamp the line starts with
+  // Keeps text (control characters but tabs escaped, platform/VisibleText.h) unless
+  // force is false and only failures are kept; with stamp the line starts with
   // the local date and time. Then LineAdded, then the pump. Called from
   // another thread than the log's (a batch run on a thread of its own), the
   // line is added in its turn on the log's thread, which must run its event
@@ -44,17 +44,17 @@ class TLogBase : public QObject, public ILogSink {
   // Every line followed by CR LF, as saved.
   QString Text() const;
   QByteArray SavedBytes() const;
-  // Writes SavedBytes to FileName as a safe file (platform/SafeFile.h): a
+  // Writes SavedBytes to fileName as a safe file (platform/SafeFile.h): a
   // failed save never leaves a half-written log (nor harms the old file), a
   // regular file of that name is replaced, a link is refused. False with the
-  // system's reason in Error when it fails. From another thread, the lines
+  // system's reason in error when it fails. From another thread, the lines
   // are those added before the call, taken on the log's thread.
   bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
-  // The same under the given naming rules; SavedAs is the name used.
+  // The same under the given naming rules; savedAs is the name used.
   bool SaveToFile(const QString& fileName, const TSafeFileOptions& options, QString* error,
                   QString* savedAs = nullptr) const;
 
-  // "[2016.03.02 09:05] " for that time, ":" being TimeSeparator.
+  // "[2016.03.02 09:05] " for that time, ":" being timeSeparator.
   static QString TimePrefix(const QDateTime& time, QChar timeSeparator);
 
   // The separators of the time prefix: the system's until a run sets its
@@ -75,7 +75,7 @@ class TLogBase : public QObject, public ILogSink {
 
  private:
   bool OffThread() const;
-  // AddLine on the log's thread; an invalid Time adds no time stamp.
+  // AddLine on the log's thread; an invalid time adds no time stamp.
   void AddLineAt(const QString& text, bool force, const QDateTime& time);
 
   const TSettingsValue& FSettings;

@@ -34,7 +34,7 @@ class TPositionKeeper {
 
 qint64 Remaining(QIODevice& stream) { return stream.size() - stream.pos(); }
 
-// Reads Count bytes into a fresh array, checking the count against what the
+// Reads count bytes into a fresh array, checking the count against what the
 // stream holds before allocating.
 bool TryReadBytes(QIODevice& stream, qint64 count, QByteArray& bytes) {
   if (count < 0 || count > Remaining(stream)) return false;

@@ -148,10 +148,10 @@ extern const QByteArray XMPSegmentHeader;
 class TMetadataBlock : public virtual IMetadataBlock, public std::enable_shared_from_this<TMetadataBlock> {
  public:
   TMetadataBlock();
-  // Lets DataSource (when given) save itself into Data.
+  // Lets dataSource (when given) save itself into Data.
   explicit TMetadataBlock(IStreamPersist* dataSource);
-  // Copies BytesToRead bytes from Source when the count is positive
-  // (EReadError when Source is short).
+  // Copies bytesToRead bytes from source when the count is positive
+  // (EReadError when source is short).
   TMetadataBlock(QIODevice& source, qint64 bytesToRead);
 
   TDataStream& Data() override { return FData; }
@@ -237,7 +237,7 @@ class TAdobeBlock : public TMetadataBlock, public virtual IAdobeResBlock {
 // Enumerates the resource blocks from the stream's current position to its end.
 class TAdobeResBlockEnumerator : public IAdobeResBlockEnumerator {
  public:
-  // A null stream yields nothing. KeepAlive holds whatever owns a referenced stream.
+  // A null stream yields nothing. keepAlive holds whatever owns a referenced stream.
   TAdobeResBlockEnumerator(QIODevice* aStream, TStreamOwnership aStreamOwnership,
                            std::shared_ptr<void> keepAlive = nullptr);
   ~TAdobeResBlockEnumerator() override;
@@ -360,7 +360,7 @@ class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
 class TFoundJPEGSegment : public TUserJPEGSegment, public virtual IFoundJPEGSegment {
  public:
   // Source is positioned just after the length field (just after the marker
-  // number for a marker without length). Reads ADataSize bytes (EReadError when short).
+  // number for a marker without length). Reads aDataSize bytes (EReadError when short).
   TFoundJPEGSegment(TJPEGMarker aMarkerNum, qint64 aDataSize, QIODevice& aSource);
 
   qint64 Offset() override { return FOffset; }
@@ -420,14 +420,14 @@ std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& bytes,
                                               const TJPEGMarkers& markersToLookFor = TJPEGMarkers::All());
 
 // Bytes from the position to the end of the first EOI marker; without EOI, 0
-// (ZeroIfNoEOI) or the count to the end of the stream. The position is restored.
+// (zeroIfNoEoi) or the count to the end of the stream. The position is restored.
 qint64 GetJPEGDataSize(QIODevice& stream, bool zeroIfNoEoi = false);
 qint64 GetJPEGDataSize(const QByteArray& bytes, bool zeroIfNoEoi = false);
 
 void WriteJPEGFileHeader(QIODevice& stream);
-// FF, marker, big-endian Size + 2, then Size bytes taken from Data at its
-// position (advancing it). Size 0 takes the whole of Data from its start.
-// Data over 65533 bytes raises EJPEGSegmentTooLarge (nothing is written).
+// FF, marker, big-endian size + 2, then size bytes taken from data at its
+// position (advancing it). size 0 takes the whole of data from its start.
+// data over 65533 bytes raises EJPEGSegmentTooLarge (nothing is written).
 void WriteJPEGSegment(QIODevice& stream, TJPEGMarker markerNum, QIODevice& data, qint64 size = 0);
 void WriteJPEGSegment(QIODevice& stream, TJPEGMarker markerNum, const QByteArray& data);
 void WriteJPEGSegment(QIODevice& stream, IJPEGSegment& segment);
@@ -456,21 +456,21 @@ struct TJPEGSegmentEdit {
   // The segment goes, and the fill bytes in front of its marker with it: left
   // behind, they would turn a stray byte after it into a bogus marker.
   static TJPEGSegmentEdit Remove(const TJPEGSegmentSpan& span);
-  // The segment and its fill bytes give way to Bytes.
+  // The segment and its fill bytes give way to bytes.
   static TJPEGSegmentEdit Replace(const TJPEGSegmentSpan& span, const QByteArray& bytes);
-  // The segment gives way to Bytes; its fill bytes stay in front of them.
+  // The segment gives way to bytes; its fill bytes stay in front of them.
   static TJPEGSegmentEdit ReplaceInPlace(IFoundJPEGSegment& segment, const QByteArray& bytes);
   static TJPEGSegmentEdit Insert(qint64 pos, const QByteArray& bytes);
 };
 
-// The one routine that rewrites a JPEG's segments: copies Input from its
-// position to its end into Output with the edits made. Edits take effect in the
+// The one routine that rewrites a JPEG's segments: copies input from its
+// position to its end into output with the edits made. edits take effect in the
 // order of their Start (edits at one place in the order given); bytes an
 // earlier edit already replaced are not copied again.
 void RewriteJPEGSegments(QIODevice& input, QIODevice& output, std::vector<TJPEGSegmentEdit> edits);
 QByteArray RewriteJPEGSegments(const QByteArray& jpeg, std::vector<TJPEGSegmentEdit> edits);
 
-// Removes every segment with a marker in Markers (never EOI), with the fill
+// Removes every segment with a marker in markers (never EOI), with the fill
 // bytes before its marker; answers the markers actually removed. The graphic
 // reloads itself only when something went.
 TJPEGMarkers RemoveJPEGSegments(IStreamPersist& graphic, TJPEGMarkers markers);

@@ -55,7 +55,7 @@ enum TStreamOwnership { soReference, soOwned };
 // Machine byte order.
 constexpr TEndianness MachineEndianness() { return SmallEndian; }
 
-// Reads Count bytes. If fewer arrive, seeks back by the number actually read
+// Reads count bytes. If fewer arrive, seeks back by the number actually read
 // and answers False.
 bool TryReadBuffer(QIODevice& stream, void* buffer, qint64 count);
 // The same, but a short read raises EReadError (the position is then rewound too).
@@ -97,16 +97,16 @@ void WriteUTF8Fmt(QIODevice& stream, const char* format, ...)
     ;
 void WriteUTF8(QIODevice& stream, const QString& text);
 
-// Reads Length bytes and compares them with Signature; seeks back by the bytes
-// read when Rewind is set or when they do not match.
+// Reads length bytes and compares them with signature; seeks back by the bytes
+// read when rewind is set or when they do not match.
 bool MatchStreamBytes(QIODevice& stream, const void* signature, qint64 length, bool rewind = true);
 
-// Moves to Pos, clamped to 0..size, so that a hostile offset can never grow a
+// Moves to pos, clamped to 0..size, so that a hostile offset can never grow a
 // writable memory stream; a later read at the end then fails as it should.
 void SeekClamped(QIODevice& stream, qint64 pos);
 
-// Copies Count bytes from Source's position to Dest (Count < 0: to the end of
-// Source). Reads straight from the memory of a QBuffer. A short source raises
+// Copies count bytes from source's position to dest (count < 0: to the end of
+// source). Reads straight from the memory of a QBuffer. A short source raises
 // EReadError.
 void CopyStreamBytes(QIODevice& dest, QIODevice& source, qint64 count = -1);
 

@@ -199,7 +199,7 @@ class TTiffParser : public ITiffParser, public std::enable_shared_from_this<TTif
   bool TryParseSubDirectory(std::shared_ptr<ITiffDirectory> parent, const TTiffTagInfo& offsetTag,
                             std::shared_ptr<IFoundTiffDirectory>& directory) override;
 
-  // Loads the directory at Offset; the stream is left after its last entry.
+  // Loads the directory at offset; the stream is left after its last entry.
   std::shared_ptr<TFoundTiffDirectory> LoadDirectory(int index, std::shared_ptr<ITiffDirectory> parent, qint64 offset,
                                                      qint64 internalOffset);
 
@@ -587,7 +587,7 @@ uint64_t GreatestCommonDivisor(uint64_t a, uint64_t b) {
   return a;
 }
 
-// Numerator and denominator of Scaled / 10000, reduced.
+// numerator and denominator of scaled / 10000, reduced.
 void ReduceScaled(int64_t scaled, int64_t& numerator, int64_t& denominator) {
   const uint64_t Magnitude = scaled < 0 ? 0 - uint64_t(scaled) : uint64_t(scaled);
   const uint64_t Divisor = GreatestCommonDivisor(Magnitude, 10000);

@@ -214,8 +214,8 @@ class IFoundTiffDirectory : public virtual ITiffDirectory {
   // No valid next-IFD link follows this directory.
   virtual bool IsLastDirectoryInFile() const = 0;
   virtual bool IsThumbnailDirectory() = 0;
-  // Loads the JPEG thumbnail (tag 513) into Dest; False when there is none or
-  // it cannot be loaded (errors from Dest are swallowed).
+  // Loads the JPEG thumbnail (tag 513) into dest; False when there is none or
+  // it cannot be loaded (errors from dest are swallowed).
   virtual bool TryLoadThumbnail(IStreamPersist& dest) = 0;
   // The same, giving the thumbnail's JPEG bytes.
   virtual bool TryLoadThumbnail(QByteArray& dest) = 0;
@@ -248,7 +248,7 @@ class ITiffParser {
   virtual TEndianness Endianness() const = 0;
   virtual TTiffParserEnumerator GetEnumerator() = 0;
   virtual QIODevice& Stream() const = 0;
-  // Fills Buffer (at least Info.DataSize() bytes) with the value in machine
+  // Fills buffer (at least info.DataSize() bytes) with the value in machine
   // byte order; a short read raises EReadError.
   virtual void ReadTagData(const TTiffTagInfo& info, void* buffer) = 0;
   virtual QByteArray ReadTagData(const TTiffTagInfo& info) = 0;
@@ -263,7 +263,7 @@ class ITiffParser {
 
 // Reads 4 bytes: "II" or "MM", then 42 stored as 2A 00 (SmallEndian) or 00 2A
 // (BigEndian). The position is restored unless the header is valid and
-// MoveOnSuccess is set.
+// moveOnSuccess is set.
 bool TryReadTiffHeader(QIODevice& stream, TEndianness& endianness, bool moveOnSuccess = false);
 
 // A parser over the TIFF block at the stream's current position; raises
@@ -282,8 +282,8 @@ bool TryReadRawTagData(ITiffParser& parser, const TTiffTagInfo& info, QByteArray
 // the TIFF block at the stream's position.
 bool TryReadFirstDirectoryTag(QIODevice& stream, TTiffTagID id, QByteArray& bytes);
 
-// One detached directory (index -1, no parent) at BasePosition + Offset, value
-// offsets shifted by InternalOffset. The stream is referenced.
+// One detached directory (index -1, no parent) at basePosition + offset, value
+// offsets shifted by internalOffset. The stream is referenced.
 void ParseTiffDirectory(QIODevice& stream, TEndianness endianness, std::shared_ptr<IFoundTiffDirectory>& directory,
                         qint64 basePosition, qint64 offset, qint64 internalOffset);
 

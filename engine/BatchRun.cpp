@@ -557,46 +557,46 @@ TBatchResult TBatchRunner::Run() {
 
 }  // namespace
 
-TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLogBase& Log,
-                      const TBatchCallbacks& Callbacks) {
-  TBatchRunner runner(Job, Settings, Log, Callbacks);
+TBatchResult RunBatch(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log,
+                      const TBatchCallbacks& callbacks) {
+  TBatchRunner runner(job, settings, log, callbacks);
   return runner.Run();
 }
 
-int RunWorkerCount(const TOutput& Output, int PhotoCount) {
-  int workers = std::min(Output.Workers, kMaxWorkers);
+int RunWorkerCount(const TOutput& output, int photoCount) {
+  int workers = std::min(output.Workers, kMaxWorkers);
   if (workers <= 0) {
     workers = std::min(ProcessorCount(), kMaxWorkers);
     if (const qint64 memory = AvailableMemoryBytes(); memory > 0)
       workers = int(std::min<qint64>(workers, memory / 4 / kWorkerMemory));
   }
-  return std::clamp(workers, 1, std::max(1, PhotoCount));
+  return std::clamp(workers, 1, std::max(1, photoCount));
 }
 
-TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings) {
+TPhotoSearch RunPhotoSearch(const QString& destination, const TSettingsValue& settings) {
   TPhotoSearch search;
-  search.Recurse = Settings.Common.ScanSubfolders;
+  search.Recurse = settings.Common.ScanSubfolders;
   for (const QString& folder :
-       {Destination, Destination + Settings.Output.StampedDir, Destination + Settings.Output.UnstampedDir}) {
+       {destination, destination + settings.Output.StampedDir, destination + settings.Output.UnstampedDir}) {
     const TFileStatus status = FileStatus(folder);
     if (status.Kind == ekFolder) search.Excluded.append(status.Identity);
   }
   return search;
 }
 
-QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search) {
+QList<TFoundPhoto> FindRunPhotos(const QString& source, TPhotoSearch& search) {
   // Each format's extensions in turn, each over the whole tree.
   QList<TFoundPhoto> found;
   const QStringList extensions = PhotoExtensions();
   for (qsizetype i = 0; i < extensions.size(); ++i) {
-    if (i > 0 && Search.Stopped) break;
+    if (i > 0 && search.Stopped) break;
     QList<TFoundPhoto> more;
-    FindPhotos(Source + QStringLiteral("*.") + extensions[i], more, Search);
+    FindPhotos(source + QStringLiteral("*.") + extensions[i], more, search);
     found += more;
   }
   return found;
 }
 
-QString AutoSaveLogName(const QString& Destination, const QDateTime& Time) {
-  return Destination + Time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");
+QString AutoSaveLogName(const QString& destination, const QDateTime& time) {
+  return destination + time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");
 }

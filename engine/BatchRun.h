@@ -119,15 +119,15 @@ struct TBatchCallbacks {
   // begins (for tests and measurements): it must be safe to call from several
   // threads at once. What it throws is an error no step guards, raised in
   // the photo's turn.
-  std::function<void(int Index, const QString& Photo)> WorkBegins;
+  std::function<void(int index, const QString& photo)> WorkBegins;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents)
   // where the caller wants them processed while the run waits for a photo.
   std::function<void()> ProcessMessages;
   // A message box with an empty caption and the given icon; returns when dismissed.
-  std::function<void(TBatchMessageKind Kind, const QString& Text)> ShowMessage;
+  std::function<void(TBatchMessageKind kind, const QString& text)> ShowMessage;
   // Opens the destination folder in the system file manager (platform/Shell.h).
-  std::function<void(const QString& Folder)> OpenFolder;
+  std::function<void(const QString& folder)> OpenFolder;
   // Forced power-off (platform/PowerMan.h); its result is ignored.
   std::function<void()> PowerOff;
 
@@ -138,7 +138,7 @@ struct TBatchCallbacks {
   std::function<QDateTime()> Now;
 };
 
-// One batch run. Every line goes to Log; the log auto-save writes Log's whole
+// One batch run. Every line goes to log; the log auto-save writes log's whole
 // text as its Save does.
 //
 // No file the run reads is ever written: a stamped path that names one of the
@@ -161,22 +161,22 @@ struct TBatchCallbacks {
 // way beside it leave nothing behind, the clean-up runs and the exception is
 // rethrown to the caller (the application's general error display); then
 // there is no summary, log save, shutdown or folder opening.
-// The run works on its own copy of Settings, taken as it starts.
-TBatchResult RunBatch(const TBatchJob& Job, const TSettingsValue& Settings, TLogBase& Log,
-                      const TBatchCallbacks& Callbacks);
+// The run works on its own copy of settings, taken as it starts.
+TBatchResult RunBatch(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log,
+                      const TBatchCallbacks& callbacks);
 
 // --- Pieces of the run, shared with tests --------------------------------------
 
-// The photos a run works on at once: Output.Workers when set (at most
+// The photos a run works on at once: output.Workers when set (at most
 // kMaxWorkers), else one per processor, as many as a quarter of the memory
 // holds at 64 MiB each; never more than there are photos, never fewer than 1.
-int RunWorkerCount(const TOutput& Output, int PhotoCount);
+int RunWorkerCount(const TOutput& output, int photoCount);
 
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
-TPhotoSearch RunPhotoSearch(const QString& Destination, const TSettingsValue& Settings);
+TPhotoSearch RunPhotoSearch(const QString& destination, const TSettingsValue& settings);
 // The photos a run of that source folder stamps, in the run's order: the
 // "*.jpg" matches, then the "*.jpeg" ones.
-QList<TFoundPhoto> FindRunPhotos(const QString& Source, TPhotoSearch& Search);
-// The auto-saved log's name: Destination + "yyyymmddhhnn" + ".txt".
-QString AutoSaveLogName(const QString& Destination, const QDateTime& Time);
+QList<TFoundPhoto> FindRunPhotos(const QString& source, TPhotoSearch& search);
+// The auto-saved log's name: destination + "yyyymmddhhnn" + ".txt".
+QString AutoSaveLogName(const QString& destination, const QDateTime& time);

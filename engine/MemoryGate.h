@@ -17,26 +17,26 @@
 
 class TMemoryGate {
  public:
-  explicit TMemoryGate(qint64 Capacity) : FCapacity(Capacity) {}
+  explicit TMemoryGate(qint64 capacity) : FCapacity(capacity) {}
   TMemoryGate(const TMemoryGate&) = delete;
   TMemoryGate& operator=(const TMemoryGate&) = delete;
 
-  // Waits until Bytes fit beside what the others hold (or nothing is held)
+  // Waits until bytes fit beside what the others hold (or nothing is held)
   // and no earlier taker is still waiting, then takes them.
-  void Take(qint64 Bytes) {
+  void Take(qint64 bytes) {
     std::unique_lock<std::mutex> lock(FMutex);
     const std::uint64_t ticket = FNextTicket++;
-    FCondition.wait(lock, [&] { return ticket == FServing && (FHeld == 0 || FHeld + Bytes <= FCapacity); });
-    FHeld += Bytes;
+    FCondition.wait(lock, [&] { return ticket == FServing && (FHeld == 0 || FHeld + bytes <= FCapacity); });
+    FHeld += bytes;
     ++FServing;
     lock.unlock();
     FCondition.notify_all();  // the next in line may fit as well
   }
 
-  void Give(qint64 Bytes) {
+  void Give(qint64 bytes) {
     {
       std::lock_guard<std::mutex> lock(FMutex);
-      FHeld -= Bytes;
+      FHeld -= bytes;
     }
     FCondition.notify_all();
   }
@@ -64,7 +64,7 @@ class TMemoryGate {
 // no bytes).
 class TMemoryShare {
  public:
-  TMemoryShare(TMemoryGate* Gate, qint64 Bytes) : FGate(Bytes > 0 ? Gate : nullptr), FBytes(Bytes) {
+  TMemoryShare(TMemoryGate* gate, qint64 bytes) : FGate(bytes > 0 ? gate : nullptr), FBytes(bytes) {
     if (FGate) FGate->Take(FBytes);
   }
   ~TMemoryShare() {

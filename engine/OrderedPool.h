@@ -33,20 +33,20 @@ template <class TState, class TResult>
 class TOrderedPool {
  public:
   using TMake = std::function<std::unique_ptr<TState>()>;
-  using TWork = std::function<TResult(TState& State, int Index)>;
+  using TWork = std::function<TResult(TState& state, int index)>;
 
-  // Starts Workers threads for the items 0 .. Count - 1 (held from the start
-  // when Held is set). Thread k begins k x Stagger after the first, so that
+  // Starts workers threads for the items 0 .. count - 1 (held from the start
+  // when held is set). Thread k begins k x stagger after the first, so that
   // the first items do not all make their first demands at one moment.
-  TOrderedPool(int Count, int Workers, int Window, TMake Make, TWork Work, bool Held = false,
-               std::chrono::milliseconds Stagger = std::chrono::milliseconds(0))
-      : FCount(Count),
-        FWindow(std::max(1, Window)),
-        FMake(std::move(Make)),
-        FWork(std::move(Work)),
+  TOrderedPool(int count, int workers, int window, TMake make, TWork work, bool held = false,
+               std::chrono::milliseconds stagger = std::chrono::milliseconds(0))
+      : FCount(count),
+        FWindow(std::max(1, window)),
+        FMake(std::move(make)),
+        FWork(std::move(work)),
         FSlots(size_t(FWindow)),
-        FHeld(Held) {
-    const int n = std::max(1, std::min(Workers, Count));
+        FHeld(held) {
+    const int n = std::max(1, std::min(workers, count));
     FThreads.reserve(size_t(n));
     // Every worker counts before the first starts: one that finds no memory
     // at once must not take itself for the last.
@@ -55,7 +55,7 @@ class TOrderedPool {
       // Short of memory for another thread's stack, the threads made so far
       // do the work; only when not even one can be made is there no pool.
       try {
-        FThreads.emplace_back([this, start = i * Stagger] { WorkerLoop(start); });
+        FThreads.emplace_back([this, start = i * stagger] { WorkerLoop(start); });
       } catch (const std::system_error&) {
         if (i == 0) throw;
         Unmade(n - i);
@@ -76,9 +76,9 @@ class TOrderedPool {
   // The result of the next item in order, once it is done: its work's
   // exception is thrown here, in its turn. Empty when the item was never
   // started because the pool was stopped (or all items were taken). While it
-  // waits, OnWake is called at least every PollMs milliseconds and soon after
+  // waits, onWake is called at least every pollMs milliseconds and soon after
   // every Wake, without the pool's lock held (it may Stop or Hold).
-  std::optional<TResult> Next(const std::function<void()>& OnWake, int PollMs) {
+  std::optional<TResult> Next(const std::function<void()>& onWake, int pollMs) {
     std::unique_lock<std::mutex> lock(FMutex);
     const int index = FTaken;
     for (;;) {
@@ -97,9 +97,9 @@ class TOrderedPool {
       if (index >= FCount || (index >= FNext && FStopped)) return std::nullopt;
       FWoken = false;
       lock.unlock();
-      if (OnWake) OnWake();
+      if (onWake) onWake();
       lock.lock();
-      FDoneCondition.wait_for(lock, std::chrono::milliseconds(PollMs), [&] {
+      FDoneCondition.wait_for(lock, std::chrono::milliseconds(pollMs), [&] {
         return FWoken || FFailure || (slot.Done && slot.Index == index) || (index >= FNext && FStopped);
       });
     }
@@ -116,11 +116,11 @@ class TOrderedPool {
   }
 
   // While held, no item starts; the items under way go on.
-  void Hold(bool Held) {
+  void Hold(bool held) {
     {
       std::lock_guard<std::mutex> lock(FMutex);
-      if (FHeld == Held) return;
-      FHeld = Held;
+      if (FHeld == held) return;
+      FHeld = held;
     }
     FWorkCondition.notify_all();
   }

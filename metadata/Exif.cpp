@@ -756,7 +756,7 @@ TExifMakerNote& TCustomExifData::MakerNote() {
   return *FMakerNoteValue;
 }
 
-void TCustomExifData::Clear(bool XMPPacketToo) {
+void TCustomExifData::Clear(bool xmpPacketToo) {
   TExifUpdateScope scope(this);
   SetThumbnailOrNil(nullptr);
   FThumbnailStrips.clear();
@@ -767,7 +767,7 @@ void TCustomExifData::Clear(bool XMPPacketToo) {
   FEndianness = SmallEndian;
   for (auto& section : FSections) section->Clear();
   for (auto& section : FSections) section->FLoadErrors = {}, section->FFirstTagHeaderOffset = 0;
-  if (XMPPacketToo) FXMPPacket->Clear();
+  if (xmpPacketToo) FXMPPacket->Clear();
 }
 
 bool TCustomExifData::Empty() const {

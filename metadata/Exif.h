@@ -529,7 +529,7 @@ class TCustomExifData {
   void LoadFromJPEG(const TJPEGImage& image);
   void LoadFromStream(QIODevice& stream);  // a TIFF block, optionally after "Exif" 00 00
 
-  void Clear(bool XMPPacketToo = true);
+  void Clear(bool xmpPacketToo = true);
   bool Empty() const;
   // Copies the tags and the byte order (a maker note kept as bytes is only
   // readable in the order it was written in); not the thumbnail.
@@ -757,7 +757,7 @@ class TExifData : public TCustomExifData {
 
 // The APP1 rewrite of WriteToJPEGStream with only an XMP source: the XMP
 // segment is replaced and the EXIF segment kept (ExifWriter.cpp).
-void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet);
+void ReplaceXMPSegment(QIODevice& inStream, QIODevice& outStream, const TXMPPacket& packet);
 
 // A value of type T at a byte offset of a tag's data (machine byte order);
 // zero when it would lie outside the data.

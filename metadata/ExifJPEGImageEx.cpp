@@ -31,55 +31,55 @@ QByteArray SegmentBytes(IFoundJPEGSegment& segment) { return segment.Data().data
 // ---------------------------------------------------------------------------
 // Fit rule and ICC chunks
 
-QSize FitThumbnailSize(int W, int H, int MaxW, int MaxH) {
-  if (W <= 0 || H <= 0) return QSize(0, 0);
-  const double ratio = double(W) / double(H);
+QSize FitThumbnailSize(int w, int h, int maxW, int maxH) {
+  if (w <= 0 || h <= 0) return QSize(0, 0);
+  const double ratio = double(w) / double(h);
   // Halves go to the even neighbour (the default rounding mode).
   auto round = [](double v) { return int(std::nearbyint(v)); };
   int width, height;
-  if (H < W) {
-    width = MaxW;
-    height = round(MaxW / ratio);
-    if (height > MaxH) {
-      height = MaxH;
-      width = round(ratio * MaxH);
+  if (h < w) {
+    width = maxW;
+    height = round(maxW / ratio);
+    if (height > maxH) {
+      height = maxH;
+      width = round(ratio * maxH);
     }
   } else {
-    height = MaxH;
-    width = round(ratio * MaxH);
-    if (width > MaxW) {
-      width = MaxW;
-      height = round(MaxW / ratio);
+    height = maxH;
+    width = round(ratio * maxH);
+    if (width > maxW) {
+      width = maxW;
+      height = round(maxW / ratio);
     }
   }
   return QSize(width, height);
 }
 
-bool IsICCProfileSegment(const QByteArray& SegmentData) {
-  return SegmentData.size() >= ICCHeaderSize && SegmentData.startsWith(ICCSignature);
+bool IsICCProfileSegment(const QByteArray& segmentData) {
+  return segmentData.size() >= ICCHeaderSize && segmentData.startsWith(ICCSignature);
 }
 
-QList<QByteArray> SplitICCProfile(const QByteArray& Profile) {
+QList<QByteArray> SplitICCProfile(const QByteArray& profile) {
   QList<QByteArray> chunks;
-  if (Profile.isEmpty()) return chunks;
-  const qint64 count = (Profile.size() + MaxICCChunk - 1) / MaxICCChunk;
+  if (profile.isEmpty()) return chunks;
+  const qint64 count = (profile.size() + MaxICCChunk - 1) / MaxICCChunk;
   if (count > 255)
-    throw EMetadataTooLarge(QStringLiteral("ICC profile of %1 bytes is too large for a JPEG file").arg(Profile.size()));
+    throw EMetadataTooLarge(QStringLiteral("ICC profile of %1 bytes is too large for a JPEG file").arg(profile.size()));
   for (qint64 i = 0; i < count; ++i) {
     QByteArray chunk = ICCSignature;
     chunk.append(char(i + 1));
     chunk.append(char(count));
-    chunk.append(Profile.mid(i * MaxICCChunk, MaxICCChunk));
+    chunk.append(profile.mid(i * MaxICCChunk, MaxICCChunk));
     chunks.append(chunk);
   }
   return chunks;
 }
 
-QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData) {
-  if (SegmentData.isEmpty()) return {};
+QByteArray JoinICCProfile(const QList<QByteArray>& segmentData) {
+  if (segmentData.isEmpty()) return {};
   std::map<int, QByteArray> pieces;
   int count = -1;
-  for (const QByteArray& data : SegmentData) {
+  for (const QByteArray& data : segmentData) {
     if (!IsICCProfileSegment(data)) return {};
     const int number = quint8(data[12]), total = quint8(data[13]);
     if (count < 0) count = total;
@@ -93,10 +93,10 @@ QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData) {
   return profile;
 }
 
-QByteArray ReadICCProfile(const QByteArray& JPEG) {
+QByteArray ReadICCProfile(const QByteArray& jpeg) {
   QList<QByteArray> chunks;
   try {
-    TReadBuffer in(JPEG);
+    TReadBuffer in(jpeg);
     auto parser = JPEGHeader(in, TJPEGMarkers{jmApp2});
     while (parser->MoveNext()) {
       QByteArray data = SegmentBytes(*parser->Current());
@@ -110,7 +110,7 @@ QByteArray ReadICCProfile(const QByteArray& JPEG) {
 
 // ---------------------------------------------------------------------------
 
-EMetadataTooLarge::EMetadataTooLarge(const QString& Message) : EJPEGSegmentTooLarge(Message.toStdString()) {}
+EMetadataTooLarge::EMetadataTooLarge(const QString& message) : EJPEGSegmentTooLarge(message.toStdString()) {}
 
 TJPEGImageEx::TJPEGImageEx() : FExifData(std::make_unique<TExifData>()), FIPTCData(std::make_unique<TIPTCData>()) {
   ConnectExifChange();
@@ -136,8 +136,8 @@ const TJPEGImage& TJPEGImageEx::Picture() const {
   return FPicture;
 }
 
-void TJPEGImageEx::SetData(const QByteArray& Bytes) {
-  FPicture.SetData(Bytes);
+void TJPEGImageEx::SetData(const QByteArray& bytes) {
+  FPicture.SetData(bytes);
   Changed();
 }
 
@@ -146,12 +146,12 @@ void TJPEGImageEx::Clear() {
   Changed();
 }
 
-void TJPEGImageEx::SetExifData(const TExifData& Source) {
-  FExifData->Assign(&Source);
+void TJPEGImageEx::SetExifData(const TExifData& source) {
+  FExifData->Assign(&source);
   // Many maker notes point at their values by offsets counted from the start
   // of the EXIF block; written anywhere else they would read as garbage. The
   // copy therefore keeps the maker note where the camera put it.
-  const TExifTag* from = Source.Sections(esDetails).Find(ttMakerNote);
+  const TExifTag* from = source.Sections(esDetails).Find(ttMakerNote);
   TExifTag* to = FExifData->Sections(esDetails).Find(ttMakerNote);
   if (from && to && to->Bytes() == from->Bytes()) {
     to->SetOriginalDataOffset(from->OriginalDataOffset());
@@ -161,19 +161,19 @@ void TJPEGImageEx::SetExifData(const TExifData& Source) {
   Changed();
 }
 
-void TJPEGImageEx::SetIPTCData(const TIPTCData& Source) {
-  FIPTCData->Assign(&Source);
+void TJPEGImageEx::SetIPTCData(const TIPTCData& source) {
+  FIPTCData->Assign(&source);
   Changed();
 }
 
-void TJPEGImageEx::SetXMPPacket(const TXMPPacket& Source) {
-  XMPPacket().Assign(&Source);
+void TJPEGImageEx::SetXMPPacket(const TXMPPacket& source) {
+  XMPPacket().Assign(&source);
   Changed();
 }
 
-void TJPEGImageEx::SetICCProfile(const QByteArray& Profile) {
-  if (Profile == FICCProfile) return;
-  FICCProfile = Profile;
+void TJPEGImageEx::SetICCProfile(const QByteArray& profile) {
+  if (profile == FICCProfile) return;
+  FICCProfile = profile;
   Changed();
 }
 
@@ -193,10 +193,10 @@ void TJPEGImageEx::ReloadMetadata() {
   FChangedSinceLastLoad = false;
 }
 
-void TJPEGImageEx::LoadFromStream(QIODevice& Stream) {
+void TJPEGImageEx::LoadFromStream(QIODevice& stream) {
   FCarried.reset();
   try {
-    FPicture.LoadFromStream(Stream);
+    FPicture.LoadFromStream(stream);
   } catch (...) {
     if (FPicture.Empty()) Changed();  // the failed load emptied the picture
     throw;
@@ -204,20 +204,20 @@ void TJPEGImageEx::LoadFromStream(QIODevice& Stream) {
   ReloadMetadata();
 }
 
-void TJPEGImageEx::LoadFromFile(const QString& FileName) {
+void TJPEGImageEx::LoadFromFile(const QString& fileName) {
   QFile file;
-  OpenJPEGFile(file, FileName);
+  OpenJPEGFile(file, fileName);
   LoadFromStream(file);
 }
 
-void TJPEGImageEx::SaveToFile(const QString& FileName) { SaveToFile(FileName, TSafeFileOptions()); }
+void TJPEGImageEx::SaveToFile(const QString& fileName) { SaveToFile(fileName, TSafeFileOptions()); }
 
-QString TJPEGImageEx::SaveToFile(const QString& FileName, const TSafeFileOptions& Options) {
-  return SaveJPEGFile(FileName, Options, [this](QIODevice& file) { SaveToStream(file); });
+QString TJPEGImageEx::SaveToFile(const QString& fileName, const TSafeFileOptions& options) {
+  return SaveJPEGFile(fileName, options, [this](QIODevice& file) { SaveToStream(file); });
 }
 
-void TJPEGImageEx::LoadFromBytes(const QByteArray& Bytes) {
-  TReadBuffer in(Bytes);
+void TJPEGImageEx::LoadFromBytes(const QByteArray& bytes) {
+  TReadBuffer in(bytes);
   LoadFromStream(in);
 }
 
@@ -227,14 +227,14 @@ QByteArray TJPEGImageEx::SaveToBytes() {
   return out.data();
 }
 
-void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments) {
-  FCarried = Source.Empty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(Source.Data()));
-  FCarryAll = AllSegments;
+void TJPEGImageEx::CarrySegmentsFrom(const TJPEGImageEx& source, bool allSegments) {
+  FCarried = source.Empty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(source.Data()));
+  FCarryAll = allSegments;
   Changed();
 }
 
-TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize,
-                                      const TJPEGImage* Picture) {
+TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* own, bool newPicture, qint64 pictureSize,
+                                      const TJPEGImage* picture) {
   TJPEGOutputSources sources;
   sources.Exif = FExifData.get();
   sources.XMP = &XMPPacket();
@@ -242,18 +242,18 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture
   sources.ICCProfile = FICCProfile;
   // A new picture takes the other segments from the file its metadata came
   // from; one loaded from a file keeps its own.
-  sources.NewPicture = NewPicture;
-  sources.Source = FCarried ? FCarried.get() : NewPicture ? nullptr : Own;
+  sources.NewPicture = newPicture;
+  sources.Source = FCarried ? FCarried.get() : newPicture ? nullptr : own;
   sources.CarryAll = FCarried ? FCarryAll : true;
-  sources.Picture = Picture && !Picture->Empty() ? Picture : nullptr;
-  if (NewPicture) sources.Previews = Previews;
+  sources.Picture = picture && !picture->Empty() ? picture : nullptr;
+  if (newPicture) sources.Previews = Previews;
   if (sources.Picture) {
-    sources.Width = Picture->Width();
-    sources.Height = Picture->Height();
+    sources.Width = picture->Width();
+    sources.Height = picture->Height();
   }
   DisconnectExifChange();  // the save's own changes do not mark the image
   try {
-    TJPEGOutput output = BuildJPEGOutput(sources, PictureSize);
+    TJPEGOutput output = BuildJPEGOutput(sources, pictureSize);
     ConnectExifChange();
     return output;
   } catch (...) {
@@ -262,10 +262,10 @@ TJPEGOutput TJPEGImageEx::BuildOutput(const TJPEGFileParts* Own, bool NewPicture
   }
 }
 
-void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
+void TJPEGImageEx::SaveToStream(QIODevice& stream) {
   if (!FChangedSinceLastLoad || Empty()) {
     Picture();
-    FPicture.SaveToStream(Stream);
+    FPicture.SaveToStream(stream);
     return;
   }
   // Everything before the picture is made before a byte is written, so a
@@ -274,20 +274,20 @@ void TJPEGImageEx::SaveToStream(QIODevice& Stream) {
   // A fresh compression ends with its picture.
   const TJPEGFileParts picture = SplitJPEGFile(compressed, !HoldsRaster());
   const TJPEGOutput output = BuildOutput(&picture, HoldsRaster() || FCarried, picture.PictureSize(), &Picture());
-  WriteRawBytes(Stream, Head(output));
-  for (const auto& [from, to] : picture.Picture) WriteBuffer(Stream, compressed.constData() + from, to - from);
-  WriteRawBytes(Stream, output.Trailer);
+  WriteRawBytes(stream, Head(output));
+  for (const auto& [from, to] : picture.Picture) WriteBuffer(stream, compressed.constData() + from, to - from);
+  WriteRawBytes(stream, output.Trailer);
 }
 
-QByteArray TJPEGImageEx::Head(const TJPEGOutput& Output) {
+QByteArray TJPEGImageEx::Head(const TJPEGOutput& output) {
   QByteArray head("\xFF\xD8", 2);
-  head.reserve(Output.HeaderSize());
-  for (const QByteArray& segment : Output.Segments) head += segment;
+  head.reserve(output.HeaderSize());
+  for (const QByteArray& segment : output.Segments) head += segment;
   return head;
 }
 
-QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
-  QByteArray head = CompressedHead.toByteArray();
+QByteArray TJPEGImageEx::SaveHead(QByteArrayView compressedHead) {
+  QByteArray head = compressedHead.toByteArray();
   if (!FChangedSinceLastLoad) return head;
   // The segment readers look at the byte after the SOS segment, where the
   // entropy-coded data begins: a stand-in byte (never a marker) goes through
@@ -305,35 +305,35 @@ QByteArray TJPEGImageEx::SaveHead(QByteArrayView CompressedHead) {
   return result;
 }
 
-std::unique_ptr<TSafeFile> TJPEGImageEx::WriteWithPicture(const QString& FileName, QByteArrayView Compressed,
-                                                          const TSafeFileOptions& Options) {
-  const QByteArray compressed = QByteArray::fromRawData(Compressed.data(), Compressed.size());  // not copied
+std::unique_ptr<TSafeFile> TJPEGImageEx::WriteWithPicture(const QString& fileName, QByteArrayView compressed,
+                                                          const TSafeFileOptions& options) {
+  const QByteArray bytes = QByteArray::fromRawData(compressed.data(), compressed.size());  // not copied
   QByteArray head, joined, trailer;
-  QByteArrayView rest = Compressed;
+  QByteArrayView rest = compressed;
   if (FChangedSinceLastLoad) {
     // An encoder's output ends with its picture.
-    const TJPEGFileParts parts = SplitJPEGFile(compressed, false);
+    const TJPEGFileParts parts = SplitJPEGFile(bytes, false);
     TJPEGImage picture;  // decoded only for a thumbnail that has to be made afresh
-    picture.SetData(compressed);
+    picture.SetData(bytes);
     const TJPEGOutput output = BuildOutput(&parts, true, parts.PictureSize(), &picture);
     head = Head(output);
     trailer = output.Trailer;
     if (parts.Picture.size() == 1) {
-      rest = Compressed.sliced(parts.Picture[0].first, parts.Picture[0].second - parts.Picture[0].first);
+      rest = compressed.sliced(parts.Picture[0].first, parts.Picture[0].second - parts.Picture[0].first);
     } else {
-      for (const auto& [from, to] : parts.Picture) joined.append(Compressed.sliced(from, to - from));
+      for (const auto& [from, to] : parts.Picture) joined.append(compressed.sliced(from, to - from));
       rest = joined;
     }
   }
-  auto file = std::make_unique<TSafeFile>(FileName, Options);
+  auto file = std::make_unique<TSafeFile>(fileName, options);
   if (!file->open(QIODevice::WriteOnly) || !file->WriteParts({head, rest, trailer}) || !file->Sync())
     throw EJPEGError(file->ErrorText());
   return file;
 }
 
-QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Compressed,
-                                      const TSafeFileOptions& Options) {
-  const std::unique_ptr<TSafeFile> file = WriteWithPicture(FileName, Compressed, Options);
+QString TJPEGImageEx::SaveWithPicture(const QString& fileName, QByteArrayView compressed,
+                                      const TSafeFileOptions& options) {
+  const std::unique_ptr<TSafeFile> file = WriteWithPicture(fileName, compressed, options);
   if (!file->Commit()) {
     if (file->NameTaken()) return QString();
     throw EJPEGError(file->ErrorText());
@@ -341,8 +341,8 @@ QString TJPEGImageEx::SaveWithPicture(const QString& FileName, QByteArrayView Co
   return file->FileName();
 }
 
-void TJPEGImageEx::Assign(const TJPEGImage& Source) {
-  FPicture.Assign(Source);  // the source's settings too
+void TJPEGImageEx::Assign(const TJPEGImage& source) {
+  FPicture.Assign(source);  // the source's settings too
   CompressionQuality = FPicture.CompressionQuality;
   CompressGrayscale = FPicture.CompressGrayscale;
   Performance = FPicture.Performance;
@@ -351,8 +351,8 @@ void TJPEGImageEx::Assign(const TJPEGImage& Source) {
   ReloadMetadata();
 }
 
-void TJPEGImageEx::Assign(const QImage& Source) {
-  FPicture.Assign(Source);
+void TJPEGImageEx::Assign(const QImage& source) {
+  FPicture.Assign(source);
   FExifData->Clear(true);
   FIPTCData->Clear();
   FICCProfile.clear();
@@ -360,37 +360,37 @@ void TJPEGImageEx::Assign(const QImage& Source) {
   FChangedSinceLastLoad = false;
 }
 
-void TJPEGImageEx::Assign(const QImage& Source, TAssignOptions Options) {
-  if (!Options.testFlag(jaPreserveMetadata)) {
-    Assign(Source);
+void TJPEGImageEx::Assign(const QImage& source, TAssignOptions options) {
+  if (!options.testFlag(jaPreserveMetadata)) {
+    Assign(source);
     return;
   }
   // The image as it would save now gives the segments; the metadata objects
   // stay and are written with the new picture.
   const QByteArray current = Empty() ? QByteArray() : SaveToBytes();
-  FPicture.Assign(Source);
+  FPicture.Assign(source);
   FCarried = current.isEmpty() ? nullptr : std::make_shared<const TJPEGFileParts>(SplitJPEGFile(current));
   FCarryAll = true;
   Changed();
   LoadFromBytes(SaveToBytes());
 }
 
-void TJPEGImageEx::CreateThumbnail(int ThumbnailWidth, int ThumbnailHeight) {
+void TJPEGImageEx::CreateThumbnail(int thumbnailWidth, int thumbnailHeight) {
   if (Empty())
     FExifData->SetThumbnail(nullptr);
   else
-    FExifData->CreateThumbnail(Picture(), ThumbnailWidth, ThumbnailHeight);
+    FExifData->CreateThumbnail(Picture(), thumbnailWidth, thumbnailHeight);
 }
 
-std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& MarkersToLookFor) {
-  return JPEGHeader(new TReadBuffer(SaveToBytes()), MarkersToLookFor, soOwned);
+std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments(const TJPEGMarkers& markersToLookFor) {
+  return JPEGHeader(new TReadBuffer(SaveToBytes()), markersToLookFor, soOwned);
 }
 
 std::shared_ptr<IJPEGHeaderParser> TJPEGImageEx::Segments() { return Segments(TJPEGMarkers::All()); }
 
-TJPEGMarkers TJPEGImageEx::RemoveSegments(const TJPEGMarkers& Markers) {
+TJPEGMarkers TJPEGImageEx::RemoveSegments(const TJPEGMarkers& markers) {
   TJPEGMarkers removed;
-  TJPEGMarkers wanted = Markers;
+  TJPEGMarkers wanted = markers;
   wanted.Exclude(jmEOI);  // never removed
   if (wanted.IsEmpty()) return removed;
   const QByteArray bytes = SaveToBytes();
@@ -405,9 +405,9 @@ TJPEGMarkers TJPEGImageEx::RemoveSegments(const TJPEGMarkers& Markers) {
   return removed;
 }
 
-TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
+TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds kinds) {
   TJPEGMetadataKinds result = 0;
-  if (Kinds == 0) return result;
+  if (kinds == 0) return result;
   const QByteArray bytes = SaveToBytes();
   TReadBuffer in(bytes);
   std::vector<TJPEGSegmentEdit> edits;
@@ -417,16 +417,16 @@ TJPEGMetadataKinds TJPEGImageEx::RemoveMetadata(TJPEGMetadataKinds Kinds) {
     bool drop = false;
     std::vector<std::shared_ptr<IAdobeResBlock>> others;
     if (marker == jmApp1 && segment->IsExifBlock(true)) {
-      if (Kinds & mkExif) {
+      if (kinds & mkExif) {
         drop = true;
         result |= mkExif;
       }
     } else if (marker == jmApp1 && segment->IsXMPBlock(true)) {
-      if (Kinds & mkXMP) {
+      if (kinds & mkXMP) {
         drop = true;
         result |= mkXMP;
       }
-    } else if ((Kinds & mkIPTC) && marker == jmApp13) {
+    } else if ((kinds & mkIPTC) && marker == jmApp13) {
       auto blocks = segment->GetEnumerator();
       bool hasIPTC = false;
       while (blocks && blocks->MoveNext()) {

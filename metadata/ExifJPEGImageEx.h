@@ -43,7 +43,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAssignOptions)
 // length even after the droppable parts (the EXIF thumbnail) are left out.
 class EMetadataTooLarge : public EJPEGSegmentTooLarge {
  public:
-  explicit EMetadataTooLarge(const QString& Message);
+  explicit EMetadataTooLarge(const QString& message);
 };
 
 class TJPEGImageEx {
@@ -55,22 +55,22 @@ class TJPEGImageEx {
   TJPEGImageEx& operator=(const TJPEGImageEx&) = delete;
 
   // Platform load, then the metadata objects are refilled from the bytes.
-  void LoadFromStream(QIODevice& Stream);
+  void LoadFromStream(QIODevice& stream);
   // The file's checks of TJPEGImage::LoadFromFile, then LoadFromStream.
-  void LoadFromFile(const QString& FileName);
+  void LoadFromFile(const QString& fileName);
   // Unchanged: the compressed data as held. Changed: metadata segments rewritten.
-  void SaveToStream(QIODevice& Stream);
+  void SaveToStream(QIODevice& stream);
   // SaveToStream into a safe file, as TJPEGImage::SaveToFile writes one.
-  void SaveToFile(const QString& FileName);
-  QString SaveToFile(const QString& FileName, const TSafeFileOptions& Options);
+  void SaveToFile(const QString& fileName);
+  QString SaveToFile(const QString& fileName, const TSafeFileOptions& options);
 
   // The head of what SaveToStream would write for a picture whose compressed
-  // bytes begin with CompressedHead (SOI up to the end of its SOS segment, as
+  // bytes begin with compressedHead (SOI up to the end of its SOS segment, as
   // an encoder writes them): SOI, the header segments, and the encoder's
   // head after its own JFIF header. The file is this head followed by the
   // compressed bytes after it. Nothing can follow a picture known by its head
   // alone: an MPF index goes with its pictures (SaveWithPicture keeps them).
-  QByteArray SaveHead(QByteArrayView CompressedHead);
+  QByteArray SaveHead(QByteArrayView compressedHead);
 
   // Writes the metadata with a new picture compressed elsewhere (an
   // encoder's output, SOI to EOI) as a safe file, as SaveToFile would write
@@ -79,43 +79,43 @@ class TJPEGImageEx {
   // after its picture, in one gathered write, synced once, and the file is
   // named only then. Answers the name it took, or an empty text when the
   // name was taken and not to be replaced (as SaveToFile does).
-  QString SaveWithPicture(const QString& FileName, QByteArrayView Compressed, const TSafeFileOptions& Options);
+  QString SaveWithPicture(const QString& fileName, QByteArrayView compressed, const TSafeFileOptions& options);
   // SaveWithPicture's first half: the file written and synced, still without
   // a name; its Commit names it. Throws EJPEGError when it cannot be written.
-  std::unique_ptr<TSafeFile> WriteWithPicture(const QString& FileName, QByteArrayView Compressed,
-                                              const TSafeFileOptions& Options);
+  std::unique_ptr<TSafeFile> WriteWithPicture(const QString& fileName, QByteArrayView compressed,
+                                              const TSafeFileOptions& options);
 
   // Another JPEG image: its picture, then metadata reloaded from the new bytes.
-  void Assign(const TJPEGImage& Source);
-  void Assign(const TJPEGImageEx& Source) { Assign(Source.Picture()); }
+  void Assign(const TJPEGImage& source);
+  void Assign(const TJPEGImageEx& source) { Assign(source.Picture()); }
   // A raster: compressed afresh when saved; EXIF, XMP, IPTC and ICC are cleared.
-  void Assign(const QImage& Source);
+  void Assign(const QImage& source);
   // A raster; with jaPreserveMetadata the metadata and the header segments
   // are kept as a save of a new picture keeps them (CarrySegmentsFrom).
-  void Assign(const QImage& Source, TAssignOptions Options);
+  void Assign(const QImage& source, TAssignOptions options);
 
-  // For the next save of an assigned raster: takes over from Source, the photo
+  // For the next save of an assigned raster: takes over from source, the photo
   // this image's metadata came from, what its file holds beyond the metadata
-  // objects. With AllSegments, every header segment the new picture leaves
+  // objects. With allSegments, every header segment the new picture leaves
   // right (comments, APPn segments, Photoshop resources beside the IPTC
   // block, extended XMP, the MPF index) and what follows its picture (the MPF
   // pictures); always its JFIF density. A load or an assignment forgets it.
-  void CarrySegmentsFrom(const TJPEGImageEx& Source, bool AllSegments = true);
+  void CarrySegmentsFrom(const TJPEGImageEx& source, bool allSegments = true);
 
   // Given, a save of a new picture makes the old picture's previews again
   // with it (TJPEGOutputSources::Previews); null keeps them as they are.
-  std::function<QByteArray(QSize Size, qint64 MaxBytes)> Previews;
+  std::function<QByteArray(QSize size, qint64 maxBytes)> Previews;
 
   // A new EXIF thumbnail from the picture, fitted into the box (fit rule).
-  void CreateThumbnail(int ThumbnailWidth = 160, int ThumbnailHeight = 120);
+  void CreateThumbnail(int thumbnailWidth = 160, int thumbnailHeight = 120);
 
   // A parser over a copy of the image's bytes (as SaveToStream writes them).
-  std::shared_ptr<IJPEGHeaderParser> Segments(const TJPEGMarkers& MarkersToLookFor);
+  std::shared_ptr<IJPEGHeaderParser> Segments(const TJPEGMarkers& markersToLookFor);
   std::shared_ptr<IJPEGHeaderParser> Segments();
   // Removes segments by marker; answers the markers actually removed.
-  TJPEGMarkers RemoveSegments(const TJPEGMarkers& Markers);
+  TJPEGMarkers RemoveSegments(const TJPEGMarkers& markers);
   // Removes EXIF, IPTC and/or XMP segments; answers the kinds removed.
-  TJPEGMetadataKinds RemoveMetadata(TJPEGMetadataKinds Kinds);
+  TJPEGMetadataKinds RemoveMetadata(TJPEGMetadataKinds kinds);
 
   TExifData& ExifData() { return *FExifData; }
   const TExifData& ExifData() const { return *FExifData; }
@@ -126,16 +126,16 @@ class TJPEGImageEx {
 
   // Whole-object assignments; each marks the image changed. SetExifData keeps
   // the maker note at its original offset, so that it stays readable.
-  void SetExifData(const TExifData& Source);
-  void SetIPTCData(const TIPTCData& Source);
-  void SetXMPPacket(const TXMPPacket& Source);
+  void SetExifData(const TExifData& source);
+  void SetIPTCData(const TIPTCData& source);
+  void SetXMPPacket(const TXMPPacket& source);
 
   // The ICC colour profile (joined from its APP2 "ICC_PROFILE" chunks), empty
   // when the photo has none. Setting it marks the image changed; on save the
   // profile is written where the photo had one, else after the JFIF, EXIF,
   // XMP and Photoshop segments.
   QByteArray ICCProfile() const { return FICCProfile; }
-  void SetICCProfile(const QByteArray& Profile);
+  void SetICCProfile(const QByteArray& profile);
 
   bool ChangedSinceLastLoad() const { return FChangedSinceLastLoad; }
 
@@ -152,13 +152,13 @@ class TJPEGImageEx {
   int Height() const { return Picture().Height(); }
   bool HeaderValid() const { return Picture().HeaderValid(); }
   TJPEGColorSpace ColorSpace() const { return Picture().ColorSpace(); }
-  void DecodeTo(QImage& Raster, bool* ThroughProfile = nullptr) const { Picture().DecodeTo(Raster, ThroughProfile); }
-  void DecodeScaledTo(QImage& Raster, int Denominator, bool* ThroughProfile = nullptr) const {
-    Picture().DecodeScaledTo(Raster, Denominator, ThroughProfile);
+  void DecodeTo(QImage& raster, bool* throughProfile = nullptr) const { Picture().DecodeTo(raster, throughProfile); }
+  void DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile = nullptr) const {
+    Picture().DecodeScaledTo(raster, denominator, throughProfile);
   }
   QImage ToImage() const { return Picture().ToImage(); }
   // Replaces the picture by compressed bytes, unchecked; the metadata stays.
-  void SetData(const QByteArray& Bytes);
+  void SetData(const QByteArray& bytes);
   // Empties the picture; the metadata stays.
   void Clear();
 
@@ -172,13 +172,13 @@ class TJPEGImageEx {
   void ConnectExifChange();
   void DisconnectExifChange();
   QByteArray SaveToBytes();
-  void LoadFromBytes(const QByteArray& Bytes);
-  // The segments around a picture of PictureSize bytes (without SOI and
-  // header segments; below 0 when nothing may follow it): Own's when it is
-  // the photo's own picture, else the carried ones. Picture (null when it
+  void LoadFromBytes(const QByteArray& bytes);
+  // The segments around a picture of pictureSize bytes (without SOI and
+  // header segments; below 0 when nothing may follow it): own's when it is
+  // the photo's own picture, else the carried ones. picture (null when it
   // cannot be decoded) gives its size and a thumbnail where one is made.
-  TJPEGOutput BuildOutput(const TJPEGFileParts* Own, bool NewPicture, qint64 PictureSize, const TJPEGImage* Picture);
-  static QByteArray Head(const TJPEGOutput& Output);
+  TJPEGOutput BuildOutput(const TJPEGFileParts* own, bool newPicture, qint64 pictureSize, const TJPEGImage* picture);
+  static QByteArray Head(const TJPEGOutput& output);
 
   mutable TJPEGImage FPicture;  // its settings are the fields above, handed on by Picture()
   std::unique_ptr<TExifData> FExifData;
@@ -192,14 +192,14 @@ class TJPEGImageEx {
 
 // --- Helpers shared with tests (no object state) ---------------------------
 
-// The fit rule: W x H scaled to fill a MaxW x MaxH box, keeping the aspect
+// The fit rule: w x h scaled to fill a maxW x maxH box, keeping the aspect
 // ratio; enlarges as well as shrinks; halves round to even.
-QSize FitThumbnailSize(int W, int H, int MaxW, int MaxH);
+QSize FitThumbnailSize(int w, int h, int maxW, int maxH);
 
 // ICC profiles in JPEG: APP2 segments whose data is "ICC_PROFILE" 00, a 1-based
 // sequence number, the chunk count, then a piece of the profile.
-QList<QByteArray> SplitICCProfile(const QByteArray& Profile);     // segment data
-QByteArray JoinICCProfile(const QList<QByteArray>& SegmentData);  // "" if inconsistent
-bool IsICCProfileSegment(const QByteArray& SegmentData);
+QList<QByteArray> SplitICCProfile(const QByteArray& profile);     // segment data
+QByteArray JoinICCProfile(const QList<QByteArray>& segmentData);  // "" if inconsistent
+bool IsICCProfileSegment(const QByteArray& segmentData);
 // Reads the profile of a JPEG held in memory ("" when there is none).
-QByteArray ReadICCProfile(const QByteArray& JPEG);
+QByteArray ReadICCProfile(const QByteArray& jpeg);

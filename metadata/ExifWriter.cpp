@@ -570,14 +570,14 @@ QByteArray TExifData::SegmentBlock(const TJPEGImage* picture) {
 
 namespace {
 
-// The segment work of writing EXIF and XMP into a JPEG: copies InStream (from
-// its position) to OutStream with the JFIF segment, then the APP1 EXIF and XMP
+// The segment work of writing EXIF and XMP into a JPEG: copies inStream (from
+// its position) to outStream with the JFIF segment, then the APP1 EXIF and XMP
 // segments that the sources save, at the head of the file (a null source keeps
 // the old segment of its kind, moved to its place in that order).
-void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersistEx* ExifSource,
-                         IStreamPersistEx* XMPSource) {
-  if (!HasJPEGHeader(InStream)) throw EInvalidJPEGHeader();
-  const qint64 start = InStream.pos();
+void ReplaceApp1Segments(QIODevice& inStream, QIODevice& outStream, IStreamPersistEx* exifSource,
+                         IStreamPersistEx* xmpSource) {
+  if (!HasJPEGHeader(inStream)) throw EInvalidJPEGHeader();
+  const qint64 start = inStream.pos();
 
   // Every segment is looked at, so that a moved segment takes its fill bytes
   // with it.
@@ -585,7 +585,7 @@ void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersi
   QBuffer head;
   head.open(QIODevice::ReadWrite);
   std::shared_ptr<IFoundJPEGSegment> oldExif, oldXMP;
-  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(InStream)) {
+  for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(inStream)) {
     const auto& segment = span.Segment;
     if (segment->MarkerNum() == jmApp0) {
       WriteJPEGSegment(head, *segment);
@@ -600,23 +600,23 @@ void ReplaceApp1Segments(QIODevice& InStream, QIODevice& OutStream, IStreamPersi
       edits.push_back(TJPEGSegmentEdit::Remove(span));
     }
   }
-  if (!ExifSource) ExifSource = oldExif.get();
-  if (!XMPSource) XMPSource = oldXMP.get();
-  if (ExifSource && !ExifSource->Empty()) WriteApp1(head, *ExifSource, ExifSegmentHeader, "EXIF data");
-  if (XMPSource && !XMPSource->Empty()) WriteApp1(head, *XMPSource, XMPSegmentHeader, "XMP packet");
+  if (!exifSource) exifSource = oldExif.get();
+  if (!xmpSource) xmpSource = oldXMP.get();
+  if (exifSource && !exifSource->Empty()) WriteApp1(head, *exifSource, ExifSegmentHeader, "EXIF data");
+  if (xmpSource && !xmpSource->Empty()) WriteApp1(head, *xmpSource, XMPSegmentHeader, "XMP packet");
   // Right after SOI, ahead of a removal that starts there too.
   edits.insert(edits.begin(), TJPEGSegmentEdit::Insert(start + 2, head.data()));
 
-  InStream.seek(start);
-  RewriteJPEGSegments(InStream, OutStream, std::move(edits));
-  TruncateAt(OutStream, OutStream.pos());
+  inStream.seek(start);
+  RewriteJPEGSegments(inStream, outStream, std::move(edits));
+  TruncateAt(outStream, outStream.pos());
 }
 
 }  // namespace
 
-void ReplaceXMPSegment(QIODevice& InStream, QIODevice& OutStream, const TXMPPacket& Packet) {
-  TXMPSource source(Packet);
-  ReplaceApp1Segments(InStream, OutStream, nullptr, &source);
+void ReplaceXMPSegment(QIODevice& inStream, QIODevice& outStream, const TXMPPacket& packet) {
+  TXMPSource source(packet);
+  ReplaceApp1Segments(inStream, outStream, nullptr, &source);
 }
 
 void TExifData::UpdatePixelDimensions(quint32 width, quint32 height) {

@@ -21,49 +21,49 @@ constexpr TIPTCTagID CodedCharacterSetID = 90;
 const QByteArray UTF8Mark("\x1B\x25\x47", 3);  // ESC % G
 
 // Text datasets not marked as UTF-8 are in the system's 8-bit code page.
-QString DecodeText(const QByteArray &Bytes, bool UTF8) {
-  if (UTF8) return QString::fromUtf8(Bytes);
+QString DecodeText(const QByteArray &bytes, bool utF8) {
+  if (utF8) return QString::fromUtf8(bytes);
   QStringDecoder Decoder("windows-1252");
-  if (!Decoder.isValid()) return QString::fromLatin1(Bytes);
-  return Decoder.decode(Bytes);
+  if (!Decoder.isValid()) return QString::fromLatin1(bytes);
+  return Decoder.decode(bytes);
 }
 
-QByteArray EncodeText(const QString &Text, bool UTF8) {
-  if (UTF8) return Text.toUtf8();
+QByteArray EncodeText(const QString &text, bool utF8) {
+  if (utF8) return text.toUtf8();
   QStringEncoder Encoder("windows-1252");
-  if (!Encoder.isValid()) return Text.toLatin1();
-  return Encoder.encode(Text);
+  if (!Encoder.isValid()) return text.toLatin1();
+  return Encoder.encode(text);
 }
 
-QByteArray BigEndianWord(quint16 Value) {
-  const char Bytes[2] = {char(Value >> 8), char(Value & 0xFF)};
+QByteArray BigEndianWord(quint16 value) {
+  const char Bytes[2] = {char(value >> 8), char(value & 0xFF)};
   return QByteArray(Bytes, 2);
 }
 
 // Reads the size field of a dataset header whose first two size bytes are
-// Word. False for a reserved value or a short extension (nothing consumed then).
-bool TryReadDataSize(QIODevice &Stream, quint16 Word, quint32 &Size) {
-  if (Word < 0x8000) {
-    Size = Word;
+// word. False for a reserved value or a short extension (nothing consumed then).
+bool TryReadDataSize(QIODevice &stream, quint16 word, quint32 &size) {
+  if (word < 0x8000) {
+    size = word;
     return true;
   }
-  switch (Word) {
+  switch (word) {
     case 0xFFFC: {
       uint32_t Value;
-      if (!TryReadLongWord(Stream, BigEndian, Value)) return false;
-      Size = Value;
+      if (!TryReadLongWord(stream, BigEndian, Value)) return false;
+      size = Value;
       return true;
     }
     case 0xFFFE: {
       uint16_t Value;
-      if (!TryReadWord(Stream, BigEndian, Value)) return false;
-      Size = Value;
+      if (!TryReadWord(stream, BigEndian, Value)) return false;
+      size = Value;
       return true;
     }
     case 0xFFFF: {
       uint8_t Value;
-      if (!TryReadByte(Stream, Value)) return false;
-      Size = Value;
+      if (!TryReadByte(stream, Value)) return false;
+      size = Value;
       return true;
     }
     default:
@@ -72,51 +72,51 @@ bool TryReadDataSize(QIODevice &Stream, quint16 Word, quint32 &Size) {
 }
 
 // Writes the stream's bytes from From to To into Out.
-void CopyRange(QIODevice &In, QIODevice &Out, qint64 From, qint64 To) {
-  if (To <= From) return;
-  In.seek(From);
-  CopyStreamBytes(Out, In, To - From);
+void CopyRange(QIODevice &in, QIODevice &out, qint64 from, qint64 to) {
+  if (to <= from) return;
+  in.seek(from);
+  CopyStreamBytes(out, in, to - from);
 }
 
-// Rewrites the TIFF file read from In's position Start with IIM as tag 33723
+// Rewrites the TIFF file read from In's position start with IIM as tag 33723
 // of its first directory (no tag when IIM is empty). The old first directory
 // is left in place, unreferenced; a copy with the tag replaced is appended and
 // the header pointed at it, so every other offset in the file stays valid.
-void WriteTiffWithIPTC(QIODevice &InStream, qint64 Start, TEndianness Endianness, const QByteArray &IIM,
-                       QIODevice &OutStream) {
-  InStream.seek(Start);
-  std::shared_ptr<ITiffParser> Parser = ParseTiff(InStream);
+void WriteTiffWithIPTC(QIODevice &inStream, qint64 start, TEndianness endianness, const QByteArray &iim,
+                       QIODevice &outStream) {
+  inStream.seek(start);
+  std::shared_ptr<ITiffParser> Parser = ParseTiff(inStream);
   TTiffParserEnumerator Directories = Parser->GetEnumerator();
   if (!Directories.MoveNext()) throw EInvalidTiffData();
   auto Directory = Directories.Current();
-  InStream.seek(Start);
-  const QByteArray Old = InStream.readAll();
+  inStream.seek(start);
+  const QByteArray Old = inStream.readAll();
   QBuffer Out;
   Out.setData(Old);
   Out.open(QIODevice::ReadWrite);
   Out.seek(Out.size());
   if (Out.size() & 1) WriteByte(Out, 0);
   const qint64 IIMOffset = Out.pos();
-  WriteRawBytes(Out, IIM);
-  WriteRawBytes(Out, QByteArray((4 - IIM.size() % 4) % 4, '\0'));
+  WriteRawBytes(Out, iim);
+  WriteRawBytes(Out, QByteArray((4 - iim.size() % 4) % 4, '\0'));
   // Entries of the old directory are copied as their 12 raw bytes.
   std::vector<QByteArray> Entries;
-  bool Placed = IIM.isEmpty();
+  bool Placed = iim.isEmpty();
   auto NewEntry = [&]() {
     QBuffer E;
     E.open(QIODevice::WriteOnly);
     // Typed LONG as readers expect, the bytes padded to whole longs.
-    WriteWord(E, ttIPTC, Endianness);
-    WriteWord(E, dtLongWord, Endianness);
-    WriteLongWord(E, uint32_t((IIM.size() + 3) / 4), Endianness);
-    WriteLongWord(E, uint32_t(IIMOffset), Endianness);
+    WriteWord(E, ttIPTC, endianness);
+    WriteWord(E, dtLongWord, endianness);
+    WriteLongWord(E, uint32_t((iim.size() + 3) / 4), endianness);
+    WriteLongWord(E, uint32_t(IIMOffset), endianness);
     return E.data();
   };
   // Entries in ascending order, each number once; entries of a damaged
   // directory that cannot be read are not carried over, since a reader
   // would stop at them before reaching the IPTC entry.
   TTiffTagInfoDynArray Infos = Directory->TagInfo();
-  std::stable_sort(Infos.begin(), Infos.end(), [](const auto &A, const auto &B) { return A.ID < B.ID; });
+  std::stable_sort(Infos.begin(), Infos.end(), [](const auto &a, const auto &b) { return a.ID < b.ID; });
   int LastID = -1;
   for (const TTiffTagInfo &Info : Infos) {
     if (Info.ID == ttIPTC || Info.ID == LastID || !Info.IsWellFormed() || Info.ElementCount < 0 ||
@@ -135,26 +135,26 @@ void WriteTiffWithIPTC(QIODevice &InStream, qint64 Start, TEndianness Endianness
   // (read from the old bytes: seeking the writable copy would grow it).
   TReadBuffer OldView(Old);
   OldView.seek(4);
-  const uint32_t FirstIFD = ReadLongWord(OldView, Endianness);
+  const uint32_t FirstIFD = ReadLongWord(OldView, endianness);
   SeekClamped(OldView, FirstIFD);
-  const uint16_t OldCount = ReadWord(OldView, Endianness);
+  const uint16_t OldCount = ReadWord(OldView, endianness);
   SeekClamped(OldView, qint64(FirstIFD) + 2 + 12 * qint64(OldCount));
   uint32_t NextIFD = 0;
-  TryReadLongWord(OldView, Endianness, NextIFD);
+  TryReadLongWord(OldView, endianness, NextIFD);
   Out.seek(Out.size());
   const qint64 NewIFD = Out.pos();
   if (NewIFD + 6 + 12 * qint64(Entries.size()) > 0xFFFFFFFFLL) throw EInvalidTiffData();
-  WriteWord(Out, uint16_t(Entries.size()), Endianness);
+  WriteWord(Out, uint16_t(Entries.size()), endianness);
   for (const QByteArray &Entry : Entries) WriteRawBytes(Out, Entry);
-  WriteLongWord(Out, NextIFD, Endianness);
+  WriteLongWord(Out, NextIFD, endianness);
   Out.seek(4);
-  WriteLongWord(Out, uint32_t(NewIFD), Endianness);
-  WriteRawBytes(OutStream, Out.data());
+  WriteLongWord(Out, uint32_t(NewIFD), endianness);
+  WriteRawBytes(outStream, Out.data());
 }
 
-bool IsNumericDataset(TIPTCSectionID Section, TIPTCTagID ID) {
-  if (Section == 1) return ID == 0 || ID == 20 || ID == 22 || ID == 120 || ID == 122;
-  return Section == 2 && ID == 0;
+bool IsNumericDataset(TIPTCSectionID section, TIPTCTagID id) {
+  if (section == 1) return id == 0 || id == 20 || id == 22 || id == 120 || id == 122;
+  return section == 2 && id == 0;
 }
 
 }  // namespace
@@ -162,21 +162,21 @@ bool IsNumericDataset(TIPTCSectionID Section, TIPTCTagID ID) {
 // ---------------------------------------------------------------------------
 // TIPTCTag
 
-void TIPTCTag::SetID(TIPTCTagID Value) {
-  if (Value == FID) return;
-  FID = Value;
+void TIPTCTag::SetID(TIPTCTagID value) {
+  if (value == FID) return;
+  FID = value;
   Changed(true);
 }
 
 int TIPTCTag::Index() const { return FSection ? FSection->IndexOf(this) : -1; }
 
-void TIPTCTag::SetData(const QByteArray &Value) {
-  FData = Value;
+void TIPTCTag::SetData(const QByteArray &value) {
+  FData = value;
   Changed();
 }
 
-void TIPTCTag::SetData(const void *Buffer, int Size) {
-  SetData(QByteArray(static_cast<const char *>(Buffer), std::max(Size, 0)));
+void TIPTCTag::SetData(const void *buffer, int size) {
+  SetData(QByteArray(static_cast<const char *>(buffer), std::max(size, 0)));
 }
 
 bool TIPTCTag::IsNumeric() const { return FSection && IsNumericDataset(FSection->ID(), FID); }
@@ -199,19 +199,19 @@ QString TIPTCTag::AsString() const {
   return DecodeText(FData, UTF8);
 }
 
-void TIPTCTag::SetAsString(const QString &Value) {
+void TIPTCTag::SetAsString(const QString &value) {
   if (IsNumeric()) {
-    SetData(BigEndianWord(quint16(Value.trimmed().toUInt())));
+    SetData(BigEndianWord(quint16(value.trimmed().toUInt())));
     return;
   }
   const bool UTF8 = FSection ? FSection->Owner()->UTF8Encoded() : true;
-  SetData(EncodeText(Value, UTF8));
+  SetData(EncodeText(value, UTF8));
 }
 
-void TIPTCTag::Changed(bool IDChanged) {
+void TIPTCTag::Changed(bool idChanged) {
   if (!FSection) return;
   FSection->Changed();
-  if (IDChanged) FSection->FSorted = false;
+  if (idChanged) FSection->FSorted = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -231,43 +231,43 @@ TIPTCSection::TagList &TIPTCSection::TagsForChange() {
 
 int TIPTCSection::Count() const { return int(Tags().size()); }
 
-TIPTCTag *TIPTCSection::Tag(int Index) const {
+TIPTCTag *TIPTCSection::Tag(int index) const {
   const TagList &List = Tags();
-  if (Index < 0 || Index >= int(List.size())) throw std::out_of_range("IPTC tag index out of range");
-  return List[size_t(Index)].get();
+  if (index < 0 || index >= int(List.size())) throw std::out_of_range("IPTC tag index out of range");
+  return List[size_t(index)].get();
 }
 
-int TIPTCSection::IndexOf(const TIPTCTag *Tag) const {
+int TIPTCSection::IndexOf(const TIPTCTag *tag) const {
   const TagList &List = Tags();
   for (size_t I = 0; I < List.size(); ++I)
-    if (List[I].get() == Tag) return int(I);
+    if (List[I].get() == tag) return int(I);
   return -1;
 }
 
 TIPTCSection::Iterator TIPTCSection::begin() const { return Iterator(Tags().cbegin()); }
 TIPTCSection::Iterator TIPTCSection::end() const { return Iterator(Tags().cend()); }
 
-bool TIPTCSection::Find(TIPTCTagID ID, TIPTCTag *&Tag) const {
-  Tag = nullptr;
+bool TIPTCSection::Find(TIPTCTagID id, TIPTCTag *&tag) const {
+  tag = nullptr;
   for (const auto &Item : Tags()) {
-    if (Item->ID() == ID) {
-      Tag = Item.get();
+    if (Item->ID() == id) {
+      tag = Item.get();
       return true;
     }
-    if (FSorted && Item->ID() > ID) break;
+    if (FSorted && Item->ID() > id) break;
   }
   return false;
 }
 
-TIPTCTag *TIPTCSection::InsertAt(int Index, TIPTCTagID ID) {
+TIPTCTag *TIPTCSection::InsertAt(int index, TIPTCTagID id) {
   TagList &List = TagsForChange();
-  Index = std::clamp(Index, 0, int(List.size()));
-  auto Tag = std::unique_ptr<TIPTCTag>(new TIPTCTag(this, ID));
+  index = std::clamp(index, 0, int(List.size()));
+  auto Tag = std::unique_ptr<TIPTCTag>(new TIPTCTag(this, id));
   TIPTCTag *Result = Tag.get();
-  List.insert(List.begin() + Index, std::move(Tag));
+  List.insert(List.begin() + index, std::move(Tag));
   if (FSorted) {
-    const bool AfterPrev = Index == 0 || List[size_t(Index - 1)]->ID() <= ID;
-    const bool BeforeNext = Index + 1 >= int(List.size()) || ID <= List[size_t(Index + 1)]->ID();
+    const bool AfterPrev = index == 0 || List[size_t(index - 1)]->ID() <= id;
+    const bool BeforeNext = index + 1 >= int(List.size()) || id <= List[size_t(index + 1)]->ID();
     FSorted = AfterPrev && BeforeNext;
   }
   Changed();
@@ -276,40 +276,40 @@ TIPTCTag *TIPTCSection::InsertAt(int Index, TIPTCTagID ID) {
 
 // Inserted directly after the last tag with a smaller number, so a tag goes in
 // front of the tags already carrying its number; number 0 goes at the end.
-TIPTCTag *TIPTCSection::Add(TIPTCTagID ID) {
+TIPTCTag *TIPTCSection::Add(TIPTCTagID id) {
   const TagList &List = Tags();
-  if (ID == 0) return InsertAt(int(List.size()), ID);
+  if (id == 0) return InsertAt(int(List.size()), id);
   int Index = int(List.size()) - 1;
-  while (Index >= 0 && List[size_t(Index)]->ID() >= ID) --Index;
-  return InsertAt(Index + 1, ID);
+  while (Index >= 0 && List[size_t(Index)]->ID() >= id) --Index;
+  return InsertAt(Index + 1, id);
 }
 
-TIPTCTag *TIPTCSection::Append(TIPTCTagID ID) { return InsertAt(int(Tags().size()), ID); }
+TIPTCTag *TIPTCSection::Append(TIPTCTagID id) { return InsertAt(int(Tags().size()), id); }
 
-TIPTCTag *TIPTCSection::Insert(int Index, TIPTCTagID ID) { return InsertAt(Index, ID); }
+TIPTCTag *TIPTCSection::Insert(int index, TIPTCTagID id) { return InsertAt(index, id); }
 
-TIPTCTag *TIPTCSection::AddOrUpdate(TIPTCTagID ID, int Size, const void *Buffer) {
+TIPTCTag *TIPTCSection::AddOrUpdate(TIPTCTagID id, int size, const void *buffer) {
   TIPTCTag *Tag;
-  if (!Find(ID, Tag)) Tag = Add(ID);
-  Tag->SetData(Buffer, Size);
+  if (!Find(id, Tag)) Tag = Add(id);
+  Tag->SetData(buffer, size);
   return Tag;
 }
 
-void TIPTCSection::Delete(int Index) {
+void TIPTCSection::Delete(int index) {
   TagList &List = TagsForChange();
-  if (Index < 0 || Index >= int(List.size())) throw std::out_of_range("IPTC tag index out of range");
-  List.erase(List.begin() + Index);
+  if (index < 0 || index >= int(List.size())) throw std::out_of_range("IPTC tag index out of range");
+  List.erase(List.begin() + index);
   if (List.size() <= 1) FSorted = true;
   Changed();
 }
 
-int TIPTCSection::Remove(TIPTCTagID ID) { return Remove(TIPTCTagIDs{ID}); }
+int TIPTCSection::Remove(TIPTCTagID id) { return Remove(TIPTCTagIDs{id}); }
 
-int TIPTCSection::Remove(const TIPTCTagIDs &IDs) {
+int TIPTCSection::Remove(const TIPTCTagIDs &iDs) {
   const TagList &List = Tags();
   int Removed = 0;
   for (int I = int(List.size()) - 1; I >= 0; --I)
-    if (IDs.count(List[size_t(I)]->ID())) {
+    if (iDs.count(List[size_t(I)]->ID())) {
       Delete(I);
       ++Removed;
     }
@@ -324,42 +324,42 @@ void TIPTCSection::Clear() {
   Changed();
 }
 
-void TIPTCSection::Move(int CurIndex, int NewIndex) {
+void TIPTCSection::Move(int curIndex, int newIndex) {
   TagList &List = TagsForChange();
   const int N = int(List.size());
-  if (CurIndex < 0 || CurIndex >= N || NewIndex < 0 || NewIndex >= N)
+  if (curIndex < 0 || curIndex >= N || newIndex < 0 || newIndex >= N)
     throw std::out_of_range("IPTC tag index out of range");
-  if (CurIndex == NewIndex) return;
-  auto Tag = std::move(List[size_t(CurIndex)]);
-  List.erase(List.begin() + CurIndex);
-  List.insert(List.begin() + NewIndex, std::move(Tag));
+  if (curIndex == newIndex) return;
+  auto Tag = std::move(List[size_t(curIndex)]);
+  List.erase(List.begin() + curIndex);
+  List.insert(List.begin() + newIndex, std::move(Tag));
   UpdateSortedHint();
   Changed();
 }
 
-bool TIPTCSection::TagExists(TIPTCTagID ID, int MinSize) const {
+bool TIPTCSection::TagExists(TIPTCTagID id, int minSize) const {
   TIPTCTag *Tag;
-  return Find(ID, Tag) && Tag->DataSize() >= MinSize;
+  return Find(id, Tag) && Tag->DataSize() >= minSize;
 }
 
-QString TIPTCSection::GetStringValue(TIPTCTagID ID) const {
+QString TIPTCSection::GetStringValue(TIPTCTagID id) const {
   TIPTCTag *Tag;
-  return Find(ID, Tag) ? Tag->AsString() : QString();
+  return Find(id, Tag) ? Tag->AsString() : QString();
 }
 
-void TIPTCSection::SetStringValue(TIPTCTagID ID, const QString &Value) {
-  if (Value.isEmpty()) {
-    Remove(ID);
+void TIPTCSection::SetStringValue(TIPTCTagID id, const QString &value) {
+  if (value.isEmpty()) {
+    Remove(id);
     return;
   }
   TIPTCTag *Tag;
-  if (!Find(ID, Tag)) Tag = Add(ID);
-  Tag->SetAsString(Value);
+  if (!Find(id, Tag)) Tag = Add(id);
+  Tag->SetAsString(value);
 }
 
-std::optional<quint16> TIPTCSection::GetWordValue(TIPTCTagID ID) const {
+std::optional<quint16> TIPTCSection::GetWordValue(TIPTCTagID id) const {
   TIPTCTag *Tag;
-  if (!Find(ID, Tag)) return std::nullopt;
+  if (!Find(id, Tag)) return std::nullopt;
   const auto *B = reinterpret_cast<const uint8_t *>(Tag->Data().constData());
   switch (Tag->DataSize()) {
     case 1:
@@ -371,40 +371,40 @@ std::optional<quint16> TIPTCSection::GetWordValue(TIPTCTagID ID) const {
   }
 }
 
-void TIPTCSection::SetWordValue(TIPTCTagID ID, std::optional<quint32> Value) {
-  if (!Value || *Value > 0xFFFF) {
-    Remove(ID);
+void TIPTCSection::SetWordValue(TIPTCTagID id, std::optional<quint32> value) {
+  if (!value || *value > 0xFFFF) {
+    Remove(id);
     return;
   }
-  const QByteArray Bytes = BigEndianWord(quint16(*Value));
-  AddOrUpdate(ID, int(Bytes.size()), Bytes.constData());
+  const QByteArray Bytes = BigEndianWord(quint16(*value));
+  AddOrUpdate(id, int(Bytes.size()), Bytes.constData());
 }
 
-QStringList TIPTCSection::GetRepeatableValue(TIPTCTagID ID) const {
+QStringList TIPTCSection::GetRepeatableValue(TIPTCTagID id) const {
   QStringList Result;
   for (const auto &Tag : Tags())
-    if (Tag->ID() == ID) Result << Tag->AsString();
+    if (Tag->ID() == id) Result << Tag->AsString();
   return Result;
 }
 
-void TIPTCSection::SetRepeatableValue(TIPTCTagID ID, const QStringList &Values) {
-  Remove(ID);
+void TIPTCSection::SetRepeatableValue(TIPTCTagID id, const QStringList &values) {
+  Remove(id);
   // Where Add would put the first one; the rest follow it in order.
   const TagList &List = Tags();
   int Index = int(List.size());
-  if (ID != 0) {
+  if (id != 0) {
     Index = int(List.size()) - 1;
-    while (Index >= 0 && List[size_t(Index)]->ID() >= ID) --Index;
+    while (Index >= 0 && List[size_t(Index)]->ID() >= id) --Index;
     ++Index;
   }
-  for (const QString &Value : Values) {
+  for (const QString &Value : values) {
     if (Value.isEmpty()) continue;
-    InsertAt(Index++, ID)->SetAsString(Value);
+    InsertAt(Index++, id)->SetAsString(Value);
   }
 }
 
 void TIPTCSection::UpdateSortedHint() {
-  FSorted = std::is_sorted(FTags.begin(), FTags.end(), [](const auto &A, const auto &B) { return A->ID() < B->ID(); });
+  FSorted = std::is_sorted(FTags.begin(), FTags.end(), [](const auto &a, const auto &b) { return a->ID() < b->ID(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -416,9 +416,9 @@ TIPTCData::TIPTCData() {
 
 TIPTCData::~TIPTCData() = default;
 
-TIPTCSection &TIPTCData::Section(TIPTCSectionID ID) const {
-  if (ID < 1 || ID > 9) throw std::out_of_range("IPTC record number out of range");
-  return *FSections[ID - 1];
+TIPTCSection &TIPTCData::Section(TIPTCSectionID id) const {
+  if (id < 1 || id > 9) throw std::out_of_range("IPTC record number out of range");
+  return *FSections[id - 1];
 }
 
 TIPTCData::Iterator TIPTCData::begin() const { return Iterator(this, 1); }
@@ -431,17 +431,17 @@ void TIPTCData::ParseLazyData() const {
   const_cast<TIPTCData *>(this)->LoadFromBytes(Bytes);
 }
 
-void TIPTCData::LoadFromBytes(const QByteArray &Bytes) {
-  TReadBuffer Buffer(Bytes);
+void TIPTCData::LoadFromBytes(const QByteArray &bytes) {
+  TReadBuffer Buffer(bytes);
   LoadFromStream(Buffer);
 }
 
-void TIPTCData::SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &Value) {
-  if (Value == FDataToLazyLoad) return;
+void TIPTCData::SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &value) {
+  if (value == FDataToLazyLoad) return;
   Clear();
-  if (!Value) return;
-  FLazyBytes = Value->Data().data();
-  FDataToLazyLoad = Value;
+  if (!value) return;
+  FLazyBytes = value->Data().data();
+  FDataToLazyLoad = value;
 }
 
 void TIPTCData::Clear() {
@@ -469,31 +469,31 @@ bool TIPTCData::UTF8Encoded() const {
   return FUTF8Encoded;
 }
 
-void TIPTCData::SetUTF8Encoded(bool Value) {
+void TIPTCData::SetUTF8Encoded(bool value) {
   ParseLazyData();
-  FUTF8Encoded = Value;
+  FUTF8Encoded = value;
 }
 
 // Datasets that share a number keep the source's order (a plain Add of each
 // would reverse keywords and bylines on every copy), and the text encoding
 // state goes with the bytes it describes.
-void TIPTCData::Assign(const TIPTCData *Source) {
-  if (!Source) {
+void TIPTCData::Assign(const TIPTCData *source) {
+  if (!source) {
     Clear();
     return;
   }
-  if (Source == this) return;
-  if (Source->FDataToLazyLoad) {
+  if (source == this) return;
+  if (source->FDataToLazyLoad) {
     Clear();
-    FLazyBytes = Source->FLazyBytes;
-    FDataToLazyLoad = Source->FDataToLazyLoad;
+    FLazyBytes = source->FLazyBytes;
+    FDataToLazyLoad = source->FDataToLazyLoad;
     return;
   }
   FDataToLazyLoad.reset();
   FLazyBytes.clear();
   for (int I = 0; I < 9; ++I) {
     TIPTCSection &Dest = *FSections[I];
-    const TIPTCSection &From = *Source->FSections[I];
+    const TIPTCSection &From = *source->FSections[I];
     Dest.FTags.clear();
     for (const auto &Tag : From.FTags) {
       auto Copy = std::unique_ptr<TIPTCTag>(new TIPTCTag(&Dest, Tag->ID()));
@@ -501,41 +501,41 @@ void TIPTCData::Assign(const TIPTCData *Source) {
       Dest.FTags.push_back(std::move(Copy));
     }
     std::stable_sort(Dest.FTags.begin(), Dest.FTags.end(),
-                     [](const auto &A, const auto &B) { return A->ID() < B->ID(); });
+                     [](const auto &a, const auto &b) { return a->ID() < b->ID(); });
     Dest.FSorted = true;
     Dest.FModified = true;
   }
-  FUTF8Encoded = Source->FUTF8Encoded;
+  FUTF8Encoded = source->FUTF8Encoded;
 }
 
-void TIPTCData::LoadFromStream(QIODevice &Stream) {
+void TIPTCData::LoadFromStream(QIODevice &stream) {
   Clear();
   FUTF8Encoded = FAlwaysAssumeUTF8Encoding;
-  AddFromStream(Stream);
+  AddFromStream(stream);
   for (auto &Section : FSections) {
     Section->FModified = false;
     Section->UpdateSortedHint();
   }
 }
 
-void TIPTCData::AddFromStream(QIODevice &Stream) {
+void TIPTCData::AddFromStream(QIODevice &stream) {
   ParseLazyData();
   for (;;) {
     uint8_t Header[5];
-    if (!TryReadBuffer(Stream, Header, 5)) break;
+    if (!TryReadBuffer(stream, Header, 5)) break;
     const uint8_t Record = Header[1];
     const TIPTCTagID ID = Header[2];
     quint32 Size = 0;
     if (Header[0] != IPTCTagMarker || Record < 1 || Record > 9 ||
-        !TryReadDataSize(Stream, quint16((Header[3] << 8) | Header[4]), Size)) {
-      Stream.seek(Stream.pos() - 5);
+        !TryReadDataSize(stream, quint16((Header[3] << 8) | Header[4]), Size)) {
+      stream.seek(stream.pos() - 5);
       break;
     }
     // Checked before the buffer is sized: a hostile size never allocates
     // more than the stream holds.
-    if (qint64(Size) > Stream.size() - Stream.pos()) throw EReadError();
+    if (qint64(Size) > stream.size() - stream.pos()) throw EReadError();
     QByteArray Data(qsizetype(Size), Qt::Uninitialized);
-    ReadBuffer(Stream, Data.data(), Data.size());
+    ReadBuffer(stream, Data.data(), Data.size());
     TIPTCSection &Dest = *FSections[Record - 1];
     TIPTCTag *Tag = Dest.InsertAt(int(Dest.FTags.size()), ID);
     Tag->FData = Data;
@@ -543,9 +543,9 @@ void TIPTCData::AddFromStream(QIODevice &Stream) {
   }
 }
 
-void TIPTCData::SaveToStream(QIODevice &Stream) {
+void TIPTCData::SaveToStream(QIODevice &stream) {
   if (FDataToLazyLoad) {
-    WriteRawBytes(Stream, FLazyBytes);
+    WriteRawBytes(stream, FLazyBytes);
     return;
   }
   TIPTCSection &Envelope = EnvelopeSection();
@@ -558,14 +558,14 @@ void TIPTCData::SaveToStream(QIODevice &Stream) {
   for (const auto &Section : FSections)
     for (const auto &Tag : Section->FTags) {
       const uint8_t Head[3] = {IPTCTagMarker, Section->ID(), Tag->ID()};
-      WriteBuffer(Stream, Head, 3);
+      WriteBuffer(stream, Head, 3);
       if (Tag->DataSize() <= 0x7FFF) {
-        WriteWord(Stream, uint16_t(Tag->DataSize()), BigEndian);
+        WriteWord(stream, uint16_t(Tag->DataSize()), BigEndian);
       } else {
-        WriteWord(Stream, 0xFFFC, BigEndian);
-        WriteLongWord(Stream, uint32_t(Tag->DataSize()), BigEndian);
+        WriteWord(stream, 0xFFFC, BigEndian);
+        WriteLongWord(stream, uint32_t(Tag->DataSize()), BigEndian);
       }
-      WriteRawBytes(Stream, Tag->Data());
+      WriteRawBytes(stream, Tag->Data());
     }
 }
 
@@ -576,9 +576,9 @@ QByteArray TIPTCData::SaveToBytes() {
   return Buffer.data();
 }
 
-bool TIPTCData::LoadFromGraphic(QIODevice &Stream) {
-  if (HasJPEGHeader(Stream)) {
-    auto Parser = JPEGHeader(Stream, TJPEGMarkers{jmApp13});
+bool TIPTCData::LoadFromGraphic(QIODevice &stream) {
+  if (HasJPEGHeader(stream)) {
+    auto Parser = JPEGHeader(stream, TJPEGMarkers{jmApp13});
     while (Parser->MoveNext()) {
       auto Blocks = Parser->Current()->GetEnumerator();
       while (Blocks->MoveNext()) {
@@ -593,9 +593,9 @@ bool TIPTCData::LoadFromGraphic(QIODevice &Stream) {
     Clear();
     return true;
   }
-  if (HasPSDHeader(Stream)) {
+  if (HasPSDHeader(stream)) {
     TPSDInfo Info;
-    TAdobeResBlockParser Blocks(&Stream, Info);
+    TAdobeResBlockParser Blocks(&stream, Info);
     while (Blocks.MoveNext()) {
       auto Block = Blocks.Current();
       if (Block->IsIPTCBlock(true)) {
@@ -608,9 +608,9 @@ bool TIPTCData::LoadFromGraphic(QIODevice &Stream) {
     return true;
   }
   TEndianness Endianness;
-  if (TryReadTiffHeader(Stream, Endianness)) {
+  if (TryReadTiffHeader(stream, Endianness)) {
     QByteArray Bytes;
-    if (TryReadFirstDirectoryTag(Stream, ttIPTC, Bytes))
+    if (TryReadFirstDirectoryTag(stream, ttIPTC, Bytes))
       LoadFromBytes(Bytes);
     else
       Clear();
@@ -620,40 +620,40 @@ bool TIPTCData::LoadFromGraphic(QIODevice &Stream) {
   return false;
 }
 
-bool TIPTCData::LoadFromGraphic(const QString &FileName) {
-  TReadBuffer Buffer(ReadWholeFile(FileName));
+bool TIPTCData::LoadFromGraphic(const QString &fileName) {
+  TReadBuffer Buffer(ReadWholeFile(fileName));
   return LoadFromGraphic(Buffer);
 }
 
-void TIPTCData::LoadFromJPEG(QIODevice &Stream) {
-  if (!HasJPEGHeader(Stream)) throw EInvalidJPEGHeader();
-  LoadFromGraphic(Stream);
+void TIPTCData::LoadFromJPEG(QIODevice &stream) {
+  if (!HasJPEGHeader(stream)) throw EInvalidJPEGHeader();
+  LoadFromGraphic(stream);
 }
 
-void TIPTCData::LoadFromJPEG(const QString &FileName) {
-  TReadBuffer Buffer(ReadWholeFile(FileName));
+void TIPTCData::LoadFromJPEG(const QString &fileName) {
+  TReadBuffer Buffer(ReadWholeFile(fileName));
   LoadFromJPEG(Buffer);
 }
 
-QByteArray AdobeApp13WithIPTC(IJPEGSegment &Segment, const QByteArray &IIM) {
+QByteArray AdobeApp13WithIPTC(IJPEGSegment &segment, const QByteArray &iim) {
   std::vector<std::shared_ptr<IAdobeResBlock>> Old;
-  auto Blocks = Segment.GetEnumerator();
+  auto Blocks = segment.GetEnumerator();
   while (Blocks && Blocks->MoveNext()) Old.push_back(Blocks->Current());
-  const auto FirstIPTC = std::find_if(Old.begin(), Old.end(), [](const auto &B) { return B->IsIPTCBlock(true); });
+  const auto FirstIPTC = std::find_if(Old.begin(), Old.end(), [](const auto &b) { return b->IsIPTCBlock(true); });
   const bool HadIPTC = FirstIPTC != Old.end();
-  if (!HadIPTC && IIM.isEmpty()) return Segment.Data().data();
-  const auto Digest = [](const QByteArray &Bytes) { return QCryptographicHash::hash(Bytes, QCryptographicHash::Md5); };
+  if (!HadIPTC && iim.isEmpty()) return segment.Data().data();
+  const auto Digest = [](const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); };
   const QByteArray OldDigest = HadIPTC ? Digest((*FirstIPTC)->Data().data()) : QByteArray();
 
   std::vector<std::shared_ptr<IAdobeResBlock>> New;
-  if (!IIM.isEmpty()) New.push_back(CreateAdobeBlock(AdobeIPTCTypeID, IIM));
+  if (!iim.isEmpty()) New.push_back(CreateAdobeBlock(AdobeIPTCTypeID, iim));
   for (const auto &Block : Old) {
     if (Block->IsIPTCBlock(true)) continue;
     if (Block->TypeID() == AdobeIPTCDigestTypeID) {
-      if (IIM.isEmpty()) continue;  // a digest of nothing
+      if (iim.isEmpty()) continue;  // a digest of nothing
       if (!HadIPTC || Block->Data().data() == OldDigest) {
         New.push_back(
-            std::make_shared<TAdobeBlock>(Block->Signature(), AdobeIPTCDigestTypeID, Block->Name(), Digest(IIM)));
+            std::make_shared<TAdobeBlock>(Block->Signature(), AdobeIPTCDigestTypeID, Block->Name(), Digest(iim)));
         continue;
       }
     }
@@ -662,15 +662,15 @@ QByteArray AdobeApp13WithIPTC(IJPEGSegment &Segment, const QByteArray &IIM) {
   return CreateAdobeApp13Segment(New)->Data().data();
 }
 
-void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
+void TIPTCData::SaveToJPEG(QIODevice &inStream, QIODevice &dest) {
   // Every segment is made before anything is written: one that cannot be
   // (too large) raises before anything reaches Dest.
   const QByteArray IIM = Empty() ? QByteArray() : SaveToBytes();
-  const qint64 Start = InStream.pos();
+  const qint64 Start = inStream.pos();
   std::vector<TJPEGSegmentEdit> Edits;
   std::vector<std::shared_ptr<IFoundJPEGSegment>> Segments;
   {
-    auto Parser = JPEGHeader(InStream, TJPEGMarkers{jmApp13});
+    auto Parser = JPEGHeader(inStream, TJPEGMarkers{jmApp13});
     while (Parser->MoveNext()) Segments.push_back(Parser->Current());
   }
   bool IPTCWritten = false;
@@ -684,39 +684,39 @@ void TIPTCData::SaveToJPEG(QIODevice &InStream, QIODevice &Dest) {
   }
   if (!IPTCWritten && !IIM.isEmpty()) {
     // The new segment goes after the JFIF, EXIF and XMP segments.
-    InStream.seek(Start);
-    auto Parser = JPEGHeader(InStream, TJPEGMarkers::All() - TJPEGMarkers{jmApp0, jmApp1});
-    const qint64 InsertPos = Parser->MoveNext() ? Parser->Current()->Offset() : InStream.size();
+    inStream.seek(Start);
+    auto Parser = JPEGHeader(inStream, TJPEGMarkers::All() - TJPEGMarkers{jmApp0, jmApp1});
+    const qint64 InsertPos = Parser->MoveNext() ? Parser->Current()->Offset() : inStream.size();
     Edits.push_back(TJPEGSegmentEdit::Insert(
         InsertPos, JPEGSegmentBytes(*CreateAdobeApp13Segment({CreateAdobeBlock(AdobeIPTCTypeID, IIM)}))));
   }
   QBuffer OutStream;
   OutStream.open(QIODevice::WriteOnly);
-  InStream.seek(Start);
-  RewriteJPEGSegments(InStream, OutStream, std::move(Edits));
-  WriteRawBytes(Dest, OutStream.data());
+  inStream.seek(Start);
+  RewriteJPEGSegments(inStream, OutStream, std::move(Edits));
+  WriteRawBytes(dest, OutStream.data());
 }
 
-void TIPTCData::SaveToJPEG(const QString &FileName) {
-  TReadBuffer In(ReadWholeFile(FileName));
+void TIPTCData::SaveToJPEG(const QString &fileName) {
+  TReadBuffer In(ReadWholeFile(fileName));
   if (!HasJPEGHeader(In)) throw EInvalidJPEGHeader();
   QBuffer Out;
   Out.open(QIODevice::WriteOnly);
   SaveToJPEG(In, Out);
-  WriteWholeFile(FileName, Out.data());
+  WriteWholeFile(fileName, Out.data());
 }
 
-void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
-  const qint64 Start = InStream.pos();
-  if (HasJPEGHeader(InStream)) {
-    SaveToJPEG(InStream, OutStream);
+void TIPTCData::SaveToGraphic(QIODevice &inStream, QIODevice &outStream) {
+  const qint64 Start = inStream.pos();
+  if (HasJPEGHeader(inStream)) {
+    SaveToJPEG(inStream, outStream);
     return;
   }
-  if (HasPSDHeader(InStream)) {
+  if (HasPSDHeader(inStream)) {
     TPSDInfo Info;
     std::vector<std::shared_ptr<IAdobeResBlock>> Blocks;
     {
-      TAdobeResBlockParser Parser(&InStream, Info);
+      TAdobeResBlockParser Parser(&inStream, Info);
       if (!Empty()) Blocks.push_back(CreateAdobeBlock(AdobeIPTCTypeID, SaveToBytes()));
       while (Parser.MoveNext())
         if (!Parser.Current()->IsIPTCBlock(true)) Blocks.push_back(Parser.Current());
@@ -725,48 +725,48 @@ void TIPTCData::SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) {
     Section.open(QIODevice::WriteOnly);
     for (const auto &Block : Blocks) Block->SaveToStream(Section);
     // Header and palette, the new resource section, then the layers onwards.
-    CopyRange(InStream, OutStream, Start, Start + Info.ResourceSectionOffset());
-    WriteLongWord(OutStream, uint32_t(Section.size()), BigEndian);
-    WriteRawBytes(OutStream, Section.data());
-    CopyRange(InStream, OutStream, Start + Info.LayersSectionOffset(), InStream.size());
+    CopyRange(inStream, outStream, Start, Start + Info.ResourceSectionOffset());
+    WriteLongWord(outStream, uint32_t(Section.size()), BigEndian);
+    WriteRawBytes(outStream, Section.data());
+    CopyRange(inStream, outStream, Start + Info.LayersSectionOffset(), inStream.size());
     return;
   }
   TEndianness Endianness;
-  if (TryReadTiffHeader(InStream, Endianness)) {
-    WriteTiffWithIPTC(InStream, Start, Endianness, Empty() ? QByteArray() : SaveToBytes(), OutStream);
+  if (TryReadTiffHeader(inStream, Endianness)) {
+    WriteTiffWithIPTC(inStream, Start, Endianness, Empty() ? QByteArray() : SaveToBytes(), outStream);
     return;
   }
   throw EUnsupportedGraphicFormat();
 }
 
-void TIPTCData::SaveToGraphic(const QString &FileName) {
-  TReadBuffer In(ReadWholeFile(FileName));
+void TIPTCData::SaveToGraphic(const QString &fileName) {
+  TReadBuffer In(ReadWholeFile(fileName));
   QBuffer Out;
   Out.open(QIODevice::WriteOnly);
   SaveToGraphic(In, Out);
-  WriteWholeFile(FileName, Out.data());
+  WriteWholeFile(fileName, Out.data());
 }
 
 // ---------------------------------------------------------------------------
 // Typed dates: IIM dates are "CCYYMMDD", times "HHMMSS" with an optional
 // "+HHMM" / "-HHMM" offset.
 
-QDate TIPTCData::GetDateValue(TIPTCSectionID Rec, TIPTCTagID DS) const {
-  return QDate::fromString(Section(Rec).GetStringValue(DS).left(8), QStringLiteral("yyyyMMdd"));
+QDate TIPTCData::GetDateValue(TIPTCSectionID rec, TIPTCTagID ds) const {
+  return QDate::fromString(Section(rec).GetStringValue(ds).left(8), QStringLiteral("yyyyMMdd"));
 }
 
-void TIPTCData::SetDateValue(TIPTCSectionID Rec, TIPTCTagID DS, const QDate &Value) {
-  Section(Rec).SetStringValue(DS, Value.isValid() ? Value.toString(QStringLiteral("yyyyMMdd")) : QString());
+void TIPTCData::SetDateValue(TIPTCSectionID rec, TIPTCTagID ds, const QDate &value) {
+  Section(rec).SetStringValue(ds, value.isValid() ? value.toString(QStringLiteral("yyyyMMdd")) : QString());
 }
 
-QDateTime TIPTCData::GetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS) const {
-  const QDate Date = GetDateValue(Rec, DateDS);
+QDateTime TIPTCData::GetDateTimeValue(TIPTCSectionID rec, TIPTCTagID dateDs, TIPTCTagID timeDs) const {
+  const QDate Date = GetDateValue(rec, dateDs);
   if (!Date.isValid()) return QDateTime();
-  const QTime Time = QTime::fromString(Section(Rec).GetStringValue(TimeDS).left(6), QStringLiteral("HHmmss"));
+  const QTime Time = QTime::fromString(Section(rec).GetStringValue(timeDs).left(6), QStringLiteral("HHmmss"));
   return QDateTime(Date, Time.isValid() ? Time : QTime(0, 0));
 }
 
-void TIPTCData::SetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS, const QDateTime &Value) {
-  SetDateValue(Rec, DateDS, Value.isValid() ? Value.date() : QDate());
-  Section(Rec).SetStringValue(TimeDS, Value.isValid() ? Value.time().toString(QStringLiteral("HHmmss")) : QString());
+void TIPTCData::SetDateTimeValue(TIPTCSectionID rec, TIPTCTagID dateDs, TIPTCTagID timeDs, const QDateTime &value) {
+  SetDateValue(rec, dateDs, value.isValid() ? value.date() : QDate());
+  Section(rec).SetStringValue(timeDs, value.isValid() ? value.time().toString(QStringLiteral("HHmmss")) : QString());
 }

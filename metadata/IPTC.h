@@ -32,25 +32,25 @@ using TIPTCTagIDs = std::set<TIPTCTagID>;
 class TIPTCTag {
  public:
   TIPTCTagID ID() const { return FID; }
-  void SetID(TIPTCTagID Value);
+  void SetID(TIPTCTagID value);
   TIPTCSection *Section() const { return FSection; }
   int Index() const;  // position in its section, -1 without one
 
   const QByteArray &Data() const { return FData; }
   int DataSize() const { return int(FData.size()); }
-  void SetData(const QByteArray &Value);
-  void SetData(const void *Buffer, int Size);
+  void SetData(const QByteArray &value);
+  void SetData(const void *buffer, int size);
 
   // Numbers for 1:0, 1:20, 1:22, 1:120, 1:122 and 2:0; text for everything else.
   bool IsNumeric() const;
   QString AsString() const;
-  void SetAsString(const QString &Value);
+  void SetAsString(const QString &value);
 
  private:
   friend class TIPTCSection;
   friend class TIPTCData;
-  TIPTCTag(TIPTCSection *Section, TIPTCTagID ID) : FID(ID), FSection(Section) {}
-  void Changed(bool IDChanged = false);
+  TIPTCTag(TIPTCSection *section, TIPTCTagID id) : FID(id), FSection(section) {}
+  void Changed(bool idChanged = false);
 
   TIPTCTagID FID;
   TIPTCSection *FSection;
@@ -67,29 +67,29 @@ class TIPTCSection {
   TIPTCData *Owner() const { return FOwner; }
   TIPTCSectionID ID() const { return FID; }
   int Count() const;
-  TIPTCTag *Tag(int Index) const;
-  TIPTCTag *operator[](int Index) const { return Tag(Index); }
-  int IndexOf(const TIPTCTag *Tag) const;
+  TIPTCTag *Tag(int index) const;
+  TIPTCTag *operator[](int index) const { return Tag(index); }
+  int IndexOf(const TIPTCTag *tag) const;
 
-  bool Find(TIPTCTagID ID, TIPTCTag *&Tag) const;
-  TIPTCTag *Add(TIPTCTagID ID);     // by dataset number (see the .cpp for ties)
-  TIPTCTag *Append(TIPTCTagID ID);  // at the end
-  TIPTCTag *Insert(int Index, TIPTCTagID ID);
-  TIPTCTag *AddOrUpdate(TIPTCTagID ID, int Size, const void *Buffer);
-  void Delete(int Index);
-  int Remove(TIPTCTagID ID);  // every tag with that number; answers how many went
-  int Remove(const TIPTCTagIDs &IDs);
+  bool Find(TIPTCTagID id, TIPTCTag *&tag) const;
+  TIPTCTag *Add(TIPTCTagID id);     // by dataset number (see the .cpp for ties)
+  TIPTCTag *Append(TIPTCTagID id);  // at the end
+  TIPTCTag *Insert(int index, TIPTCTagID id);
+  TIPTCTag *AddOrUpdate(TIPTCTagID id, int size, const void *buffer);
+  void Delete(int index);
+  int Remove(TIPTCTagID id);  // every tag with that number; answers how many went
+  int Remove(const TIPTCTagIDs &iDs);
   void Clear();
-  void Move(int CurIndex, int NewIndex);
-  bool TagExists(TIPTCTagID ID, int MinSize = 1) const;
+  void Move(int curIndex, int newIndex);
+  bool TagExists(TIPTCTagID id, int minSize = 1) const;
 
-  QString GetStringValue(TIPTCTagID ID) const;
-  void SetStringValue(TIPTCTagID ID, const QString &Value);  // empty removes
-  std::optional<quint16> GetWordValue(TIPTCTagID ID) const;
-  void SetWordValue(TIPTCTagID ID, std::optional<quint32> Value);  // missing or > 0xFFFF removes
+  QString GetStringValue(TIPTCTagID id) const;
+  void SetStringValue(TIPTCTagID id, const QString &value);  // empty removes
+  std::optional<quint16> GetWordValue(TIPTCTagID id) const;
+  void SetWordValue(TIPTCTagID id, std::optional<quint32> value);  // missing or > 0xFFFF removes
   // Repeatable datasets: one value per dataset, in list order.
-  QStringList GetRepeatableValue(TIPTCTagID ID) const;
-  void SetRepeatableValue(TIPTCTagID ID, const QStringList &Values);
+  QStringList GetRepeatableValue(TIPTCTagID id) const;
+  void SetRepeatableValue(TIPTCTagID id, const QStringList &values);
 
   bool Modified() const { return FModified; }
   bool Sorted() const { return FSorted; }  // hint: dataset numbers non-decreasing
@@ -98,13 +98,13 @@ class TIPTCSection {
   using TagList = std::vector<std::unique_ptr<TIPTCTag>>;
   class Iterator {
    public:
-    explicit Iterator(TagList::const_iterator It) : FIt(It) {}
+    explicit Iterator(TagList::const_iterator it) : FIt(it) {}
     TIPTCTag *operator*() const { return FIt->get(); }
     Iterator &operator++() {
       ++FIt;
       return *this;
     }
-    bool operator!=(const Iterator &Other) const { return FIt != Other.FIt; }
+    bool operator!=(const Iterator &other) const { return FIt != other.FIt; }
 
    private:
     TagList::const_iterator FIt;
@@ -115,8 +115,8 @@ class TIPTCSection {
  private:
   friend class TIPTCData;
   friend class TIPTCTag;
-  TIPTCSection(TIPTCData *Owner, TIPTCSectionID ID) : FOwner(Owner), FID(ID) {}
-  TIPTCTag *InsertAt(int Index, TIPTCTagID ID);
+  TIPTCSection(TIPTCData *owner, TIPTCSectionID id) : FOwner(owner), FID(id) {}
+  TIPTCTag *InsertAt(int index, TIPTCTagID id);
   void Changed() { FModified = true; }
   void UpdateSortedHint();
   const TagList &Tags() const;  // parses pending lazy data first
@@ -142,41 +142,41 @@ class TIPTCData {
   bool Modified() const;
   // Copies the source's datasets, keeping the source's order among datasets that
   // share a number, and its UTF8Encoded state. Null clears.
-  void Assign(const TIPTCData *Source);
+  void Assign(const TIPTCData *source);
 
-  void LoadFromStream(QIODevice &Stream);
-  void AddFromStream(QIODevice &Stream);
+  void LoadFromStream(QIODevice &stream);
+  void AddFromStream(QIODevice &stream);
   // Writing first brings the UTF-8 mark (1:90) in line with UTF8Encoded.
-  void SaveToStream(QIODevice &Stream);
+  void SaveToStream(QIODevice &stream);
   QByteArray SaveToBytes();
 
   // JPEG, Photoshop or TIFF; false only when the stream is none of them.
-  bool LoadFromGraphic(QIODevice &Stream);
-  bool LoadFromGraphic(const QString &FileName);
+  bool LoadFromGraphic(QIODevice &stream);
+  bool LoadFromGraphic(const QString &fileName);
   // Raises EInvalidJPEGHeader "JPEG header is not valid" without FF D8.
-  void LoadFromJPEG(QIODevice &Stream);
-  void LoadFromJPEG(const QString &FileName);
+  void LoadFromJPEG(QIODevice &stream);
+  void LoadFromJPEG(const QString &fileName);
 
-  // Rewrites the JPEG read from InStream's position into OutStream with this
+  // Rewrites the JPEG read from inStream's position into outStream with this
   // object's data in the Photoshop APP13 segment.
-  void SaveToJPEG(QIODevice &InStream, QIODevice &OutStream);
+  void SaveToJPEG(QIODevice &inStream, QIODevice &outStream);
   // Rewrites a JPEG file in place (written to a temporary name, then renamed).
-  void SaveToJPEG(const QString &FileName);
-  // JPEG, Photoshop or TIFF from InStream into OutStream; raises
+  void SaveToJPEG(const QString &fileName);
+  // JPEG, Photoshop or TIFF from inStream into outStream; raises
   // EUnsupportedGraphicFormat for anything else.
-  void SaveToGraphic(QIODevice &InStream, QIODevice &OutStream);
-  void SaveToGraphic(const QString &FileName);
+  void SaveToGraphic(QIODevice &inStream, QIODevice &outStream);
+  void SaveToGraphic(const QString &fileName);
 
   std::shared_ptr<IMetadataBlock> DataToLazyLoad() const { return FDataToLazyLoad; }
-  void SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &Value);
+  void SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &value);
 
   bool UTF8Encoded() const;
-  void SetUTF8Encoded(bool Value);
+  void SetUTF8Encoded(bool value);
   bool AlwaysAssumeUTF8Encoding() const { return FAlwaysAssumeUTF8Encoding; }
-  void SetAlwaysAssumeUTF8Encoding(bool Value) { FAlwaysAssumeUTF8Encoding = Value; }
+  void SetAlwaysAssumeUTF8Encoding(bool value) { FAlwaysAssumeUTF8Encoding = value; }
 
   // Record 1 to 9; anything else raises std::out_of_range.
-  TIPTCSection &Section(TIPTCSectionID ID) const;
+  TIPTCSection &Section(TIPTCSectionID id) const;
   TIPTCSection &EnvelopeSection() const { return Section(1); }
   TIPTCSection &ApplicationSection() const { return Section(2); }
   TIPTCSection &FirstDescriptorSection() const { return Section(7); }
@@ -186,13 +186,13 @@ class TIPTCData {
   // Range-for over the nine records in record order.
   class Iterator {
    public:
-    Iterator(const TIPTCData *Data, int Index) : FData(Data), FIndex(Index) {}
+    Iterator(const TIPTCData *data, int index) : FData(data), FIndex(index) {}
     TIPTCSection &operator*() const { return FData->Section(TIPTCSectionID(FIndex)); }
     Iterator &operator++() {
       ++FIndex;
       return *this;
     }
-    bool operator!=(const Iterator &Other) const { return FIndex != Other.FIndex; }
+    bool operator!=(const Iterator &other) const { return FIndex != other.FIndex; }
 
    private:
     const TIPTCData *FData;
@@ -204,19 +204,19 @@ class TIPTCData {
   // Typed properties (record:dataset in the comments).
 #define CORVALEN_IPTC_TEXT(Name, Rec, DS)                          \
   QString Name() const { return Section(Rec).GetStringValue(DS); } \
-  void Set##Name(const QString &Value) { Section(Rec).SetStringValue(DS, Value); }
+  void Set##Name(const QString &value) { Section(Rec).SetStringValue(DS, value); }
 #define CORVALEN_IPTC_WORD(Name, Rec, DS)                                       \
   std::optional<quint16> Name() const { return Section(Rec).GetWordValue(DS); } \
-  void Set##Name(std::optional<quint32> Value) { Section(Rec).SetWordValue(DS, Value); }
+  void Set##Name(std::optional<quint32> value) { Section(Rec).SetWordValue(DS, value); }
 #define CORVALEN_IPTC_LIST(Name, Rec, DS)                                  \
   QStringList Name() const { return Section(Rec).GetRepeatableValue(DS); } \
-  void Set##Name(const QStringList &Value) { Section(Rec).SetRepeatableValue(DS, Value); }
+  void Set##Name(const QStringList &value) { Section(Rec).SetRepeatableValue(DS, value); }
 #define CORVALEN_IPTC_DATE(Name, Rec, DS)              \
   QDate Name() const { return GetDateValue(Rec, DS); } \
-  void Set##Name(const QDate &Value) { SetDateValue(Rec, DS, Value); }
+  void Set##Name(const QDate &value) { SetDateValue(Rec, DS, value); }
 #define CORVALEN_IPTC_DATETIME(Name, Rec, DDS, TDS)                  \
   QDateTime Name() const { return GetDateTimeValue(Rec, DDS, TDS); } \
-  void Set##Name(const QDateTime &Value) { SetDateTimeValue(Rec, DDS, TDS, Value); }
+  void Set##Name(const QDateTime &value) { SetDateTimeValue(Rec, DDS, TDS, value); }
 
   CORVALEN_IPTC_WORD(ModelVersion, 1, 0)
   CORVALEN_IPTC_LIST(Destination, 1, 5)
@@ -291,11 +291,11 @@ class TIPTCData {
   friend class TIPTCSection;
   friend class TIPTCTag;
   void ParseLazyData() const;
-  QDate GetDateValue(TIPTCSectionID Rec, TIPTCTagID DS) const;
-  void SetDateValue(TIPTCSectionID Rec, TIPTCTagID DS, const QDate &Value);
-  QDateTime GetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS) const;
-  void SetDateTimeValue(TIPTCSectionID Rec, TIPTCTagID DateDS, TIPTCTagID TimeDS, const QDateTime &Value);
-  void LoadFromBytes(const QByteArray &Bytes);
+  QDate GetDateValue(TIPTCSectionID rec, TIPTCTagID ds) const;
+  void SetDateValue(TIPTCSectionID rec, TIPTCTagID ds, const QDate &value);
+  QDateTime GetDateTimeValue(TIPTCSectionID rec, TIPTCTagID dateDs, TIPTCTagID timeDs) const;
+  void SetDateTimeValue(TIPTCSectionID rec, TIPTCTagID dateDs, TIPTCTagID timeDs, const QDateTime &value);
+  void LoadFromBytes(const QByteArray &bytes);
 
   std::unique_ptr<TIPTCSection> FSections[9];
   // Lazy data is parsed on first look, even from const accessors.
@@ -314,4 +314,4 @@ inline constexpr uint16_t AdobeIPTCDigestTypeID = 1061;  // 0x0425
 // order, the IPTC digest brought up to date, or removed with the IPTC data. A digest that
 // was already stale in the segment stays as it was. A segment that neither
 // held IPTC data nor gets any comes back unchanged.
-QByteArray AdobeApp13WithIPTC(IJPEGSegment &Segment, const QByteArray &IIM);
+QByteArray AdobeApp13WithIPTC(IJPEGSegment &segment, const QByteArray &iim);

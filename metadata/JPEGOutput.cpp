@@ -470,10 +470,10 @@ void InsertInUsualPlace(std::vector<TItem>& items, TItem item) {
 
 }  // namespace
 
-bool ReadJFIFDensity(const QByteArray& SegmentData, TJFIFDensity& Density) {
-  if (SegmentData.size() < 14 || !SegmentData.startsWith(JFIFID)) return false;
-  const auto* p = reinterpret_cast<const uchar*>(SegmentData.constData());
-  Density = {p[7], quint16((p[8] << 8) | p[9]), quint16((p[10] << 8) | p[11])};
+bool ReadJFIFDensity(const QByteArray& segmentData, TJFIFDensity& density) {
+  if (segmentData.size() < 14 || !segmentData.startsWith(JFIFID)) return false;
+  const auto* p = reinterpret_cast<const uchar*>(segmentData.constData());
+  density = {p[7], quint16((p[8] << 8) | p[9]), quint16((p[10] << 8) | p[11])};
   return true;
 }
 
@@ -483,12 +483,12 @@ qint64 TJPEGFileParts::PictureSize() const {
   return size;
 }
 
-TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG, bool FindTrailer) {
+TJPEGFileParts SplitJPEGFile(const QByteArray& jpeg, bool findTrailer) {
   TJPEGFileParts parts;
-  parts.Bytes = JPEG;
-  TUserMemoryStream in(JPEG.constData(), JPEG.size());
+  parts.Bytes = jpeg;
+  TUserMemoryStream in(jpeg.constData(), jpeg.size());
   if (!HasJPEGHeader(in)) throw EInvalidJPEGHeader();
-  parts.PictureEnd = FindTrailer ? GetJPEGDataSize(JPEG) : JPEG.size();
+  parts.PictureEnd = findTrailer ? GetJPEGDataSize(jpeg) : jpeg.size();
   qint64 from = 2;
   for (const TJPEGSegmentSpan& span : JPEGSegmentSpans(in)) {
     const TJPEGMarker marker = span.Segment->MarkerNum();
@@ -507,9 +507,9 @@ qint64 TJPEGOutput::HeaderSize() const {
   return size;
 }
 
-TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSize) {
-  const TJPEGFileParts* source = Sources.Source;
-  const bool carry = source && Sources.CarryAll;
+TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& sources, qint64 pictureSize) {
+  const TJPEGFileParts* source = sources.Source;
+  const bool carry = source && sources.CarryAll;
   std::vector<TItem> items;
 
   std::vector<TSegmentKind> kinds;
@@ -527,11 +527,11 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   const QByteArray jfifData =
       jfif != kinds.end() ? SegmentData(source->Header[size_t(jfif - kinds.begin())]) : QByteArray();
   const bool sourceDensity = ReadJFIFDensity(jfifData, density);
-  if (Sources.NewPicture) {
+  if (sources.NewPicture) {
     if (sourceDensity) {
       items.push_back({skJFIF, Segment(jmApp0, JFIFData(quint8(jfifData[5]), quint8(jfifData[6]), density), "JFIF")});
     } else {
-      if (!(Sources.Exif && DensityFromExif(*Sources.Exif, density))) density = TJFIFDensity();
+      if (!(sources.Exif && DensityFromExif(*sources.Exif, density))) density = TJFIFDensity();
       items.push_back({skJFIF, Segment(jmApp0, JFIFData(1, 1, density), "JFIF")});
     }
     // A JFXX thumbnail is an extension of the JFIF header: it goes right after it.
@@ -543,19 +543,19 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   }
 
   // EXIF.
-  if (Sources.Exif && !Sources.Exif->Empty()) {
-    TExifData& exif = *Sources.Exif;
-    CompleteMinimalExif(exif, density, !Sources.ICCProfile.isEmpty(), Sources.Width, Sources.Height);
-    if (Sources.Width > 0 && Sources.Height > 0)
-      exif.UpdatePixelDimensions(quint32(Sources.Width), quint32(Sources.Height));
-    if (Sources.Previews) RemakeThumbnail(exif, Sources.Previews);
-    QByteArray block = exif.SegmentBlock(Sources.Picture);
-    if (Sources.Previews && source) {
+  if (sources.Exif && !sources.Exif->Empty()) {
+    TExifData& exif = *sources.Exif;
+    CompleteMinimalExif(exif, density, !sources.ICCProfile.isEmpty(), sources.Width, sources.Height);
+    if (sources.Width > 0 && sources.Height > 0)
+      exif.UpdatePixelDimensions(quint32(sources.Width), quint32(sources.Height));
+    if (sources.Previews) RemakeThumbnail(exif, sources.Previews);
+    QByteArray block = exif.SegmentBlock(sources.Picture);
+    if (sources.Previews && source) {
       const auto sourceExif = std::find(kinds.begin(), kinds.end(), skExif);
       if (sourceExif != kinds.end())
         RemakeMakerNotePreviews(
             block, SegmentData(source->Header[size_t(sourceExif - kinds.begin())]).mid(ExifSegmentHeader.size()),
-            Sources.Previews);
+            sources.Previews);
     }
     items.push_back({skExif, Segment(jmApp1, ExifSegmentHeader + block, "EXIF data")});
   }
@@ -564,14 +564,14 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
   // main packet stops pointing at it.
   QByteArray xmp;
   std::vector<QByteArray> extension;
-  if (Sources.XMP && !Sources.XMP->Empty()) {
-    const QString guid = ExtendedXMPGUID(*Sources.XMP);
+  if (sources.XMP && !sources.XMP->Empty()) {
+    const QString guid = ExtendedXMPGUID(*sources.XMP);
     if (!guid.isEmpty() && carry) extension = ExtendedXMPChunks(*source, kinds, guid);
-    if (!guid.isEmpty() && extension.empty()) RemoveExtendedXMPPointer(*Sources.XMP);
-    xmp = Segment(jmApp1, XMPSegmentHeader + Sources.XMP->SaveToBytes(), "XMP packet");
+    if (!guid.isEmpty() && extension.empty()) RemoveExtendedXMPPointer(*sources.XMP);
+    xmp = Segment(jmApp1, XMPSegmentHeader + sources.XMP->SaveToBytes(), "XMP packet");
   }
-  const QByteArray iim = Sources.IPTC && !Sources.IPTC->Empty() ? Sources.IPTC->SaveToBytes() : QByteArray();
-  const QList<QByteArray> icc = SplitICCProfile(Sources.ICCProfile);
+  const QByteArray iim = sources.IPTC && !sources.IPTC->Empty() ? sources.IPTC->SaveToBytes() : QByteArray();
+  const QList<QByteArray> icc = SplitICCProfile(sources.ICCProfile);
 
   // The source's segments in their order, each kind of metadata where the
   // source had it.
@@ -611,7 +611,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
         // at the same pictures, or at none.
         if (std::exchange(mpfSeen, true)) break;
         const QByteArray data = SegmentData(span);
-        if (PictureSize >= 0 && ReadMPFIndex(data, mpf) && LocateMPFPictures(*source, span, data, mpf, mpfPictures)) {
+        if (pictureSize >= 0 && ReadMPFIndex(data, mpf) && LocateMPFPictures(*source, span, data, mpf, mpfPictures)) {
           mpfItem = qsizetype(items.size());
           items.push_back({skMPF, SegmentBytes(span)});  // its offsets are set once its place is known
         } else {
@@ -620,7 +620,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
         break;
       }
       case skAdobe:
-        if (!Sources.NewPicture) items.push_back({skAdobe, SegmentBytes(span)});
+        if (!sources.NewPicture) items.push_back({skAdobe, SegmentBytes(span)});
         break;
       case skOther:
         items.push_back({skOther, SegmentBytes(span)});
@@ -638,13 +638,13 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
 
   TJPEGOutput output;
   for (const TItem& item : items) output.Segments.push_back(item.Bytes);
-  if (carry && PictureSize >= 0 && !(Sources.NewPicture && mpfDropped)) output.Trailer = source->Trailer();
+  if (carry && pictureSize >= 0 && !(sources.NewPicture && mpfDropped)) output.Trailer = source->Trailer();
   // A file whose XMP gives its secondary pictures by their lengths in order
   // (a GContainer directory, as HDR gain maps are listed) keeps every length.
   std::vector<qint64> mpfSizes;
-  if (mpfItem >= 0 && Sources.Previews)
+  if (mpfItem >= 0 && sources.Previews)
     output.Trailer = RemakeMPFPreviews(output.Trailer, items[size_t(mpfItem)].Bytes.mid(4), mpf, mpfPictures, mpfSizes,
-                                       Sources.Previews, ListsPicturesByLength(*source, xmp));
+                                       sources.Previews, ListsPicturesByLength(*source, xmp));
 
   // The MPF index, now that the main picture's size is known: the pictures
   // keep their place after it, so each offset moves with the main picture.
@@ -653,7 +653,7 @@ TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSiz
     qint64 pos = 2;
     for (qsizetype i = 0; i < mpfItem; ++i) pos += output.Segments[size_t(i)].size();
     const qint64 tiffStart = pos + 4 + MPFTiffStart;
-    const qint64 mainSize = output.HeaderSize() + PictureSize;
+    const qint64 mainSize = output.HeaderSize() + pictureSize;
     constexpr qsizetype data = 4;  // the segment's data starts after marker and length
     mpf.Put(segment, data + mpf.Entry(0) + 4, quint32(mainSize));
     for (quint32 i = 1; i < mpf.Count; ++i) {
@@ -764,8 +764,8 @@ qint64 FindMainPictureEnd(TWindowReader& r, qint64 pos) {
 
 }  // namespace
 
-bool IsWholeJPEG(QIODevice& Stream) {
-  TWindowReader r(Stream);
+bool IsWholeJPEG(QIODevice& stream) {
+  TWindowReader r(stream);
   if (r.At(0) != 0xFF || r.At(1) != jmSOI) return false;
   // The segments up to the first scan.
   qint64 pos = 2;
@@ -815,25 +815,25 @@ bool IsWholeJPEG(QIODevice& Stream) {
   return true;
 }
 
-bool IsWholeJPEG(const QByteArray& Bytes) {
-  TUserMemoryStream stream(Bytes.constData(), Bytes.size());
+bool IsWholeJPEG(const QByteArray& bytes) {
+  TUserMemoryStream stream(bytes.constData(), bytes.size());
   return IsWholeJPEG(stream);
 }
 
-bool IsWholeJPEGFile(const QString& Path) {
+bool IsWholeJPEGFile(const QString& path) {
   QFile file;
-  return OpenForReading(file, Path) && IsWholeJPEG(file);
+  return OpenForReading(file, path) && IsWholeJPEG(file);
 }
 
-QSize LargestPreview(const TJPEGFileParts& Source, const TExifData* Exif) {
+QSize LargestPreview(const TJPEGFileParts& source, const TExifData* exif) {
   QSize largest;
   auto cover = [&largest](QSize s) {
     if (!s.isEmpty()) largest = largest.isEmpty() ? s : largest.expandedTo(s);
   };
-  if (Exif) cover(ThumbnailSize(*Exif));
+  if (exif) cover(ThumbnailSize(*exif));
   TKindReader reader;
   bool mpfSeen = false, exifSeen = false;
-  for (const TJPEGSegmentSpan& span : Source.Header) {
+  for (const TJPEGSegmentSpan& span : source.Header) {
     const TSegmentKind kind = reader.Kind(span);
     if (kind == skExif && !std::exchange(exifSeen, true)) {
       const QByteArray block = SegmentData(span).mid(ExifSegmentHeader.size());
@@ -849,8 +849,8 @@ QSize LargestPreview(const TJPEGFileParts& Source, const TExifData* Exif) {
     const QByteArray data = SegmentData(span);
     TMPFIndex index;
     std::vector<qint64> inTrailer;
-    if (ReadMPFIndex(data, index) && LocateMPFPictures(Source, span, data, index, inTrailer))
-      for (const auto& [i, size] : MPFPreviews(Source.Trailer(), data, index, inTrailer)) cover(size);
+    if (ReadMPFIndex(data, index) && LocateMPFPictures(source, span, data, index, inTrailer))
+      for (const auto& [i, size] : MPFPreviews(source.Trailer(), data, index, inTrailer)) cover(size);
   }
   return largest;
 }

@@ -43,9 +43,9 @@ struct TJPEGFileParts {
 };
 
 // Raises the segment parser's errors for bytes that are no JPEG stream.
-// Without FindTrailer the picture is taken to end with the bytes (as an
+// Without findTrailer the picture is taken to end with the bytes (as an
 // encoder's output does), which spares a walk through the scan data.
-TJPEGFileParts SplitJPEGFile(const QByteArray& JPEG, bool FindTrailer = true);
+TJPEGFileParts SplitJPEGFile(const QByteArray& jpeg, bool findTrailer = true);
 
 // What goes around the picture: SOI and Segments in this order before it,
 // Trailer after it.
@@ -74,10 +74,10 @@ struct TJPEGOutputSources {
   int Height = 0;
   const TJPEGImage* Picture = nullptr;
   // Makes a preview of the new picture: a JPEG picture of the size in at
-  // most MaxBytes (0: any), empty when it cannot. Given, the previews of the
+  // most maxBytes (0: any), empty when it cannot. Given, the previews of the
   // old picture are made again with it (see LargestPreview below); null
   // keeps them as they are.
-  std::function<QByteArray(QSize Size, qint64 MaxBytes)> Previews;
+  std::function<QByteArray(QSize size, qint64 maxBytes)> Previews;
 };
 
 // The previews made again with a new picture (TJPEGOutputSources::Previews):
@@ -91,26 +91,26 @@ struct TJPEGOutputSources {
 //
 // The largest of these previews in a file: the size a reduced copy of the
 // new picture must cover. Empty when it has none.
-QSize LargestPreview(const TJPEGFileParts& Source, const TExifData* Exif);
+QSize LargestPreview(const TJPEGFileParts& source, const TExifData* exif);
 
-// The segments and trailer for a picture of PictureSize bytes (without SOI
+// The segments and trailer for a picture of pictureSize bytes (without SOI
 // and header segments); a size below 0 means that nothing may follow the
 // picture, so an MPF index goes with its pictures. The metadata objects are brought up to date as
 // their segments are made (EXIF pixel dimensions and pointer tags, an XMP
 // pointer to extended XMP that cannot go along). Raises EMetadataTooLarge
 // when a segment cannot be made to fit.
-TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& Sources, qint64 PictureSize);
+TJPEGOutput BuildJPEGOutput(const TJPEGOutputSources& sources, qint64 pictureSize);
 
 // Whether a JPEG file is whole, as a cheap check of one written before: the
 // segments up to the first scan well formed with a frame before it, the main
 // picture's EOI after its scans, and each further picture that its MPF index
 // lists inside the file. A file cut short anywhere fails; the scan data
 // itself is not decoded. The stream is read from its start.
-bool IsWholeJPEG(QIODevice& Stream);
-bool IsWholeJPEG(const QByteArray& Bytes);
-// The same of the regular file at Path; anything else, or a file that cannot
+bool IsWholeJPEG(QIODevice& stream);
+bool IsWholeJPEG(const QByteArray& bytes);
+// The same of the regular file at path; anything else, or a file that cannot
 // be read, is not whole.
-bool IsWholeJPEGFile(const QString& Path);
+bool IsWholeJPEGFile(const QString& path);
 
 // The JFIF density: the unit (0 none, 1 per inch, 2 per centimetre) and the
 // horizontal and vertical density (or pixel aspect ratio without a unit).
@@ -121,4 +121,4 @@ struct TJFIFDensity {
   bool operator==(const TJFIFDensity&) const = default;
 };
 // The density of a JFIF APP0 segment's data; false when it is none.
-bool ReadJFIFDensity(const QByteArray& SegmentData, TJFIFDensity& Density);
+bool ReadJFIFDensity(const QByteArray& segmentData, TJFIFDensity& density);

@@ -69,62 +69,62 @@ void PutU32(QByteArray& b, qint64 at, quint32 v, bool big) {
 
 }  // namespace
 
-std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& Block) {
+std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& block) {
   std::vector<TMakerNotePreview> found;
   bool big = false;
-  if (!ByteOrder(Block, 0, big)) return found;
-  const TReader tiff(Block, big);
+  if (!ByteOrder(block, 0, big)) return found;
+  const TReader tiff(block, big);
   const qint64 exifEntry = tiff.Entry(tiff.U32(4), 0x8769);
   if (exifEntry < 0) return found;
   const qint64 note = tiff.Entry(tiff.U32(exifEntry + 8), 0x927C);
   if (note < 0) return found;
   const qint64 at = tiff.U32(note + 8), size = tiff.U32(note + 4);
   if (size < 12 || !tiff.In(at, size)) return found;
-  const QByteArray head = Block.mid(at, 10);
+  const QByteArray head = block.mid(at, 10);
   if (head.startsWith(QByteArray("Nikon\0\x02", 7))) {
     // Its own TIFF header 10 bytes in; the PreviewIFD is counted from it.
     bool nikonBig = false;
-    if (!ByteOrder(Block, at + 10, nikonBig)) return found;
-    const TReader nikon(Block, nikonBig);
+    if (!ByteOrder(block, at + 10, nikonBig)) return found;
+    const TReader nikon(block, nikonBig);
     const qint64 base = at + 10;
     const qint64 previewEntry = nikon.Entry(base + nikon.U32(base + 4), 0x0011);
-    if (previewEntry >= 0) AddPair(Block, nikon, base + nikon.U32(previewEntry + 8), base, 0x0201, 0x0202, found);
+    if (previewEntry >= 0) AddPair(block, nikon, base + nikon.U32(previewEntry + 8), base, 0x0201, 0x0202, found);
   } else if (head.startsWith(QByteArray("OLYMPUS\0", 8))) {
     // The newer notes: their own byte order, offsets counted from the note;
     // the preview in the CameraSettings directory.
     bool olympusBig = false;
-    if (!ByteOrder(Block, at + 8, olympusBig)) return found;
-    const TReader olympus(Block, olympusBig);
+    if (!ByteOrder(block, at + 8, olympusBig)) return found;
+    const TReader olympus(block, olympusBig);
     const qint64 settingsEntry = olympus.Entry(at + 12, 0x2020);
-    if (settingsEntry >= 0) AddPair(Block, olympus, at + olympus.U32(settingsEntry + 8), at, 0x0101, 0x0102, found);
+    if (settingsEntry >= 0) AddPair(block, olympus, at + olympus.U32(settingsEntry + 8), at, 0x0101, 0x0102, found);
   } else if (head.startsWith(QByteArray("OLYMP\0", 6))) {
-    AddPair(Block, tiff, at + 8, 0, 0x0088, 0x0089, found);
+    AddPair(block, tiff, at + 8, 0, 0x0088, 0x0089, found);
   } else if (!head.startsWith("OLYMPUS") && !head.startsWith("Nikon")) {
     // A note that is a directory from its first byte (Minolta and Konica
     // Minolta among them); only these two tags are looked at.
-    AddPair(Block, tiff, at, 0, 0x0088, 0x0089, found);
+    AddPair(block, tiff, at, 0, 0x0088, 0x0089, found);
   }
   return found;
 }
 
-void RemakeMakerNotePreviews(QByteArray& Block, const QByteArray& Old,
-                             const std::function<QByteArray(QSize, qint64)>& Make) {
-  std::vector<QByteArray> old;
-  for (const TMakerNotePreview& p : FindMakerNotePreviews(Old)) old.push_back(Old.mid(p.Start, p.Length));
-  for (const TMakerNotePreview& p : FindMakerNotePreviews(Block)) {
-    if (std::find(old.begin(), old.end(), Block.mid(p.Start, p.Length)) == old.end()) continue;
+void RemakeMakerNotePreviews(QByteArray& block, const QByteArray& old,
+                             const std::function<QByteArray(QSize, qint64)>& make) {
+  std::vector<QByteArray> oldPreviews;
+  for (const TMakerNotePreview& p : FindMakerNotePreviews(old)) oldPreviews.push_back(old.mid(p.Start, p.Length));
+  for (const TMakerNotePreview& p : FindMakerNotePreviews(block)) {
+    if (std::find(oldPreviews.begin(), oldPreviews.end(), block.mid(p.Start, p.Length)) == oldPreviews.end()) continue;
     QByteArray made;
     try {
-      const TJPEGFrameInfo frame = ReadJPEGFrame(QByteArrayView(Block).sliced(p.Start, p.Length));
-      made = Make(QSize(frame.Width, frame.Height), p.Length);
+      const TJPEGFrameInfo frame = ReadJPEGFrame(QByteArrayView(block).sliced(p.Start, p.Length));
+      made = make(QSize(frame.Width, frame.Height), p.Length);
     } catch (const EJPEGError&) {
-      // an old preview that cannot be read is not made again
+      // an oldPreviews preview that cannot be read is not made again
     }
     if (made.size() > p.Length) made.clear();
-    char* data = Block.data();
+    char* data = block.data();
     std::memset(data + p.Start, 0, size_t(p.Length));
     if (!made.isEmpty()) std::memcpy(data + p.Start, made.constData(), size_t(made.size()));
-    PutU32(Block, p.LengthAt, quint32(made.size()), p.Big);
-    if (made.isEmpty()) PutU32(Block, p.StartAt, 0, p.Big);
+    PutU32(block, p.LengthAt, quint32(made.size()), p.Big);
+    if (made.isEmpty()) PutU32(block, p.StartAt, 0, p.Big);
   }
 }

@@ -26,15 +26,15 @@ struct TMakerNotePreview {
 
 // The previews of the maker note of a TIFF block (the EXIF APP1 data after
 // its "Exif" header).
-std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& Block);
+std::vector<TMakerNotePreview> FindMakerNotePreviews(const QByteArray& block);
 
-// Each preview of Block made again in its place, where it still is the
-// preview that the source's block (Old) had: a pointer that now reaches
+// Each preview of block made again in its place, where it still is the
+// preview that the source's block (old) had: a pointer that now reaches
 // other bytes (offsets that count from outside a note that moved) is left
-// alone. Make answers a JPEG picture of the old one's size in at most the
+// alone. make answers a JPEG picture of the old one's size in at most the
 // old length (empty when it cannot); what it answers is written over the old
 // picture (the rest of its space zeroed) and the length set to it. A preview
 // it cannot make is zeroed and its pointer set to nothing (start and length
 // 0), as the makers' readers accept.
-void RemakeMakerNotePreviews(QByteArray& Block, const QByteArray& Old,
-                             const std::function<QByteArray(QSize, qint64)>& Make);
+void RemakeMakerNotePreviews(QByteArray& block, const QByteArray& old,
+                             const std::function<QByteArray(QSize, qint64)>& make);

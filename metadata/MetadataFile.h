@@ -10,12 +10,12 @@ class QString;
 
 // Opens the file for reading; one that cannot be opened raises EReadError
 // naming it.
-void OpenForReading(QFile& File);
+void OpenForReading(QFile& file);
 
 // Every byte of the file; EReadError naming it when it cannot be read.
-QByteArray ReadWholeFile(const QString& FileName);
+QByteArray ReadWholeFile(const QString& fileName);
 
-// Replaces the file with Bytes once every one of them is on the disk; until
+// Replaces the file with bytes once every one of them is on the disk; until
 // then, and when that fails, the file stays as it was. A failure raises
 // EWriteError naming the file and the reason.
-void WriteWholeFile(const QString& FileName, const QByteArray& Bytes);
+void WriteWholeFile(const QString& fileName, const QByteArray& bytes);

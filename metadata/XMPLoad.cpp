@@ -28,41 +28,41 @@ constexpr int MaxPropertyDepth = 128;
 // Thrown by the loader for a packet it refuses half-way.
 struct TRefused {};
 
-bool IsNamespaceDeclaration(const QDomNode &Attr) {
-  return Attr.nodeName() == QLatin1String("xmlns") || Attr.prefix() == QLatin1String("xmlns") ||
-         Attr.namespaceURI() == XMLNSNamespace;
+bool IsNamespaceDeclaration(const QDomNode &attr) {
+  return attr.nodeName() == QLatin1String("xmlns") || attr.prefix() == QLatin1String("xmlns") ||
+         attr.namespaceURI() == XMLNSNamespace;
 }
 
 // Attributes that are RDF or XML syntax rather than properties.
-bool IsSyntaxAttribute(const QDomNode &Attr) {
-  return IsNamespaceDeclaration(Attr) || Attr.namespaceURI() == RDFNamespace || Attr.namespaceURI() == XMLNamespace ||
-         Attr.namespaceURI().isEmpty();
+bool IsSyntaxAttribute(const QDomNode &attr) {
+  return IsNamespaceDeclaration(attr) || attr.namespaceURI() == RDFNamespace || attr.namespaceURI() == XMLNamespace ||
+         attr.namespaceURI().isEmpty();
 }
 
 // The DOM keeps attributes in no particular order; name order keeps loading
 // (and so the generated packet) the same from run to run.
-std::vector<QDomNode> PropertyAttributes(const QDomNode &Node) {
+std::vector<QDomNode> PropertyAttributes(const QDomNode &node) {
   std::vector<QDomNode> Result;
-  const QDomNamedNodeMap Map = Node.attributes();
+  const QDomNamedNodeMap Map = node.attributes();
   for (int I = 0; I < Map.length(); ++I) {
     const QDomNode Attr = Map.item(I);
     if (!IsSyntaxAttribute(Attr)) Result.push_back(Attr);
   }
   std::sort(Result.begin(), Result.end(),
-            [](const QDomNode &A, const QDomNode &B) { return A.nodeName() < B.nodeName(); });
+            [](const QDomNode &a, const QDomNode &b) { return a.nodeName() < b.nodeName(); });
   return Result;
 }
 
-QString AttributeValue(const QDomElement &Element, const QString &URI, const QString &LocalName) {
-  if (Element.hasAttributeNS(URI, LocalName)) return Element.attributeNS(URI, LocalName);
-  return Element.attribute(LocalName);
+QString AttributeValue(const QDomElement &element, const QString &uri, const QString &localName) {
+  if (element.hasAttributeNS(uri, localName)) return element.attributeNS(uri, localName);
+  return element.attribute(localName);
 }
 
-bool IsTextNode(const QDomNode &Node) { return Node.isText() || Node.isCDATASection(); }
+bool IsTextNode(const QDomNode &node) { return node.isText() || node.isCDATASection(); }
 
 // Takes off the marks MarkBlankValues put on white-space values.
-void UnmarkBlankValues(const QDomNode &Root) {
-  std::vector<QDomNode> Pending{Root};
+void UnmarkBlankValues(const QDomNode &root) {
+  std::vector<QDomNode> Pending{root};
   while (!Pending.empty()) {
     QDomNode Node = Pending.back();
     Pending.pop_back();
@@ -84,102 +84,102 @@ void UnmarkBlankValues(const QDomNode &Root) {
 
 class TXMPLoader {
  public:
-  static void LoadDescription(TXMPPacket &Packet, const QDomElement &Description) {
-    if (Packet.FAboutAttributeValue.isEmpty())
-      Packet.FAboutAttributeValue = AttributeValue(Description, RDFNamespace, QStringLiteral("about"));
-    for (const QDomNode &Attr : PropertyAttributes(Description)) LoadSchemaProperty(Packet, Attr);
-    for (QDomElement Child = Description.firstChildElement(); !Child.isNull(); Child = Child.nextSiblingElement())
-      if (!Child.namespaceURI().isEmpty()) LoadSchemaProperty(Packet, Child);
+  static void LoadDescription(TXMPPacket &packet, const QDomElement &description) {
+    if (packet.FAboutAttributeValue.isEmpty())
+      packet.FAboutAttributeValue = AttributeValue(description, RDFNamespace, QStringLiteral("about"));
+    for (const QDomNode &Attr : PropertyAttributes(description)) LoadSchemaProperty(packet, Attr);
+    for (QDomElement Child = description.firstChildElement(); !Child.isNull(); Child = Child.nextSiblingElement())
+      if (!Child.namespaceURI().isEmpty()) LoadSchemaProperty(packet, Child);
   }
 
  private:
-  static void LoadSchemaProperty(TXMPPacket &Packet, const QDomNode &Node) {
-    TXMPSchema *Schema = Packet.FindOrAddSchemaNoParse(Node.namespaceURI());
-    if (Schema->FProperties.empty()) Schema->FNamespaceInfo.TakeOver(Node.prefix(), Node.namespaceURI());
+  static void LoadSchemaProperty(TXMPPacket &packet, const QDomNode &node) {
+    TXMPSchema *Schema = packet.FindOrAddSchemaNoParse(node.namespaceURI());
+    if (Schema->FProperties.empty()) Schema->FNamespaceInfo.TakeOver(node.prefix(), node.namespaceURI());
     Schema->FLoadingProperty = true;
     TXMPProperty *Property = Schema->AddProperty(QString());
     Schema->FLoadingProperty = false;
-    LoadProperty(*Property, Node, 1);
+    LoadProperty(*Property, node, 1);
   }
 
-  static void TakeOverNamespace(TXMPProperty &Property, const QDomNode &Node) {
-    if (!IsNCName(Node.localName()) || (!Node.prefix().isEmpty() && !IsNCName(Node.prefix()))) throw TRefused();
-    Property.FName = Node.localName();
+  static void TakeOverNamespace(TXMPProperty &property, const QDomNode &node) {
+    if (!IsNCName(node.localName()) || (!node.prefix().isEmpty() && !IsNCName(node.prefix()))) throw TRefused();
+    property.FName = node.localName();
     // Taking over a different prefix or URI clears FParentNamespace.
-    Property.FNamespaceInfo.TakeOver(Node.prefix(), Node.namespaceURI());
+    property.FNamespaceInfo.TakeOver(node.prefix(), node.namespaceURI());
   }
 
-  static bool IsNamed(const QDomNode &Node, const char *QualifiedName) {
-    return Node.namespaceURI() == RDFNamespace && Node.nodeName() == QLatin1String(QualifiedName);
+  static bool IsNamed(const QDomNode &node, const char *qualifiedName) {
+    return node.namespaceURI() == RDFNamespace && node.nodeName() == QLatin1String(qualifiedName);
   }
 
-  static void LoadProperty(TXMPProperty &Property, const QDomNode &Node, int Depth) {
-    if (Depth > MaxPropertyDepth) throw TRefused();
-    if (!Property.IsArrayItem()) TakeOverNamespace(Property, Node);
+  static void LoadProperty(TXMPProperty &property, const QDomNode &node, int depth) {
+    if (depth > MaxPropertyDepth) throw TRefused();
+    if (!property.IsArrayItem()) TakeOverNamespace(property, node);
     QDomNode Container;
     bool FromAttributes = false;
-    const QDomElement Element = Node.toElement();
+    const QDomElement Element = node.toElement();
     if (!Element.isNull() &&
         Element.attributeNS(RDFNamespace, QStringLiteral("parseType")) == QLatin1String("Resource")) {
-      Property.FKind = xpStructure;
-      Container = Node;
+      property.FKind = xpStructure;
+      Container = node;
     } else {
       QDomNode LastText;
-      for (QDomNode Child = Node.firstChild(); !Child.isNull(); Child = Child.nextSibling()) {
+      for (QDomNode Child = node.firstChild(); !Child.isNull(); Child = Child.nextSibling()) {
         if (IsTextNode(Child)) {
           LastText = Child;
           continue;
         }
         if (!Child.isElement()) continue;
         if (IsNamed(Child, "rdf:Alt"))
-          Property.FKind = xpAltArray;
+          property.FKind = xpAltArray;
         else if (IsNamed(Child, "rdf:Bag"))
-          Property.FKind = xpBagArray;
+          property.FKind = xpBagArray;
         else if (IsNamed(Child, "rdf:Seq"))
-          Property.FKind = xpSeqArray;
+          property.FKind = xpSeqArray;
         else if (IsNamed(Child, "rdf:Description"))
-          Property.FKind = xpStructure;
-        if (Property.FKind != xpSimple) {
+          property.FKind = xpStructure;
+        if (property.FKind != xpSimple) {
           Container = Child;
-          FromAttributes = Property.FKind == xpStructure;
+          FromAttributes = property.FKind == xpStructure;
         }
         LastText = QDomNode();  // an element of another name gives an empty value
         break;
       }
-      if (Property.FKind == xpSimple) {
+      if (property.FKind == xpSimple) {
         if (!LastText.isNull()) {
-          Property.FValue = LastText.nodeValue();
-        } else if (!Element.isNull() && !Node.hasChildNodes()) {
+          property.FValue = LastText.nodeValue();
+        } else if (!Element.isNull() && !node.hasChildNodes()) {
           const QString Resource = Element.attributeNS(RDFNamespace, QStringLiteral("resource"));
-          if (!PropertyAttributes(Node).empty()) {
-            Property.FKind = xpStructure;
-            Container = Node;
+          if (!PropertyAttributes(node).empty()) {
+            property.FKind = xpStructure;
+            Container = node;
             FromAttributes = true;
           } else {
-            Property.FValue = Resource;
+            property.FValue = Resource;
           }
         }
       }
     }
-    if (Property.FKind == xpSimple || Container.isNull()) return;
+    if (property.FKind == xpSimple || Container.isNull()) return;
     if (FromAttributes)
       for (const QDomNode &Attr : PropertyAttributes(Container))
-        LoadProperty(*Property.NewSubProperty(QString()), Attr, Depth + 1);
+        LoadProperty(*property.NewSubProperty(QString()), Attr, depth + 1);
     for (QDomElement Child = Container.firstChildElement(); !Child.isNull(); Child = Child.nextSiblingElement()) {
-      if (Property.FKind == xpStructure) {
+      if (property.FKind == xpStructure) {
         if (Child.namespaceURI().isEmpty()) continue;
-        LoadProperty(*Property.NewSubProperty(QString()), Child, Depth + 1);
+        LoadProperty(*property.NewSubProperty(QString()), Child, depth + 1);
         continue;
       }
       if (!IsNamed(Child, "rdf:li")) continue;
       QString Language;
-      if (Property.FKind == xpAltArray) {
+      if (property.FKind == xpAltArray) {
         if (!Child.hasAttributeNS(XMLNamespace, QStringLiteral("lang"))) continue;
         Language = Child.attributeNS(XMLNamespace, QStringLiteral("lang"));
       }
-      TXMPProperty *Item = Property.NewSubProperty(Language);
+      TXMPProperty *Item = property.NewSubProperty(Language);
       Item->FName = Language;
-      LoadProperty(*Item, Child, Depth + 1);
+      LoadProperty(*Item, Child, depth + 1);
     }
   }
 };
@@ -202,16 +202,16 @@ void TXMPPacket::NeedLazyDataParsed() {
   throw EInvalidXMPPacket();
 }
 
-void TXMPPacket::SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &Value) {
-  if (Value == FDataToLazyLoad) return;
+void TXMPPacket::SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &value) {
+  if (value == FDataToLazyLoad) return;
   ClearQuietly();
-  if (!Value) return;
-  FLazyBytes = Value->Data().data();
-  FDataToLazyLoad = Value;
+  if (!value) return;
+  FLazyBytes = value->Data().data();
+  FDataToLazyLoad = value;
 }
 
-bool TXMPPacket::TryParse(const QByteArray &Source) {
-  QByteArray Bytes = WithoutSignature(Source);
+bool TXMPPacket::TryParse(const QByteArray &source) {
+  QByteArray Bytes = WithoutSignature(source);
   Bytes.replace('\0', ' ');
   if (!PassesPreScan(Bytes)) return false;
   QDomDocument Document;
@@ -257,29 +257,29 @@ bool TXMPPacket::TryParse(const QByteArray &Source) {
   return true;
 }
 
-bool TXMPPacket::TryLoadFromStream(QIODevice &Stream) { return TryParse(Stream.readAll()); }
+bool TXMPPacket::TryLoadFromStream(QIODevice &stream) { return TryParse(stream.readAll()); }
 
-void TXMPPacket::LoadFromStream(QIODevice &Stream) {
-  const qint64 Start = Stream.pos();
-  if (TryLoadFromStream(Stream)) return;
+void TXMPPacket::LoadFromStream(QIODevice &stream) {
+  const qint64 Start = stream.pos();
+  if (TryLoadFromStream(stream)) return;
   if (OnLoadError) {
-    Stream.seek(Start);
-    OnLoadError(*this, Stream);
+    stream.seek(Start);
+    OnLoadError(*this, stream);
     return;
   }
   throw EInvalidXMPPacket();
 }
 
-bool TXMPPacket::TryLoadFromBytes(const QByteArray &Bytes) { return TryParse(Bytes); }
+bool TXMPPacket::TryLoadFromBytes(const QByteArray &bytes) { return TryParse(bytes); }
 
-void TXMPPacket::LoadFromBytes(const QByteArray &Bytes) {
-  TReadBuffer Buffer(Bytes);
+void TXMPPacket::LoadFromBytes(const QByteArray &bytes) {
+  TReadBuffer Buffer(bytes);
   LoadFromStream(Buffer);
 }
 
-bool TXMPPacket::LoadFromGraphic(QIODevice &Stream) {
-  if (HasJPEGHeader(Stream)) {
-    auto Parser = JPEGHeader(Stream, TJPEGMarkers{jmApp1});
+bool TXMPPacket::LoadFromGraphic(QIODevice &stream) {
+  if (HasJPEGHeader(stream)) {
+    auto Parser = JPEGHeader(stream, TJPEGMarkers{jmApp1});
     while (Parser->MoveNext()) {
       auto Segment = Parser->Current();
       if (Segment->IsXMPBlock(true)) {
@@ -290,9 +290,9 @@ bool TXMPPacket::LoadFromGraphic(QIODevice &Stream) {
     ClearQuietly();
     return true;
   }
-  if (HasPSDHeader(Stream)) {
+  if (HasPSDHeader(stream)) {
     TPSDInfo Info;
-    TAdobeResBlockParser Blocks(&Stream, Info);
+    TAdobeResBlockParser Blocks(&stream, Info);
     while (Blocks.MoveNext())
       if (Blocks.Current()->TypeID() == AdobeXMPTypeID) {
         LoadFromBytes(Blocks.Current()->Data().data());
@@ -302,9 +302,9 @@ bool TXMPPacket::LoadFromGraphic(QIODevice &Stream) {
     return true;
   }
   TEndianness Endianness;
-  if (TryReadTiffHeader(Stream, Endianness)) {
+  if (TryReadTiffHeader(stream, Endianness)) {
     QByteArray Bytes;
-    if (TryReadFirstDirectoryTag(Stream, ttXMP, Bytes)) {
+    if (TryReadFirstDirectoryTag(stream, ttXMP, Bytes)) {
       LoadFromBytes(Bytes);
       return true;
     }
@@ -315,44 +315,44 @@ bool TXMPPacket::LoadFromGraphic(QIODevice &Stream) {
   return false;
 }
 
-bool TXMPPacket::LoadFromGraphic(const QString &FileName) {
-  TReadBuffer Buffer(ReadWholeFile(FileName));
+bool TXMPPacket::LoadFromGraphic(const QString &fileName) {
+  TReadBuffer Buffer(ReadWholeFile(fileName));
   return LoadFromGraphic(Buffer);
 }
 
-void TXMPPacket::LoadFromJPEG(QIODevice &Stream) {
-  if (!HasJPEGHeader(Stream)) throw EInvalidJPEGHeader();
-  LoadFromGraphic(Stream);
+void TXMPPacket::LoadFromJPEG(QIODevice &stream) {
+  if (!HasJPEGHeader(stream)) throw EInvalidJPEGHeader();
+  LoadFromGraphic(stream);
 }
 
-void TXMPPacket::LoadFromJPEG(const QString &FileName) {
-  TReadBuffer Buffer(ReadWholeFile(FileName));
+void TXMPPacket::LoadFromJPEG(const QString &fileName) {
+  TReadBuffer Buffer(ReadWholeFile(fileName));
   LoadFromJPEG(Buffer);
 }
 
-void TXMPPacket::LoadFromFile(const QString &FileName) { LoadFromBytes(ReadWholeFile(FileName)); }
+void TXMPPacket::LoadFromFile(const QString &fileName) { LoadFromBytes(ReadWholeFile(fileName)); }
 
-void TXMPPacket::Assign(const TXMPPacket *Source) {
-  if (!Source) {
+void TXMPPacket::Assign(const TXMPPacket *source) {
+  if (!source) {
     Clear();
     return;
   }
-  if (Source == this) return;
-  if (Source->FDataToLazyLoad) {
+  if (source == this) return;
+  if (source->FDataToLazyLoad) {
     ClearQuietly();
-    FDataToLazyLoad = Source->FDataToLazyLoad;
-    FLazyBytes = Source->FLazyBytes;
+    FDataToLazyLoad = source->FDataToLazyLoad;
+    FLazyBytes = source->FLazyBytes;
     return;
   }
-  if (Source->Empty()) {
+  if (source->Empty()) {
     Clear();
     return;
   }
-  LoadFromBytes(Source->RawXML());
+  LoadFromBytes(source->RawXML());
 }
 
-void TXMPPacket::Assign(const QStringList &Lines) {
+void TXMPPacket::Assign(const QStringList &lines) {
   QString Text;
-  for (const QString &Line : Lines) Text += Line + QLatin1Char('\n');
+  for (const QString &Line : lines) Text += Line + QLatin1Char('\n');
   LoadFromBytes(Text.toUtf8());
 }

@@ -17,38 +17,38 @@ namespace {
 constexpr int MaxElementDepth = 512;
 constexpr int MaxAttributesPerElement = 512;
 
-bool IsNameStartChar(char32_t C) {
-  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || (C >= 0xC0 && C <= 0xD6) ||
-         (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
-         (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
-         (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
-         (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
+bool IsNameStartChar(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool IsNameChar(char32_t C) {
-  return IsNameStartChar(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
-         (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
+bool IsNameChar(char32_t c) {
+  return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool IsXMLSpace(char32_t C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+bool IsXMLSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Element content between I and End made only of white space and marks,
+// Element content between i and end made only of white space and marks,
 // raw or as character references.
-bool IsBlankOrMarked(const char *P, qsizetype I, qsizetype End) {
-  if (I >= End) return false;
-  while (I < End) {
-    if (IsXMLSpace(char32_t(P[I]))) {
-      ++I;
-    } else if (End - I >= 3 && memcmp(P + I, "\xEE\x80\x80", 3) == 0) {
-      I += 3;
-    } else if (End - I >= 4 && P[I] == '&' && P[I + 1] == '#') {
-      const char *Semicolon = static_cast<const char *>(memchr(P + I, ';', size_t(End - I)));
+bool IsBlankOrMarked(const char *p, qsizetype i, qsizetype end) {
+  if (i >= end) return false;
+  while (i < end) {
+    if (IsXMLSpace(char32_t(p[i]))) {
+      ++i;
+    } else if (end - i >= 3 && memcmp(p + i, "\xEE\x80\x80", 3) == 0) {
+      i += 3;
+    } else if (end - i >= 4 && p[i] == '&' && p[i + 1] == '#') {
+      const char *Semicolon = static_cast<const char *>(memchr(p + i, ';', size_t(end - i)));
       if (!Semicolon) return false;
-      const bool Hex = P[I + 2] == 'x';
+      const bool Hex = p[i + 2] == 'x';
       bool Ok = false;
-      const uint Code = QByteArray(P + I + 2 + Hex, Semicolon - (P + I + 2 + Hex)).toUInt(&Ok, Hex ? 16 : 10);
+      const uint Code = QByteArray(p + i + 2 + Hex, Semicolon - (p + i + 2 + Hex)).toUInt(&Ok, Hex ? 16 : 10);
       if (!Ok || !(IsXMLSpace(Code) || Code == XMPInternal::BlankMark)) return false;
-      I = Semicolon - P + 1;
+      i = Semicolon - p + 1;
     } else {
       return false;
     }
@@ -63,22 +63,22 @@ namespace XMPInternal {
 // A name without colon as XML namespaces define it. The DOM lets a few
 // malformed names through; written out again they would make the packet
 // unreadable, so such a packet is refused instead.
-bool IsNCName(const QString &Name) {
-  const QList<uint> Chars = Name.toUcs4();
+bool IsNCName(const QString &name) {
+  const QList<uint> Chars = name.toUcs4();
   if (Chars.isEmpty() || !IsNameStartChar(Chars.front())) return false;
-  return std::all_of(Chars.begin() + 1, Chars.end(), [](uint C) { return IsNameChar(C); });
+  return std::all_of(Chars.begin() + 1, Chars.end(), [](uint c) { return IsNameChar(c); });
 }
 
 // A linear scan over the markup, before the DOM sees it. Refuses any DOCTYPE
 // (so no entity is ever declared, expanded or fetched), deep nesting and huge
 // attribute counts. Malformed markup the scan cannot follow is refused too.
-bool PassesPreScan(const QByteArray &Bytes) {
-  const char *P = Bytes.constData();
-  const qsizetype N = Bytes.size();
+bool PassesPreScan(const QByteArray &bytes) {
+  const char *P = bytes.constData();
+  const qsizetype N = bytes.size();
   int Depth = 0;
-  auto StartsAt = [&](qsizetype I, const char *Text) {
-    const qsizetype L = qsizetype(strlen(Text));
-    return I + L <= N && memcmp(P + I, Text, size_t(L)) == 0;
+  auto StartsAt = [&](qsizetype i, const char *text) {
+    const qsizetype L = qsizetype(strlen(text));
+    return i + L <= N && memcmp(P + i, text, size_t(L)) == 0;
   };
   qsizetype I = 0;
   while (I < N) {
@@ -87,21 +87,21 @@ bool PassesPreScan(const QByteArray &Bytes) {
       continue;
     }
     if (StartsAt(I, "<!--")) {
-      const qsizetype J = Bytes.indexOf("-->", I + 4);
+      const qsizetype J = bytes.indexOf("-->", I + 4);
       if (J < 0) return false;
       I = J + 3;
     } else if (StartsAt(I, "<![CDATA[")) {
-      const qsizetype J = Bytes.indexOf("]]>", I + 9);
+      const qsizetype J = bytes.indexOf("]]>", I + 9);
       if (J < 0) return false;
       I = J + 3;
     } else if (StartsAt(I, "<!")) {
       return false;  // DOCTYPE and other declarations
     } else if (StartsAt(I, "<?")) {
-      const qsizetype J = Bytes.indexOf("?>", I + 2);
+      const qsizetype J = bytes.indexOf("?>", I + 2);
       if (J < 0) return false;
       I = J + 2;
     } else if (StartsAt(I, "</")) {
-      const qsizetype J = Bytes.indexOf('>', I + 2);
+      const qsizetype J = bytes.indexOf('>', I + 2);
       if (J < 0) return false;
       --Depth;
       I = J + 1;
@@ -131,14 +131,14 @@ bool PassesPreScan(const QByteArray &Bytes) {
 
 // Follows the markup as the pre-scan does; only text between a start tag
 // and the end tag right after it is looked at.
-QByteArray MarkBlankValues(const QByteArray &Bytes) {
-  const char *P = Bytes.constData();
-  const qsizetype N = Bytes.size();
+QByteArray MarkBlankValues(const QByteArray &bytes) {
+  const char *P = bytes.constData();
+  const qsizetype N = bytes.size();
   QByteArray Out;
   qsizetype Copied = 0, Content = -1;
-  auto StartsAt = [&](qsizetype I, const char *Text) {
-    const qsizetype L = qsizetype(strlen(Text));
-    return I + L <= N && memcmp(P + I, Text, size_t(L)) == 0;
+  auto StartsAt = [&](qsizetype i, const char *text) {
+    const qsizetype L = qsizetype(strlen(text));
+    return i + L <= N && memcmp(P + i, text, size_t(L)) == 0;
   };
   qsizetype I = 0;
   while (I < N) {
@@ -160,7 +160,7 @@ QByteArray MarkBlankValues(const QByteArray &Bytes) {
         Out.append("&#xE000;");
         Copied = Content;
       }
-      const qsizetype J = Bytes.indexOf(*Close ? Close : ">", I + 1);
+      const qsizetype J = bytes.indexOf(*Close ? Close : ">", I + 1);
       if (J < 0) break;
       I = J + qsizetype(*Close ? strlen(Close) : 1);
       Content = -1;
@@ -182,16 +182,16 @@ QByteArray MarkBlankValues(const QByteArray &Bytes) {
     Content = P[K - 1] == '/' ? -1 : K + 1;
     I = K + 1;
   }
-  if (Copied == 0) return Bytes;
+  if (Copied == 0) return bytes;
   Out.append(P + Copied, N - Copied);
   return Out;
 }
 
-QString UnmarkedBlankValue(const QString &Value) {
-  if (Value.isEmpty() || Value.front() != QChar(BlankMark)) return Value;
-  for (const QChar C : Value)
-    if (C != QChar(BlankMark) && !IsXMLSpace(C.unicode())) return Value;
-  return Value.mid(1);
+QString UnmarkedBlankValue(const QString &value) {
+  if (value.isEmpty() || value.front() != QChar(BlankMark)) return value;
+  for (const QChar C : value)
+    if (C != QChar(BlankMark) && !IsXMLSpace(C.unicode())) return value;
+  return value.mid(1);
 }
 
 }  // namespace XMPInternal

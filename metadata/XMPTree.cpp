@@ -53,46 +53,46 @@ const TNamespaceEntry NamespaceTable[] = {
 constexpr int NamespaceCount = int(sizeof(NamespaceTable) / sizeof(NamespaceTable[0]));
 static_assert(NamespaceCount == xsXMPRights + 1);
 
-QString TrimRight(const QString &Text) {
-  qsizetype N = Text.size();
-  while (N > 0 && Text[N - 1] <= QChar(' ')) --N;
-  return Text.left(N);
+QString TrimRight(const QString &text) {
+  qsizetype N = text.size();
+  while (N > 0 && text[N - 1] <= QChar(' ')) --N;
+  return text.left(N);
 }
 
 }  // namespace
 
-int XMPInternal::CompareURIs(const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive); }
+int XMPInternal::CompareURIs(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive); }
 
 // ---------------------------------------------------------------------------
 // Namespace table
 
-QString XMPNamespacePreferredPrefix(TXMPNamespace Kind) {
-  return Kind >= 0 && Kind < NamespaceCount ? QString::fromLatin1(NamespaceTable[Kind].Prefix) : QString();
+QString XMPNamespacePreferredPrefix(TXMPNamespace kind) {
+  return kind >= 0 && kind < NamespaceCount ? QString::fromLatin1(NamespaceTable[kind].Prefix) : QString();
 }
 
-QString XMPNamespaceURI(TXMPNamespace Kind) {
-  return Kind >= 0 && Kind < NamespaceCount ? QString::fromLatin1(NamespaceTable[Kind].URI) : QString();
+QString XMPNamespaceURI(TXMPNamespace kind) {
+  return kind >= 0 && kind < NamespaceCount ? QString::fromLatin1(NamespaceTable[kind].URI) : QString();
 }
 
-TXMPNamespace XMPNamespaceFromURI(const QString &URI) {
+TXMPNamespace XMPNamespaceFromURI(const QString &uri) {
   // Built on first use: the known URIs sorted without regard to case.
   static const std::vector<std::pair<QString, TXMPNamespace>> Sorted = [] {
     std::vector<std::pair<QString, TXMPNamespace>> List;
     for (int K = xsRDF; K < NamespaceCount; ++K)
       List.emplace_back(QString::fromLatin1(NamespaceTable[K].URI), TXMPNamespace(K));
-    std::sort(List.begin(), List.end(), [](const auto &A, const auto &B) { return CompareURIs(A.first, B.first) < 0; });
+    std::sort(List.begin(), List.end(), [](const auto &a, const auto &b) { return CompareURIs(a.first, b.first) < 0; });
     return List;
   }();
-  auto It = std::lower_bound(Sorted.begin(), Sorted.end(), URI,
-                             [](const auto &Entry, const QString &Key) { return CompareURIs(Entry.first, Key) < 0; });
-  if (It != Sorted.end() && CompareURIs(It->first, URI) == 0) return It->second;
+  auto It = std::lower_bound(Sorted.begin(), Sorted.end(), uri,
+                             [](const auto &entry, const QString &key) { return CompareURIs(entry.first, key) < 0; });
+  if (It != Sorted.end() && CompareURIs(It->first, uri) == 0) return It->second;
   return xsUnknown;
 }
 
 // ---------------------------------------------------------------------------
 // TXMPNamespaceInfo
 
-TXMPNamespaceInfo::TXMPNamespaceInfo(const QString &Prefix, const QString &URI) { TakeOver(Prefix, URI); }
+TXMPNamespaceInfo::TXMPNamespaceInfo(const QString &prefix, const QString &uri) { TakeOver(prefix, uri); }
 
 QString TXMPNamespaceInfo::Prefix() const {
   if (!FCustomPrefix.isEmpty() || FKind == xsUnknown) return FCustomPrefix;
@@ -101,40 +101,40 @@ QString TXMPNamespaceInfo::Prefix() const {
 
 QString TXMPNamespaceInfo::URI() const { return FKind != xsUnknown ? XMPNamespaceURI(FKind) : FCustomURI; }
 
-void TXMPNamespaceInfo::SetPrefix(const QString &Value) {
-  if (Value == Prefix()) return;
-  FCustomPrefix = Value;
+void TXMPNamespaceInfo::SetPrefix(const QString &value) {
+  if (value == Prefix()) return;
+  FCustomPrefix = value;
   if (OnChange) OnChange();
 }
 
 // Nothing happens when both equal the current ones; a known URI under its
 // preferred prefix drops the custom values; anything else is kept as custom.
-void TXMPNamespaceInfo::TakeOver(const QString &NewPrefix, const QString &NewURI) {
-  if (NewPrefix == Prefix() && NewURI == URI()) return;
-  const TXMPNamespace NewKind = XMPNamespaceFromURI(NewURI);
+void TXMPNamespaceInfo::TakeOver(const QString &newPrefix, const QString &newUri) {
+  if (newPrefix == Prefix() && newUri == URI()) return;
+  const TXMPNamespace NewKind = XMPNamespaceFromURI(newUri);
   FKind = NewKind;
-  if (NewKind != xsUnknown && XMPNamespacePreferredPrefix(NewKind) == NewPrefix) {
+  if (NewKind != xsUnknown && XMPNamespacePreferredPrefix(NewKind) == newPrefix) {
     FCustomPrefix.clear();
     FCustomURI.clear();
   } else {
-    FCustomPrefix = NewPrefix;
-    FCustomURI = NewURI;
+    FCustomPrefix = newPrefix;
+    FCustomURI = newUri;
   }
   if (OnChange) OnChange();
 }
 
-void TXMPNamespaceInfo::Assign(const TXMPNamespaceInfo &Source) {
-  FKind = Source.FKind;
-  FCustomPrefix = Source.FCustomPrefix;
-  FCustomURI = Source.FCustomURI;
+void TXMPNamespaceInfo::Assign(const TXMPNamespaceInfo &source) {
+  FKind = source.FKind;
+  FCustomPrefix = source.FCustomPrefix;
+  FCustomURI = source.FCustomURI;
 }
 
 // ---------------------------------------------------------------------------
 // TXMPProperty
 
-TXMPProperty::TXMPProperty(TXMPSchema *Schema, TXMPProperty *ParentProperty)
-    : FParentProperty(ParentProperty), FSchema(Schema) {
-  FNamespaceInfo.Assign(ParentProperty ? ParentProperty->FNamespaceInfo : Schema->FNamespaceInfo);
+TXMPProperty::TXMPProperty(TXMPSchema *schema, TXMPProperty *parentProperty)
+    : FParentProperty(parentProperty), FSchema(schema) {
+  FNamespaceInfo.Assign(parentProperty ? parentProperty->FNamespaceInfo : schema->FNamespaceInfo);
   // A namespace of its own is no longer the parent's.
   FNamespaceInfo.OnChange = [this] {
     FParentNamespace = false;
@@ -157,12 +157,12 @@ bool TXMPProperty::SupportsSubProperties() const { return FKind != xpSimple; }
 
 bool TXMPProperty::HasNamedSubProperties() const { return FKind == xpStructure || FKind == xpAltArray; }
 
-QString TXMPProperty::GenerateSubPropertyName(int Index) const { return QStringLiteral("SubProp%1").arg(Index); }
+QString TXMPProperty::GenerateSubPropertyName(int index) const { return QStringLiteral("SubProp%1").arg(index); }
 
-void TXMPProperty::SetKind(TXMPPropertyKind Value) {
-  if (Value == FKind) return;
-  FKind = Value;
-  switch (Value) {
+void TXMPProperty::SetKind(TXMPPropertyKind value) {
+  if (value == FKind) return;
+  FKind = value;
+  switch (value) {
     case xpSimple:
       FSubProperties.clear();
       break;
@@ -179,51 +179,51 @@ void TXMPProperty::SetKind(TXMPPropertyKind Value) {
   Changed();
 }
 
-TXMPProperty *TXMPProperty::SubProperty(int Index) const {
-  if (Index < 0 || Index >= SubPropertyCount()) throw std::out_of_range("XMP sub-property index out of range");
-  return FSubProperties[size_t(Index)].get();
+TXMPProperty *TXMPProperty::SubProperty(int index) const {
+  if (index < 0 || index >= SubPropertyCount()) throw std::out_of_range("XMP sub-property index out of range");
+  return FSubProperties[size_t(index)].get();
 }
 
-TXMPProperty *TXMPProperty::NewSubProperty(const QString &Name) {
+TXMPProperty *TXMPProperty::NewSubProperty(const QString &name) {
   auto Sub = std::unique_ptr<TXMPProperty>(new TXMPProperty(FSchema, this));
-  Sub->FName = HasNamedSubProperties() ? Name : QString();
+  Sub->FName = HasNamedSubProperties() ? name : QString();
   FSubProperties.push_back(std::move(Sub));
   return FSubProperties.back().get();
 }
 
-void TXMPProperty::SetSubPropertyCount(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == SubPropertyCount()) return;
+void TXMPProperty::SetSubPropertyCount(int value) {
+  value = std::max(value, 0);
+  if (value == SubPropertyCount()) return;
   if (!SupportsSubProperties()) throw EInvalidXMPOperation("Property type does not support sub-properties");
-  if (Value < SubPropertyCount()) {
-    FSubProperties.resize(size_t(Value));
+  if (value < SubPropertyCount()) {
+    FSubProperties.resize(size_t(value));
   } else {
-    while (SubPropertyCount() < Value) NewSubProperty(GenerateSubPropertyName(SubPropertyCount()));
+    while (SubPropertyCount() < value) NewSubProperty(GenerateSubPropertyName(SubPropertyCount()));
   }
   Changed();
 }
 
-TXMPProperty *TXMPProperty::AddSubProperty(const QString &Name) {
+TXMPProperty *TXMPProperty::AddSubProperty(const QString &name) {
   if (!SupportsSubProperties()) throw EInvalidXMPOperation("Property type does not support sub-properties");
-  if (HasNamedSubProperties() && Name.isEmpty()) throw EInvalidXMPOperation("Sub-properties must be named");
-  TXMPProperty *Sub = NewSubProperty(Name);
+  if (HasNamedSubProperties() && name.isEmpty()) throw EInvalidXMPOperation("Sub-properties must be named");
+  TXMPProperty *Sub = NewSubProperty(name);
   Changed();
   return Sub;
 }
 
-bool TXMPProperty::FindSubProperty(const QString &Name, TXMPProperty *&Property) const {
+bool TXMPProperty::FindSubProperty(const QString &name, TXMPProperty *&property) const {
   for (const auto &Sub : FSubProperties)
-    if (Sub->FName == Name) {
-      Property = Sub.get();
+    if (Sub->FName == name) {
+      property = Sub.get();
       return true;
     }
-  Property = nullptr;
+  property = nullptr;
   return false;
 }
 
-bool TXMPProperty::RemoveSubProperty(const QString &Name) {
+bool TXMPProperty::RemoveSubProperty(const QString &name) {
   for (auto It = FSubProperties.begin(); It != FSubProperties.end(); ++It)
-    if ((*It)->FName == Name) {
+    if ((*It)->FName == name) {
       FSubProperties.erase(It);
       Changed();
       return true;
@@ -231,46 +231,46 @@ bool TXMPProperty::RemoveSubProperty(const QString &Name) {
   return false;
 }
 
-// Reading never adds anything: a missing default item just gives Default.
-QString TXMPProperty::ReadValue(const QString &Default) const {
+// Reading never adds anything: a missing default item just gives the fallback.
+QString TXMPProperty::ReadValue(const QString &fallback) const {
   switch (FKind) {
     case xpSimple:
-      return FValue.isEmpty() ? Default : FValue;
+      return FValue.isEmpty() ? fallback : FValue;
     case xpStructure:
-      return Default;
+      return fallback;
     case xpAltArray: {
       TXMPProperty *Item;
-      return FindSubProperty(DefaultLanguage, Item) ? Item->ReadValue(Default) : Default;
+      return FindSubProperty(DefaultLanguage, Item) ? Item->ReadValue(fallback) : fallback;
     }
     case xpBagArray:
     case xpSeqArray:
-      if (FSubProperties.empty()) return Default;
-      if (FSubProperties.size() == 1) return FSubProperties.front()->ReadValue(Default);
+      if (FSubProperties.empty()) return fallback;
+      if (FSubProperties.size() == 1) return FSubProperties.front()->ReadValue(fallback);
       QStringList Items;
       for (const auto &Sub : FSubProperties) Items << Sub->ReadValue();
       return Items.join(QLatin1Char(','));
   }
-  return Default;
+  return fallback;
 }
 
-int TXMPProperty::ReadValue(int Default) const {
+int TXMPProperty::ReadValue(int fallback) const {
   bool Ok = false;
   const int Value = ReadValue(QString()).trimmed().toInt(&Ok);
-  return Ok ? Value : Default;
+  return Ok ? Value : fallback;
 }
 
-bool TXMPProperty::ReadValue(bool Default) const {
+bool TXMPProperty::ReadValue(bool fallback) const {
   const QString Text = ReadValue(QString()).trimmed();
   if (Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || Text == QLatin1String("1")) return true;
   if (Text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || Text == QLatin1String("0")) return false;
-  return Default;
+  return fallback;
 }
 
-void TXMPProperty::WriteValue(const QString &Value) {
+void TXMPProperty::WriteValue(const QString &value) {
   switch (FKind) {
     case xpSimple:
-      if (Value != FValue) {
-        FValue = Value;
+      if (value != FValue) {
+        FValue = value;
         Changed();
       }
       return;
@@ -280,16 +280,16 @@ void TXMPProperty::WriteValue(const QString &Value) {
       TXMPProperty *Item;
       if (!FindSubProperty(DefaultLanguage, Item)) Item = AddSubProperty(DefaultLanguage);
       Item->SetKind(xpSimple);
-      Item->WriteValue(Value);
+      Item->WriteValue(value);
       return;
     }
     case xpBagArray:
     case xpSeqArray: {
       QStringList Items;
       qsizetype Start = 0;
-      for (qsizetype I = 0; I <= Value.size(); ++I)
-        if (I == Value.size() || Value[I] == QLatin1Char(',') || Value[I] == QLatin1Char(';')) {
-          Items << Value.mid(Start, I - Start);
+      for (qsizetype I = 0; I <= value.size(); ++I)
+        if (I == value.size() || value[I] == QLatin1Char(',') || value[I] == QLatin1Char(';')) {
+          Items << value.mid(Start, I - Start);
           Start = I + 1;
         }
       SetSubPropertyCount(int(Items.size()));
@@ -302,38 +302,38 @@ void TXMPProperty::WriteValue(const QString &Value) {
   }
 }
 
-void TXMPProperty::WriteValue(int Value) { WriteValue(QString::number(Value)); }
+void TXMPProperty::WriteValue(int value) { WriteValue(QString::number(value)); }
 
-void TXMPProperty::WriteValue(bool Value) { WriteValue(Value ? QStringLiteral("True") : QStringLiteral("False")); }
+void TXMPProperty::WriteValue(bool value) { WriteValue(value ? QStringLiteral("True") : QStringLiteral("False")); }
 
-void TXMPProperty::UpdateSubProperty(const QString &Name, TXMPPropertyKind SubKind, const QString &Value) {
-  if (Value.isEmpty()) {
-    RemoveSubProperty(Name);
+void TXMPProperty::UpdateSubProperty(const QString &name, TXMPPropertyKind subKind, const QString &value) {
+  if (value.isEmpty()) {
+    RemoveSubProperty(name);
     return;
   }
   TXMPProperty *Sub;
-  if (!FindSubProperty(Name, Sub)) Sub = AddSubProperty(Name);
-  Sub->SetKind(SubKind);
-  Sub->WriteValue(Value);
+  if (!FindSubProperty(name, Sub)) Sub = AddSubProperty(name);
+  Sub->SetKind(subKind);
+  Sub->WriteValue(value);
 }
 
-void TXMPProperty::UpdateSubProperty(const QString &Name, const QString &Value) {
-  UpdateSubProperty(Name, xpSimple, Value);
+void TXMPProperty::UpdateSubProperty(const QString &name, const QString &value) {
+  UpdateSubProperty(name, xpSimple, value);
 }
 
-void TXMPProperty::UpdateSubProperty(const QString &Name, int Value) {
-  UpdateSubProperty(Name, xpSimple, QString::number(Value));
+void TXMPProperty::UpdateSubProperty(const QString &name, int value) {
+  UpdateSubProperty(name, xpSimple, QString::number(value));
 }
 
-void TXMPProperty::UpdateSubProperty(const QString &Name, bool Value) {
-  UpdateSubProperty(Name, xpSimple, Value ? QStringLiteral("True") : QStringLiteral("False"));
+void TXMPProperty::UpdateSubProperty(const QString &name, bool value) {
+  UpdateSubProperty(name, xpSimple, value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // ---------------------------------------------------------------------------
 // TXMPSchema
 
-TXMPSchema::TXMPSchema(TXMPPacket *Owner, const TXMPNamespaceInfo &Info) : FOwner(Owner) {
-  FNamespaceInfo.Assign(Info);
+TXMPSchema::TXMPSchema(TXMPPacket *owner, const TXMPNamespaceInfo &info) : FOwner(owner) {
+  FNamespaceInfo.Assign(info);
   FNamespaceInfo.OnChange = [this] { Changed(); };
 }
 
@@ -343,39 +343,39 @@ void TXMPSchema::Changed() {
   if (FOwner) FOwner->Changed();
 }
 
-TXMPProperty *TXMPSchema::Property(int Index) const {
-  if (Index < 0 || Index >= PropertyCount()) throw std::out_of_range("XMP property index out of range");
-  return FProperties[size_t(Index)].get();
+TXMPProperty *TXMPSchema::Property(int index) const {
+  if (index < 0 || index >= PropertyCount()) throw std::out_of_range("XMP property index out of range");
+  return FProperties[size_t(index)].get();
 }
 
-TXMPProperty *TXMPSchema::AddProperty(const QString &Name) {
+TXMPProperty *TXMPSchema::AddProperty(const QString &name) {
   if (!FLoadingProperty && PreferredPrefix().isEmpty())
     throw EInvalidXMPOperation("The schema's PreferredPrefix property must be set before a new item can be added");
   auto Property = std::unique_ptr<TXMPProperty>(new TXMPProperty(this, nullptr));
-  Property->FName = Name;
+  Property->FName = name;
   FProperties.push_back(std::move(Property));
   Changed();
   return FProperties.back().get();
 }
 
-bool TXMPSchema::FindProperty(const QString &Name, TXMPProperty *&Property) const {
+bool TXMPSchema::FindProperty(const QString &name, TXMPProperty *&property) const {
   for (const auto &Item : FProperties)
-    if (Item->FName == Name) {
-      Property = Item.get();
+    if (Item->FName == name) {
+      property = Item.get();
       return true;
     }
-  Property = nullptr;
+  property = nullptr;
   return false;
 }
 
-TXMPProperty *TXMPSchema::FindOrAddProperty(const QString &Name) {
+TXMPProperty *TXMPSchema::FindOrAddProperty(const QString &name) {
   TXMPProperty *Property;
-  return FindProperty(Name, Property) ? Property : AddProperty(Name);
+  return FindProperty(name, Property) ? Property : AddProperty(name);
 }
 
-bool TXMPSchema::RemoveProperty(const QString &Name) {
+bool TXMPSchema::RemoveProperty(const QString &name) {
   for (auto It = FProperties.begin(); It != FProperties.end(); ++It)
-    if ((*It)->FName == Name) {
+    if ((*It)->FName == name) {
       FProperties.erase(It);
       Changed();
       return true;
@@ -383,9 +383,9 @@ bool TXMPSchema::RemoveProperty(const QString &Name) {
   return false;
 }
 
-int TXMPSchema::RemoveProperties(const QStringList &Names) {
+int TXMPSchema::RemoveProperties(const QStringList &names) {
   int Removed = 0;
-  for (const QString &Name : Names)
+  for (const QString &Name : names)
     while (RemoveProperty(Name)) ++Removed;
   return Removed;
 }
@@ -402,11 +402,11 @@ void TXMPPacket::Changed() {
   if (OnChange) OnChange(*this);
 }
 
-void TXMPPacket::ClearQuietly(bool KeepLazyData) {
+void TXMPPacket::ClearQuietly(bool keepLazyData) {
   FSchemas.clear();
   FAboutAttributeValue.clear();
   FRawXMLCache.clear();
-  if (!KeepLazyData) {
+  if (!keepLazyData) {
     FDataToLazyLoad.reset();
     FLazyBytes.clear();
   }
@@ -419,20 +419,20 @@ void TXMPPacket::Clear() {
 
 bool TXMPPacket::Empty() const { return !FDataToLazyLoad && FSchemas.empty(); }
 
-int TXMPPacket::SchemaIndex(const QString &URI, bool &Found) const {
-  auto It = std::lower_bound(FSchemas.begin(), FSchemas.end(), URI, [](const auto &Schema, const QString &Key) {
-    return CompareURIs(Schema->URI(), Key) < 0;
+int TXMPPacket::SchemaIndex(const QString &uri, bool &found) const {
+  auto It = std::lower_bound(FSchemas.begin(), FSchemas.end(), uri, [](const auto &schema, const QString &key) {
+    return CompareURIs(schema->URI(), key) < 0;
   });
-  Found = It != FSchemas.end() && CompareURIs((*It)->URI(), URI) == 0;
+  found = It != FSchemas.end() && CompareURIs((*It)->URI(), uri) == 0;
   return int(It - FSchemas.begin());
 }
 
-TXMPSchema *TXMPPacket::FindOrAddSchemaNoParse(const QString &URI) {
+TXMPSchema *TXMPPacket::FindOrAddSchemaNoParse(const QString &uri) {
   bool Found;
-  const int Index = SchemaIndex(URI, Found);
+  const int Index = SchemaIndex(uri, Found);
   if (Found) return FSchemas[size_t(Index)].get();
-  const TXMPNamespace Kind = XMPNamespaceFromURI(URI);
-  TXMPNamespaceInfo Info = Kind != xsUnknown ? TXMPNamespaceInfo(Kind) : TXMPNamespaceInfo(QString(), URI);
+  const TXMPNamespace Kind = XMPNamespaceFromURI(uri);
+  TXMPNamespaceInfo Info = Kind != xsUnknown ? TXMPNamespaceInfo(Kind) : TXMPNamespaceInfo(QString(), uri);
   auto Schema = std::unique_ptr<TXMPSchema>(new TXMPSchema(this, Info));
   TXMPSchema *Result = Schema.get();
   FSchemas.insert(FSchemas.begin() + Index, std::move(Schema));
@@ -440,34 +440,34 @@ TXMPSchema *TXMPPacket::FindOrAddSchemaNoParse(const QString &URI) {
   return Result;
 }
 
-bool TXMPPacket::FindSchema(const QString &URI, TXMPSchema *&Schema) {
+bool TXMPPacket::FindSchema(const QString &uri, TXMPSchema *&schema) {
   NeedLazyDataParsed();
   bool Found;
-  const int Index = SchemaIndex(URI, Found);
-  Schema = Found ? FSchemas[size_t(Index)].get() : nullptr;
+  const int Index = SchemaIndex(uri, Found);
+  schema = Found ? FSchemas[size_t(Index)].get() : nullptr;
   return Found;
 }
 
-bool TXMPPacket::FindSchema(TXMPKnownNamespace Kind, TXMPSchema *&Schema) {
-  return FindSchema(XMPNamespaceURI(Kind), Schema);
+bool TXMPPacket::FindSchema(TXMPKnownNamespace kind, TXMPSchema *&schema) {
+  return FindSchema(XMPNamespaceURI(kind), schema);
 }
 
-TXMPSchema *TXMPPacket::FindOrAddSchema(const QString &URI) {
+TXMPSchema *TXMPPacket::FindOrAddSchema(const QString &uri) {
   NeedLazyDataParsed();
-  return FindOrAddSchemaNoParse(URI);
+  return FindOrAddSchemaNoParse(uri);
 }
 
-TXMPSchema *TXMPPacket::FindOrAddSchema(TXMPKnownNamespace Kind) { return FindOrAddSchema(XMPNamespaceURI(Kind)); }
+TXMPSchema *TXMPPacket::FindOrAddSchema(TXMPKnownNamespace kind) { return FindOrAddSchema(XMPNamespaceURI(kind)); }
 
 int TXMPPacket::SchemaCount() {
   NeedLazyDataParsed();
   return int(FSchemas.size());
 }
 
-TXMPSchema *TXMPPacket::Schema(int Index) {
+TXMPSchema *TXMPPacket::Schema(int index) {
   NeedLazyDataParsed();
-  if (Index < 0 || Index >= int(FSchemas.size())) throw std::out_of_range("XMP schema index out of range");
-  return FSchemas[size_t(Index)].get();
+  if (index < 0 || index >= int(FSchemas.size())) throw std::out_of_range("XMP schema index out of range");
+  return FSchemas[size_t(index)].get();
 }
 
 std::vector<TXMPSchema *> TXMPPacket::Schemas() {
@@ -482,132 +482,132 @@ QString TXMPPacket::AboutAttributeValue() {
   return FAboutAttributeValue;
 }
 
-void TXMPPacket::SetAboutAttributeValue(const QString &Value) {
+void TXMPPacket::SetAboutAttributeValue(const QString &value) {
   NeedLazyDataParsed();
-  if (Value == FAboutAttributeValue) return;
-  FAboutAttributeValue = Value;
+  if (value == FAboutAttributeValue) return;
+  FAboutAttributeValue = value;
   Changed();
 }
 
 // ---------------------------------------------------------------------------
 // Update operations
 
-bool TXMPPacket::CoreUpdate(TXMPKnownNamespace Kind, const QString &Name, const QString &Value,
-                            TXMPPropertyKind PropKind, TXMPWritePolicy Policy) {
+bool TXMPPacket::CoreUpdate(TXMPKnownNamespace kind, const QString &name, const QString &value,
+                            TXMPPropertyKind propKind, TXMPWritePolicy policy) {
   TXMPSchema *Schema;
   TXMPProperty *Property;
-  if (Policy == xwRemove || Value.isEmpty()) {
-    if (FindSchema(Kind, Schema)) Schema->RemoveProperty(Name);
+  if (policy == xwRemove || value.isEmpty()) {
+    if (FindSchema(kind, Schema)) Schema->RemoveProperty(name);
     return true;
   }
-  if (Policy == xwUpdateIfExists) {
-    if (!FindSchema(Kind, Schema) || !Schema->FindProperty(Name, Property)) return false;
+  if (policy == xwUpdateIfExists) {
+    if (!FindSchema(kind, Schema) || !Schema->FindProperty(name, Property)) return false;
   } else {
-    Property = FindOrAddSchema(Kind)->FindOrAddProperty(Name);
+    Property = FindOrAddSchema(kind)->FindOrAddProperty(name);
   }
-  Property->SetKind(PropKind);
-  Property->WriteValue(TrimRight(Value));
+  Property->SetKind(propKind);
+  Property->WriteValue(TrimRight(value));
   return true;
 }
 
-void TXMPPacket::UpdateProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value,
-                                TXMPPropertyKind PropKind) {
-  CoreUpdate(Kind, Name, Value, PropKind, FUpdatePolicy);
+void TXMPPacket::UpdateProperty(TXMPKnownNamespace kind, const QString &name, const QString &value,
+                                TXMPPropertyKind propKind) {
+  CoreUpdate(kind, name, value, propKind, FUpdatePolicy);
   // Other software sometimes writes TIFF names in lower case; such a
   // duplicate follows the change but is never created.
-  if (Kind == xsTIFF && PropKind == xpSimple && !Name.isEmpty() &&
-      !(Name[0] >= QLatin1Char('a') && Name[0] <= QLatin1Char('z'))) {
-    const QString Lower = Name.toLower();
-    if (Lower != Name)
-      CoreUpdate(Kind, Lower, Value, PropKind, FUpdatePolicy == xwAlwaysUpdate ? xwUpdateIfExists : FUpdatePolicy);
+  if (kind == xsTIFF && propKind == xpSimple && !name.isEmpty() &&
+      !(name[0] >= QLatin1Char('a') && name[0] <= QLatin1Char('z'))) {
+    const QString Lower = name.toLower();
+    if (Lower != name)
+      CoreUpdate(kind, Lower, value, propKind, FUpdatePolicy == xwAlwaysUpdate ? xwUpdateIfExists : FUpdatePolicy);
   }
 }
 
-void TXMPPacket::UpdateProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value) {
-  UpdateProperty(Kind, Name, Value, xpSimple);
+void TXMPPacket::UpdateProperty(TXMPKnownNamespace kind, const QString &name, const QString &value) {
+  UpdateProperty(kind, name, value, xpSimple);
 }
 
-void TXMPPacket::UpdateProperty(TXMPKnownNamespace Kind, const QString &Name, int Value) {
-  UpdateProperty(Kind, Name, QString::number(Value), xpSimple);
+void TXMPPacket::UpdateProperty(TXMPKnownNamespace kind, const QString &name, int value) {
+  UpdateProperty(kind, name, QString::number(value), xpSimple);
 }
 
-void TXMPPacket::UpdateBagProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value) {
-  UpdateProperty(Kind, Name, Value, xpBagArray);
+void TXMPPacket::UpdateBagProperty(TXMPKnownNamespace kind, const QString &name, const QString &value) {
+  UpdateProperty(kind, name, value, xpBagArray);
 }
 
-void TXMPPacket::UpdateSeqProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value) {
-  UpdateProperty(Kind, Name, Value, xpSeqArray);
+void TXMPPacket::UpdateSeqProperty(TXMPKnownNamespace kind, const QString &name, const QString &value) {
+  UpdateProperty(kind, name, value, xpSeqArray);
 }
 
-void TXMPPacket::UpdateBagProperty(TXMPKnownNamespace Kind, const QString &Name, const QStringList &Values) {
-  UpdateArrayProperty(Kind, Name, Values, xpBagArray);
+void TXMPPacket::UpdateBagProperty(TXMPKnownNamespace kind, const QString &name, const QStringList &values) {
+  UpdateArrayProperty(kind, name, values, xpBagArray);
 }
 
-void TXMPPacket::UpdateSeqProperty(TXMPKnownNamespace Kind, const QString &Name, const QStringList &Values) {
-  UpdateArrayProperty(Kind, Name, Values, xpSeqArray);
+void TXMPPacket::UpdateSeqProperty(TXMPKnownNamespace kind, const QString &name, const QStringList &values) {
+  UpdateArrayProperty(kind, name, values, xpSeqArray);
 }
 
-void TXMPPacket::UpdateArrayProperty(TXMPKnownNamespace Kind, const QString &Name, const QStringList &Values,
-                                     TXMPPropertyKind PropKind) {
+void TXMPPacket::UpdateArrayProperty(TXMPKnownNamespace kind, const QString &name, const QStringList &values,
+                                     TXMPPropertyKind propKind) {
   TXMPSchema *Schema;
   TXMPProperty *Property;
-  if (FUpdatePolicy == xwRemove || Values.isEmpty()) {
-    if (FindSchema(Kind, Schema)) Schema->RemoveProperty(Name);
+  if (FUpdatePolicy == xwRemove || values.isEmpty()) {
+    if (FindSchema(kind, Schema)) Schema->RemoveProperty(name);
     return;
   }
   if (FUpdatePolicy == xwUpdateIfExists) {
-    if (!FindSchema(Kind, Schema) || !Schema->FindProperty(Name, Property)) return;
+    if (!FindSchema(kind, Schema) || !Schema->FindProperty(name, Property)) return;
   } else {
-    Schema = FindOrAddSchema(Kind);
-    Property = Schema->FindOrAddProperty(Name);
+    Schema = FindOrAddSchema(kind);
+    Property = Schema->FindOrAddProperty(name);
   }
   if (Property->Kind() != xpSimple && Property->Kind() != xpBagArray && Property->Kind() != xpSeqArray) {
-    Schema->RemoveProperty(Name);
-    Property = Schema->AddProperty(Name);
+    Schema->RemoveProperty(name);
+    Property = Schema->AddProperty(name);
   }
-  Property->SetKind(PropKind);
-  Property->SetSubPropertyCount(int(Values.size()));
-  for (int I = 0; I < int(Values.size()); ++I) {
+  Property->SetKind(propKind);
+  Property->SetSubPropertyCount(int(values.size()));
+  for (int I = 0; I < int(values.size()); ++I) {
     Property->SubProperty(I)->SetKind(xpSimple);
-    Property->SubProperty(I)->WriteValue(Values[I]);
+    Property->SubProperty(I)->WriteValue(values[I]);
   }
 }
 
-void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace Kind, const QString &Name, bool ApplyLocalBias,
-                                        const QDateTime &Value) {
-  if (!Value.isValid()) {
-    UpdateProperty(Kind, Name, QString());
+void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace kind, const QString &name, bool applyLocalBias,
+                                        const QDateTime &value) {
+  if (!value.isValid()) {
+    UpdateProperty(kind, name, QString());
     return;
   }
-  QString Text = Value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-  if (ApplyLocalBias) {
-    const QDateTime Local(Value.date(), Value.time(), QTimeZone::systemTimeZone());
+  QString Text = value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  if (applyLocalBias) {
+    const QDateTime Local(value.date(), value.time(), QTimeZone::systemTimeZone());
     const int Offset = Local.offsetFromUtc() / 60;
     const int Abs = std::abs(Offset);
     Text += (Offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + QString::asprintf("%.2d:%.2d", Abs / 60, Abs % 60);
   }
-  UpdateProperty(Kind, Name, Text);
+  UpdateProperty(kind, name, Text);
 }
 
-void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace Kind, const QString &Name, bool ApplyLocalBias,
-                                        std::optional<double> Value) {
-  if (!Value || !std::isfinite(*Value) || std::abs(*Value) > 3.0e6) {
-    UpdateDateTimeProperty(Kind, Name, ApplyLocalBias, QDateTime());
+void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace kind, const QString &name, bool applyLocalBias,
+                                        std::optional<double> value) {
+  if (!value || !std::isfinite(*value) || std::abs(*value) > 3.0e6) {
+    UpdateDateTimeProperty(kind, name, applyLocalBias, QDateTime());
     return;
   }
   // Day count since 30 December 1899; the fraction is the time of day.
-  const double Whole = std::trunc(*Value);
-  const qint64 Ms = qint64(std::llround(std::abs(*Value - Whole) * 86400000.0));
+  const double Whole = std::trunc(*value);
+  const qint64 Ms = qint64(std::llround(std::abs(*value - Whole) * 86400000.0));
   const QDateTime Stamp(QDate(1899, 12, 30).addDays(qint64(Whole)), QTime(0, 0), Qt::UTC);
-  UpdateDateTimeProperty(Kind, Name, ApplyLocalBias, Stamp.addMSecs(Ms));
+  UpdateDateTimeProperty(kind, name, applyLocalBias, Stamp.addMSecs(Ms));
 }
 
-bool TXMPPacket::RemoveProperty(TXMPKnownNamespace Kind, const QString &Name) {
+bool TXMPPacket::RemoveProperty(TXMPKnownNamespace kind, const QString &name) {
   TXMPSchema *Schema;
-  return FindSchema(Kind, Schema) && Schema->RemoveProperty(Name);
+  return FindSchema(kind, Schema) && Schema->RemoveProperty(name);
 }
 
-void TXMPPacket::RemoveProperties(TXMPKnownNamespace Kind, const QStringList &Names) {
+void TXMPPacket::RemoveProperties(TXMPKnownNamespace kind, const QStringList &names) {
   TXMPSchema *Schema;
-  if (FindSchema(Kind, Schema)) Schema->RemoveProperties(Names);
+  if (FindSchema(kind, Schema)) Schema->RemoveProperties(names);
 }

@@ -65,10 +65,10 @@ enum TXMPWritePolicy { xwAlwaysUpdate, xwUpdateIfExists, xwRemove };
 inline constexpr char MetadataLibraryVersion[] = "1.5.1";
 
 // The preferred prefix and the namespace URI of a known kind (empty for xsUnknown).
-QString XMPNamespacePreferredPrefix(TXMPNamespace Kind);
-QString XMPNamespaceURI(TXMPNamespace Kind);
+QString XMPNamespacePreferredPrefix(TXMPNamespace kind);
+QString XMPNamespaceURI(TXMPNamespace kind);
 // The kind of a URI, compared without regard to case; xsUnknown when not known.
-TXMPNamespace XMPNamespaceFromURI(const QString &URI);
+TXMPNamespace XMPNamespaceFromURI(const QString &uri);
 
 class EInvalidXMPPacket : public EMirnExifException {
  public:
@@ -77,7 +77,7 @@ class EInvalidXMPPacket : public EMirnExifException {
 
 class EInvalidXMPOperation : public EMirnExifException {
  public:
-  explicit EInvalidXMPOperation(const char *Message) : EMirnExifException(Message) {}
+  explicit EInvalidXMPOperation(const char *message) : EMirnExifException(message) {}
 };
 
 class TXMPPacket;
@@ -89,17 +89,17 @@ class TXMPProperty;
 class TXMPNamespaceInfo {
  public:
   TXMPNamespaceInfo() = default;
-  explicit TXMPNamespaceInfo(TXMPNamespace Kind) : FKind(Kind) {}
-  TXMPNamespaceInfo(const QString &Prefix, const QString &URI);
+  explicit TXMPNamespaceInfo(TXMPNamespace kind) : FKind(kind) {}
+  TXMPNamespaceInfo(const QString &prefix, const QString &uri);
 
   TXMPNamespace Kind() const { return FKind; }
   QString Prefix() const;
   QString URI() const;
-  void SetPrefix(const QString &Value);  // raises OnChange when it differs
+  void SetPrefix(const QString &value);  // raises OnChange when it differs
   // Takes over a node's prefix and URI (see the .cpp for the rules).
-  void TakeOver(const QString &Prefix, const QString &URI);
+  void TakeOver(const QString &prefix, const QString &uri);
   // Copies kind, prefix and URI (not the event).
-  void Assign(const TXMPNamespaceInfo &Source);
+  void Assign(const TXMPNamespaceInfo &source);
 
   std::function<void()> OnChange;
 
@@ -125,42 +125,42 @@ class TXMPProperty {
 
   QString Name() const { return FName; }
   TXMPPropertyKind Kind() const { return FKind; }
-  void SetKind(TXMPPropertyKind Value);
+  void SetKind(TXMPPropertyKind value);
   int SubPropertyCount() const { return int(FSubProperties.size()); }
-  void SetSubPropertyCount(int Value);
-  TXMPProperty *SubProperty(int Index) const;
+  void SetSubPropertyCount(int value);
+  TXMPProperty *SubProperty(int index) const;
   bool HasNamedSubProperties() const;
   bool SupportsSubProperties() const;
 
-  TXMPProperty *AddSubProperty(const QString &Name);
-  bool FindSubProperty(const QString &Name, TXMPProperty *&Property) const;
-  bool RemoveSubProperty(const QString &Name);
+  TXMPProperty *AddSubProperty(const QString &name);
+  bool FindSubProperty(const QString &name, TXMPProperty *&property) const;
+  bool RemoveSubProperty(const QString &name);
 
-  QString ReadValue(const QString &Default = QString()) const;
-  QString ReadValue(const char *Default) const { return ReadValue(QString::fromUtf8(Default)); }
-  int ReadValue(int Default) const;
-  bool ReadValue(bool Default) const;
-  void WriteValue(const QString &Value);
-  void WriteValue(const char *Value) { WriteValue(QString::fromUtf8(Value)); }
-  void WriteValue(int Value);
-  void WriteValue(bool Value);
+  QString ReadValue(const QString &fallback = QString()) const;
+  QString ReadValue(const char *fallback) const { return ReadValue(QString::fromUtf8(fallback)); }
+  int ReadValue(int fallback) const;
+  bool ReadValue(bool fallback) const;
+  void WriteValue(const QString &value);
+  void WriteValue(const char *value) { WriteValue(QString::fromUtf8(value)); }
+  void WriteValue(int value);
+  void WriteValue(bool value);
   // Finds or adds the named sub-property and writes the value into it.
-  void UpdateSubProperty(const QString &Name, TXMPPropertyKind SubKind, const QString &Value);
-  void UpdateSubProperty(const QString &Name, const QString &Value);
-  void UpdateSubProperty(const QString &Name, const char *Value) { UpdateSubProperty(Name, QString::fromUtf8(Value)); }
-  void UpdateSubProperty(const QString &Name, int Value);
-  void UpdateSubProperty(const QString &Name, bool Value);
+  void UpdateSubProperty(const QString &name, TXMPPropertyKind subKind, const QString &value);
+  void UpdateSubProperty(const QString &name, const QString &value);
+  void UpdateSubProperty(const QString &name, const char *value) { UpdateSubProperty(name, QString::fromUtf8(value)); }
+  void UpdateSubProperty(const QString &name, int value);
+  void UpdateSubProperty(const QString &name, bool value);
 
   // Range-for over the sub-properties.
   class Iterator {
    public:
-    explicit Iterator(PropertyList::const_iterator It) : FIt(It) {}
+    explicit Iterator(PropertyList::const_iterator it) : FIt(it) {}
     TXMPProperty *operator*() const { return FIt->get(); }
     Iterator &operator++() {
       ++FIt;
       return *this;
     }
-    bool operator!=(const Iterator &Other) const { return FIt != Other.FIt; }
+    bool operator!=(const Iterator &other) const { return FIt != other.FIt; }
 
    private:
     PropertyList::const_iterator FIt;
@@ -172,10 +172,10 @@ class TXMPProperty {
   friend class TXMPSchema;
   friend class TXMPPacket;
   friend class TXMPLoader;
-  TXMPProperty(TXMPSchema *Schema, TXMPProperty *ParentProperty);
+  TXMPProperty(TXMPSchema *schema, TXMPProperty *parentProperty);
   void Changed();
-  TXMPProperty *NewSubProperty(const QString &Name);
-  QString GenerateSubPropertyName(int Index) const;
+  TXMPProperty *NewSubProperty(const QString &name);
+  QString GenerateSubPropertyName(int index) const;
 
   QString FName;
   TXMPPropertyKind FKind = xpSimple;
@@ -196,19 +196,19 @@ class TXMPSchema {
   TXMPPacket *Owner() const { return FOwner; }
   TXMPNamespace Kind() const { return FNamespaceInfo.Kind(); }
   QString PreferredPrefix() const { return FNamespaceInfo.Prefix(); }
-  void SetPreferredPrefix(const QString &Value) { FNamespaceInfo.SetPrefix(Value); }
+  void SetPreferredPrefix(const QString &value) { FNamespaceInfo.SetPrefix(value); }
   QString URI() const { return FNamespaceInfo.URI(); }
   const TXMPNamespaceInfo &NamespaceInfo() const { return FNamespaceInfo; }
 
   int PropertyCount() const { return int(FProperties.size()); }
-  TXMPProperty *Property(int Index) const;
+  TXMPProperty *Property(int index) const;
   // Raises EInvalidXMPOperation when the schema has no prefix yet.
-  TXMPProperty *AddProperty(const QString &Name);
+  TXMPProperty *AddProperty(const QString &name);
   // Exact, case-sensitive name; the first match.
-  bool FindProperty(const QString &Name, TXMPProperty *&Property) const;
-  TXMPProperty *FindOrAddProperty(const QString &Name);
-  bool RemoveProperty(const QString &Name);
-  int RemoveProperties(const QStringList &Names);
+  bool FindProperty(const QString &name, TXMPProperty *&property) const;
+  TXMPProperty *FindOrAddProperty(const QString &name);
+  bool RemoveProperty(const QString &name);
+  int RemoveProperties(const QStringList &names);
 
   TXMPProperty::Iterator begin() const { return TXMPProperty::Iterator(FProperties.cbegin()); }
   TXMPProperty::Iterator end() const { return TXMPProperty::Iterator(FProperties.cend()); }
@@ -217,7 +217,7 @@ class TXMPSchema {
   friend class TXMPPacket;
   friend class TXMPProperty;
   friend class TXMPLoader;
-  TXMPSchema(TXMPPacket *Owner, const TXMPNamespaceInfo &Info);
+  TXMPSchema(TXMPPacket *owner, const TXMPNamespaceInfo &info);
   void Changed();
 
   TXMPNamespaceInfo FNamespaceInfo;
@@ -228,8 +228,8 @@ class TXMPSchema {
 
 class TXMPPacket {
  public:
-  using TChangeEvent = std::function<void(TXMPPacket &Sender)>;
-  using TLoadErrorEvent = std::function<void(TXMPPacket &Sender, QIODevice &Source)>;
+  using TChangeEvent = std::function<void(TXMPPacket &sender)>;
+  using TLoadErrorEvent = std::function<void(TXMPPacket &sender, QIODevice &source)>;
 
   TXMPPacket();
   virtual ~TXMPPacket();
@@ -238,69 +238,69 @@ class TXMPPacket {
 
   // Null clears; a lazy source hands over its block unparsed; otherwise the
   // source's RawXML is loaded.
-  void Assign(const TXMPPacket *Source);
-  void Assign(const QStringList &Lines);  // the lines' text as UTF-8
+  void Assign(const TXMPPacket *source);
+  void Assign(const QStringList &lines);  // the lines' text as UTF-8
   void Clear();
 
-  bool FindSchema(const QString &URI, TXMPSchema *&Schema);
-  bool FindSchema(TXMPKnownNamespace Kind, TXMPSchema *&Schema);
-  TXMPSchema *FindOrAddSchema(const QString &URI);
-  TXMPSchema *FindOrAddSchema(TXMPKnownNamespace Kind);
+  bool FindSchema(const QString &uri, TXMPSchema *&schema);
+  bool FindSchema(TXMPKnownNamespace kind, TXMPSchema *&schema);
+  TXMPSchema *FindOrAddSchema(const QString &uri);
+  TXMPSchema *FindOrAddSchema(TXMPKnownNamespace kind);
   int SchemaCount();
-  TXMPSchema *Schema(int Index);        // in URI order
+  TXMPSchema *Schema(int index);        // in URI order
   std::vector<TXMPSchema *> Schemas();  // for range-for, in URI order
 
   // Raises EInvalidXMPPacket "XMP packet is not valid" (or calls OnLoadError).
-  void LoadFromStream(QIODevice &Stream);
-  bool TryLoadFromStream(QIODevice &Stream);
-  void LoadFromBytes(const QByteArray &Bytes);
-  bool TryLoadFromBytes(const QByteArray &Bytes);
+  void LoadFromStream(QIODevice &stream);
+  bool TryLoadFromStream(QIODevice &stream);
+  void LoadFromBytes(const QByteArray &bytes);
+  bool TryLoadFromBytes(const QByteArray &bytes);
   // JPEG (first XMP APP1), Photoshop (block 1060) or TIFF (tag 700); false
   // when the stream is none of them.
-  bool LoadFromGraphic(QIODevice &Stream);
-  bool LoadFromGraphic(const QString &FileName);
-  void LoadFromJPEG(QIODevice &Stream);
-  void LoadFromJPEG(const QString &FileName);
-  void LoadFromFile(const QString &FileName);  // a bare packet
+  bool LoadFromGraphic(QIODevice &stream);
+  bool LoadFromGraphic(const QString &fileName);
+  void LoadFromJPEG(QIODevice &stream);
+  void LoadFromJPEG(const QString &fileName);
+  void LoadFromFile(const QString &fileName);  // a bare packet
 
   // The cached text, else the lazy block's bytes, else a generated packet;
   // never the APP1 signature.
-  void SaveToStream(QIODevice &Stream) const;
+  void SaveToStream(QIODevice &stream) const;
   QByteArray SaveToBytes() const;
-  void SaveToFile(const QString &FileName) const;
-  // Rewrites a JPEG read from InStream's position with this packet in its XMP
+  void SaveToFile(const QString &fileName) const;
+  // Rewrites a JPEG read from inStream's position with this packet in its XMP
   // APP1 segment (replacing the first one, else after the JFIF and EXIF ones);
   // an empty packet removes the XMP segments.
-  void SaveToGraphic(QIODevice &InStream, QIODevice &OutStream) const;
-  void SaveToGraphic(const QString &FileName) const;
+  void SaveToGraphic(QIODevice &inStream, QIODevice &outStream) const;
+  void SaveToGraphic(const QString &fileName) const;
   void ResetRawXMLCache();
 
-  bool RemoveProperty(TXMPKnownNamespace Kind, const QString &Name);
-  void RemoveProperties(TXMPKnownNamespace Kind, const QStringList &Names);
-  void UpdateProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value, TXMPPropertyKind PropKind);
-  void UpdateProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value);
-  void UpdateProperty(TXMPKnownNamespace Kind, const QString &Name, int Value);
-  void UpdateBagProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value);
-  void UpdateBagProperty(TXMPKnownNamespace Kind, const QString &Name, const QStringList &Values);
-  void UpdateSeqProperty(TXMPKnownNamespace Kind, const QString &Name, const QString &Value);
-  void UpdateSeqProperty(TXMPKnownNamespace Kind, const QString &Name, const QStringList &Values);
+  bool RemoveProperty(TXMPKnownNamespace kind, const QString &name);
+  void RemoveProperties(TXMPKnownNamespace kind, const QStringList &names);
+  void UpdateProperty(TXMPKnownNamespace kind, const QString &name, const QString &value, TXMPPropertyKind propKind);
+  void UpdateProperty(TXMPKnownNamespace kind, const QString &name, const QString &value);
+  void UpdateProperty(TXMPKnownNamespace kind, const QString &name, int value);
+  void UpdateBagProperty(TXMPKnownNamespace kind, const QString &name, const QString &value);
+  void UpdateBagProperty(TXMPKnownNamespace kind, const QString &name, const QStringList &values);
+  void UpdateSeqProperty(TXMPKnownNamespace kind, const QString &name, const QString &value);
+  void UpdateSeqProperty(TXMPKnownNamespace kind, const QString &name, const QStringList &values);
   // An invalid (or missing) value removes the property.
-  void UpdateDateTimeProperty(TXMPKnownNamespace Kind, const QString &Name, bool ApplyLocalBias,
-                              const QDateTime &Value);
+  void UpdateDateTimeProperty(TXMPKnownNamespace kind, const QString &name, bool applyLocalBias,
+                              const QDateTime &value);
   // The same from a day count since 30 December 1899.
-  void UpdateDateTimeProperty(TXMPKnownNamespace Kind, const QString &Name, bool ApplyLocalBias,
-                              std::optional<double> Value);
+  void UpdateDateTimeProperty(TXMPKnownNamespace kind, const QString &name, bool applyLocalBias,
+                              std::optional<double> value);
 
   QString AboutAttributeValue();
-  void SetAboutAttributeValue(const QString &Value);
+  void SetAboutAttributeValue(const QString &value);
   std::shared_ptr<IMetadataBlock> DataToLazyLoad() const { return FDataToLazyLoad; }
-  void SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &Value);
+  void SetDataToLazyLoad(const std::shared_ptr<IMetadataBlock> &value);
   bool Empty() const;
   // The packet's UTF-8 text as last loaded or generated (generated and cached
   // when there is none).
   QByteArray RawXML() const;
   TXMPWritePolicy UpdatePolicy() const { return FUpdatePolicy; }
-  void SetUpdatePolicy(TXMPWritePolicy Value) { FUpdatePolicy = Value; }
+  void SetUpdatePolicy(TXMPWritePolicy value) { FUpdatePolicy = value; }
 
   TChangeEvent OnChange;
   TLoadErrorEvent OnLoadError;
@@ -310,16 +310,16 @@ class TXMPPacket {
   friend class TXMPProperty;
   friend class TXMPLoader;
   void Changed();
-  void ClearQuietly(bool KeepLazyData = false);
+  void ClearQuietly(bool keepLazyData = false);
   void NeedLazyDataParsed();
-  bool TryParse(const QByteArray &Bytes);
+  bool TryParse(const QByteArray &bytes);
   QByteArray Generate() const;
-  TXMPSchema *FindOrAddSchemaNoParse(const QString &URI);
-  int SchemaIndex(const QString &URI, bool &Found) const;
-  bool CoreUpdate(TXMPKnownNamespace Kind, const QString &Name, const QString &Value, TXMPPropertyKind PropKind,
-                  TXMPWritePolicy Policy);
-  void UpdateArrayProperty(TXMPKnownNamespace Kind, const QString &Name, const QStringList &Values,
-                           TXMPPropertyKind PropKind);
+  TXMPSchema *FindOrAddSchemaNoParse(const QString &uri);
+  int SchemaIndex(const QString &uri, bool &found) const;
+  bool CoreUpdate(TXMPKnownNamespace kind, const QString &name, const QString &value, TXMPPropertyKind propKind,
+                  TXMPWritePolicy policy);
+  void UpdateArrayProperty(TXMPKnownNamespace kind, const QString &name, const QStringList &values,
+                           TXMPPropertyKind propKind);
 
   std::vector<std::unique_ptr<TXMPSchema>> FSchemas;  // sorted by URI, ignoring case
   QString FAboutAttributeValue;

@@ -16,11 +16,11 @@ namespace {
 
 // XML text: the five special characters as entities, CR as a character
 // reference so it survives, and characters XML cannot carry at all dropped.
-QString EscapeXML(const QString &Text) {
+QString EscapeXML(const QString &text) {
   QString Out;
-  Out.reserve(Text.size());
-  for (qsizetype I = 0; I < Text.size(); ++I) {
-    const QChar C = Text[I];
+  Out.reserve(text.size());
+  for (qsizetype I = 0; I < text.size(); ++I) {
+    const QChar C = text[I];
     switch (C.unicode()) {
       case '&':
         Out += QLatin1String("&amp;");
@@ -46,9 +46,9 @@ QString EscapeXML(const QString &Text) {
     const char16_t U = C.unicode();
     if (U < 0x20 && U != '\t' && U != '\n') continue;
     if (U == 0xFFFE || U == 0xFFFF) continue;
-    if (C.isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
+    if (C.isHighSurrogate() && I + 1 < text.size() && text[I + 1].isLowSurrogate()) {
       Out += C;
-      Out += Text[++I];
+      Out += text[++I];
       continue;
     }
     if (C.isSurrogate()) continue;
@@ -59,8 +59,8 @@ QString EscapeXML(const QString &Text) {
 
 }  // namespace
 
-QByteArray XMPInternal::WithoutSignature(const QByteArray &Bytes) {
-  return Bytes.startsWith(XMPSegmentHeader) ? Bytes.mid(XMPSegmentHeader.size()) : Bytes;
+QByteArray XMPInternal::WithoutSignature(const QByteArray &bytes) {
+  return bytes.startsWith(XMPSegmentHeader) ? bytes.mid(XMPSegmentHeader.size()) : bytes;
 }
 
 QByteArray TXMPPacket::RawXML() const {
@@ -72,14 +72,14 @@ QByteArray TXMPPacket::RawXML() const {
 
 void TXMPPacket::ResetRawXMLCache() { FRawXMLCache.clear(); }
 
-void TXMPPacket::SaveToStream(QIODevice &Stream) const {
+void TXMPPacket::SaveToStream(QIODevice &stream) const {
   if (FRawXMLCache.isEmpty() && FDataToLazyLoad) {
-    WriteRawBytes(Stream, WithoutSignature(FLazyBytes));
+    WriteRawBytes(stream, WithoutSignature(FLazyBytes));
     return;
   }
   const QByteArray Bytes = RawXML();
-  WriteRawBytes(Stream, Bytes);
-  if (!Bytes.endsWith(' ')) WriteByte(Stream, ' ');
+  WriteRawBytes(stream, Bytes);
+  if (!Bytes.endsWith(' ')) WriteByte(stream, ' ');
 }
 
 QByteArray TXMPPacket::SaveToBytes() const {
@@ -89,17 +89,17 @@ QByteArray TXMPPacket::SaveToBytes() const {
   return Buffer.data();
 }
 
-void TXMPPacket::SaveToFile(const QString &FileName) const { WriteWholeFile(FileName, SaveToBytes()); }
+void TXMPPacket::SaveToFile(const QString &fileName) const { WriteWholeFile(fileName, SaveToBytes()); }
 
-void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
-  if (!HasJPEGHeader(InStream)) throw EUnsupportedGraphicFormat();
-  const qint64 Start = InStream.pos();
+void TXMPPacket::SaveToGraphic(QIODevice &inStream, QIODevice &dest) const {
+  if (!HasJPEGHeader(inStream)) throw EUnsupportedGraphicFormat();
+  const qint64 Start = inStream.pos();
   // Where the XMP goes: in place of the first XMP segment, else before the
   // first segment that is neither JFIF nor EXIF.
   std::vector<std::shared_ptr<IFoundJPEGSegment>> XMPSegments;
   qint64 InsertPos = -1;
   {
-    auto Parser = JPEGHeader(InStream, TJPEGMarkers::All());
+    auto Parser = JPEGHeader(inStream, TJPEGMarkers::All());
     while (Parser->MoveNext()) {
       auto Segment = Parser->Current();
       if (Segment->MarkerNum() == jmApp1 && Segment->IsXMPBlock(true)) {
@@ -112,7 +112,7 @@ void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
       if (Segment->MarkerNum() == jmSOS) break;
     }
   }
-  if (InsertPos < 0) InsertPos = InStream.size();
+  if (InsertPos < 0) InsertPos = inStream.size();
   // Made before anything is written: a packet too large for a segment
   // raises before anything reaches Dest.
   QByteArray NewSegment;
@@ -128,17 +128,17 @@ void TXMPPacket::SaveToGraphic(QIODevice &InStream, QIODevice &Dest) const {
     Edits.push_back(TJPEGSegmentEdit::Insert(InsertPos, NewSegment));
   QBuffer OutStream;
   OutStream.open(QIODevice::WriteOnly);
-  InStream.seek(Start);
-  RewriteJPEGSegments(InStream, OutStream, std::move(Edits));
-  WriteRawBytes(Dest, OutStream.data());
+  inStream.seek(Start);
+  RewriteJPEGSegments(inStream, OutStream, std::move(Edits));
+  WriteRawBytes(dest, OutStream.data());
 }
 
-void TXMPPacket::SaveToGraphic(const QString &FileName) const {
-  TReadBuffer In(ReadWholeFile(FileName));
+void TXMPPacket::SaveToGraphic(const QString &fileName) const {
+  TReadBuffer In(ReadWholeFile(fileName));
   QBuffer Out;
   Out.open(QIODevice::WriteOnly);
   SaveToGraphic(In, Out);
-  WriteWholeFile(FileName, Out.data());
+  WriteWholeFile(fileName, Out.data());
 }
 
 // ---------------------------------------------------------------------------
@@ -153,20 +153,20 @@ class TPacketWriter {
   // Every namespace the schema's properties use is declared on their
   // rdf:Description: some readers take a declaration on a nested element
   // for broken markup.
-  void Schema(const TXMPSchema &Schema, const QString &About) {
+  void Schema(const TXMPSchema &schema, const QString &about) {
     FDeclared.clear();
     FDeclared.emplace_back(QStringLiteral("x"), QStringLiteral("adobe:ns:meta/"));
     FDeclared.emplace_back(QStringLiteral("rdf"), XMPNamespaceURI(xsRDF));
     FDeclared.emplace_back(QStringLiteral("xml"), QStringLiteral("http://www.w3.org/XML/1998/namespace"));
     FDeclared.emplace_back(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/xmlns/"));
     const size_t Reserved = FDeclared.size();
-    PrefixOf(Schema.NamespaceInfo());
-    for (const TXMPProperty *Property : Schema) Declare(*Property, Schema.NamespaceInfo());
-    Text += QStringLiteral("\t\t<rdf:Description rdf:about=\"%1\"").arg(EscapeXML(About));
+    PrefixOf(schema.NamespaceInfo());
+    for (const TXMPProperty *Property : schema) Declare(*Property, schema.NamespaceInfo());
+    Text += QStringLiteral("\t\t<rdf:Description rdf:about=\"%1\"").arg(EscapeXML(about));
     for (size_t I = Reserved; I < FDeclared.size(); ++I)
       Text += QStringLiteral(" xmlns:%1=\"%2\"").arg(FDeclared[I].first, EscapeXML(FDeclared[I].second));
     Text += QLatin1String(">\n");
-    for (TXMPProperty *Property : Schema) Write(*Property, 3, Schema.NamespaceInfo());
+    for (TXMPProperty *Property : schema) Write(*Property, 3, schema.NamespaceInfo());
     Text += QLatin1String("\t\t</rdf:Description>\n");
   }
 
@@ -178,10 +178,10 @@ class TPacketWriter {
   // The namespace's own prefix where it is free (or already stands for the
   // same URI); else the prefix the URI already has here, else a new one. A
   // namespace loaded without a prefix (a default namespace) gets one too.
-  QString PrefixOf(const TXMPNamespaceInfo &Info) {
-    const QString Wanted = Info.Prefix(), URI = Info.URI();
-    const auto Bound = [&](const QString &Prefix) {
-      return std::find_if(FDeclared.begin(), FDeclared.end(), [&](const auto &D) { return D.first == Prefix; });
+  QString PrefixOf(const TXMPNamespaceInfo &info) {
+    const QString Wanted = info.Prefix(), URI = info.URI();
+    const auto Bound = [&](const QString &prefix) {
+      return std::find_if(FDeclared.begin(), FDeclared.end(), [&](const auto &d) { return d.first == prefix; });
     };
     auto It = Wanted.isEmpty() ? FDeclared.end() : Bound(Wanted);
     if (!Wanted.isEmpty() && It == FDeclared.end()) {
@@ -197,18 +197,18 @@ class TPacketWriter {
     return Fresh;
   }
 
-  void Declare(const TXMPProperty &Property, const TXMPNamespaceInfo &Inherited) {
-    const TXMPNamespaceInfo &Own = OwnNamespace(Property, Inherited);
-    if (!Property.IsArrayItem()) PrefixOf(Own);
-    for (const TXMPProperty *Sub : Property) Declare(*Sub, Own);
+  void Declare(const TXMPProperty &property, const TXMPNamespaceInfo &inherited) {
+    const TXMPNamespaceInfo &Own = OwnNamespace(property, inherited);
+    if (!property.IsArrayItem()) PrefixOf(Own);
+    for (const TXMPProperty *Sub : property) Declare(*Sub, Own);
   }
 
-  static const TXMPNamespaceInfo &OwnNamespace(const TXMPProperty &Property, const TXMPNamespaceInfo &Inherited) {
-    return Property.ParentNamespace() ? Inherited : Property.NamespaceInfo();
+  static const TXMPNamespaceInfo &OwnNamespace(const TXMPProperty &property, const TXMPNamespaceInfo &inherited) {
+    return property.ParentNamespace() ? inherited : property.NamespaceInfo();
   }
 
-  static QString ContainerName(TXMPPropertyKind Kind) {
-    switch (Kind) {
+  static QString ContainerName(TXMPPropertyKind kind) {
+    switch (kind) {
       case xpAltArray:
         return QStringLiteral("rdf:Alt");
       case xpBagArray:
@@ -221,18 +221,18 @@ class TPacketWriter {
   }
 
   // A property in its parent's namespace is written with the parent's
-  // prefix as it is now (Inherited), so a renamed schema prefix reaches it.
-  void Write(const TXMPProperty &Property, int Depth, const TXMPNamespaceInfo &Inherited) {
-    const QString T(Depth, QLatin1Char('\t'));
-    const bool Item = Property.IsArrayItem();
-    const TXMPNamespaceInfo &Own = OwnNamespace(Property, Inherited);
-    const QString Q = Item ? QString() : PrefixOf(Own) + QLatin1Char(':') + Property.Name();
+  // prefix as it is now (inherited), so a renamed schema prefix reaches it.
+  void Write(const TXMPProperty &property, int depth, const TXMPNamespaceInfo &inherited) {
+    const QString T(depth, QLatin1Char('\t'));
+    const bool Item = property.IsArrayItem();
+    const TXMPNamespaceInfo &Own = OwnNamespace(property, inherited);
+    const QString Q = Item ? QString() : PrefixOf(Own) + QLatin1Char(':') + property.Name();
     QString L;
-    if (Item && Property.ParentProperty()->Kind() == xpAltArray)
-      L = QStringLiteral(" xml:lang=\"%1\"").arg(EscapeXML(Property.Name()));
+    if (Item && property.ParentProperty()->Kind() == xpAltArray)
+      L = QStringLiteral(" xml:lang=\"%1\"").arg(EscapeXML(property.Name()));
     if (Item) Text += T + QLatin1String("<rdf:li") + L + QLatin1Char('>');
-    if (Property.Kind() == xpSimple) {
-      const QString Value = EscapeXML(Property.ReadValue());
+    if (property.Kind() == xpSimple) {
+      const QString Value = EscapeXML(property.ReadValue());
       if (Item)
         Text += Value + QLatin1String("</rdf:li>\n");
       else
@@ -243,9 +243,9 @@ class TPacketWriter {
       Text += QLatin1Char('\n');
     else
       Text += T + QLatin1Char('<') + Q + QLatin1String(">\n");
-    const QString C = ContainerName(Property.Kind());
+    const QString C = ContainerName(property.Kind());
     Text += T + QLatin1String("\t<") + C + QLatin1String(">\n");
-    for (TXMPProperty *Sub : Property) Write(*Sub, Depth + 2, Own);
+    for (TXMPProperty *Sub : property) Write(*Sub, depth + 2, Own);
     Text += T + QLatin1String("\t</") + C + QLatin1String(">\n");
     Text += T + QLatin1String("</") + (Item ? QStringLiteral("rdf:li") : Q) + QLatin1String(">\n");
   }

@@ -18,14 +18,14 @@
 #include <unistd.h>
 #endif
 
-size_t qHash(const TFileIdentity& Identity, size_t Seed) noexcept {
-  return qHashMulti(Seed, Identity.Device, Identity.Index, Identity.Valid);
+size_t qHash(const TFileIdentity& identity, size_t seed) noexcept {
+  return qHashMulti(seed, identity.Device, identity.Index, identity.Valid);
 }
 
-QString SystemErrorText(int Code) { return qt_error_string(Code); }
+QString SystemErrorText(int code) { return qt_error_string(code); }
 
-QString NotAFileText(TEntryKind Kind) {
-  switch (Kind) {
+QString NotAFileText(TEntryKind kind) {
+  switch (kind) {
 #ifdef Q_OS_WIN
     case ekMissing:
       return SystemErrorText(ERROR_FILE_NOT_FOUND);
@@ -54,15 +54,15 @@ QString NameTakenText() {
 #endif
 }
 
-bool SameFile(const QString& A, const QString& B) {
-  const TFileIdentity a = FileStatus(A).Identity;
-  return a.Valid && a == FileStatus(B).Identity;
+bool SameFile(const QString& a, const QString& b) {
+  const TFileIdentity identity = FileStatus(a).Identity;
+  return identity.Valid && identity == FileStatus(b).Identity;
 }
 
-QString ShownFileName(const QByteArray& Raw) {
+QString ShownFileName(const QByteArray& raw) {
   QString out;
-  const auto* b = reinterpret_cast<const unsigned char*>(Raw.constData());
-  const qsizetype n = Raw.size();
+  const auto* b = reinterpret_cast<const unsigned char*>(raw.constData());
+  const qsizetype n = raw.size();
   for (qsizetype i = 0; i < n;) {
     const unsigned char c = b[i];
     int length = 0;
@@ -103,10 +103,10 @@ std::wstring Native(const QString& path) { return QDir::toNativeSeparators(path)
 
 }  // namespace
 
-TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
+TFileStatus FileStatus(const QString& path, bool followLinks) {
   TFileStatus s;
-  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (FollowLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  HANDLE h = CreateFileW(Native(Path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE h = CreateFileW(Native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     s.Error = SystemErrorText(int(GetLastError()));
@@ -115,7 +115,7 @@ TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(h, &info)) {
     s.Identity = {info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
-    if (!FollowLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (!followLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
       s.Kind = ekLink;
     else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       s.Kind = ekFolder;
@@ -128,17 +128,17 @@ TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
   return s;
 }
 
-bool EntryExists(const QString& Path) { return GetFileAttributesW(Native(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool EntryExists(const QString& path) { return GetFileAttributesW(Native(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool OpenForReading(QFile& File, const QString& Path, QString* Error) {
-  const TFileStatus s = FileStatus(Path);
+bool OpenForReading(QFile& file, const QString& path, QString* error) {
+  const TFileStatus s = FileStatus(path);
   if (s.Kind != ekFile) {
-    if (Error) *Error = s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind);
+    if (error) *error = s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind);
     return false;
   }
-  File.setFileName(Path);
-  if (!File.open(QIODevice::ReadOnly)) {
-    if (Error) *Error = File.errorString();
+  file.setFileName(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
     return false;
   }
   return true;
@@ -150,14 +150,14 @@ struct TFolder::TData {
   bool Open = false;
 };
 
-TFolder::TFolder(const QString& Path) : D(std::make_unique<TData>()) {
-  D->Path = Path.endsWith(QLatin1Char('/')) || Path.endsWith(QLatin1Char('\\')) ? Path : Path + QLatin1Char('/');
+TFolder::TFolder(const QString& path) : D(std::make_unique<TData>()) {
+  D->Path = path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')) ? path : path + QLatin1Char('/');
   const TFileStatus s = FileStatus(D->Path);
   D->Open = s.Kind == ekFolder;
   D->Identity = s.Identity;
 }
 
-TFolder::TFolder(const TFolder& Parent, const TFolderEntry& Entry) : TFolder(Parent.D->Path + Entry.Name) {}
+TFolder::TFolder(const TFolder& parent, const TFolderEntry& entry) : TFolder(parent.D->Path + entry.Name) {}
 
 TFolder::~TFolder() = default;
 
@@ -165,13 +165,13 @@ bool TFolder::IsOpen() const { return D->Open; }
 
 TFileIdentity TFolder::Identity() const { return D->Identity; }
 
-std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& KeepGoing) const {
+std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& keepGoing) const {
   std::vector<TFolderEntry> out;
   if (!D->Open) return out;
   const QFileInfoList infos = QDir(D->Path).entryInfoList(
       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
   for (const QFileInfo& info : infos) {
-    if (out.size() % 256 == 255 && KeepGoing && !KeepGoing()) break;
+    if (out.size() % 256 == 255 && keepGoing && !keepGoing()) break;
     TFolderEntry e;
     e.Name = info.fileName();
     const TFileStatus s = FileStatus(D->Path + e.Name);
@@ -197,11 +197,11 @@ TFileIdentity IdentityOf(const struct stat& st) { return {quint64(st.st_dev), qu
 
 }  // namespace
 
-TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
+TFileStatus FileStatus(const QString& path, bool followLinks) {
   TFileStatus s;
   struct stat st;
-  const QByteArray name = QFile::encodeName(Path);
-  if ((FollowLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
+  const QByteArray name = QFile::encodeName(path);
+  if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
     s.Error = SystemErrorText(errno);
     return s;
   }
@@ -211,48 +211,48 @@ TFileStatus FileStatus(const QString& Path, bool FollowLinks) {
   return s;
 }
 
-bool EntryExists(const QString& Path) {
+bool EntryExists(const QString& path) {
   struct stat st;
-  return ::lstat(QFile::encodeName(Path).constData(), &st) == 0;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-bool OpenForReading(QFile& File, const QString& Path, QString* Error) {
+bool OpenForReading(QFile& file, const QString& path, QString* error) {
   // Non-blocking, so that opening a pipe does not wait for a writer; fstat
   // then tells what was opened, whatever happened to the name meanwhile.
-  const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (Error) *Error = SystemErrorText(errno);
+    if (error) *error = SystemErrorText(errno);
     return false;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    if (Error) *Error = SystemErrorText(errno);
+    if (error) *error = SystemErrorText(errno);
     ::close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    if (Error) *Error = NotAFileText(KindOf(st.st_mode));
+    if (error) *error = NotAFileText(KindOf(st.st_mode));
     ::close(fd);
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (!ReadOnHandle(File, fd)) {
-    if (Error) *Error = File.errorString();
+  if (!ReadOnHandle(file, fd)) {
+    if (error) *error = file.errorString();
     return false;
   }
   return true;
 }
 
-bool ReadOnHandle(QFile& File, int Fd) {
+bool ReadOnHandle(QFile& file, int fd) {
   // The handle is closed by the code that opened it, never inside the
   // library: a thread checker that does not look inside the library would
   // otherwise take the next file given the same number for a race.
-  if (!File.open(Fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-    ::close(Fd);
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    ::close(fd);
     return false;
   }
   QObject::connect(
-      &File, &QIODevice::aboutToClose, &File, [Fd] { ::close(Fd); }, Qt::SingleShotConnection);
+      &file, &QIODevice::aboutToClose, &file, [fd] { ::close(fd); }, Qt::SingleShotConnection);
   return true;
 }
 
@@ -267,12 +267,12 @@ struct TFolder::TData {
   }
 };
 
-TFolder::TFolder(const QString& Path) : D(std::make_unique<TData>()) {
-  D->Take(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+TFolder::TFolder(const QString& path) : D(std::make_unique<TData>()) {
+  D->Take(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-TFolder::TFolder(const TFolder& Parent, const TFolderEntry& Entry) : D(std::make_unique<TData>()) {
-  if (Parent.D->Fd >= 0) D->Take(::openat(Parent.D->Fd, Entry.Raw.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+TFolder::TFolder(const TFolder& parent, const TFolderEntry& entry) : D(std::make_unique<TData>()) {
+  if (parent.D->Fd >= 0) D->Take(::openat(parent.D->Fd, entry.Raw.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 TFolder::~TFolder() {
@@ -283,7 +283,7 @@ bool TFolder::IsOpen() const { return D->Fd >= 0; }
 
 TFileIdentity TFolder::Identity() const { return D->Identity; }
 
-std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& KeepGoing) const {
+std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& keepGoing) const {
   std::vector<TFolderEntry> out;
   if (D->Fd < 0) return out;
   const int fd = ::dup(D->Fd);
@@ -297,7 +297,7 @@ std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& KeepGoin
   while (const dirent* d = ::readdir(dir)) {
     const char* raw = d->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
-    if (out.size() % 256 == 255 && KeepGoing && !KeepGoing()) break;
+    if (out.size() % 256 == 255 && keepGoing && !keepGoing()) break;
     TFolderEntry e;
     e.Raw = QByteArray(raw);
     e.Name = QFile::decodeName(e.Raw);

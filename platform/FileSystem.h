@@ -25,7 +25,7 @@ struct TFileIdentity {
   bool operator==(const TFileIdentity&) const = default;
 };
 
-size_t qHash(const TFileIdentity& Identity, size_t Seed = 0) noexcept;
+size_t qHash(const TFileIdentity& identity, size_t seed = 0) noexcept;
 
 enum TEntryKind {
   ekMissing,  // nothing there (or a link that leads nowhere, when links are followed)
@@ -42,30 +42,30 @@ struct TFileStatus {
   QString Error;           // the system's reason when Kind is ekMissing
 };
 
-// What is at the path; FollowLinks false describes a link itself.
-TFileStatus FileStatus(const QString& Path, bool FollowLinks = true);
+// What is at the path; followLinks false describes a link itself.
+TFileStatus FileStatus(const QString& path, bool followLinks = true);
 // True when both paths name one existing file, however they are spelt
 // (another case, "..", a link).
-bool SameFile(const QString& A, const QString& B);
+bool SameFile(const QString& a, const QString& b);
 // True when anything at all has the name, a link that leads nowhere included.
-bool EntryExists(const QString& Path);
+bool EntryExists(const QString& path);
 
 // Opens an existing regular file for reading. Never waits on a pipe or a
 // device: anything but a regular file is refused. False with the system's
-// reason in Error.
-bool OpenForReading(QFile& File, const QString& Path, QString* Error = nullptr);
+// reason in error.
+bool OpenForReading(QFile& file, const QString& path, QString* error = nullptr);
 
 #ifndef Q_OS_WIN
-// Opens File for reading on a handle already open; the handle is closed when
-// the file is, or here when File cannot take it.
-bool ReadOnHandle(QFile& File, int Fd);
+// Opens file for reading on a handle already open; the handle is closed when
+// the file is, or here when file cannot take it.
+bool ReadOnHandle(QFile& file, int fd);
 #endif
 
 // The system's text for an error code (errno, or GetLastError on Windows).
-QString SystemErrorText(int Code);
+QString SystemErrorText(int code);
 // Why an entry of this kind is not read or replaced as a file ("Is a
 // directory", "Not a regular file"...); for ekMissing, that nothing is there.
-QString NotAFileText(TEntryKind Kind);
+QString NotAFileText(TEntryKind kind);
 // The text for a name that is taken ("File exists").
 QString NameTakenText();
 
@@ -81,18 +81,18 @@ struct TFolderEntry {
 // depth of a tree is not limited by the length of its paths.
 class TFolder {
  public:
-  explicit TFolder(const QString& Path);
-  // The entry (a folder, or a link to one) of Parent.
-  TFolder(const TFolder& Parent, const TFolderEntry& Entry);
+  explicit TFolder(const QString& path);
+  // The entry (a folder, or a link to one) of parent.
+  TFolder(const TFolder& parent, const TFolderEntry& entry);
   ~TFolder();
   TFolder(const TFolder&) = delete;
   TFolder& operator=(const TFolder&) = delete;
 
   bool IsOpen() const;
   TFileIdentity Identity() const;
-  // Every entry except "." and "..", in the system's order. KeepGoing is asked
+  // Every entry except "." and "..", in the system's order. keepGoing is asked
   // every few hundred entries; when it answers false the listing ends there.
-  std::vector<TFolderEntry> Entries(const std::function<bool()>& KeepGoing = {}) const;
+  std::vector<TFolderEntry> Entries(const std::function<bool()>& keepGoing = {}) const;
 
  private:
   struct TData;
@@ -100,4 +100,4 @@ class TFolder {
 };
 
 // A file name's bytes as text: valid UTF-8 decoded, every other byte as \xNN.
-QString ShownFileName(const QByteArray& Raw);
+QString ShownFileName(const QByteArray& raw);

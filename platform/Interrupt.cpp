@@ -68,11 +68,11 @@ extern "C" void OnSignal(int) { Request(); }
 
 }  // namespace
 
-TInterruptHandler::TInterruptHandler(bool ExitOnSecond, int ExitStatus, const char* Message) {
+TInterruptHandler::TInterruptHandler(bool exitOnSecond, int exitStatus, const char* message) {
   gRequests = 0;
-  gExitStatus = ExitStatus;
-  gMessage = Message ? Message : "";
-  gExitOnSecond = ExitOnSecond;
+  gExitStatus = exitStatus;
+  gMessage = message ? message : "";
+  gExitOnSecond = exitOnSecond;
 #ifdef Q_OS_WIN
   gOldInt = std::signal(SIGINT, OnSignal);
   gOldTerm = std::signal(SIGTERM, OnSignal);

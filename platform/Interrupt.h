@@ -11,10 +11,10 @@ class TInterruptHandler {
  public:
   // Catches SIGINT, SIGTERM and SIGHUP (a closed terminal; on Windows the
   // console's Ctrl-C, Ctrl-Break and close events) while it lives; the
-  // previous handling comes back after. With ExitOnSecond a second request
-  // writes Message (a line for stderr) and ends the process with ExitStatus,
+  // previous handling comes back after. With exitOnSecond a second request
+  // writes message (a line for stderr) and ends the process with exitStatus,
   // until Settle.
-  TInterruptHandler(bool ExitOnSecond, int ExitStatus, const char* Message);
+  TInterruptHandler(bool exitOnSecond, int exitStatus, const char* message);
   ~TInterruptHandler();
   TInterruptHandler(const TInterruptHandler&) = delete;
   TInterruptHandler& operator=(const TInterruptHandler&) = delete;

@@ -72,9 +72,9 @@ qint64 MappedBytes() {
 
 }  // namespace
 
-qint64 ControlGroupMemoryLimit(const QString& ProcCgroup, const QString& Root) {
+qint64 ControlGroupMemoryLimit(const QString& procCgroup, const QString& root) {
   QString unified, v1;  // the group's path in each hierarchy
-  for (const QString& line : ProcCgroup.split(QChar('\n'), Qt::SkipEmptyParts)) {
+  for (const QString& line : procCgroup.split(QChar('\n'), Qt::SkipEmptyParts)) {
     // "hierarchy:controllers:path"; the path may hold colons itself.
     const qsizetype a = line.indexOf(QChar(':')), b = a < 0 ? -1 : line.indexOf(QChar(':'), a + 1);
     if (b < 0) continue;
@@ -94,9 +94,9 @@ qint64 ControlGroupMemoryLimit(const QString& ProcCgroup, const QString& Root) {
     return limit;
   };
   qint64 limit = 0;
-  if (!unified.isNull()) limit = leastUp(Root, unified, QStringLiteral("memory.max"));
+  if (!unified.isNull()) limit = leastUp(root, unified, QStringLiteral("memory.max"));
   if (limit == 0 && !v1.isNull())
-    limit = leastUp(Root + QStringLiteral("/memory"), v1, QStringLiteral("memory.limit_in_bytes"));
+    limit = leastUp(root + QStringLiteral("/memory"), v1, QStringLiteral("memory.limit_in_bytes"));
   return limit;
 }
 

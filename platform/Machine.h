@@ -14,11 +14,11 @@ qint64 PhysicalMemoryBytes();
 // already, its data limit and its control group's memory limit. 0 when none
 // can be told.
 qint64 AvailableMemoryBytes();
-// The memory limit of the control group that ProcCgroup (the text of
+// The memory limit of the control group that procCgroup (the text of
 // /proc/self/cgroup) names, with the control groups' file system mounted at
-// Root: cgroup v2's memory.max, or v1's memory.limit_in_bytes, of the group
+// root: cgroup v2's memory.max, or v1's memory.limit_in_bytes, of the group
 // and every group above it, the least one. 0: no limit ("max").
-qint64 ControlGroupMemoryLimit(const QString& ProcCgroup, const QString& Root);
+qint64 ControlGroupMemoryLimit(const QString& procCgroup, const QString& root);
 
 // Under an address-space limit (ulimit -v), has the allocator keep few
 // arenas: each thread's own arena reserves 64 MB of address space, so that

@@ -10,7 +10,7 @@
 #include <windows.h>
 #endif
 
-bool SystemShutdown(unsigned Flags) {
+bool SystemShutdown(unsigned flags) {
 #ifdef Q_OS_WIN
   HANDLE token = nullptr;
   if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
@@ -22,14 +22,14 @@ bool SystemShutdown(unsigned Flags) {
     }
     CloseHandle(token);
   }
-  return ExitWindowsEx(Flags, 0) != 0;
+  return ExitWindowsEx(flags, 0) != 0;
 #else
   QString verb;
-  if (Flags & sfPowerOff)
+  if (flags & sfPowerOff)
     verb = QStringLiteral("poweroff");
-  else if (Flags & sfReboot)
+  else if (flags & sfReboot)
     verb = QStringLiteral("reboot");
-  else if (Flags & sfShutdown)
+  else if (flags & sfShutdown)
     verb = QStringLiteral("halt");
   else
     return false;
@@ -39,7 +39,7 @@ bool SystemShutdown(unsigned Flags) {
   if (systemctl.isEmpty()) return false;
   QStringList args{verb};
   // Forced: do not let inhibitors or other logged-in users veto the request.
-  if (Flags & sfForce) args << QStringLiteral("--ignore-inhibitors") << QStringLiteral("--no-ask-password");
+  if (flags & sfForce) args << QStringLiteral("--ignore-inhibitors") << QStringLiteral("--no-ask-password");
   return QProcess::execute(systemctl, args) == 0;
 #endif
 }

@@ -19,4 +19,4 @@ enum TShutdownFlag : unsigned {
 // (systemctl poweroff / reboot / halt); with sfForce, inhibitors and other
 // users' sessions cannot veto it. A log-off alone is not offered there and
 // answers false.
-bool SystemShutdown(unsigned Flags);
+bool SystemShutdown(unsigned flags);

@@ -42,7 +42,7 @@ QString LeafOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
-void SetUnnamedTemporaryFiles(bool Enabled) { gUnnamed = Enabled; }
+void SetUnnamedTemporaryFiles(bool enabled) { gUnnamed = enabled; }
 
 #ifdef Q_OS_WIN
 
@@ -367,20 +367,20 @@ struct TSafeFile::TPlatform {
 
 // ------------------------------------------------------------ both sides ---
 
-TSafeFile::TSafeFile(const QString& FileName, TSafeFileOptions Options)
-    : FTarget(FileName), FName(FileName), FOptions(std::move(Options)), P(std::make_unique<TPlatform>()) {}
+TSafeFile::TSafeFile(const QString& fileName, TSafeFileOptions options)
+    : FTarget(fileName), FName(fileName), FOptions(std::move(options)), P(std::make_unique<TPlatform>()) {}
 
 TSafeFile::~TSafeFile() { Discard(); }
 
-bool TSafeFile::Fail(const QString& Reason) {
-  FError = Reason;
-  setErrorString(Reason);
+bool TSafeFile::Fail(const QString& reason) {
+  FError = reason;
+  setErrorString(reason);
   Discard();
   return false;
 }
 
-bool TSafeFile::open(OpenMode Mode) {
-  if (isOpen() || !(Mode & WriteOnly) || (Mode & ReadOnly)) return false;
+bool TSafeFile::open(OpenMode mode) {
+  if (isOpen() || !(mode & WriteOnly) || (mode & ReadOnly)) return false;
   FError.clear();
   FTaken = false;
   FSynced = false;
@@ -403,9 +403,9 @@ bool TSafeFile::open(OpenMode Mode) {
   return QIODevice::open(WriteOnly | Unbuffered);
 }
 
-bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> Parts) {
+bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> parts) {
   if (!isOpen() || !P->IsOpen() || FSynced || !FError.isEmpty() || !FlushBuffer()) return false;
-  if (const int e = P->WriteGathered(Parts)) {
+  if (const int e = P->WriteGathered(parts)) {
     FError = SystemErrorText(e);
     setErrorString(FError);
     return false;
@@ -413,11 +413,11 @@ bool TSafeFile::WriteParts(std::initializer_list<QByteArrayView> Parts) {
   return true;
 }
 
-qint64 TSafeFile::writeData(const char* Data, qint64 Size) {
+qint64 TSafeFile::writeData(const char* data, qint64 size) {
   if (!P->IsOpen() || FSynced || !FError.isEmpty()) return -1;
-  FBuffer.append(Data, Size);
+  FBuffer.append(data, size);
   if (FBuffer.size() >= kBufferSize && !FlushBuffer()) return -1;
-  return Size;
+  return size;
 }
 
 bool TSafeFile::FlushBuffer() {
@@ -513,21 +513,21 @@ void TSafeFile::Discard() {
 
 void TSafeFile::close() { Discard(); }
 
-bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
-                   const TSafeFileOptions& Options, QString* Error, QString* SavedAs) {
-  TSafeFile file(FileName, Options);
-  const bool ok = file.open(QIODevice::WriteOnly) && file.WriteParts(Parts) && file.Commit();
-  if (!ok && Error) *Error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
-  if (ok && SavedAs) *SavedAs = file.FileName();
+bool WriteSafeFile(const QString& fileName, std::initializer_list<QByteArrayView> parts,
+                   const TSafeFileOptions& options, QString* error, QString* savedAs) {
+  TSafeFile file(fileName, options);
+  const bool ok = file.open(QIODevice::WriteOnly) && file.WriteParts(parts) && file.Commit();
+  if (!ok && error) *error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
+  if (ok && savedAs) *savedAs = file.FileName();
   return ok;
 }
 
-bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options, QString* Error,
-                   QString* SavedAs) {
-  TSafeFile file(FileName, Options);
-  const bool ok = file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size() && file.Commit();
-  if (!ok && Error) *Error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
-  if (ok && SavedAs) *SavedAs = file.FileName();
+bool WriteSafeFile(const QString& fileName, const QByteArray& bytes, const TSafeFileOptions& options, QString* error,
+                   QString* savedAs) {
+  TSafeFile file(fileName, options);
+  const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit();
+  if (!ok && error) *error = file.ErrorText().isEmpty() ? file.errorString() : file.ErrorText();
+  if (ok && savedAs) *savedAs = file.FileName();
   return ok;
 }
 
@@ -545,38 +545,38 @@ QString WithDelimiter(const QString& path) {
 // no reparse point (a link or a junction) as it is opened.
 TWriteFolder::~TWriteFolder() = default;
 
-std::shared_ptr<TWriteFolder> TWriteFolder::Open(const QString& Path, bool Create, QString* Error) {
-  const QString path = WithDelimiter(Path.isEmpty() ? QStringLiteral(".") : Path);
-  if (Create && FileStatus(path).Kind != ekFolder) QDir().mkpath(path);
-  const TFileStatus s = FileStatus(path);
+std::shared_ptr<TWriteFolder> TWriteFolder::Open(const QString& path, bool create, QString* error) {
+  const QString folderPath = WithDelimiter(path.isEmpty() ? QStringLiteral(".") : path);
+  if (create && FileStatus(folderPath).Kind != ekFolder) QDir().mkpath(folderPath);
+  const TFileStatus s = FileStatus(folderPath);
   if (s.Kind != ekFolder) {
-    if (Error) *Error = s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind);
+    if (error) *error = s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind);
     return nullptr;
   }
   std::shared_ptr<TWriteFolder> f(new TWriteFolder);
-  f->FPath = path;
+  f->FPath = folderPath;
   f->FIdentity = s.Identity;
   return f;
 }
 
-std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& Name, const QString& Shown, bool Create,
-                                                  QString* Error) const {
-  const QString path = FPath + Name + QLatin1Char('/');
+std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& name, const QString& shown, bool create,
+                                                  QString* error) const {
+  const QString path = FPath + name + QLatin1Char('/');
   TFileStatus s = FileStatus(path, false);
-  if (s.Kind == ekMissing && Create) {
+  if (s.Kind == ekMissing && create) {
     QDir().mkdir(path);
     s = FileStatus(path, false);
   }
   if (s.Kind != ekFolder) {
-    if (Error)
-      *Error = s.Kind == ekLink ? Shown + QStringLiteral(" is a symbolic link")
+    if (error)
+      *error = s.Kind == ekLink ? shown + QStringLiteral(" is a symbolic link")
                                 : QStringLiteral("cannot create folder %1: %2")
-                                      .arg(Shown, s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind));
+                                      .arg(shown, s.Kind == ekMissing ? s.Error : NotAFileText(s.Kind));
     return nullptr;
   }
   std::shared_ptr<TWriteFolder> f(new TWriteFolder);
   f->FPath = path;
-  f->FName = Name;
+  f->FName = name;
   f->FParent = shared_from_this();
   f->FIdentity = s.Identity;
   return f;
@@ -589,10 +589,10 @@ bool TWriteFolder::StillReached() const {
 
 bool TWriteFolder::Sync(QString*) const { return true; }  // the rename wrote through
 
-TFileStatus TWriteFolder::Status(const QString& Name) const { return FileStatus(FPath + Name, false); }
+TFileStatus TWriteFolder::Status(const QString& name) const { return FileStatus(FPath + name, false); }
 
-bool TWriteFolder::OpenForReading(QFile& File, const QString& Name) const {
-  return Status(Name).Kind == ekFile && ::OpenForReading(File, FPath + Name);
+bool TWriteFolder::OpenForReading(QFile& file, const QString& name) const {
+  return Status(name).Kind == ekFile && ::OpenForReading(file, FPath + name);
 }
 
 #else
@@ -601,33 +601,33 @@ TWriteFolder::~TWriteFolder() {
   if (FFd >= 0) ::close(FFd);
 }
 
-std::shared_ptr<TWriteFolder> TWriteFolder::Open(const QString& Path, bool Create, QString* Error) {
-  const QString path = Path.isEmpty() ? QStringLiteral(".") : Path;
-  if (Create && FileStatus(path).Kind != ekFolder) QDir().mkpath(path);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::shared_ptr<TWriteFolder> TWriteFolder::Open(const QString& path, bool create, QString* error) {
+  const QString folderPath = path.isEmpty() ? QStringLiteral(".") : path;
+  if (create && FileStatus(folderPath).Kind != ekFolder) QDir().mkpath(folderPath);
+  const int fd = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    if (Error) *Error = SystemErrorText(errno);
+    if (error) *error = SystemErrorText(errno);
     if (fd >= 0) ::close(fd);
     return nullptr;
   }
   std::shared_ptr<TWriteFolder> f(new TWriteFolder);
-  f->FPath = WithDelimiter(path);
+  f->FPath = WithDelimiter(folderPath);
   f->FFd = fd;
   f->FIdentity = {quint64(st.st_dev), quint64(st.st_ino), true};
   return f;
 }
 
-std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& Name, const QString& Shown, bool Create,
-                                                  QString* Error) const {
-  const QByteArray name = QFile::encodeName(Name);
+std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& name, const QString& shown, bool create,
+                                                  QString* error) const {
+  const QByteArray encoded = QFile::encodeName(name);
   int fd = -1, e = 0;
   for (int tries = 0; tries < 3; ++tries) {
-    fd = ::openat(FFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::openat(FFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) break;
     e = errno;
-    if (e != ENOENT || !Create) break;
-    if (::mkdirat(FFd, name.constData(), 0777) != 0 && errno != EEXIST) {
+    if (e != ENOENT || !create) break;
+    if (::mkdirat(FFd, encoded.constData(), 0777) != 0 && errno != EEXIST) {
       e = errno;
       break;
     }
@@ -641,15 +641,15 @@ std::shared_ptr<TWriteFolder> TWriteFolder::Child(const QString& Name, const QSt
   if (fd < 0) {
     struct stat there;
     const bool link =
-        e == ELOOP || (::fstatat(FFd, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode));
-    if (Error)
-      *Error = link ? Shown + QStringLiteral(" is a symbolic link")
-                    : QStringLiteral("cannot create folder %1: %2").arg(Shown, SystemErrorText(e));
+        e == ELOOP || (::fstatat(FFd, encoded.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode));
+    if (error)
+      *error = link ? shown + QStringLiteral(" is a symbolic link")
+                    : QStringLiteral("cannot create folder %1: %2").arg(shown, SystemErrorText(e));
     return nullptr;
   }
   std::shared_ptr<TWriteFolder> f(new TWriteFolder);
-  f->FPath = Shown;
-  f->FName = Name;
+  f->FPath = shown;
+  f->FName = name;
   f->FParent = shared_from_this();
   f->FFd = fd;
   f->FIdentity = {quint64(st.st_dev), quint64(st.st_ino), true};
@@ -667,16 +667,16 @@ bool TWriteFolder::StillReached() const {
          FParent->StillReached();
 }
 
-bool TWriteFolder::Sync(QString* Error) const {
+bool TWriteFolder::Sync(QString* error) const {
   if (::fsync(FFd) == 0 || errno == EINVAL || errno == EROFS) return true;
-  if (Error) *Error = SystemErrorText(errno);
+  if (error) *error = SystemErrorText(errno);
   return false;
 }
 
-TFileStatus TWriteFolder::Status(const QString& Name) const {
+TFileStatus TWriteFolder::Status(const QString& name) const {
   TFileStatus s;
   struct stat st;
-  if (::fstatat(FFd, QFile::encodeName(Name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(FFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     s.Error = SystemErrorText(errno);
     return s;
   }
@@ -686,16 +686,16 @@ TFileStatus TWriteFolder::Status(const QString& Name) const {
   return s;
 }
 
-bool TWriteFolder::OpenForReading(QFile& File, const QString& Name) const {
+bool TWriteFolder::OpenForReading(QFile& file, const QString& name) const {
   // Not blocking: a pipe under the name must not hold the run up.
-  const int fd = ::openat(FFd, QFile::encodeName(Name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(FFd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }
-  return ReadOnHandle(File, fd);
+  return ReadOnHandle(file, fd);
 }
 
 #endif

@@ -35,28 +35,28 @@
 // it, never through a link.
 class TWriteFolder : public std::enable_shared_from_this<TWriteFolder> {
  public:
-  // The folder at Path, links in Path followed (the path is the user's own
-  // choice), made with its missing parents when Create is set. Null with the
-  // system's reason in Error.
-  static std::shared_ptr<TWriteFolder> Open(const QString& Path, bool Create, QString* Error = nullptr);
+  // The folder at path, links in path followed (the path is the user's own
+  // choice), made with its missing parents when create is set. Null with the
+  // system's reason in error.
+  static std::shared_ptr<TWriteFolder> Open(const QString& path, bool create, QString* error = nullptr);
   ~TWriteFolder();
   TWriteFolder(const TWriteFolder&) = delete;
   TWriteFolder& operator=(const TWriteFolder&) = delete;
 
-  // The entry Name of this folder (one level), made when missing and Create
-  // is set; a link, or anything else that is no folder, is refused. Shown is
-  // its path as logs show it. Null with the reason in Error.
-  std::shared_ptr<TWriteFolder> Child(const QString& Name, const QString& Shown, bool Create,
-                                      QString* Error = nullptr) const;
+  // The entry name of this folder (one level), made when missing and create
+  // is set; a link, or anything else that is no folder, is refused. shown is
+  // its path as logs show it. Null with the reason in error.
+  std::shared_ptr<TWriteFolder> Child(const QString& name, const QString& shown, bool create,
+                                      QString* error = nullptr) const;
   // True while the path this folder was reached by still leads to it, level
   // after level, through no link.
   bool StillReached() const;
   // Writes the folder's entries out, so that names made in it survive a power loss.
-  bool Sync(QString* Error = nullptr) const;
-  // What has the name Name in this folder, links not followed.
-  TFileStatus Status(const QString& Name) const;
-  // Opens the regular file Name of this folder to be read; a link is not followed.
-  bool OpenForReading(QFile& File, const QString& Name) const;
+  bool Sync(QString* error = nullptr) const;
+  // What is at name in this folder, links not followed.
+  TFileStatus Status(const QString& name) const;
+  // Opens the regular file name of this folder to be read; a link is not followed.
+  bool OpenForReading(QFile& file, const QString& name) const;
 
   QString Path() const { return FPath; }
   TFileIdentity Identity() const { return FIdentity; }
@@ -81,12 +81,12 @@ struct TSafeFileOptions {
   TReplaceRule Replace = rrRegularFile;
   // The next name to try when the name is taken and not replaced. Empty (or
   // an empty answer): give up, and NameTaken() is true.
-  std::function<QString(const QString& Taken)> NextName;
+  std::function<QString(const QString& taken)> NextName;
   // Files that are never replaced, whatever the rule: their names count as taken.
   std::function<bool(const TFileIdentity&)> Protected;
   // A regular file (not protected) that the rule keeps is replaced all the
   // same when this says so of its name: a damaged file to be mended.
-  std::function<bool(const QString& Taken)> Mend;
+  std::function<bool(const QString& taken)> Mend;
   // The new file's permission bits before the umask (POSIX).
   int Permissions = 0666;
   // The modification time to give the file; invalid: the time of writing.
@@ -101,11 +101,11 @@ struct TSafeFileOptions {
 class TSafeFile : public QIODevice {
   Q_OBJECT
  public:
-  explicit TSafeFile(const QString& FileName, TSafeFileOptions Options = {});
+  explicit TSafeFile(const QString& fileName, TSafeFileOptions options = {});
   ~TSafeFile() override;  // discards what was not committed
 
   // WriteOnly: starts the file beside its target. False with ErrorText.
-  bool open(OpenMode Mode) override;
+  bool open(OpenMode mode) override;
   // Writes out and syncs once; the file keeps waiting for its name. False:
   // the file is dropped; ErrorText says why.
   bool Sync();
@@ -116,7 +116,7 @@ class TSafeFile : public QIODevice {
   bool Commit();
   // Writes the parts in order (after what was written before), straight from
   // their buffers with one gathered write. False with ErrorText.
-  bool WriteParts(std::initializer_list<QByteArrayView> Parts);
+  bool WriteParts(std::initializer_list<QByteArrayView> parts);
   // Drops the file; nothing is left on the disk.
   void Discard();
   void close() override;
@@ -135,11 +135,11 @@ class TSafeFile : public QIODevice {
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* Data, qint64 Size) override;
+  qint64 writeData(const char* data, qint64 size) override;
 
  private:
   struct TPlatform;
-  bool Fail(const QString& Reason);
+  bool Fail(const QString& reason);
   bool FlushBuffer();
   bool Publish();
 
@@ -155,13 +155,13 @@ class TSafeFile : public QIODevice {
   std::unique_ptr<TPlatform> P;
 };
 
-// Writes Bytes as one safe file; the name used goes to SavedAs.
+// Writes bytes as one safe file; the name used goes to savedAs.
 // The same for bytes in several buffers, written in order with one gathered
 // write, so that none of them is copied.
-bool WriteSafeFile(const QString& FileName, std::initializer_list<QByteArrayView> Parts,
-                   const TSafeFileOptions& Options, QString* Error = nullptr, QString* SavedAs = nullptr);
-bool WriteSafeFile(const QString& FileName, const QByteArray& Bytes, const TSafeFileOptions& Options,
-                   QString* Error = nullptr, QString* SavedAs = nullptr);
+bool WriteSafeFile(const QString& fileName, std::initializer_list<QByteArrayView> parts,
+                   const TSafeFileOptions& options, QString* error = nullptr, QString* savedAs = nullptr);
+bool WriteSafeFile(const QString& fileName, const QByteArray& bytes, const TSafeFileOptions& options,
+                   QString* error = nullptr, QString* savedAs = nullptr);
 
 // Tests turn the unnamed files off to walk the path of file systems without them.
-void SetUnnamedTemporaryFiles(bool Enabled);
+void SetUnnamedTemporaryFiles(bool enabled);

@@ -4,7 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-bool OpenFolderInFileManager(const QString& Folder) {
-  if (Folder.isEmpty()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
+bool OpenFolderInFileManager(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

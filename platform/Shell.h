@@ -6,7 +6,7 @@
 
 #include <QString>
 
-// Opens Folder (a local folder text) in the desktop's file manager through a
+// Opens folder (a local folder text) in the desktop's file manager through a
 // file URL; no shell and no command line is built from the text. Returns
 // whether the desktop accepted the request.
-bool OpenFolderInFileManager(const QString& Folder);
+bool OpenFolderInFileManager(const QString& folder);

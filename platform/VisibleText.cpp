@@ -15,27 +15,27 @@ bool Hidden(char32_t c) {
 
 }  // namespace
 
-QString VisibleText(const QString& Text, bool KeepTabs) {
+QString VisibleText(const QString& text, bool keepTabs) {
   // The length of the character at i (a surrogate pair counts as one) when it
   // shows as itself; 0 when it is escaped.
-  const auto plain = [&Text, KeepTabs](qsizetype i) -> int {
-    const char16_t c = Text.at(i).unicode();
-    if (c == u'\t') return KeepTabs ? 1 : 0;
-    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && QChar::isLowSurrogate(Text.at(i + 1).unicode()))
-      return Hidden(QChar::surrogateToUcs4(c, Text.at(i + 1).unicode())) ? 0 : 2;
+  const auto plain = [&text, keepTabs](qsizetype i) -> int {
+    const char16_t c = text.at(i).unicode();
+    if (c == u'\t') return keepTabs ? 1 : 0;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+      return Hidden(QChar::surrogateToUcs4(c, text.at(i + 1).unicode())) ? 0 : 2;
     return Hidden(c) ? 0 : 1;
   };
   qsizetype i = 0;
-  for (int n; i < Text.size() && (n = plain(i)) > 0;) i += n;
-  if (i == Text.size()) return Text;  // the usual case: nothing to escape, no copy
-  QString out = Text.left(i);
-  while (i < Text.size()) {
+  for (int n; i < text.size() && (n = plain(i)) > 0;) i += n;
+  if (i == text.size()) return text;  // the usual case: nothing to escape, no copy
+  QString out = text.left(i);
+  while (i < text.size()) {
     if (const int n = plain(i); n > 0) {
-      out += Text.mid(i, n);
+      out += text.mid(i, n);
       i += n;
       continue;
     }
-    const char16_t c = Text.at(i).unicode();
+    const char16_t c = text.at(i).unicode();
     if (c == u'\r')
       out += QStringLiteral("\\r");
     else if (c == u'\n')
@@ -43,7 +43,7 @@ QString VisibleText(const QString& Text, bool KeepTabs) {
     else if (c == u'\t')
       out += QStringLiteral("\\t");
     else if (QChar::isHighSurrogate(c)) {  // a hidden character beyond the first plane
-      out += QStringLiteral("\\U%1").arg(QChar::surrogateToUcs4(c, Text.at(i + 1).unicode()), 8, 16, QLatin1Char('0'));
+      out += QStringLiteral("\\U%1").arg(QChar::surrogateToUcs4(c, text.at(i + 1).unicode()), 8, 16, QLatin1Char('0'));
       ++i;
     } else if (c > 0xFF)
       out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
@@ -54,9 +54,9 @@ QString VisibleText(const QString& Text, bool KeepTabs) {
   return out;
 }
 
-QString TrimBlanksAndControls(const QString& Text) {
-  qsizetype first = 0, last = Text.size();
-  while (first < last && IsBlankOrControl(Text.at(first))) ++first;
-  while (last > first && IsBlankOrControl(Text.at(last - 1))) --last;
-  return Text.mid(first, last - first);
+QString TrimBlanksAndControls(const QString& text) {
+  qsizetype first = 0, last = text.size();
+  while (first < last && IsBlankOrControl(text.at(first))) ++first;
+  while (last > first && IsBlankOrControl(text.at(last - 1))) --last;
+  return text.mid(first, last - first);
 }

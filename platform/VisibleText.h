@@ -14,13 +14,13 @@
 // DEL as \xNN; the Unicode line and paragraph separators and the format
 // characters (bidirectional controls such as U+202E, direction marks, zero-width
 // characters, U+FEFF) as \uNNNN, or \UNNNNNNNN beyond the first plane.
-// With KeepTabs a tab stays a tab (it neither breaks a line nor moves back).
-QString VisibleText(const QString& Text, bool KeepTabs = false);
+// With keepTabs a tab stays a tab (it neither breaks a line nor moves back).
+QString VisibleText(const QString& text, bool keepTabs = false);
 
 // A blank or a C0 control character (U+0000 to U+0020).
-inline bool IsBlankOrControl(QChar C) { return C.unicode() <= 0x20; }
+inline bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
-// Text without the blanks and C0 control characters at either end:
+// text without the blanks and C0 control characters at either end:
 // " \tCanon\0" becomes "Canon". Unlike QString::trimmed, other Unicode
 // white space stays.
-QString TrimBlanksAndControls(const QString& Text);
+QString TrimBlanksAndControls(const QString& text);

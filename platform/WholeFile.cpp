@@ -20,23 +20,23 @@ bool Fail(QSaveFile& file, QString* error, const QString& reason) {
 
 }  // namespace
 
-bool CommitWholeFile(QSaveFile& File, QString* Error) {
+bool CommitWholeFile(QSaveFile& file, QString* error) {
   // A short write leaves no error on the file, only errno tells why.
   errno = 0;
-  if (!File.flush()) {
+  if (!file.flush()) {
     const int code = errno;
-    return Fail(File, Error, code != 0 ? qt_error_string(code) : File.errorString());
+    return Fail(file, error, code != 0 ? qt_error_string(code) : file.errorString());
   }
 #ifdef Q_OS_UNIX
   // Space can also run out when the data is written back (delayed allocation,
   // network file systems); commit ignores what its own sync says.
-  if (File.handle() >= 0 && ::fsync(File.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+  if (file.handle() >= 0 && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
     const int code = errno;
-    return Fail(File, Error, qt_error_string(code));
+    return Fail(file, error, qt_error_string(code));
   }
 #endif
-  if (!File.commit()) {
-    if (Error) *Error = File.errorString();
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
     return false;
   }
   return true;

@@ -10,6 +10,6 @@ class QSaveFile;
 class QString;
 
 // Flushes and syncs the file, then commits it. On failure the temporary file
-// is discarded, the target stays as it was, and Error (when given) holds the
+// is discarded, the target stays as it was, and error (when given) holds the
 // reason ("No space left on device", ...).
-bool CommitWholeFile(QSaveFile& File, QString* Error = nullptr);
+bool CommitWholeFile(QSaveFile& file, QString* error = nullptr);

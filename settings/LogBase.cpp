@@ -10,18 +10,18 @@
 #include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
 
-TLogBase::TLogBase(const TSettingsValue& Settings, QObject* owner) : QObject(owner), FSettings(Settings) {}
+TLogBase::TLogBase(const TSettingsValue& settings, QObject* owner) : QObject(owner), FSettings(settings) {}
 
-QString TLogBase::TimePrefix(const QDateTime& Time, QChar TimeSeparator) {
-  const QDate d = Time.date();
-  const QTime t = Time.time();
+QString TLogBase::TimePrefix(const QDateTime& time, QChar timeSeparator) {
+  const QDate d = time.date();
+  const QTime t = time.time();
   // Built by hand: the pattern's ":" is the run's time separator, not the locale's.
   return QStringLiteral("[%1.%2.%3 %4%5%6] ")
       .arg(d.year(), 4, 10, QChar('0'))
       .arg(d.month(), 2, 10, QChar('0'))
       .arg(d.day(), 2, 10, QChar('0'))
       .arg(t.hour(), 2, 10, QChar('0'))
-      .arg(TimeSeparator)
+      .arg(timeSeparator)
       .arg(t.minute(), 2, 10, QChar('0'));
 }
 
@@ -30,29 +30,29 @@ TFormatSettings TLogBase::Format() const {
   return FFormat;
 }
 
-void TLogBase::SetFormat(const TFormatSettings& Format) {
+void TLogBase::SetFormat(const TFormatSettings& format) {
   const QMutexLocker lock(&FFormatLock);
-  FFormat = Format;
+  FFormat = format;
 }
 
 bool TLogBase::OffThread() const { return QThread::currentThread() != thread(); }
 
-void TLogBase::AddLine(const QString& Text, bool Force, bool Stamp) {
-  const QDateTime time = Stamp ? (Clock ? Clock() : QDateTime::currentDateTime()) : QDateTime();
+void TLogBase::AddLine(const QString& text, bool force, bool stamp) {
+  const QDateTime time = stamp ? (Clock ? Clock() : QDateTime::currentDateTime()) : QDateTime();
   if (OffThread()) {
     // In turn, on the log's own thread, where its window listens; the time
     // is the one the line was added at, not the one it is shown at.
     QMetaObject::invokeMethod(
-        this, [this, Text, Force, time] { AddLineAt(Text, Force, time); }, Qt::QueuedConnection);
+        this, [this, text, force, time] { AddLineAt(text, force, time); }, Qt::QueuedConnection);
     return;
   }
-  AddLineAt(Text, Force, time);
+  AddLineAt(text, force, time);
 }
 
-void TLogBase::AddLineAt(const QString& Text, bool Force, const QDateTime& Time) {
-  if (Force || !FSettings.Log.FailsOnly) {
-    const QString shown = VisibleText(Text, true);
-    const QString line = Time.isValid() ? TimePrefix(Time, Format().TimeSeparator) + shown : shown;
+void TLogBase::AddLineAt(const QString& text, bool force, const QDateTime& time) {
+  if (force || !FSettings.Log.FailsOnly) {
+    const QString shown = VisibleText(text, true);
+    const QString line = time.isValid() ? TimePrefix(time, Format().TimeSeparator) + shown : shown;
     FLines.append(line);
     Q_EMIT LineAdded(line);
   }
@@ -80,12 +80,12 @@ QByteArray TLogBase::SavedBytes() const {
 #endif
 }
 
-bool TLogBase::SaveToFile(const QString& FileName, QString* Error) const {
-  return SaveToFile(FileName, TSafeFileOptions(), Error);
+bool TLogBase::SaveToFile(const QString& fileName, QString* error) const {
+  return SaveToFile(fileName, TSafeFileOptions(), error);
 }
 
-bool TLogBase::SaveToFile(const QString& FileName, const TSafeFileOptions& Options, QString* Error,
-                          QString* SavedAs) const {
+bool TLogBase::SaveToFile(const QString& fileName, const TSafeFileOptions& options, QString* error,
+                          QString* savedAs) const {
   QByteArray bytes;
   if (OffThread())
     // After every line added before, which wait in the same queue.
@@ -93,5 +93,5 @@ bool TLogBase::SaveToFile(const QString& FileName, const TSafeFileOptions& Optio
         const_cast<TLogBase*>(this), [this, &bytes] { bytes = SavedBytes(); }, Qt::BlockingQueuedConnection);
   else
     bytes = SavedBytes();
-  return WriteSafeFile(FileName, bytes, Options, Error, SavedAs);
+  return WriteSafeFile(fileName, bytes, options, error, savedAs);
 }

@@ -19,8 +19,8 @@ const QStringList& StampCornerNames() {
   return names;
 }
 
-TStampCorner CornerOfPosition(const QString& Position) {
-  const int corner = int(StampCornerNames().indexOf(Position));
+TStampCorner CornerOfPosition(const QString& position) {
+  const int corner = int(StampCornerNames().indexOf(position));
   return corner < 0 ? scKeep : TStampCorner(corner);
 }
 

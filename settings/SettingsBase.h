@@ -60,7 +60,7 @@ class TStampPosition {
 };
 
 // The place number of a stored position name, scKeep when it is none of StampCornerNames().
-TStampCorner CornerOfPosition(const QString& Position);
+TStampCorner CornerOfPosition(const QString& position);
 
 // SFont.Size: "Auto" (the size is chosen photo by photo) or a size in points,
 // read once from its stored text. A text that is neither (only a hand-edited

@@ -27,14 +27,14 @@ QString XMPDescription(TXMPPacket& packet) {
   return QString();
 }
 
-bool CarriesMark(IPictureContainer& Image) {
-  return Image.ExifData().ImageDescription().endsWith(kStampedMark) ||
-         XMPDescription(Image.XMPPacket()).endsWith(kStampedMark);
+bool CarriesMark(IPictureContainer& image) {
+  return image.ExifData().ImageDescription().endsWith(kStampedMark) ||
+         XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
 }
 
-QString MarkedDescription(const QString& Description) {
-  const QString d = TrimBlanksAndControls(Description);
+QString MarkedDescription(const QString& description) {
+  const QString d = TrimBlanksAndControls(description);
   if (d.isEmpty()) return kStampedMark;
   if (!d.contains(QStringLiteral(" ") + kStampedMark)) return d + QStringLiteral(" ") + kStampedMark;
-  return Description;
+  return description;
 }

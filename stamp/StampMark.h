@@ -9,11 +9,11 @@ class TXMPPacket;
 
 // The description after the mark: "(stamped)" for a blank one, d + " (stamped)"
 // unless the trimmed text d already holds " (stamped)", else unchanged.
-QString MarkedDescription(const QString& Description);
+QString MarkedDescription(const QString& description);
 // Whether the photo carries the mark of an earlier run: in its EXIF
 // description or, where another program dropped or rewrote the EXIF block,
 // in the XMP packet's copy of it.
-bool CarriesMark(IPictureContainer& Image);
+bool CarriesMark(IPictureContainer& image);
 // The XMP packet's dc:description (its default language), empty when the
 // packet has none or cannot be read.
 QString XMPDescription(TXMPPacket& packet);

@@ -22,7 +22,7 @@ const qint64 MaxSegmentDataSize = 0xFFFF - 2;
 // Restores a stream's position when leaving a scope, however it is left.
 class TPositionKeeper {
  public:
-  explicit TPositionKeeper(QIODevice& Stream) : FStream(Stream), FPos(Stream.pos()) {}
+  explicit TPositionKeeper(QIODevice& stream) : FStream(stream), FPos(stream.pos()) {}
   ~TPositionKeeper() { FStream.seek(FPos); }
   TPositionKeeper(const TPositionKeeper&) = delete;
   TPositionKeeper& operator=(const TPositionKeeper&) = delete;
@@ -32,20 +32,20 @@ class TPositionKeeper {
   qint64 FPos;
 };
 
-qint64 Remaining(QIODevice& Stream) { return Stream.size() - Stream.pos(); }
+qint64 Remaining(QIODevice& stream) { return stream.size() - stream.pos(); }
 
-// Reads Count bytes into a fresh array, checking the count against what the
+// Reads count bytes into a fresh array, checking the count against what the
 // stream holds before allocating.
-bool TryReadBytes(QIODevice& Stream, qint64 Count, QByteArray& Bytes) {
-  if (Count < 0 || Count > Remaining(Stream)) return false;
-  Bytes.resize(Count);
-  return TryReadBuffer(Stream, Bytes.data(), Count);
+bool TryReadBytes(QIODevice& stream, qint64 count, QByteArray& bytes) {
+  if (count < 0 || count > Remaining(stream)) return false;
+  bytes.resize(count);
+  return TryReadBuffer(stream, bytes.data(), count);
 }
 
-void SaveSourceInto(IStreamPersist* Source, TDataStream& Data) {
-  if (!Source) return;
-  Source->SaveToStream(Data);
-  Data.seek(0);
+void SaveSourceInto(IStreamPersist* source, TDataStream& data) {
+  if (!source) return;
+  source->SaveToStream(data);
+  data.seek(0);
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ void SaveSourceInto(IStreamPersist* Source, TDataStream& Data) {
 // ---------------------------------------------------------------------------
 // Markers
 
-bool JPEGMarkerHasLength(TJPEGMarker Marker) {
-  return !(Marker == 0x00 || Marker == jmTEM || (Marker >= jmRST0 && Marker <= jmEOI));
+bool JPEGMarkerHasLength(TJPEGMarker marker) {
+  return !(marker == 0x00 || marker == jmTEM || (marker >= jmRST0 && marker <= jmEOI));
 }
 
-TJPEGMarkers::TJPEGMarkers(std::initializer_list<TJPEGMarker> Markers) {
-  for (TJPEGMarker M : Markers) FBits.set(M);
+TJPEGMarkers::TJPEGMarkers(std::initializer_list<TJPEGMarker> markers) {
+  for (TJPEGMarker M : markers) FBits.set(M);
 }
 
 TJPEGMarkers TJPEGMarkers::All() {
@@ -67,9 +67,9 @@ TJPEGMarkers TJPEGMarkers::All() {
   return R;
 }
 
-TJPEGMarkers TJPEGMarkers::operator-(const TJPEGMarkers& Other) const {
+TJPEGMarkers TJPEGMarkers::operator-(const TJPEGMarkers& other) const {
   TJPEGMarkers R;
-  R.FBits = FBits & ~Other.FBits;
+  R.FBits = FBits & ~other.FBits;
   return R;
 }
 
@@ -79,29 +79,29 @@ TJPEGMarkers TJPEGMarkers::operator-(const TJPEGMarkers& Other) const {
 const QByteArray ExifSegmentHeader("Exif\0\0", 6);
 const QByteArray XMPSegmentHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 
-bool HasExifBlockContent(const char* Data, qint64 Size) {
-  if (!Data || Size < 8) return false;
+bool HasExifBlockContent(const char* data, qint64 size) {
+  if (!data || size < 8) return false;
   qint64 P = 0;
-  if (std::memcmp(Data, ExifSegmentHeader.constData(), 6) == 0) P = 6;
-  if (P + 4 > Size) return false;
-  const bool MarkOK = (Data[P] == 'I' && Data[P + 1] == 'I') || (Data[P] == 'M' && Data[P + 1] == 'M');
+  if (std::memcmp(data, ExifSegmentHeader.constData(), 6) == 0) P = 6;
+  if (P + 4 > size) return false;
+  const bool MarkOK = (data[P] == 'I' && data[P + 1] == 'I') || (data[P] == 'M' && data[P + 1] == 'M');
   // The mark and the way 42 is stored are tested independently.
-  const bool FortyTwo = (Data[P + 2] == 0x2A && Data[P + 3] == 0) || (Data[P + 2] == 0 && Data[P + 3] == 0x2A);
+  const bool FortyTwo = (data[P + 2] == 0x2A && data[P + 3] == 0) || (data[P + 2] == 0 && data[P + 3] == 0x2A);
   return MarkOK && FortyTwo;
 }
 
-bool HasXMPBlockContent(const char* Data, qint64 Size) {
-  if (!Data || Size < 20) return false;
+bool HasXMPBlockContent(const char* data, qint64 size) {
+  if (!data || size < 20) return false;
   qint64 P = 0;
-  if (Size >= XMPSegmentHeader.size() &&
-      std::memcmp(Data, XMPSegmentHeader.constData(), size_t(XMPSegmentHeader.size())) == 0)
+  if (size >= XMPSegmentHeader.size() &&
+      std::memcmp(data, XMPSegmentHeader.constData(), size_t(XMPSegmentHeader.size())) == 0)
     P = XMPSegmentHeader.size();
-  return P + 10 <= Size && std::memcmp(Data + P, XPacketStart, 10) == 0;
+  return P + 10 <= size && std::memcmp(data + P, XPacketStart, 10) == 0;
 }
 
-bool HasIPTCBlockContent(const char* Data, qint64 Size) {
-  if (!Data || Size < 5) return false;
-  const auto* B = reinterpret_cast<const uint8_t*>(Data);
+bool HasIPTCBlockContent(const char* data, qint64 size) {
+  if (!data || size < 5) return false;
+  const auto* B = reinterpret_cast<const uint8_t*>(data);
   if (B[0] != 0x1C || B[1] < 1 || B[1] > 9) return false;
   const uint16_t SizeField = uint16_t(B[3] << 8 | B[4]);
   return SizeField < 0x8000 || SizeField == 0xFFFC || SizeField == 0xFFFE || SizeField == 0xFFFF;
@@ -112,29 +112,29 @@ bool HasIPTCBlockContent(const char* Data, qint64 Size) {
 
 TMetadataBlock::TMetadataBlock() = default;
 
-TMetadataBlock::TMetadataBlock(IStreamPersist* DataSource) { SaveSourceInto(DataSource, FData); }
+TMetadataBlock::TMetadataBlock(IStreamPersist* dataSource) { SaveSourceInto(dataSource, FData); }
 
-TMetadataBlock::TMetadataBlock(QIODevice& Source, qint64 BytesToRead) {
-  if (BytesToRead <= 0) return;
+TMetadataBlock::TMetadataBlock(QIODevice& source, qint64 bytesToRead) {
+  if (bytesToRead <= 0) return;
   QByteArray Bytes;
-  if (!TryReadBytes(Source, BytesToRead, Bytes)) throw EReadError();
+  if (!TryReadBytes(source, bytesToRead, Bytes)) throw EReadError();
   FData.SetBytes(Bytes);
 }
 
-bool TMetadataBlock::IsExifBlock(bool CheckID) {
-  if (CheckID && !ExifIDMatches()) return false;
+bool TMetadataBlock::IsExifBlock(bool checkId) {
+  if (checkId && !ExifIDMatches()) return false;
   QBuffer& D = Data();
   return HasExifBlockContent(D.buffer().constData(), D.buffer().size());
 }
 
-bool TMetadataBlock::IsIPTCBlock(bool CheckID) {
-  if (CheckID && !IPTCIDMatches()) return false;
+bool TMetadataBlock::IsIPTCBlock(bool checkId) {
+  if (checkId && !IPTCIDMatches()) return false;
   QBuffer& D = Data();
   return HasIPTCBlockContent(D.buffer().constData(), D.buffer().size());
 }
 
-bool TMetadataBlock::IsXMPBlock(bool CheckID) {
-  if (CheckID && !XMPIDMatches()) return false;
+bool TMetadataBlock::IsXMPBlock(bool checkId) {
+  if (checkId && !XMPIDMatches()) return false;
   QBuffer& D = Data();
   return HasXMPBlockContent(D.buffer().constData(), D.buffer().size());
 }
@@ -144,19 +144,19 @@ bool TMetadataBlock::IsXMPBlock(bool CheckID) {
 
 TAdobeBlock::TAdobeBlock() { Reset(); }
 
-TAdobeBlock::TAdobeBlock(QIODevice& Stream) { LoadFromStream(Stream); }
+TAdobeBlock::TAdobeBlock(QIODevice& stream) { LoadFromStream(stream); }
 
-TAdobeBlock::TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName,
-                         IStreamPersist* ADataSource)
-    : TMetadataBlock(ADataSource), FTypeID(ATypeID), FName(AName) {
-  SetSignature(ASignature);
+TAdobeBlock::TAdobeBlock(const QByteArray& aSignature, uint16_t aTypeId, const QByteArray& aName,
+                         IStreamPersist* aDataSource)
+    : TMetadataBlock(aDataSource), FTypeID(aTypeId), FName(aName) {
+  SetSignature(aSignature);
 }
 
-TAdobeBlock::TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName,
-                         const QByteArray& AData)
-    : FTypeID(ATypeID), FName(AName) {
-  SetSignature(ASignature);
-  FData.SetBytes(AData);
+TAdobeBlock::TAdobeBlock(const QByteArray& aSignature, uint16_t aTypeId, const QByteArray& aName,
+                         const QByteArray& aData)
+    : FTypeID(aTypeId), FName(aName) {
+  SetSignature(aSignature);
+  FData.SetBytes(aData);
 }
 
 void TAdobeBlock::Reset() {
@@ -168,11 +168,11 @@ void TAdobeBlock::Reset() {
   FLoadedCleanly = true;
 }
 
-void TAdobeBlock::SetSignature(const QByteArray& Value) {
+void TAdobeBlock::SetSignature(const QByteArray& value) {
   // Copied into four spaces as a zero-terminated string.
   QByteArray S(4, ' ');
-  const int N = int(std::min<qsizetype>(Value.size(), 4));
-  std::memcpy(S.data(), Value.constData(), size_t(N));
+  const int N = int(std::min<qsizetype>(value.size(), 4));
+  std::memcpy(S.data(), value.constData(), size_t(N));
   if (N < 4) S[N] = '\0';
   FSignature = S;
 }
@@ -183,32 +183,32 @@ qint64 TAdobeBlock::TotalSize() {
   return Result + (Result & 1);
 }
 
-void TAdobeBlock::LoadFromStream(QIODevice& Stream) {
+void TAdobeBlock::LoadFromStream(QIODevice& stream) {
   Reset();
   FLoadedCleanly = false;
   uint8_t Head[7];
-  if (!TryReadBuffer(Stream, Head, 7)) return;
+  if (!TryReadBuffer(stream, Head, 7)) return;
   FSignature = QByteArray(reinterpret_cast<const char*>(Head), 4);
   FTypeID = uint16_t(Head[4] << 8 | Head[5]);
   const int NameLength = Head[6];
-  if (!TryReadBytes(Stream, NameLength, FName)) {
+  if (!TryReadBytes(stream, NameLength, FName)) {
     FName.clear();
     return;
   }
   uint8_t Pad;
-  if (NameLength % 2 == 0 && !TryReadByte(Stream, Pad)) return;
+  if (NameLength % 2 == 0 && !TryReadByte(stream, Pad)) return;
   int32_t DataSize;
-  if (!TryReadLongInt(Stream, BigEndian, DataSize) || DataSize < 0) return;
+  if (!TryReadLongInt(stream, BigEndian, DataSize) || DataSize < 0) return;
   if (DataSize > 0) {
     QByteArray Bytes;
-    if (!TryReadBytes(Stream, DataSize, Bytes)) return;
+    if (!TryReadBytes(stream, DataSize, Bytes)) return;
     FData.SetBytes(Bytes);
-    if (DataSize % 2 == 1 && !TryReadByte(Stream, Pad)) return;
+    if (DataSize % 2 == 1 && !TryReadByte(stream, Pad)) return;
   }
   FLoadedCleanly = true;
 }
 
-void TAdobeBlock::SaveToStream(QIODevice& Stream) {
+void TAdobeBlock::SaveToStream(QIODevice& stream) {
   const QByteArray Name = FName.left(255);
   QByteArray Out;
   Out.reserve(int(TotalSize()));
@@ -220,15 +220,15 @@ void TAdobeBlock::SaveToStream(QIODevice& Stream) {
   Out.append(char(Size >> 24)).append(char(Size >> 16)).append(char(Size >> 8)).append(char(Size));
   Out.append(FData.buffer());
   if (Size % 2 == 1) Out.append('\0');
-  WriteRawBytes(Stream, Out);
+  WriteRawBytes(stream, Out);
 }
 
 // ---------------------------------------------------------------------------
 // TAdobeResBlockEnumerator
 
-TAdobeResBlockEnumerator::TAdobeResBlockEnumerator(QIODevice* AStream, TStreamOwnership AStreamOwnership,
-                                                   std::shared_ptr<void> KeepAlive)
-    : FStream(AStream), FStreamOwnership(AStreamOwnership), FKeepAlive(std::move(KeepAlive)) {
+TAdobeResBlockEnumerator::TAdobeResBlockEnumerator(QIODevice* aStream, TStreamOwnership aStreamOwnership,
+                                                   std::shared_ptr<void> keepAlive)
+    : FStream(aStream), FStreamOwnership(aStreamOwnership), FKeepAlive(std::move(keepAlive)) {
   if (FStream) {
     FNextPos = FStream->pos();
     FPosTooFar = FStream->size();
@@ -260,46 +260,46 @@ bool TAdobeResBlockEnumerator::MoveNext() {
 // ---------------------------------------------------------------------------
 // Photoshop files
 
-bool HasPSDHeader(QIODevice& Stream) { return MatchStreamBytes(Stream, PSDFileHeader, 12, true); }
+bool HasPSDHeader(QIODevice& stream) { return MatchStreamBytes(stream, PSDFileHeader, 12, true); }
 
 namespace {
 
-int32_t ReadPSDSectionLength(QIODevice& Stream) {
+int32_t ReadPSDSectionLength(QIODevice& stream) {
   int32_t Length;
-  if (!TryReadLongInt(Stream, BigEndian, Length) || Length < 0) throw EInvalidPSDHeader();
+  if (!TryReadLongInt(stream, BigEndian, Length) || Length < 0) throw EInvalidPSDHeader();
   return Length;
 }
 
 }  // namespace
 
-TAdobeResBlockParser::TAdobeResBlockParser(QIODevice* AStream, TPSDInfo& Info, TStreamOwnership AStreamOwnership)
-    : TAdobeResBlockEnumerator(AStream, AStreamOwnership) {
+TAdobeResBlockParser::TAdobeResBlockParser(QIODevice* aStream, TPSDInfo& info, TStreamOwnership aStreamOwnership)
+    : TAdobeResBlockEnumerator(aStream, aStreamOwnership) {
   if (!FStream || !MatchStreamBytes(*FStream, PSDFileHeader, 12, false)) throw EInvalidPSDHeader();
   QIODevice& S = *FStream;
-  Info = TPSDInfo();
-  Info.Header.Channels = ReadWord(S, BigEndian);
-  Info.Header.Height = ReadLongWord(S, BigEndian);
-  Info.Header.Width = ReadLongWord(S, BigEndian);
-  Info.Header.Depth = ReadWord(S, BigEndian);
-  Info.Header.ColorMode = TAdobeColorMode(ReadWord(S, BigEndian));
+  info = TPSDInfo();
+  info.Header.Channels = ReadWord(S, BigEndian);
+  info.Header.Height = ReadLongWord(S, BigEndian);
+  info.Header.Width = ReadLongWord(S, BigEndian);
+  info.Header.Depth = ReadWord(S, BigEndian);
+  info.Header.ColorMode = TAdobeColorMode(ReadWord(S, BigEndian));
   const int32_t PaletteLength = ReadPSDSectionLength(S);
-  if (!TryReadBytes(S, PaletteLength, Info.Header.PaletteData)) throw EReadError();
+  if (!TryReadBytes(S, PaletteLength, info.Header.PaletteData)) throw EReadError();
   const int32_t ResourceLength = ReadPSDSectionLength(S);
-  Info.ResourceSectionSize = qint64(ResourceLength) + 4;
+  info.ResourceSectionSize = qint64(ResourceLength) + 4;
   FNextPos = S.pos();
   FPosTooFar = std::min(S.size(), FNextPos + ResourceLength);
   SeekClamped(S, FNextPos + ResourceLength);
-  Info.LayersSectionSize = qint64(ReadPSDSectionLength(S)) + 4;
+  info.LayersSectionSize = qint64(ReadPSDSectionLength(S)) + 4;
 }
 
 // ---------------------------------------------------------------------------
 // TUserJPEGSegment
 
-TUserJPEGSegment::TUserJPEGSegment(TJPEGMarker AMarkerNum, IStreamPersist* ASource)
-    : TMetadataBlock(ASource), FMarkerNum(AMarkerNum) {}
+TUserJPEGSegment::TUserJPEGSegment(TJPEGMarker aMarkerNum, IStreamPersist* aSource)
+    : TMetadataBlock(aSource), FMarkerNum(aMarkerNum) {}
 
-TUserJPEGSegment::TUserJPEGSegment(TJPEGMarker AMarkerNum, const QByteArray& AData) : FMarkerNum(AMarkerNum) {
-  FData.SetBytes(AData);
+TUserJPEGSegment::TUserJPEGSegment(TJPEGMarker aMarkerNum, const QByteArray& aData) : FMarkerNum(aMarkerNum) {
+  FData.SetBytes(aData);
 }
 
 bool TUserJPEGSegment::IsAdobeApp13() {
@@ -320,42 +320,42 @@ std::shared_ptr<IAdobeResBlockEnumerator> TUserJPEGSegment::GetEnumerator() {
   return std::make_shared<TAdobeResBlockEnumerator>(&FData, soReference, weak_from_this().lock());
 }
 
-bool TUserJPEGSegment::IsIPTCBlock(bool CheckID) {
+bool TUserJPEGSegment::IsIPTCBlock(bool checkId) {
   auto Blocks = GetEnumerator();
   while (Blocks->MoveNext())
-    if (Blocks->Current()->IsIPTCBlock(CheckID)) return true;
+    if (Blocks->Current()->IsIPTCBlock(checkId)) return true;
   return false;
 }
 
-void TUserJPEGSegment::LoadFromStream(QIODevice& Stream) {
+void TUserJPEGSegment::LoadFromStream(QIODevice& stream) {
   FData.SetDisableChanges(false);
   FData.SetBytes(QByteArray());
   uint8_t Marker;
-  do Marker = ReadByte(Stream);
+  do Marker = ReadByte(stream);
   while (Marker == 0xFF);
   FMarkerNum = Marker;
   if (!JPEGMarkerHasLength(Marker)) return;
   uint16_t Length;
-  if (!TryReadWord(Stream, BigEndian, Length)) throw EReadError();
+  if (!TryReadWord(stream, BigEndian, Length)) throw EReadError();
   // A stored length of 0 or 1 wraps, as the 16-bit arithmetic does.
   const uint16_t DataSize = uint16_t(Length - 2);
   QByteArray Bytes;
-  if (!TryReadBytes(Stream, DataSize, Bytes)) throw EReadError();
+  if (!TryReadBytes(stream, DataSize, Bytes)) throw EReadError();
   FData.SetBytes(Bytes);
 }
 
-void TUserJPEGSegment::SaveToStream(QIODevice& Stream) { WriteJPEGSegment(Stream, *this); }
+void TUserJPEGSegment::SaveToStream(QIODevice& stream) { WriteJPEGSegment(stream, *this); }
 
 // ---------------------------------------------------------------------------
 // TFoundJPEGSegment
 
-TFoundJPEGSegment::TFoundJPEGSegment(TJPEGMarker AMarkerNum, qint64 ADataSize, QIODevice& ASource)
-    : TUserJPEGSegment(AMarkerNum) {
-  const bool HasLength = JPEGMarkerHasLength(AMarkerNum);
-  FOffset = ASource.pos() - (HasLength ? 4 : 2);
-  if (HasLength && ADataSize > 0) {
+TFoundJPEGSegment::TFoundJPEGSegment(TJPEGMarker aMarkerNum, qint64 aDataSize, QIODevice& aSource)
+    : TUserJPEGSegment(aMarkerNum) {
+  const bool HasLength = JPEGMarkerHasLength(aMarkerNum);
+  FOffset = aSource.pos() - (HasLength ? 4 : 2);
+  if (HasLength && aDataSize > 0) {
     QByteArray Bytes;
-    if (!TryReadBytes(ASource, ADataSize, Bytes)) throw EReadError();
+    if (!TryReadBytes(aSource, aDataSize, Bytes)) throw EReadError();
     FData.SetBytes(Bytes);
   }
 }
@@ -365,9 +365,9 @@ qint64 TFoundJPEGSegment::TotalSize() { return FData.size() + (JPEGMarkerHasLeng
 // ---------------------------------------------------------------------------
 // TJPEGHeaderParser
 
-TJPEGHeaderParser::TJPEGHeaderParser(QIODevice* JPEGStream, const TJPEGMarkers& MarkersToLookFor,
-                                     TStreamOwnership StreamOwnership)
-    : FStream(JPEGStream), FStreamOwnership(StreamOwnership), FMarkersToLookFor(MarkersToLookFor) {
+TJPEGHeaderParser::TJPEGHeaderParser(QIODevice* jpegStream, const TJPEGMarkers& markersToLookFor,
+                                     TStreamOwnership streamOwnership)
+    : FStream(jpegStream), FStreamOwnership(streamOwnership), FMarkersToLookFor(markersToLookFor) {
   try {
     if (!FStream) throw EReadError();
     FStartPos = FStream->pos();
@@ -462,184 +462,184 @@ bool TJPEGHeaderParser::SearchForEOI() {
 // ---------------------------------------------------------------------------
 // Unit operations
 
-bool HasJPEGHeader(QIODevice& Stream) { return MatchStreamBytes(Stream, "\xFF\xD8", 2, true); }
+bool HasJPEGHeader(QIODevice& stream) { return MatchStreamBytes(stream, "\xFF\xD8", 2, true); }
 
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice& Stream, const TJPEGMarkers& MarkersToLookFor) {
-  return std::make_shared<TJPEGHeaderParser>(&Stream, MarkersToLookFor, soReference);
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice& stream, const TJPEGMarkers& markersToLookFor) {
+  return std::make_shared<TJPEGHeaderParser>(&stream, markersToLookFor, soReference);
 }
 
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice* Stream, const TJPEGMarkers& MarkersToLookFor,
-                                              TStreamOwnership StreamOwnership) {
-  return std::make_shared<TJPEGHeaderParser>(Stream, MarkersToLookFor, StreamOwnership);
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice* stream, const TJPEGMarkers& markersToLookFor,
+                                              TStreamOwnership streamOwnership) {
+  return std::make_shared<TJPEGHeaderParser>(stream, markersToLookFor, streamOwnership);
 }
 
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(IStreamPersist& Graphic, const TJPEGMarkers& MarkersToLookFor) {
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(IStreamPersist& graphic, const TJPEGMarkers& markersToLookFor) {
   auto* Stream = new TDataStream();
   try {
-    Graphic.SaveToStream(*Stream);
+    graphic.SaveToStream(*Stream);
   } catch (...) {
     delete Stream;
     throw;
   }
   Stream->seek(0);
-  return std::make_shared<TJPEGHeaderParser>(Stream, MarkersToLookFor, soOwned);
+  return std::make_shared<TJPEGHeaderParser>(Stream, markersToLookFor, soOwned);
 }
 
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& Bytes, const TJPEGMarkers& MarkersToLookFor) {
-  return std::make_shared<TJPEGHeaderParser>(new TUserMemoryStream(Bytes.constData(), Bytes.size()), MarkersToLookFor,
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& bytes, const TJPEGMarkers& markersToLookFor) {
+  return std::make_shared<TJPEGHeaderParser>(new TUserMemoryStream(bytes.constData(), bytes.size()), markersToLookFor,
                                              soOwned);
 }
 
-qint64 GetJPEGDataSize(QIODevice& Stream, bool ZeroIfNoEOI) {
-  TPositionKeeper Keep(Stream);
-  const qint64 Start = Stream.pos();
-  auto Parser = JPEGHeader(Stream, TJPEGMarkers{jmEOI});
+qint64 GetJPEGDataSize(QIODevice& stream, bool zeroIfNoEoi) {
+  TPositionKeeper Keep(stream);
+  const qint64 Start = stream.pos();
+  auto Parser = JPEGHeader(stream, TJPEGMarkers{jmEOI});
   while (Parser->MoveNext())
     if (Parser->Current()->MarkerNum() == jmEOI) return Parser->Current()->Offset() + 2 - Start;
-  return ZeroIfNoEOI ? 0 : Stream.size() - Start;
+  return zeroIfNoEoi ? 0 : stream.size() - Start;
 }
 
-qint64 GetJPEGDataSize(const QByteArray& Bytes, bool ZeroIfNoEOI) {
-  TUserMemoryStream Stream(Bytes.constData(), Bytes.size());
-  return GetJPEGDataSize(Stream, ZeroIfNoEOI);
+qint64 GetJPEGDataSize(const QByteArray& bytes, bool zeroIfNoEoi) {
+  TUserMemoryStream Stream(bytes.constData(), bytes.size());
+  return GetJPEGDataSize(Stream, zeroIfNoEoi);
 }
 
-void WriteJPEGFileHeader(QIODevice& Stream) { WriteRawBytes(Stream, QByteArray("\xFF\xD8", 2)); }
+void WriteJPEGFileHeader(QIODevice& stream) { WriteRawBytes(stream, QByteArray("\xFF\xD8", 2)); }
 
-void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, QIODevice& Data, qint64 Size) {
-  if (Size == 0) {
-    Data.seek(0);
-    Size = Data.size();
+void WriteJPEGSegment(QIODevice& stream, TJPEGMarker markerNum, QIODevice& data, qint64 size) {
+  if (size == 0) {
+    data.seek(0);
+    size = data.size();
   }
   // Refuse before writing anything: a wrapped length would corrupt the file.
-  if (Size < 0 || Size > MaxSegmentDataSize) throw EJPEGSegmentTooLarge();
-  if (Size > Remaining(Data)) throw EReadError();
-  const uint16_t Length = uint16_t(Size + 2);
-  const char Head[4] = {char(0xFF), char(MarkerNum), char(Length >> 8), char(Length & 0xFF)};
-  WriteBuffer(Stream, Head, 4);
-  CopyStreamBytes(Stream, Data, Size);
+  if (size < 0 || size > MaxSegmentDataSize) throw EJPEGSegmentTooLarge();
+  if (size > Remaining(data)) throw EReadError();
+  const uint16_t Length = uint16_t(size + 2);
+  const char Head[4] = {char(0xFF), char(markerNum), char(Length >> 8), char(Length & 0xFF)};
+  WriteBuffer(stream, Head, 4);
+  CopyStreamBytes(stream, data, size);
 }
 
-void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, const QByteArray& Data) {
-  TUserMemoryStream Source(Data.constData(), Data.size());
-  WriteJPEGSegment(Stream, MarkerNum, Source, 0);
+void WriteJPEGSegment(QIODevice& stream, TJPEGMarker markerNum, const QByteArray& data) {
+  TUserMemoryStream Source(data.constData(), data.size());
+  WriteJPEGSegment(stream, markerNum, Source, 0);
 }
 
-void WriteJPEGSegment(QIODevice& Stream, IJPEGSegment& Segment) {
-  const TJPEGMarker Marker = Segment.MarkerNum();
+void WriteJPEGSegment(QIODevice& stream, IJPEGSegment& segment) {
+  const TJPEGMarker Marker = segment.MarkerNum();
   if (!JPEGMarkerHasLength(Marker)) {
     // SOI, EOI and RSTn are bare markers; a length after them would break the file.
     const char Head[2] = {char(0xFF), char(Marker)};
-    WriteBuffer(Stream, Head, 2);
+    WriteBuffer(stream, Head, 2);
     return;
   }
-  QBuffer& Data = Segment.Data();
+  QBuffer& Data = segment.Data();
   const qint64 Pos = Data.pos();
-  WriteJPEGSegment(Stream, Marker, Data, 0);
+  WriteJPEGSegment(stream, Marker, Data, 0);
   Data.seek(Pos);
 }
 
-QByteArray JPEGSegmentBytes(TJPEGMarker MarkerNum, const QByteArray& Data) {
+QByteArray JPEGSegmentBytes(TJPEGMarker markerNum, const QByteArray& data) {
   TDataStream Out;
-  WriteJPEGSegment(Out, MarkerNum, Data);
+  WriteJPEGSegment(Out, markerNum, data);
   return Out.buffer();
 }
 
-QByteArray JPEGSegmentBytes(IJPEGSegment& Segment) {
+QByteArray JPEGSegmentBytes(IJPEGSegment& segment) {
   TDataStream Out;
-  WriteJPEGSegment(Out, Segment);
+  WriteJPEGSegment(Out, segment);
   return Out.buffer();
 }
 
-TJPEGSegmentSpan TJPEGSegmentSpan::Of(const std::shared_ptr<IFoundJPEGSegment>& Segment) {
-  return {Segment, Segment->Offset() - Segment->FillBytes(), Segment->Offset() + Segment->TotalSize()};
+TJPEGSegmentSpan TJPEGSegmentSpan::Of(const std::shared_ptr<IFoundJPEGSegment>& segment) {
+  return {segment, segment->Offset() - segment->FillBytes(), segment->Offset() + segment->TotalSize()};
 }
 
-std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream) {
+std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& stream) {
   std::vector<TJPEGSegmentSpan> Spans;
   TJPEGMarkers Markers = TJPEGMarkers::All();
   Markers.Exclude(jmEOI);
-  auto Parser = JPEGHeader(Stream, Markers);
+  auto Parser = JPEGHeader(stream, Markers);
   while (Parser->MoveNext()) Spans.push_back(TJPEGSegmentSpan::Of(Parser->Current()));
   return Spans;
 }
 
-TJPEGSegmentEdit TJPEGSegmentEdit::Remove(const TJPEGSegmentSpan& Span) { return {Span.Start, Span.End, {}}; }
+TJPEGSegmentEdit TJPEGSegmentEdit::Remove(const TJPEGSegmentSpan& span) { return {span.Start, span.End, {}}; }
 
-TJPEGSegmentEdit TJPEGSegmentEdit::Replace(const TJPEGSegmentSpan& Span, const QByteArray& Bytes) {
-  return {Span.Start, Span.End, Bytes};
+TJPEGSegmentEdit TJPEGSegmentEdit::Replace(const TJPEGSegmentSpan& span, const QByteArray& bytes) {
+  return {span.Start, span.End, bytes};
 }
 
-TJPEGSegmentEdit TJPEGSegmentEdit::ReplaceInPlace(IFoundJPEGSegment& Segment, const QByteArray& Bytes) {
-  return {Segment.Offset(), Segment.Offset() + Segment.TotalSize(), Bytes};
+TJPEGSegmentEdit TJPEGSegmentEdit::ReplaceInPlace(IFoundJPEGSegment& segment, const QByteArray& bytes) {
+  return {segment.Offset(), segment.Offset() + segment.TotalSize(), bytes};
 }
 
-TJPEGSegmentEdit TJPEGSegmentEdit::Insert(qint64 Pos, const QByteArray& Bytes) { return {Pos, Pos, Bytes}; }
+TJPEGSegmentEdit TJPEGSegmentEdit::Insert(qint64 pos, const QByteArray& bytes) { return {pos, pos, bytes}; }
 
-void RewriteJPEGSegments(QIODevice& Input, QIODevice& Output, std::vector<TJPEGSegmentEdit> Edits) {
-  std::stable_sort(Edits.begin(), Edits.end(),
-                   [](const TJPEGSegmentEdit& A, const TJPEGSegmentEdit& B) { return A.Start < B.Start; });
-  qint64 Copied = Input.pos();
-  for (const TJPEGSegmentEdit& Edit : Edits) {
+void RewriteJPEGSegments(QIODevice& input, QIODevice& output, std::vector<TJPEGSegmentEdit> edits) {
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const TJPEGSegmentEdit& a, const TJPEGSegmentEdit& b) { return a.Start < b.Start; });
+  qint64 Copied = input.pos();
+  for (const TJPEGSegmentEdit& Edit : edits) {
     if (Edit.Start > Copied) {
-      Input.seek(Copied);
-      CopyStreamBytes(Output, Input, Edit.Start - Copied);
+      input.seek(Copied);
+      CopyStreamBytes(output, input, Edit.Start - Copied);
     }
-    if (!Edit.Bytes.isEmpty()) WriteRawBytes(Output, Edit.Bytes);
+    if (!Edit.Bytes.isEmpty()) WriteRawBytes(output, Edit.Bytes);
     Copied = std::max(Copied, Edit.End);
   }
-  SeekClamped(Input, Copied);
-  CopyStreamBytes(Output, Input);
+  SeekClamped(input, Copied);
+  CopyStreamBytes(output, input);
 }
 
-QByteArray RewriteJPEGSegments(const QByteArray& JPEG, std::vector<TJPEGSegmentEdit> Edits) {
-  TUserMemoryStream Input(JPEG.constData(), JPEG.size());
+QByteArray RewriteJPEGSegments(const QByteArray& jpeg, std::vector<TJPEGSegmentEdit> edits) {
+  TUserMemoryStream Input(jpeg.constData(), jpeg.size());
   TDataStream Output;
-  RewriteJPEGSegments(Input, Output, std::move(Edits));
+  RewriteJPEGSegments(Input, Output, std::move(edits));
   return Output.buffer();
 }
 
-TJPEGMarkers RemoveJPEGSegments(QIODevice& Input, QIODevice& Output, TJPEGMarkers Markers) {
+TJPEGMarkers RemoveJPEGSegments(QIODevice& input, QIODevice& output, TJPEGMarkers markers) {
   TJPEGMarkers Result;
-  Markers.Exclude(jmEOI);  // EOI is never removed
-  const qint64 Start = Input.pos();
+  markers.Exclude(jmEOI);  // EOI is never removed
+  const qint64 Start = input.pos();
   std::vector<TJPEGSegmentEdit> Edits;
-  auto Parser = JPEGHeader(Input, Markers);
+  auto Parser = JPEGHeader(input, markers);
   while (Parser->MoveNext()) {
     Result.Include(Parser->Current()->MarkerNum());
     Edits.push_back(TJPEGSegmentEdit::Remove(TJPEGSegmentSpan::Of(Parser->Current())));
   }
-  Input.seek(Start);
-  RewriteJPEGSegments(Input, Output, std::move(Edits));
+  input.seek(Start);
+  RewriteJPEGSegments(input, output, std::move(Edits));
   return Result;
 }
 
-TJPEGMarkers RemoveJPEGSegments(IStreamPersist& Graphic, TJPEGMarkers Markers) {
-  if (Markers.IsEmpty()) return {};
+TJPEGMarkers RemoveJPEGSegments(IStreamPersist& graphic, TJPEGMarkers markers) {
+  if (markers.IsEmpty()) return {};
   TDataStream Input, Output;
-  Graphic.SaveToStream(Input);
+  graphic.SaveToStream(Input);
   Input.seek(0);
-  const TJPEGMarkers Result = RemoveJPEGSegments(Input, Output, Markers);
+  const TJPEGMarkers Result = RemoveJPEGSegments(Input, Output, markers);
   if (!Result.IsEmpty()) {
     Output.seek(0);
-    Graphic.LoadFromStream(Output);
+    graphic.LoadFromStream(Output);
   }
   return Result;
 }
 
-std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, IStreamPersist* DataSource) {
-  return std::make_shared<TAdobeBlock>(QByteArray("8BIM"), TypeID, QByteArray(), DataSource);
+std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t typeId, IStreamPersist* dataSource) {
+  return std::make_shared<TAdobeBlock>(QByteArray("8BIM"), typeId, QByteArray(), dataSource);
 }
 
-std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, const QByteArray& Data) {
-  return std::make_shared<TAdobeBlock>(QByteArray("8BIM"), TypeID, QByteArray(), Data);
+std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t typeId, const QByteArray& data) {
+  return std::make_shared<TAdobeBlock>(QByteArray("8BIM"), typeId, QByteArray(), data);
 }
 
-std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(const std::vector<std::shared_ptr<IAdobeResBlock>>& Blocks) {
+std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(const std::vector<std::shared_ptr<IAdobeResBlock>>& blocks) {
   auto Segment = std::make_shared<TUserJPEGSegment>(jmApp13);
   TDataStream& Data = Segment->Data();
   WriteBuffer(Data, PhotoshopHeader3, PhotoshopHeader3Size);
-  for (const auto& Block : Blocks)
+  for (const auto& Block : blocks)
     if (Block) Block->SaveToStream(Data);
   Data.seek(0);
   return Segment;
@@ -652,17 +652,17 @@ namespace {
 
 // Day count of the platform's date-time: days since 30 December 1899, the
 // time as a fraction that counts away from zero for days before it.
-double ToDayCount(const QDateTime& Value) {
+double ToDayCount(const QDateTime& value) {
   static const QDate Epoch(1899, 12, 30);
-  const double Days = double(Epoch.daysTo(Value.date()));
-  const double Fraction = Value.time().msecsSinceStartOfDay() / 86400000.0;
+  const double Days = double(Epoch.daysTo(value.date()));
+  const double Fraction = value.time().msecsSinceStartOfDay() / 86400000.0;
   return Days < 0 ? Days - Fraction : Days + Fraction;
 }
 
 }  // namespace
 
-TDateTimeTagValue TDateTimeTagValue::CreateFromString(const QString& Text) {
-  const QString T = Text.trimmed();
+TDateTimeTagValue TDateTimeTagValue::CreateFromString(const QString& text) {
+  const QString T = text.trimmed();
   for (const char* Format : {"yyyy:MM:dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
     const QDateTime V = QDateTime::fromString(T, QLatin1String(Format));
     if (V.isValid()) return TDateTimeTagValue(ToDayCount(V));
@@ -675,9 +675,9 @@ TDateTimeTagValue TDateTimeTagValue::CreateFromString(const QString& Text) {
 }
 
 template <typename T>
-TIntegerTagValue<T> TIntegerTagValue<T>::CreateFromString(const QString& Text) {
+TIntegerTagValue<T> TIntegerTagValue<T>::CreateFromString(const QString& text) {
   bool OK = false;
-  const qlonglong V = Text.trimmed().toLongLong(&OK);
+  const qlonglong V = text.trimmed().toLongLong(&OK);
   if (!OK || V < qlonglong(std::numeric_limits<T>::min()) || V > qlonglong(std::numeric_limits<T>::max()))
     return CreateMissingOrInvalid();
   return TIntegerTagValue(T(V));

@@ -30,25 +30,25 @@ inline constexpr const char* SJPEGSegmentTooLarge = "JPEG segment is too large";
 
 class EInvalidJPEGHeader : public EMirnExifException {
  public:
-  explicit EInvalidJPEGHeader(const std::string& Message = SInvalidJPEGHeader) : EMirnExifException(Message) {}
+  explicit EInvalidJPEGHeader(const std::string& message = SInvalidJPEGHeader) : EMirnExifException(message) {}
 };
 
 class EInvalidPSDHeader : public EMirnExifException {
  public:
-  explicit EInvalidPSDHeader(const std::string& Message = SInvalidPSDHeader) : EMirnExifException(Message) {}
+  explicit EInvalidPSDHeader(const std::string& message = SInvalidPSDHeader) : EMirnExifException(message) {}
 };
 
 class EUnsupportedGraphicFormat : public EMirnExifException {
  public:
-  explicit EUnsupportedGraphicFormat(const std::string& Message = SUnsupportedGraphicFormat)
-      : EMirnExifException(Message) {}
+  explicit EUnsupportedGraphicFormat(const std::string& message = SUnsupportedGraphicFormat)
+      : EMirnExifException(message) {}
 };
 
 // A segment whose data would not fit the 16-bit length field; writing it
 // would produce a corrupt file, so it is refused instead.
 class EJPEGSegmentTooLarge : public EMirnExifException {
  public:
-  explicit EJPEGSegmentTooLarge(const std::string& Message = SJPEGSegmentTooLarge) : EMirnExifException(Message) {}
+  explicit EJPEGSegmentTooLarge(const std::string& message = SJPEGSegmentTooLarge) : EMirnExifException(message) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -59,8 +59,8 @@ class EJPEGSegmentTooLarge : public EMirnExifException {
 class IStreamPersist {
  public:
   virtual ~IStreamPersist() = default;
-  virtual void LoadFromStream(QIODevice& Stream) = 0;
-  virtual void SaveToStream(QIODevice& Stream) = 0;
+  virtual void LoadFromStream(QIODevice& stream) = 0;
+  virtual void SaveToStream(QIODevice& stream) = 0;
 };
 
 class IStreamPersistEx : public virtual IStreamPersist {
@@ -97,23 +97,23 @@ inline constexpr TJPEGMarker jmApp15 = 0xEF;
 inline constexpr TJPEGMarker jmComment = 0xFE;
 
 // Markers that carry no length field: 0x00, TEM and RST0..7, SOI, EOI.
-bool JPEGMarkerHasLength(TJPEGMarker Marker);
+bool JPEGMarkerHasLength(TJPEGMarker marker);
 
 // A set of marker numbers 0..255.
 class TJPEGMarkers {
  public:
   TJPEGMarkers() = default;
-  TJPEGMarkers(std::initializer_list<TJPEGMarker> Markers);
+  TJPEGMarkers(std::initializer_list<TJPEGMarker> markers);
   static TJPEGMarkers All();
 
-  bool Contains(TJPEGMarker Marker) const { return FBits.test(Marker); }
-  void Include(TJPEGMarker Marker) { FBits.set(Marker); }
-  void Exclude(TJPEGMarker Marker) { FBits.reset(Marker); }
+  bool Contains(TJPEGMarker marker) const { return FBits.test(marker); }
+  void Include(TJPEGMarker marker) { FBits.set(marker); }
+  void Exclude(TJPEGMarker marker) { FBits.reset(marker); }
   bool IsEmpty() const { return FBits.none(); }
   int Count() const { return int(FBits.count()); }
 
-  TJPEGMarkers operator-(const TJPEGMarkers& Other) const;
-  bool operator==(const TJPEGMarkers& Other) const { return FBits == Other.FBits; }
+  TJPEGMarkers operator-(const TJPEGMarkers& other) const;
+  bool operator==(const TJPEGMarkers& other) const { return FBits == other.FBits; }
 
  private:
   std::bitset<256> FBits;
@@ -129,16 +129,16 @@ class IMetadataBlock {
  public:
   virtual ~IMetadataBlock() = default;
   virtual QBuffer& Data() = 0;
-  virtual bool IsExifBlock(bool CheckID = true) = 0;
-  virtual bool IsIPTCBlock(bool CheckID = true) = 0;
-  virtual bool IsXMPBlock(bool CheckID = true) = 0;
+  virtual bool IsExifBlock(bool checkId = true) = 0;
+  virtual bool IsIPTCBlock(bool checkId = true) = 0;
+  virtual bool IsXMPBlock(bool checkId = true) = 0;
 };
 
 // The content rules alone, on bytes from their start (for use by anyone who
 // holds bytes without a block).
-bool HasExifBlockContent(const char* Data, qint64 Size);
-bool HasXMPBlockContent(const char* Data, qint64 Size);
-bool HasIPTCBlockContent(const char* Data, qint64 Size);
+bool HasExifBlockContent(const char* data, qint64 size);
+bool HasXMPBlockContent(const char* data, qint64 size);
+bool HasIPTCBlockContent(const char* data, qint64 size);
 
 // The 6 bytes "Exif" 00 00 before a TIFF block in an APP1 segment, and the
 // 29-byte XMP namespace signature (with its zero byte) before an XMP packet.
@@ -148,16 +148,16 @@ extern const QByteArray XMPSegmentHeader;
 class TMetadataBlock : public virtual IMetadataBlock, public std::enable_shared_from_this<TMetadataBlock> {
  public:
   TMetadataBlock();
-  // Lets DataSource (when given) save itself into Data.
-  explicit TMetadataBlock(IStreamPersist* DataSource);
-  // Copies BytesToRead bytes from Source when the count is positive
-  // (EReadError when Source is short).
-  TMetadataBlock(QIODevice& Source, qint64 BytesToRead);
+  // Lets dataSource (when given) save itself into Data.
+  explicit TMetadataBlock(IStreamPersist* dataSource);
+  // Copies bytesToRead bytes from source when the count is positive
+  // (EReadError when source is short).
+  TMetadataBlock(QIODevice& source, qint64 bytesToRead);
 
   TDataStream& Data() override { return FData; }
-  bool IsExifBlock(bool CheckID = true) override;
-  bool IsIPTCBlock(bool CheckID = true) override;
-  bool IsXMPBlock(bool CheckID = true) override;
+  bool IsExifBlock(bool checkId = true) override;
+  bool IsIPTCBlock(bool checkId = true) override;
+  bool IsXMPBlock(bool checkId = true) override;
 
  protected:
   // Whether the block's own identifier marks it as a carrier of the kind.
@@ -178,11 +178,11 @@ inline constexpr uint16_t AdobeXMPTypeID = 1060;   // 0x0424
 class IAdobeResBlock : public virtual IMetadataBlock, public virtual IStreamPersist {
  public:
   virtual QByteArray Signature() = 0;  // always 4 bytes
-  virtual void SetSignature(const QByteArray& Value) = 0;
+  virtual void SetSignature(const QByteArray& value) = 0;
   virtual uint16_t TypeID() = 0;
-  virtual void SetTypeID(uint16_t Value) = 0;
+  virtual void SetTypeID(uint16_t value) = 0;
   virtual QByteArray Name() = 0;
-  virtual void SetName(const QByteArray& Value) = 0;
+  virtual void SetName(const QByteArray& value) = 0;
   virtual qint64 TotalSize() = 0;
   virtual bool LoadedCleanly() = 0;
   virtual bool HasIPTCData() = 0;  // IsIPTCBlock(true)
@@ -200,25 +200,25 @@ class TAdobeBlock : public TMetadataBlock, public virtual IAdobeResBlock {
   // Empty: signature a zero byte and three spaces, type 0, no name or data.
   TAdobeBlock();
   // Loads from the stream (see LoadFromStream).
-  explicit TAdobeBlock(QIODevice& Stream);
-  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName, IStreamPersist* ADataSource);
-  TAdobeBlock(const QByteArray& ASignature, uint16_t ATypeID, const QByteArray& AName, const QByteArray& AData);
+  explicit TAdobeBlock(QIODevice& stream);
+  TAdobeBlock(const QByteArray& aSignature, uint16_t aTypeId, const QByteArray& aName, IStreamPersist* aDataSource);
+  TAdobeBlock(const QByteArray& aSignature, uint16_t aTypeId, const QByteArray& aName, const QByteArray& aData);
 
   QByteArray Signature() override { return FSignature; }
   // Up to 4 bytes are taken; a shorter value is followed by a zero byte and spaces.
-  void SetSignature(const QByteArray& Value) override;
+  void SetSignature(const QByteArray& value) override;
   uint16_t TypeID() override { return FTypeID; }
-  void SetTypeID(uint16_t Value) override { FTypeID = Value; }
+  void SetTypeID(uint16_t value) override { FTypeID = value; }
   QByteArray Name() override { return FName; }
-  void SetName(const QByteArray& Value) override { FName = Value; }
+  void SetName(const QByteArray& value) override { FName = value; }
   // 11 + n + (1 if n is even) + d, rounded up to even.
   qint64 TotalSize() override;
   bool LoadedCleanly() override { return FLoadedCleanly; }
   bool HasIPTCData() override { return IsIPTCBlock(true); }
 
   // Never raises for a short block: it then stops with LoadedCleanly false.
-  void LoadFromStream(QIODevice& Stream) override;
-  void SaveToStream(QIODevice& Stream) override;
+  void LoadFromStream(QIODevice& stream) override;
+  void SaveToStream(QIODevice& stream) override;
 
  protected:
   bool ExifIDMatches() override { return FTypeID == AdobeExifTypeID; }
@@ -237,9 +237,9 @@ class TAdobeBlock : public TMetadataBlock, public virtual IAdobeResBlock {
 // Enumerates the resource blocks from the stream's current position to its end.
 class TAdobeResBlockEnumerator : public IAdobeResBlockEnumerator {
  public:
-  // A null stream yields nothing. KeepAlive holds whatever owns a referenced stream.
-  TAdobeResBlockEnumerator(QIODevice* AStream, TStreamOwnership AStreamOwnership,
-                           std::shared_ptr<void> KeepAlive = nullptr);
+  // A null stream yields nothing. keepAlive holds whatever owns a referenced stream.
+  TAdobeResBlockEnumerator(QIODevice* aStream, TStreamOwnership aStreamOwnership,
+                           std::shared_ptr<void> keepAlive = nullptr);
   ~TAdobeResBlockEnumerator() override;
   TAdobeResBlockEnumerator(const TAdobeResBlockEnumerator&) = delete;
   TAdobeResBlockEnumerator& operator=(const TAdobeResBlockEnumerator&) = delete;
@@ -295,10 +295,10 @@ struct TPSDInfo {
 // EReadError when the fixed header fields are short.
 class TAdobeResBlockParser : public TAdobeResBlockEnumerator {
  public:
-  TAdobeResBlockParser(QIODevice* AStream, TPSDInfo& Info, TStreamOwnership AStreamOwnership = soReference);
+  TAdobeResBlockParser(QIODevice* aStream, TPSDInfo& info, TStreamOwnership aStreamOwnership = soReference);
 };
 
-bool HasPSDHeader(QIODevice& Stream);
+bool HasPSDHeader(QIODevice& stream);
 
 // ---------------------------------------------------------------------------
 // JPEG segments
@@ -332,8 +332,8 @@ class IJPEGHeaderParser {
 // One segment held in memory: the marker and the bytes after the length field.
 class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
  public:
-  explicit TUserJPEGSegment(TJPEGMarker AMarkerNum = 0, IStreamPersist* ASource = nullptr);
-  TUserJPEGSegment(TJPEGMarker AMarkerNum, const QByteArray& AData);
+  explicit TUserJPEGSegment(TJPEGMarker aMarkerNum = 0, IStreamPersist* aSource = nullptr);
+  TUserJPEGSegment(TJPEGMarker aMarkerNum, const QByteArray& aData);
 
   TJPEGMarker MarkerNum() override { return FMarkerNum; }
   // 0, 14 ("Photoshop 3.0" + 00) or 19 ("Adobe_Photoshop2.5:"); set by IsAdobeApp13.
@@ -341,10 +341,10 @@ class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
   bool IsAdobeApp13() override;
   std::shared_ptr<IAdobeResBlockEnumerator> GetEnumerator() override;
   // True when one of the resource blocks is an IPTC block.
-  bool IsIPTCBlock(bool CheckID = true) override;
+  bool IsIPTCBlock(bool checkId = true) override;
 
-  void LoadFromStream(QIODevice& Stream) override;
-  void SaveToStream(QIODevice& Stream) override;
+  void LoadFromStream(QIODevice& stream) override;
+  void SaveToStream(QIODevice& stream) override;
   bool Empty() override { return FData.size() == 0; }
 
  protected:
@@ -360,14 +360,14 @@ class TUserJPEGSegment : public TMetadataBlock, public virtual IJPEGSegment {
 class TFoundJPEGSegment : public TUserJPEGSegment, public virtual IFoundJPEGSegment {
  public:
   // Source is positioned just after the length field (just after the marker
-  // number for a marker without length). Reads ADataSize bytes (EReadError when short).
-  TFoundJPEGSegment(TJPEGMarker AMarkerNum, qint64 ADataSize, QIODevice& ASource);
+  // number for a marker without length). Reads aDataSize bytes (EReadError when short).
+  TFoundJPEGSegment(TJPEGMarker aMarkerNum, qint64 aDataSize, QIODevice& aSource);
 
   qint64 Offset() override { return FOffset; }
   qint64 OffsetOfData() override { return FOffset + 4; }
   qint64 TotalSize() override;
   qint64 FillBytes() const override { return FFillBytes; }
-  void SetFillBytes(qint64 Value) { FFillBytes = Value; }
+  void SetFillBytes(qint64 value) { FFillBytes = value; }
 
  private:
   qint64 FOffset = 0;
@@ -378,8 +378,8 @@ class TJPEGHeaderParser : public IJPEGHeaderParser, public std::enable_shared_fr
  public:
   // Raises EReadError when two bytes cannot be read, EInvalidJPEGHeader when
   // they are not FF D8. An owned stream is freed even then.
-  TJPEGHeaderParser(QIODevice* JPEGStream, const TJPEGMarkers& MarkersToLookFor,
-                    TStreamOwnership StreamOwnership = soReference);
+  TJPEGHeaderParser(QIODevice* jpegStream, const TJPEGMarkers& markersToLookFor,
+                    TStreamOwnership streamOwnership = soReference);
   ~TJPEGHeaderParser() override;
   TJPEGHeaderParser(const TJPEGHeaderParser&) = delete;
   TJPEGHeaderParser& operator=(const TJPEGHeaderParser&) = delete;
@@ -405,36 +405,36 @@ class TJPEGHeaderParser : public IJPEGHeaderParser, public std::enable_shared_fr
 // Unit operations
 
 // True when the next two bytes are FF D8; the position is unchanged.
-bool HasJPEGHeader(QIODevice& Stream);
+bool HasJPEGHeader(QIODevice& stream);
 
 // A segment parser over the stream from its current position.
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice& Stream,
-                                              const TJPEGMarkers& MarkersToLookFor = TJPEGMarkers::All());
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice* Stream, const TJPEGMarkers& MarkersToLookFor,
-                                              TStreamOwnership StreamOwnership);
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice& stream,
+                                              const TJPEGMarkers& markersToLookFor = TJPEGMarkers::All());
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(QIODevice* stream, const TJPEGMarkers& markersToLookFor,
+                                              TStreamOwnership streamOwnership);
 // Saves the graphic into a new memory stream that the parser owns.
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(IStreamPersist& Graphic,
-                                              const TJPEGMarkers& MarkersToLookFor = TJPEGMarkers::All());
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(IStreamPersist& graphic,
+                                              const TJPEGMarkers& markersToLookFor = TJPEGMarkers::All());
 // Over a copy-free view of the bytes; they must outlive the parser.
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& Bytes,
-                                              const TJPEGMarkers& MarkersToLookFor = TJPEGMarkers::All());
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(const QByteArray& bytes,
+                                              const TJPEGMarkers& markersToLookFor = TJPEGMarkers::All());
 
 // Bytes from the position to the end of the first EOI marker; without EOI, 0
-// (ZeroIfNoEOI) or the count to the end of the stream. The position is restored.
-qint64 GetJPEGDataSize(QIODevice& Stream, bool ZeroIfNoEOI = false);
-qint64 GetJPEGDataSize(const QByteArray& Bytes, bool ZeroIfNoEOI = false);
+// (zeroIfNoEoi) or the count to the end of the stream. The position is restored.
+qint64 GetJPEGDataSize(QIODevice& stream, bool zeroIfNoEoi = false);
+qint64 GetJPEGDataSize(const QByteArray& bytes, bool zeroIfNoEoi = false);
 
-void WriteJPEGFileHeader(QIODevice& Stream);
-// FF, marker, big-endian Size + 2, then Size bytes taken from Data at its
-// position (advancing it). Size 0 takes the whole of Data from its start.
-// Data over 65533 bytes raises EJPEGSegmentTooLarge (nothing is written).
-void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, QIODevice& Data, qint64 Size = 0);
-void WriteJPEGSegment(QIODevice& Stream, TJPEGMarker MarkerNum, const QByteArray& Data);
-void WriteJPEGSegment(QIODevice& Stream, IJPEGSegment& Segment);
+void WriteJPEGFileHeader(QIODevice& stream);
+// FF, marker, big-endian size + 2, then size bytes taken from data at its
+// position (advancing it). size 0 takes the whole of data from its start.
+// data over 65533 bytes raises EJPEGSegmentTooLarge (nothing is written).
+void WriteJPEGSegment(QIODevice& stream, TJPEGMarker markerNum, QIODevice& data, qint64 size = 0);
+void WriteJPEGSegment(QIODevice& stream, TJPEGMarker markerNum, const QByteArray& data);
+void WriteJPEGSegment(QIODevice& stream, IJPEGSegment& segment);
 
 // The segment as WriteJPEGSegment writes it.
-QByteArray JPEGSegmentBytes(TJPEGMarker MarkerNum, const QByteArray& Data);
-QByteArray JPEGSegmentBytes(IJPEGSegment& Segment);
+QByteArray JPEGSegmentBytes(TJPEGMarker markerNum, const QByteArray& data);
+QByteArray JPEGSegmentBytes(IJPEGSegment& segment);
 
 // A segment found in a JPEG stream with the bytes it occupies: Start is where
 // the fill bytes (FF) in front of its marker begin, End is just after it.
@@ -442,10 +442,10 @@ struct TJPEGSegmentSpan {
   std::shared_ptr<IFoundJPEGSegment> Segment;
   qint64 Start = 0;
   qint64 End = 0;
-  static TJPEGSegmentSpan Of(const std::shared_ptr<IFoundJPEGSegment>& Segment);
+  static TJPEGSegmentSpan Of(const std::shared_ptr<IFoundJPEGSegment>& segment);
 };
 // Every segment (EOI excepted) from the stream's position up to the scan.
-std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& Stream);
+std::vector<TJPEGSegmentSpan> JPEGSegmentSpans(QIODevice& stream);
 
 // One change to a JPEG's bytes: those from Start to End give way to Bytes.
 struct TJPEGSegmentEdit {
@@ -455,33 +455,33 @@ struct TJPEGSegmentEdit {
 
   // The segment goes, and the fill bytes in front of its marker with it: left
   // behind, they would turn a stray byte after it into a bogus marker.
-  static TJPEGSegmentEdit Remove(const TJPEGSegmentSpan& Span);
-  // The segment and its fill bytes give way to Bytes.
-  static TJPEGSegmentEdit Replace(const TJPEGSegmentSpan& Span, const QByteArray& Bytes);
-  // The segment gives way to Bytes; its fill bytes stay in front of them.
-  static TJPEGSegmentEdit ReplaceInPlace(IFoundJPEGSegment& Segment, const QByteArray& Bytes);
-  static TJPEGSegmentEdit Insert(qint64 Pos, const QByteArray& Bytes);
+  static TJPEGSegmentEdit Remove(const TJPEGSegmentSpan& span);
+  // The segment and its fill bytes give way to bytes.
+  static TJPEGSegmentEdit Replace(const TJPEGSegmentSpan& span, const QByteArray& bytes);
+  // The segment gives way to bytes; its fill bytes stay in front of them.
+  static TJPEGSegmentEdit ReplaceInPlace(IFoundJPEGSegment& segment, const QByteArray& bytes);
+  static TJPEGSegmentEdit Insert(qint64 pos, const QByteArray& bytes);
 };
 
-// The one routine that rewrites a JPEG's segments: copies Input from its
-// position to its end into Output with the edits made. Edits take effect in the
+// The one routine that rewrites a JPEG's segments: copies input from its
+// position to its end into output with the edits made. edits take effect in the
 // order of their Start (edits at one place in the order given); bytes an
 // earlier edit already replaced are not copied again.
-void RewriteJPEGSegments(QIODevice& Input, QIODevice& Output, std::vector<TJPEGSegmentEdit> Edits);
-QByteArray RewriteJPEGSegments(const QByteArray& JPEG, std::vector<TJPEGSegmentEdit> Edits);
+void RewriteJPEGSegments(QIODevice& input, QIODevice& output, std::vector<TJPEGSegmentEdit> edits);
+QByteArray RewriteJPEGSegments(const QByteArray& jpeg, std::vector<TJPEGSegmentEdit> edits);
 
-// Removes every segment with a marker in Markers (never EOI), with the fill
+// Removes every segment with a marker in markers (never EOI), with the fill
 // bytes before its marker; answers the markers actually removed. The graphic
 // reloads itself only when something went.
-TJPEGMarkers RemoveJPEGSegments(IStreamPersist& Graphic, TJPEGMarkers Markers);
+TJPEGMarkers RemoveJPEGSegments(IStreamPersist& graphic, TJPEGMarkers markers);
 // The same from one stream (at its position) into another.
-TJPEGMarkers RemoveJPEGSegments(QIODevice& Input, QIODevice& Output, TJPEGMarkers Markers);
+TJPEGMarkers RemoveJPEGSegments(QIODevice& input, QIODevice& output, TJPEGMarkers markers);
 
-std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, IStreamPersist* DataSource);
-std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t TypeID, const QByteArray& Data);
+std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t typeId, IStreamPersist* dataSource);
+std::shared_ptr<IAdobeResBlock> CreateAdobeBlock(uint16_t typeId, const QByteArray& data);
 
 // Marker 0xED, the "Photoshop 3.0" header, then each block saved in turn.
-std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(const std::vector<std::shared_ptr<IAdobeResBlock>>& Blocks = {});
+std::shared_ptr<IJPEGSegment> CreateAdobeApp13Segment(const std::vector<std::shared_ptr<IAdobeResBlock>>& blocks = {});
 
 // ---------------------------------------------------------------------------
 // Value records: a plain value plus a missing-or-invalid state. A plain value
@@ -491,11 +491,11 @@ struct TDateTimeTagValue {
   double FValue = -700000.0;  // days since 30 December 1899; missing below -693593 (year 1)
 
   TDateTimeTagValue() = default;
-  TDateTimeTagValue(double Value) : FValue(Value) {}
+  TDateTimeTagValue(double value) : FValue(value) {}
   static TDateTimeTagValue CreateMissingOrInvalid() { return TDateTimeTagValue(); }
   // ISO 8601 ("2016-03-02T10:00:05", "2016-03-02 10:00:05", a date alone) or
   // the EXIF form "2016:03:02 10:00:05"; anything else is missing.
-  static TDateTimeTagValue CreateFromString(const QString& Text);
+  static TDateTimeTagValue CreateFromString(const QString& text);
 
   bool MissingOrInvalid() const { return FValue < -693593.0; }
   double Value() const { return FValue; }
@@ -509,10 +509,10 @@ struct TIntegerTagValue {
   bool FMissingOrInvalid = true;
 
   TIntegerTagValue() = default;
-  TIntegerTagValue(T Value) : FValue(Value), FMissingOrInvalid(false) {}
+  TIntegerTagValue(T value) : FValue(value), FMissingOrInvalid(false) {}
   static TIntegerTagValue CreateMissingOrInvalid() { return TIntegerTagValue(); }
   // A decimal integer in range (surrounding blanks allowed); else missing.
-  static TIntegerTagValue CreateFromString(const QString& Text);
+  static TIntegerTagValue CreateFromString(const QString& text);
 
   bool MissingOrInvalid() const { return FMissingOrInvalid; }
   T Value() const { return FValue; }
@@ -521,10 +521,10 @@ struct TIntegerTagValue {
   QString AsString() const { return FMissingOrInvalid ? QString() : QString::number(FValue); }
   bool operator==(const TIntegerTagValue&) const = default;
   // Missing values sort before every present value.
-  auto operator<=>(const TIntegerTagValue& Other) const {
-    if (FMissingOrInvalid != Other.FMissingOrInvalid)
+  auto operator<=>(const TIntegerTagValue& other) const {
+    if (FMissingOrInvalid != other.FMissingOrInvalid)
       return FMissingOrInvalid ? std::strong_ordering::less : std::strong_ordering::greater;
-    return FValue <=> Other.FValue;
+    return FValue <=> other.FValue;
   }
 };
 

@@ -6,166 +6,166 @@
 #include <cstdarg>
 #include <cstring>
 
-uint16_t SwapBytes(uint16_t Value) { return qbswap(Value); }
-uint32_t SwapBytes(uint32_t Value) { return qbswap(Value); }
-uint64_t SwapBytes(uint64_t Value) { return qbswap(Value); }
+uint16_t SwapBytes(uint16_t value) { return qbswap(value); }
+uint32_t SwapBytes(uint32_t value) { return qbswap(value); }
+uint64_t SwapBytes(uint64_t value) { return qbswap(value); }
 
-bool TryReadBuffer(QIODevice& Stream, void* Buffer, qint64 Count) {
-  if (Count <= 0) return Count == 0;
-  const qint64 Got = Stream.read(static_cast<char*>(Buffer), Count);
-  if (Got == Count) return true;
-  if (Got > 0) Stream.seek(Stream.pos() - Got);
+bool TryReadBuffer(QIODevice& stream, void* buffer, qint64 count) {
+  if (count <= 0) return count == 0;
+  const qint64 Got = stream.read(static_cast<char*>(buffer), count);
+  if (Got == count) return true;
+  if (Got > 0) stream.seek(stream.pos() - Got);
   return false;
 }
 
-void ReadBuffer(QIODevice& Stream, void* Buffer, qint64 Count) {
-  if (!TryReadBuffer(Stream, Buffer, Count)) throw EReadError();
+void ReadBuffer(QIODevice& stream, void* buffer, qint64 count) {
+  if (!TryReadBuffer(stream, buffer, count)) throw EReadError();
 }
 
-bool TryReadByte(QIODevice& Stream, uint8_t& Value) {
+bool TryReadByte(QIODevice& stream, uint8_t& value) {
   char C;
-  if (!Stream.getChar(&C)) return false;
-  Value = uint8_t(C);
+  if (!stream.getChar(&C)) return false;
+  value = uint8_t(C);
   return true;
 }
 
-uint8_t ReadByte(QIODevice& Stream) {
+uint8_t ReadByte(QIODevice& stream) {
   uint8_t Value;
-  if (!TryReadByte(Stream, Value)) throw EReadError();
+  if (!TryReadByte(stream, Value)) throw EReadError();
   return Value;
 }
 
 namespace {
 
 template <typename T>
-bool TryReadNumber(QIODevice& Stream, TEndianness Endianness, T& Value) {
+bool TryReadNumber(QIODevice& stream, TEndianness endianness, T& value) {
   T Raw;
-  if (!TryReadBuffer(Stream, &Raw, sizeof Raw)) return false;
-  Value = Endianness == BigEndian ? qFromBigEndian(Raw) : qFromLittleEndian(Raw);
+  if (!TryReadBuffer(stream, &Raw, sizeof Raw)) return false;
+  value = endianness == BigEndian ? qFromBigEndian(Raw) : qFromLittleEndian(Raw);
   return true;
 }
 
 template <typename T>
-void WriteNumber(QIODevice& Stream, T Value, TEndianness Endianness) {
-  const T Raw = Endianness == BigEndian ? qToBigEndian(Value) : qToLittleEndian(Value);
-  WriteBuffer(Stream, &Raw, sizeof Raw);
+void WriteNumber(QIODevice& stream, T value, TEndianness endianness) {
+  const T Raw = endianness == BigEndian ? qToBigEndian(value) : qToLittleEndian(value);
+  WriteBuffer(stream, &Raw, sizeof Raw);
 }
 
 }  // namespace
 
-bool TryReadWord(QIODevice& Stream, TEndianness Endianness, uint16_t& Value) {
-  return TryReadNumber(Stream, Endianness, Value);
+bool TryReadWord(QIODevice& stream, TEndianness endianness, uint16_t& value) {
+  return TryReadNumber(stream, endianness, value);
 }
 
-bool TryReadLongInt(QIODevice& Stream, TEndianness Endianness, int32_t& Value) {
-  return TryReadNumber(Stream, Endianness, Value);
+bool TryReadLongInt(QIODevice& stream, TEndianness endianness, int32_t& value) {
+  return TryReadNumber(stream, endianness, value);
 }
 
-bool TryReadLongWord(QIODevice& Stream, TEndianness Endianness, uint32_t& Value) {
-  return TryReadNumber(Stream, Endianness, Value);
+bool TryReadLongWord(QIODevice& stream, TEndianness endianness, uint32_t& value) {
+  return TryReadNumber(stream, endianness, value);
 }
 
-uint16_t ReadWord(QIODevice& Stream, TEndianness Endianness) {
+uint16_t ReadWord(QIODevice& stream, TEndianness endianness) {
   uint16_t Value;
-  if (!TryReadWord(Stream, Endianness, Value)) throw EReadError();
+  if (!TryReadWord(stream, endianness, Value)) throw EReadError();
   return Value;
 }
 
-uint32_t ReadLongWord(QIODevice& Stream, TEndianness Endianness) {
+uint32_t ReadLongWord(QIODevice& stream, TEndianness endianness) {
   uint32_t Value;
-  if (!TryReadLongWord(Stream, Endianness, Value)) throw EReadError();
+  if (!TryReadLongWord(stream, endianness, Value)) throw EReadError();
   return Value;
 }
 
-double ReadDouble(QIODevice& Stream, TEndianness Endianness) {
+double ReadDouble(QIODevice& stream, TEndianness endianness) {
   uint64_t Bits;
-  if (!TryReadNumber(Stream, Endianness, Bits)) throw EReadError();
+  if (!TryReadNumber(stream, endianness, Bits)) throw EReadError();
   double Value;
   std::memcpy(&Value, &Bits, sizeof Value);
   return Value;
 }
 
-void WriteBuffer(QIODevice& Stream, const void* Buffer, qint64 Count) {
-  if (Count <= 0) return;
-  if (!Stream.isWritable()) throw EStreamError(SStreamIsReadOnly);
-  if (Stream.write(static_cast<const char*>(Buffer), Count) != Count) throw EWriteError();
+void WriteBuffer(QIODevice& stream, const void* buffer, qint64 count) {
+  if (count <= 0) return;
+  if (!stream.isWritable()) throw EStreamError(SStreamIsReadOnly);
+  if (stream.write(static_cast<const char*>(buffer), count) != count) throw EWriteError();
 }
 
-void WriteByte(QIODevice& Stream, uint8_t Value) { WriteBuffer(Stream, &Value, 1); }
+void WriteByte(QIODevice& stream, uint8_t value) { WriteBuffer(stream, &value, 1); }
 
-void WriteWord(QIODevice& Stream, uint16_t Value, TEndianness Endianness) { WriteNumber(Stream, Value, Endianness); }
+void WriteWord(QIODevice& stream, uint16_t value, TEndianness endianness) { WriteNumber(stream, value, endianness); }
 
-void WriteSmallInt(QIODevice& Stream, int16_t Value, TEndianness Endianness) { WriteNumber(Stream, Value, Endianness); }
+void WriteSmallInt(QIODevice& stream, int16_t value, TEndianness endianness) { WriteNumber(stream, value, endianness); }
 
-void WriteLongWord(QIODevice& Stream, uint32_t Value, TEndianness Endianness) {
-  WriteNumber(Stream, Value, Endianness);
+void WriteLongWord(QIODevice& stream, uint32_t value, TEndianness endianness) {
+  WriteNumber(stream, value, endianness);
 }
 
-void WriteLongInt(QIODevice& Stream, int32_t Value, TEndianness Endianness) { WriteNumber(Stream, Value, Endianness); }
+void WriteLongInt(QIODevice& stream, int32_t value, TEndianness endianness) { WriteNumber(stream, value, endianness); }
 
-void WriteDouble(QIODevice& Stream, double Value, TEndianness Endianness) {
+void WriteDouble(QIODevice& stream, double value, TEndianness endianness) {
   uint64_t Bits;
-  std::memcpy(&Bits, &Value, sizeof Bits);
-  WriteNumber(Stream, Bits, Endianness);
+  std::memcpy(&Bits, &value, sizeof Bits);
+  WriteNumber(stream, Bits, endianness);
 }
 
-void WriteWideChars(QIODevice& Stream, const QString& Text, TEndianness Endianness) {
-  QByteArray Bytes(Text.size() * 2, Qt::Uninitialized);
-  if (Endianness == BigEndian)
-    qToBigEndian<char16_t>(Text.utf16(), Text.size(), Bytes.data());
+void WriteWideChars(QIODevice& stream, const QString& text, TEndianness endianness) {
+  QByteArray Bytes(text.size() * 2, Qt::Uninitialized);
+  if (endianness == BigEndian)
+    qToBigEndian<char16_t>(text.utf16(), text.size(), Bytes.data());
   else
-    qToLittleEndian<char16_t>(Text.utf16(), Text.size(), Bytes.data());
-  WriteBuffer(Stream, Bytes.constData(), Bytes.size());
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), Bytes.data());
+  WriteBuffer(stream, Bytes.constData(), Bytes.size());
 }
 
-void WriteRawBytes(QIODevice& Stream, const QByteArray& Bytes) { WriteBuffer(Stream, Bytes.constData(), Bytes.size()); }
+void WriteRawBytes(QIODevice& stream, const QByteArray& bytes) { WriteBuffer(stream, bytes.constData(), bytes.size()); }
 
-void WriteUTF8Fmt(QIODevice& Stream, const char* Format, ...) {
+void WriteUTF8Fmt(QIODevice& stream, const char* format, ...) {
   va_list Args;
-  va_start(Args, Format);
-  const QString Text = QString::vasprintf(Format, Args);
+  va_start(Args, format);
+  const QString Text = QString::vasprintf(format, Args);
   va_end(Args);
-  WriteUTF8(Stream, Text);
+  WriteUTF8(stream, Text);
 }
 
-void WriteUTF8(QIODevice& Stream, const QString& Text) { WriteRawBytes(Stream, Text.toUtf8()); }
+void WriteUTF8(QIODevice& stream, const QString& text) { WriteRawBytes(stream, text.toUtf8()); }
 
-bool MatchStreamBytes(QIODevice& Stream, const void* Signature, qint64 Length, bool Rewind) {
-  if (Length <= 0) return true;
-  QByteArray Got(Length, Qt::Uninitialized);
-  const qint64 Read = Stream.read(Got.data(), Length);
-  const bool Matches = Read == Length && std::memcmp(Got.constData(), Signature, size_t(Length)) == 0;
-  if (Read > 0 && (Rewind || !Matches)) Stream.seek(Stream.pos() - Read);
+bool MatchStreamBytes(QIODevice& stream, const void* signature, qint64 length, bool rewind) {
+  if (length <= 0) return true;
+  QByteArray Got(length, Qt::Uninitialized);
+  const qint64 Read = stream.read(Got.data(), length);
+  const bool Matches = Read == length && std::memcmp(Got.constData(), signature, size_t(length)) == 0;
+  if (Read > 0 && (rewind || !Matches)) stream.seek(stream.pos() - Read);
   return Matches;
 }
 
-void SeekClamped(QIODevice& Stream, qint64 Pos) {
-  const qint64 Size = Stream.size();
-  Stream.seek(Pos < 0 ? 0 : (Pos > Size ? Size : Pos));
+void SeekClamped(QIODevice& stream, qint64 pos) {
+  const qint64 Size = stream.size();
+  stream.seek(pos < 0 ? 0 : (pos > Size ? Size : pos));
 }
 
-const char* StreamMemory(QIODevice& Stream) {
-  if (auto* Buffer = qobject_cast<QBuffer*>(&Stream)) return Buffer->buffer().constData();
+const char* StreamMemory(QIODevice& stream) {
+  if (auto* Buffer = qobject_cast<QBuffer*>(&stream)) return Buffer->buffer().constData();
   return nullptr;
 }
 
-void CopyStreamBytes(QIODevice& Dest, QIODevice& Source, qint64 Count) {
-  const qint64 Remaining = Source.size() - Source.pos();
-  if (Count < 0) Count = Remaining;
-  if (Count == 0) return;
-  if (Count > Remaining) throw EReadError();
-  if (const char* Memory = StreamMemory(Source)) {
-    WriteBuffer(Dest, Memory + Source.pos(), Count);
-    Source.seek(Source.pos() + Count);
+void CopyStreamBytes(QIODevice& dest, QIODevice& source, qint64 count) {
+  const qint64 Remaining = source.size() - source.pos();
+  if (count < 0) count = Remaining;
+  if (count == 0) return;
+  if (count > Remaining) throw EReadError();
+  if (const char* Memory = StreamMemory(source)) {
+    WriteBuffer(dest, Memory + source.pos(), count);
+    source.seek(source.pos() + count);
     return;
   }
   constexpr qint64 ChunkSize = 64 * 1024;
-  QByteArray Chunk(qMin(Count, ChunkSize), Qt::Uninitialized);
-  while (Count > 0) {
-    const qint64 Step = qMin(Count, ChunkSize);
-    ReadBuffer(Source, Chunk.data(), Step);
-    WriteBuffer(Dest, Chunk.constData(), Step);
-    Count -= Step;
+  QByteArray Chunk(qMin(count, ChunkSize), Qt::Uninitialized);
+  while (count > 0) {
+    const qint64 Step = qMin(count, ChunkSize);
+    ReadBuffer(source, Chunk.data(), Step);
+    WriteBuffer(dest, Chunk.constData(), Step);
+    count -= Step;
   }
 }
 
@@ -174,39 +174,39 @@ void CopyStreamBytes(QIODevice& Dest, QIODevice& Source, qint64 Count) {
 
 TDataStream::TDataStream() { open(QIODevice::ReadWrite); }
 
-TDataStream::TDataStream(const QByteArray& Bytes) {
-  setData(Bytes);
+TDataStream::TDataStream(const QByteArray& bytes) {
+  setData(bytes);
   open(QIODevice::ReadWrite);
 }
 
-void TDataStream::SetDisableChanges(bool Value) {
-  if (Value == FDisableChanges) return;
-  FDisableChanges = Value;
+void TDataStream::SetDisableChanges(bool value) {
+  if (value == FDisableChanges) return;
+  FDisableChanges = value;
   // Reopening keeps the bytes; only the mode and the position change.
   const qint64 Pos = pos();
   close();
-  open(Value ? QIODevice::ReadOnly : QIODevice::ReadWrite);
+  open(value ? QIODevice::ReadOnly : QIODevice::ReadWrite);
   seek(Pos);
 }
 
-void TDataStream::SetSize(qint64 NewSize) {
+void TDataStream::SetSize(qint64 newSize) {
   if (FDisableChanges) throw EStreamError(SStreamIsReadOnly);
   const qint64 Pos = pos();
-  buffer().resize(NewSize, '\0');
-  seek(qMin(Pos, NewSize));
+  buffer().resize(newSize, '\0');
+  seek(qMin(Pos, newSize));
 }
 
-void TDataStream::SetBytes(const QByteArray& Bytes) {
+void TDataStream::SetBytes(const QByteArray& bytes) {
   if (FDisableChanges) throw EStreamError(SStreamIsReadOnly);
-  buffer() = Bytes;
+  buffer() = bytes;
   seek(0);
 }
 
 // ---------------------------------------------------------------------------
 // TReadBuffer
 
-TReadBuffer::TReadBuffer(const QByteArray& Bytes) {
-  setData(Bytes);
+TReadBuffer::TReadBuffer(const QByteArray& bytes) {
+  setData(bytes);
   open(QIODevice::ReadOnly);
 }
 
@@ -215,15 +215,15 @@ TReadBuffer::TReadBuffer(const QByteArray& Bytes) {
 
 TUserMemoryStream::TUserMemoryStream() { open(QIODevice::ReadOnly); }
 
-TUserMemoryStream::TUserMemoryStream(const void* Memory, qint64 Size) {
-  if (Memory && Size > 0) setData(QByteArray::fromRawData(static_cast<const char*>(Memory), Size));
+TUserMemoryStream::TUserMemoryStream(const void* memory, qint64 size) {
+  if (memory && size > 0) setData(QByteArray::fromRawData(static_cast<const char*>(memory), size));
   open(QIODevice::ReadOnly);
 }
 
-void TUserMemoryStream::ChangeMemory(const void* NewMemory, qint64 NewSize) {
+void TUserMemoryStream::ChangeMemory(const void* newMemory, qint64 newSize) {
   close();
-  if (NewMemory && NewSize > 0)
-    setData(QByteArray::fromRawData(static_cast<const char*>(NewMemory), NewSize));
+  if (newMemory && newSize > 0)
+    setData(QByteArray::fromRawData(static_cast<const char*>(newMemory), newSize));
   else
     setData(QByteArray());
   open(QIODevice::ReadOnly);

@@ -26,23 +26,23 @@ inline constexpr const char* SStreamIsReadOnly = "Stream is read-only";
 
 class EMirnExifException : public std::runtime_error {
  public:
-  explicit EMirnExifException(const std::string& Message) : std::runtime_error(Message) {}
+  explicit EMirnExifException(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A stream could not do what was asked of it (e.g. "Stream is read-only").
 class EStreamError : public EMirnExifException {
  public:
-  explicit EStreamError(const std::string& Message = SStreamIsReadOnly) : EMirnExifException(Message) {}
+  explicit EStreamError(const std::string& message = SStreamIsReadOnly) : EMirnExifException(message) {}
 };
 
 class EReadError : public EStreamError {
  public:
-  explicit EReadError(const std::string& Message = SStreamReadError) : EStreamError(Message) {}
+  explicit EReadError(const std::string& message = SStreamReadError) : EStreamError(message) {}
 };
 
 class EWriteError : public EStreamError {
  public:
-  explicit EWriteError(const std::string& Message = SStreamWriteError) : EStreamError(Message) {}
+  explicit EWriteError(const std::string& message = SStreamWriteError) : EStreamError(message) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -55,64 +55,64 @@ enum TStreamOwnership { soReference, soOwned };
 // Machine byte order.
 constexpr TEndianness MachineEndianness() { return SmallEndian; }
 
-// Reads Count bytes. If fewer arrive, seeks back by the number actually read
+// Reads count bytes. If fewer arrive, seeks back by the number actually read
 // and answers False.
-bool TryReadBuffer(QIODevice& Stream, void* Buffer, qint64 Count);
+bool TryReadBuffer(QIODevice& stream, void* buffer, qint64 count);
 // The same, but a short read raises EReadError (the position is then rewound too).
-void ReadBuffer(QIODevice& Stream, void* Buffer, qint64 Count);
+void ReadBuffer(QIODevice& stream, void* buffer, qint64 count);
 
 // One byte; at the end of the stream raises EReadError "Stream read error".
-uint8_t ReadByte(QIODevice& Stream);
-bool TryReadByte(QIODevice& Stream, uint8_t& Value);
+uint8_t ReadByte(QIODevice& stream);
+bool TryReadByte(QIODevice& stream, uint8_t& value);
 
-bool TryReadWord(QIODevice& Stream, TEndianness Endianness, uint16_t& Value);
-bool TryReadLongInt(QIODevice& Stream, TEndianness Endianness, int32_t& Value);
-bool TryReadLongWord(QIODevice& Stream, TEndianness Endianness, uint32_t& Value);
+bool TryReadWord(QIODevice& stream, TEndianness endianness, uint16_t& value);
+bool TryReadLongInt(QIODevice& stream, TEndianness endianness, int32_t& value);
+bool TryReadLongWord(QIODevice& stream, TEndianness endianness, uint32_t& value);
 
 // Raising forms of the above.
-uint16_t ReadWord(QIODevice& Stream, TEndianness Endianness);
-uint32_t ReadLongWord(QIODevice& Stream, TEndianness Endianness);
+uint16_t ReadWord(QIODevice& stream, TEndianness endianness);
+uint32_t ReadLongWord(QIODevice& stream, TEndianness endianness);
 // 8 bytes, all reversed when BigEndian; a short read raises EReadError.
-double ReadDouble(QIODevice& Stream, TEndianness Endianness);
+double ReadDouble(QIODevice& stream, TEndianness endianness);
 
 // Writing. A device that is not open for writing raises EStreamError
 // "Stream is read-only"; a short write raises EWriteError.
-void WriteBuffer(QIODevice& Stream, const void* Buffer, qint64 Count);
-void WriteByte(QIODevice& Stream, uint8_t Value);
-void WriteWord(QIODevice& Stream, uint16_t Value, TEndianness Endianness);
-void WriteSmallInt(QIODevice& Stream, int16_t Value, TEndianness Endianness);
-void WriteLongWord(QIODevice& Stream, uint32_t Value, TEndianness Endianness);
-void WriteLongInt(QIODevice& Stream, int32_t Value, TEndianness Endianness);
-void WriteDouble(QIODevice& Stream, double Value, TEndianness Endianness);
+void WriteBuffer(QIODevice& stream, const void* buffer, qint64 count);
+void WriteByte(QIODevice& stream, uint8_t value);
+void WriteWord(QIODevice& stream, uint16_t value, TEndianness endianness);
+void WriteSmallInt(QIODevice& stream, int16_t value, TEndianness endianness);
+void WriteLongWord(QIODevice& stream, uint32_t value, TEndianness endianness);
+void WriteLongInt(QIODevice& stream, int32_t value, TEndianness endianness);
+void WriteDouble(QIODevice& stream, double value, TEndianness endianness);
 // UTF-16 code units; BigEndian writes each unit high byte first.
-void WriteWideChars(QIODevice& Stream, const QString& Text, TEndianness Endianness);
+void WriteWideChars(QIODevice& stream, const QString& text, TEndianness endianness);
 // The bytes as they are.
-void WriteRawBytes(QIODevice& Stream, const QByteArray& Bytes);
+void WriteRawBytes(QIODevice& stream, const QByteArray& bytes);
 // Formats like QString::asprintf (the format is UTF-8; %s takes UTF-8 text),
 // writes the result as UTF-8 without terminator or byte-order mark.
-void WriteUTF8Fmt(QIODevice& Stream, const char* Format, ...)
+void WriteUTF8Fmt(QIODevice& stream, const char* format, ...)
 #if defined(__GNUC__) || defined(__clang__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
-void WriteUTF8(QIODevice& Stream, const QString& Text);
+void WriteUTF8(QIODevice& stream, const QString& text);
 
-// Reads Length bytes and compares them with Signature; seeks back by the bytes
-// read when Rewind is set or when they do not match.
-bool MatchStreamBytes(QIODevice& Stream, const void* Signature, qint64 Length, bool Rewind = true);
+// Reads length bytes and compares them with signature; seeks back by the bytes
+// read when rewind is set or when they do not match.
+bool MatchStreamBytes(QIODevice& stream, const void* signature, qint64 length, bool rewind = true);
 
-// Moves to Pos, clamped to 0..size, so that a hostile offset can never grow a
+// Moves to pos, clamped to 0..size, so that a hostile offset can never grow a
 // writable memory stream; a later read at the end then fails as it should.
-void SeekClamped(QIODevice& Stream, qint64 Pos);
+void SeekClamped(QIODevice& stream, qint64 pos);
 
-// Copies Count bytes from Source's position to Dest (Count < 0: to the end of
-// Source). Reads straight from the memory of a QBuffer. A short source raises
+// Copies count bytes from source's position to dest (count < 0: to the end of
+// source). Reads straight from the memory of a QBuffer. A short source raises
 // EReadError.
-void CopyStreamBytes(QIODevice& Dest, QIODevice& Source, qint64 Count = -1);
+void CopyStreamBytes(QIODevice& dest, QIODevice& source, qint64 count = -1);
 
 // The memory behind a memory stream (a QBuffer), or nullptr for other devices.
 // Valid until the buffer is next changed.
-const char* StreamMemory(QIODevice& Stream);
+const char* StreamMemory(QIODevice& stream);
 
 // ---------------------------------------------------------------------------
 // TDataStream: a memory stream that owns its bytes, opened for reading and
@@ -121,15 +121,15 @@ const char* StreamMemory(QIODevice& Stream);
 class TDataStream : public QBuffer {
  public:
   TDataStream();
-  explicit TDataStream(const QByteArray& Bytes);
+  explicit TDataStream(const QByteArray& bytes);
 
   bool DisableChanges() const { return FDisableChanges; }
-  void SetDisableChanges(bool Value);
+  void SetDisableChanges(bool value);
 
   // Resizes the bytes (new bytes are zero); the position is kept inside them.
-  void SetSize(qint64 NewSize);
+  void SetSize(qint64 newSize);
   // Replaces all bytes and rewinds.
-  void SetBytes(const QByteArray& Bytes);
+  void SetBytes(const QByteArray& bytes);
   // Empties the stream (SetSize(0)).
   void Clear() { SetSize(0); }
   const char* Memory() const { return buffer().constData(); }
@@ -142,7 +142,7 @@ class TDataStream : public QBuffer {
 // QByteArray copies on write), so it may outlive the array it was made from.
 class TReadBuffer : public QBuffer {
  public:
-  explicit TReadBuffer(const QByteArray& Bytes);
+  explicit TReadBuffer(const QByteArray& bytes);
 };
 
 // TUserMemoryStream: a read-only stream over memory owned by someone else.
@@ -150,11 +150,11 @@ class TReadBuffer : public QBuffer {
 class TUserMemoryStream : public QBuffer {
  public:
   TUserMemoryStream();
-  TUserMemoryStream(const void* Memory, qint64 Size);
+  TUserMemoryStream(const void* memory, qint64 size);
 
   // Points the stream at other memory and rewinds.
-  void ChangeMemory(const void* NewMemory, qint64 NewSize);
+  void ChangeMemory(const void* newMemory, qint64 newSize);
   // Always raises EStreamError "Stream is read-only".
-  [[noreturn]] void SetSize(qint64 NewSize);
+  [[noreturn]] void SetSize(qint64 newSize);
   const char* Memory() const { return buffer().constData(); }
 };

@@ -11,8 +11,8 @@
 // ---------------------------------------------------------------------------
 // Data types and entries
 
-int TiffElementSize(TTiffDataType DataType) {
-  switch (DataType) {
+int TiffElementSize(TTiffDataType dataType) {
+  switch (dataType) {
     case dtByte:
     case dtAscii:
     case dtShortInt:
@@ -45,11 +45,11 @@ int32_t TTiffTagInfo::DataSize() const {
   return IsWellFormed() ? int32_t(int64_t(ElementCount) * TiffElementSize(DataType)) : 0;
 }
 
-bool IsSubDirectoryCandidate(TTiffTagID ID, TTiffDataType DataType, int32_t ElementCount) {
-  if (ElementCount != 1) return false;
-  if (DataType == dtSubDirectory) return true;
-  if (DataType != dtLongWord) return false;
-  switch (ID) {
+bool IsSubDirectoryCandidate(TTiffTagID id, TTiffDataType dataType, int32_t elementCount) {
+  if (elementCount != 1) return false;
+  if (dataType == dtSubDirectory) return true;
+  if (dataType != dtLongWord) return false;
+  switch (id) {
     case ttImageWidth:
     case ttImageHeight:
     case ttStripOffsets:
@@ -69,53 +69,53 @@ bool IsSubDirectoryCandidate(TTiffTagID ID, TTiffDataType DataType, int32_t Elem
 // ---------------------------------------------------------------------------
 // Header and directory loading
 
-bool TryReadTiffHeader(QIODevice& Stream, TEndianness& Endianness, bool MoveOnSuccess) {
+bool TryReadTiffHeader(QIODevice& stream, TEndianness& endianness, bool moveOnSuccess) {
   uint8_t Head[4];
-  if (!TryReadBuffer(Stream, Head, 4)) return false;
+  if (!TryReadBuffer(stream, Head, 4)) return false;
   const bool MarkOK = (Head[0] == 'I' && Head[1] == 'I') || (Head[0] == 'M' && Head[1] == 'M');
   bool Valid = false;
   // The byte order comes from how 42 is stored, not from the mark.
   if (MarkOK && Head[2] == 0x2A && Head[3] == 0) {
-    Endianness = SmallEndian;
+    endianness = SmallEndian;
     Valid = true;
   } else if (MarkOK && Head[2] == 0 && Head[3] == 0x2A) {
-    Endianness = BigEndian;
+    endianness = BigEndian;
     Valid = true;
   }
-  if (!Valid || !MoveOnSuccess) Stream.seek(Stream.pos() - 4);
+  if (!Valid || !moveOnSuccess) stream.seek(stream.pos() - 4);
   return Valid;
 }
 
-void LoadTiffDirectory(QIODevice& Stream, TEndianness Endianness, qint64 BasePosition, qint64 Offset,
-                       qint64 InternalOffset, TTiffTagInfoDynArray& Tags, TMetadataLoadErrors& LoadErrors) {
-  Tags.clear();
-  LoadErrors = TMetadataLoadErrors();
-  const qint64 StreamSize = Stream.size();
-  const qint64 DirStart = BasePosition + Offset;
+void LoadTiffDirectory(QIODevice& stream, TEndianness endianness, qint64 basePosition, qint64 offset,
+                       qint64 internalOffset, TTiffTagInfoDynArray& tags, TMetadataLoadErrors& loadErrors) {
+  tags.clear();
+  loadErrors = TMetadataLoadErrors();
+  const qint64 StreamSize = stream.size();
+  const qint64 DirStart = basePosition + offset;
   if (DirStart < 0 || DirStart + 2 > StreamSize) {
-    LoadErrors.Include(leBadOffset);
-    Stream.seek(StreamSize);  // so that a following next-link read fails
+    loadErrors.Include(leBadOffset);
+    stream.seek(StreamSize);  // so that a following next-link read fails
     return;
   }
   const qint64 MaxCount = (StreamSize - DirStart - 2) / 12;
-  Stream.seek(DirStart);
-  qint64 Count = ReadWord(Stream, Endianness);
+  stream.seek(DirStart);
+  qint64 Count = ReadWord(stream, endianness);
   if (Count > MaxCount) {
     Count = MaxCount;
-    LoadErrors.Include(leBadTagCount);
+    loadErrors.Include(leBadTagCount);
   }
-  Tags.reserve(size_t(Count));
+  tags.reserve(size_t(Count));
   for (qint64 I = 0; I < Count; ++I) {
     TTiffTagInfo Info;
-    Info.HeaderOffset = uint32_t(Stream.pos() - BasePosition);
+    Info.HeaderOffset = uint32_t(stream.pos() - basePosition);
     uint8_t Entry[12];
-    ReadBuffer(Stream, Entry, 12);
-    const bool Big = Endianness == BigEndian;
-    auto Word = [&](int At) {
-      return Big ? qFromBigEndian<uint16_t>(Entry + At) : qFromLittleEndian<uint16_t>(Entry + At);
+    ReadBuffer(stream, Entry, 12);
+    const bool Big = endianness == BigEndian;
+    auto Word = [&](int at) {
+      return Big ? qFromBigEndian<uint16_t>(Entry + at) : qFromLittleEndian<uint16_t>(Entry + at);
     };
-    auto Long = [&](int At) {
-      return Big ? qFromBigEndian<uint32_t>(Entry + At) : qFromLittleEndian<uint32_t>(Entry + At);
+    auto Long = [&](int at) {
+      return Big ? qFromBigEndian<uint32_t>(Entry + at) : qFromLittleEndian<uint32_t>(Entry + at);
     };
     Info.ID = Word(0);
     Info.DataType = TTiffDataType(Word(2));
@@ -124,25 +124,25 @@ void LoadTiffDirectory(QIODevice& Stream, TEndianness Endianness, qint64 BasePos
     if (DataSize <= 4) {
       Info.DataOffset = Info.HeaderOffset + 8;
     } else {
-      const qint64 P = qint64(Long(8)) + InternalOffset;
-      if (P < 8 || BasePosition + P < 0 || BasePosition + P + DataSize > StreamSize)
+      const qint64 P = qint64(Long(8)) + internalOffset;
+      if (P < 8 || basePosition + P < 0 || basePosition + P + DataSize > StreamSize)
         Info.ElementCount = -1;
       else
         Info.DataOffset = uint32_t(P);
     }
     if (!Info.IsWellFormed()) {
-      if (I > 0 && !Tags.back().IsWellFormed()) {
+      if (I > 0 && !tags.back().IsWellFormed()) {
         // Two bad entries in a row: the rest of the list cannot be trusted.
-        LoadErrors.Include(leBadTagCount);
+        loadErrors.Include(leBadTagCount);
         return;
       }
-      LoadErrors.Include(leBadTagHeader);
-      if (I == 0 && LoadErrors.Contains(leBadTagCount)) {
-        Tags.clear();
+      loadErrors.Include(leBadTagHeader);
+      if (I == 0 && loadErrors.Contains(leBadTagCount)) {
+        tags.clear();
         return;
       }
     }
-    Tags.push_back(Info);
+    tags.push_back(Info);
   }
 }
 
@@ -157,8 +157,8 @@ class TFoundTiffDirectory;
 class TTiffParser : public ITiffParser, public std::enable_shared_from_this<TTiffParser> {
  public:
   // Over a TIFF block at the stream's position; reads and checks the header.
-  TTiffParser(QIODevice* AStream, TStreamOwnership AStreamOwnership)
-      : FStream(AStream), FStreamOwnership(AStreamOwnership) {
+  TTiffParser(QIODevice* aStream, TStreamOwnership aStreamOwnership)
+      : FStream(aStream), FStreamOwnership(aStreamOwnership) {
     try {
       if (!FStream) throw EInvalidTiffData();
       FBasePosition = FStream->pos();
@@ -172,8 +172,8 @@ class TTiffParser : public ITiffParser, public std::enable_shared_from_this<TTif
   }
 
   // For a single directory: no header, the stream only referenced.
-  TTiffParser(QIODevice& AStream, TEndianness AEndianness, qint64 ABasePosition)
-      : FBasePosition(ABasePosition), FEndianness(AEndianness), FStream(&AStream) {
+  TTiffParser(QIODevice& aStream, TEndianness aEndianness, qint64 aBasePosition)
+      : FBasePosition(aBasePosition), FEndianness(aEndianness), FStream(&aStream) {
     FMaxOffsetValue = FStream->size() - FBasePosition - 4;
   }
 
@@ -188,24 +188,24 @@ class TTiffParser : public ITiffParser, public std::enable_shared_from_this<TTif
   }
   QIODevice& Stream() const override { return *FStream; }
 
-  void ReadTagData(const TTiffTagInfo& Info, void* Buffer) override;
-  QByteArray ReadTagData(const TTiffTagInfo& Info) override {
-    QByteArray Bytes(Info.DataSize(), '\0');
-    ReadTagData(Info, Bytes.data());
+  void ReadTagData(const TTiffTagInfo& info, void* buffer) override;
+  QByteArray ReadTagData(const TTiffTagInfo& info) override {
+    QByteArray Bytes(info.DataSize(), '\0');
+    ReadTagData(info, Bytes.data());
     return Bytes;
   }
 
-  bool TryParseSubDirectory(ITiffTag& OffsetTag, std::shared_ptr<IFoundTiffDirectory>& Directory) override;
-  bool TryParseSubDirectory(std::shared_ptr<ITiffDirectory> Parent, const TTiffTagInfo& OffsetTag,
-                            std::shared_ptr<IFoundTiffDirectory>& Directory) override;
+  bool TryParseSubDirectory(ITiffTag& offsetTag, std::shared_ptr<IFoundTiffDirectory>& directory) override;
+  bool TryParseSubDirectory(std::shared_ptr<ITiffDirectory> parent, const TTiffTagInfo& offsetTag,
+                            std::shared_ptr<IFoundTiffDirectory>& directory) override;
 
-  // Loads the directory at Offset; the stream is left after its last entry.
-  std::shared_ptr<TFoundTiffDirectory> LoadDirectory(int Index, std::shared_ptr<ITiffDirectory> Parent, qint64 Offset,
-                                                     qint64 InternalOffset);
+  // Loads the directory at offset; the stream is left after its last entry.
+  std::shared_ptr<TFoundTiffDirectory> LoadDirectory(int index, std::shared_ptr<ITiffDirectory> parent, qint64 offset,
+                                                     qint64 internalOffset);
 
  private:
-  bool AcceptSubDirectory(TTiffTagID ID, std::shared_ptr<ITiffDirectory> Parent, uint32_t Offset,
-                          std::shared_ptr<IFoundTiffDirectory>& Directory);
+  bool AcceptSubDirectory(TTiffTagID id, std::shared_ptr<ITiffDirectory> parent, uint32_t offset,
+                          std::shared_ptr<IFoundTiffDirectory>& directory);
   void ReleaseStream() {
     if (FStream && FStreamOwnership == soOwned) delete FStream;
     FStream = nullptr;
@@ -221,10 +221,10 @@ class TTiffParser : public ITiffParser, public std::enable_shared_from_this<TTif
 
 class TFoundTiffDirectory : public IFoundTiffDirectory, public std::enable_shared_from_this<TFoundTiffDirectory> {
  public:
-  TFoundTiffDirectory(std::shared_ptr<TTiffParser> AParser, int AIndex, std::shared_ptr<ITiffDirectory> AParent,
-                      qint64 Offset, qint64 InternalOffset)
-      : FIndex(AIndex), FParent(std::move(AParent)), FParser(std::move(AParser)) {
-    LoadTiffDirectory(FParser->Stream(), FParser->Endianness(), FParser->BasePosition(), Offset, InternalOffset, FTags,
+  TFoundTiffDirectory(std::shared_ptr<TTiffParser> aParser, int aIndex, std::shared_ptr<ITiffDirectory> aParent,
+                      qint64 offset, qint64 internalOffset)
+      : FIndex(aIndex), FParent(std::move(aParent)), FParser(std::move(aParser)) {
+    LoadTiffDirectory(FParser->Stream(), FParser->Endianness(), FParser->BasePosition(), offset, internalOffset, FTags,
                       FLoadErrors);
   }
 
@@ -232,12 +232,12 @@ class TFoundTiffDirectory : public IFoundTiffDirectory, public std::enable_share
   int Index() const override { return FIndex; }
   ITiffDirectory* Parent() const override { return FParent.get(); }
   int TagCount() const override { return int(FTags.size()); }
-  bool FindTag(TTiffTagID ID, std::shared_ptr<ITiffTag>& Tag) override;
-  bool TagExists(TTiffTagID ID, TTiffDataTypes ValidDataTypes, int32_t MinElementCount,
-                 int32_t MaxElementCount) override {
-    const TTiffTagInfo* Info = FindEntry(ID);
-    return Info && ValidDataTypes.Contains(Info->DataType) && Info->ElementCount >= MinElementCount &&
-           Info->ElementCount <= MaxElementCount;
+  bool FindTag(TTiffTagID id, std::shared_ptr<ITiffTag>& tag) override;
+  bool TagExists(TTiffTagID id, TTiffDataTypes validDataTypes, int32_t minElementCount,
+                 int32_t maxElementCount) override {
+    const TTiffTagInfo* Info = FindEntry(id);
+    return Info && validDataTypes.Contains(Info->DataType) && Info->ElementCount >= minElementCount &&
+           Info->ElementCount <= maxElementCount;
   }
 
   TMetadataLoadErrors LoadErrors() const override { return FLoadErrors; }
@@ -245,23 +245,23 @@ class TFoundTiffDirectory : public IFoundTiffDirectory, public std::enable_share
   TTiffTagInfoDynArray TagInfo() const override { return FTags; }
   bool IsLastDirectoryInFile() const override { return !FMoreToFollow; }
   bool IsThumbnailDirectory() override;
-  bool TryLoadThumbnail(IStreamPersist& Dest) override;
-  bool TryLoadThumbnail(QByteArray& Dest) override;
+  bool TryLoadThumbnail(IStreamPersist& dest) override;
+  bool TryLoadThumbnail(QByteArray& dest) override;
 
-  std::shared_ptr<ITiffTag> CreateTag(size_t At);
+  std::shared_ptr<ITiffTag> CreateTag(size_t at);
   const TTiffTagInfoDynArray& Tags() const { return FTags; }
-  void SetMoreToFollow(bool Value) { FMoreToFollow = Value; }
+  void SetMoreToFollow(bool value) { FMoreToFollow = value; }
 
  private:
   // Entries are expected in ascending ID order: the scan stops at the first
   // ID not below the wanted one.
-  const TTiffTagInfo* FindEntry(TTiffTagID ID) const {
+  const TTiffTagInfo* FindEntry(TTiffTagID id) const {
     for (const TTiffTagInfo& Info : FTags)
-      if (Info.ID >= ID) return Info.ID == ID ? &Info : nullptr;
+      if (Info.ID >= id) return Info.ID == id ? &Info : nullptr;
     return nullptr;
   }
   // Positions the stream at the thumbnail and gives its size, or answers False.
-  bool LocateThumbnail(qint64& Size);
+  bool LocateThumbnail(qint64& size);
 
   int FIndex;
   TMetadataLoadErrors FLoadErrors;
@@ -273,8 +273,8 @@ class TFoundTiffDirectory : public IFoundTiffDirectory, public std::enable_share
 
 class TFoundTiffTag : public TMetadataBlock, public virtual ITiffTag {
  public:
-  TFoundTiffTag(std::shared_ptr<TFoundTiffDirectory> AParent, const TTiffTagInfo& AInfo)
-      : FParentIntf(std::move(AParent)), FInfo(AInfo) {
+  TFoundTiffTag(std::shared_ptr<TFoundTiffDirectory> aParent, const TTiffTagInfo& aInfo)
+      : FParentIntf(std::move(aParent)), FInfo(aInfo) {
     const int32_t Size = FInfo.DataSize();
     if (Size > 0) {
       FData.SetSize(Size);
@@ -300,7 +300,7 @@ class TFoundTiffTag : public TMetadataBlock, public virtual ITiffTag {
 
 class TFoundTiffDirectoryEnumerator : public ITiffDirectoryEnumerator {
  public:
-  explicit TFoundTiffDirectoryEnumerator(std::shared_ptr<TFoundTiffDirectory> ASource) : FSource(std::move(ASource)) {}
+  explicit TFoundTiffDirectoryEnumerator(std::shared_ptr<TFoundTiffDirectory> aSource) : FSource(std::move(aSource)) {}
 
   std::shared_ptr<ITiffTag> Current() override { return FCurrent; }
   bool MoveNext() override {
@@ -319,40 +319,40 @@ class TFoundTiffDirectoryEnumerator : public ITiffDirectoryEnumerator {
 
 // A parent pointer for a sub-directory: shared when the parent is one of ours,
 // otherwise (a modelled section) merely referenced.
-std::shared_ptr<ITiffDirectory> ParentPointer(ITiffDirectory* Parent) {
-  if (!Parent) return nullptr;
-  if (auto* Found = dynamic_cast<TFoundTiffDirectory*>(Parent))
+std::shared_ptr<ITiffDirectory> ParentPointer(ITiffDirectory* parent) {
+  if (!parent) return nullptr;
+  if (auto* Found = dynamic_cast<TFoundTiffDirectory*>(parent))
     if (auto Shared = Found->weak_from_this().lock()) return Shared;
-  return std::shared_ptr<ITiffDirectory>(std::shared_ptr<void>(), Parent);
+  return std::shared_ptr<ITiffDirectory>(std::shared_ptr<void>(), parent);
 }
 
 // --- TTiffParser -----------------------------------------------------------
 
-void TTiffParser::ReadTagData(const TTiffTagInfo& Info, void* Buffer) {
-  const int32_t Size = Info.DataSize();
+void TTiffParser::ReadTagData(const TTiffTagInfo& info, void* buffer) {
+  const int32_t Size = info.DataSize();
   if (Size <= 0) return;
-  SeekClamped(*FStream, FBasePosition + Info.DataOffset);
-  ReadBuffer(*FStream, Buffer, Size);
+  SeekClamped(*FStream, FBasePosition + info.DataOffset);
+  ReadBuffer(*FStream, buffer, Size);
   if (FEndianness == MachineEndianness()) return;
-  const int ElementSize = TiffElementSize(Info.DataType);
-  auto* Bytes = static_cast<uchar*>(Buffer);
+  const int ElementSize = TiffElementSize(info.DataType);
+  auto* Bytes = static_cast<uchar*>(buffer);
   // A rational's numerator and denominator are swapped separately.
   if (ElementSize == 2)
     qFromBigEndian<uint16_t>(Bytes, Size / 2, Bytes);
-  else if (Info.DataType == dtDouble)
+  else if (info.DataType == dtDouble)
     qFromBigEndian<uint64_t>(Bytes, Size / 8, Bytes);
   else if (ElementSize >= 4)
     qFromBigEndian<uint32_t>(Bytes, Size / 4, Bytes);
 }
 
-std::shared_ptr<TFoundTiffDirectory> TTiffParser::LoadDirectory(int Index, std::shared_ptr<ITiffDirectory> Parent,
-                                                                qint64 Offset, qint64 InternalOffset) {
-  return std::make_shared<TFoundTiffDirectory>(shared_from_this(), Index, std::move(Parent), Offset, InternalOffset);
+std::shared_ptr<TFoundTiffDirectory> TTiffParser::LoadDirectory(int index, std::shared_ptr<ITiffDirectory> parent,
+                                                                qint64 offset, qint64 internalOffset) {
+  return std::make_shared<TFoundTiffDirectory>(shared_from_this(), index, std::move(parent), offset, internalOffset);
 }
 
-bool TTiffParser::AcceptSubDirectory(TTiffTagID ID, std::shared_ptr<ITiffDirectory> Parent, uint32_t Offset,
-                                     std::shared_ptr<IFoundTiffDirectory>& Directory) {
-  auto Sub = LoadDirectory(ID, std::move(Parent), Offset, 0);
+bool TTiffParser::AcceptSubDirectory(TTiffTagID id, std::shared_ptr<ITiffDirectory> parent, uint32_t offset,
+                                     std::shared_ptr<IFoundTiffDirectory>& directory) {
+  auto Sub = LoadDirectory(id, std::move(parent), offset, 0);
   if (!Sub->LoadErrors().IsEmpty() && Sub->TagCount() <= 2) {
     // A short damaged list is taken for a pointer into other data, unless its
     // only flaw is an entry of type 0 (often all zero) beside sound ones:
@@ -368,15 +368,15 @@ bool TTiffParser::AcceptSubDirectory(TTiffTagID ID, std::shared_ptr<ITiffDirecto
     const bool OnlyBadHeaders = Sub->LoadErrors() == TMetadataLoadErrors{leBadTagHeader};
     if (!OnlyBadHeaders || Sound == 0 || Sound + TypeZero < Sub->TagCount()) return false;
   }
-  Directory = Sub;
+  directory = Sub;
   return true;
 }
 
-bool TTiffParser::TryParseSubDirectory(ITiffTag& OffsetTag, std::shared_ptr<IFoundTiffDirectory>& Directory) {
-  if (!IsSubDirectoryCandidate(OffsetTag.ID(), OffsetTag.DataType(), OffsetTag.ElementCount())) return false;
-  const QByteArray& Value = OffsetTag.Data().buffer();
+bool TTiffParser::TryParseSubDirectory(ITiffTag& offsetTag, std::shared_ptr<IFoundTiffDirectory>& directory) {
+  if (!IsSubDirectoryCandidate(offsetTag.ID(), offsetTag.DataType(), offsetTag.ElementCount())) return false;
+  const QByteArray& Value = offsetTag.Data().buffer();
   uint32_t Offset;
-  if (OffsetTag.DataType() == dtWord) {
+  if (offsetTag.DataType() == dtWord) {
     if (Value.size() < 2) return false;
     uint16_t W;
     std::memcpy(&W, Value.constData(), 2);
@@ -385,22 +385,22 @@ bool TTiffParser::TryParseSubDirectory(ITiffTag& OffsetTag, std::shared_ptr<IFou
     if (Value.size() < 4) return false;
     std::memcpy(&Offset, Value.constData(), 4);
   }
-  return AcceptSubDirectory(OffsetTag.ID(), ParentPointer(OffsetTag.Parent()), Offset, Directory);
+  return AcceptSubDirectory(offsetTag.ID(), ParentPointer(offsetTag.Parent()), Offset, directory);
 }
 
-bool TTiffParser::TryParseSubDirectory(std::shared_ptr<ITiffDirectory> Parent, const TTiffTagInfo& OffsetTag,
-                                       std::shared_ptr<IFoundTiffDirectory>& Directory) {
-  if (!IsSubDirectoryCandidate(OffsetTag.ID, OffsetTag.DataType, OffsetTag.ElementCount)) return false;
+bool TTiffParser::TryParseSubDirectory(std::shared_ptr<ITiffDirectory> parent, const TTiffTagInfo& offsetTag,
+                                       std::shared_ptr<IFoundTiffDirectory>& directory) {
+  if (!IsSubDirectoryCandidate(offsetTag.ID, offsetTag.DataType, offsetTag.ElementCount)) return false;
   uint32_t Offset;
-  if (OffsetTag.DataType == dtWord) {
+  if (offsetTag.DataType == dtWord) {
     uint16_t W = 0;
-    ReadTagData(OffsetTag, &W);
+    ReadTagData(offsetTag, &W);
     Offset = W;
   } else {
     Offset = 0;
-    ReadTagData(OffsetTag, &Offset);
+    ReadTagData(offsetTag, &Offset);
   }
-  return AcceptSubDirectory(OffsetTag.ID, std::move(Parent), Offset, Directory);
+  return AcceptSubDirectory(offsetTag.ID, std::move(parent), Offset, directory);
 }
 
 // --- TFoundTiffDirectory ---------------------------------------------------
@@ -409,14 +409,14 @@ std::shared_ptr<ITiffDirectoryEnumerator> TFoundTiffDirectory::GetEnumerator() {
   return std::make_shared<TFoundTiffDirectoryEnumerator>(shared_from_this());
 }
 
-std::shared_ptr<ITiffTag> TFoundTiffDirectory::CreateTag(size_t At) {
-  return std::make_shared<TFoundTiffTag>(shared_from_this(), FTags[At]);
+std::shared_ptr<ITiffTag> TFoundTiffDirectory::CreateTag(size_t at) {
+  return std::make_shared<TFoundTiffTag>(shared_from_this(), FTags[at]);
 }
 
-bool TFoundTiffDirectory::FindTag(TTiffTagID ID, std::shared_ptr<ITiffTag>& Tag) {
-  const TTiffTagInfo* Info = FindEntry(ID);
+bool TFoundTiffDirectory::FindTag(TTiffTagID id, std::shared_ptr<ITiffTag>& tag) {
+  const TTiffTagInfo* Info = FindEntry(id);
   if (!Info) return false;
-  Tag = CreateTag(size_t(Info - FTags.data()));
+  tag = CreateTag(size_t(Info - FTags.data()));
   return true;
 }
 
@@ -430,7 +430,7 @@ bool TFoundTiffDirectory::IsThumbnailDirectory() {
   return true;
 }
 
-bool TFoundTiffDirectory::LocateThumbnail(qint64& Size) {
+bool TFoundTiffDirectory::LocateThumbnail(qint64& size) {
   if (!TagExists(ttJPEGInterchangeFormat, {dtWord, dtLongWord, dtSubDirectory}, 1, 1)) return false;
   const TTiffTagInfo& Info = *FindEntry(ttJPEGInterchangeFormat);
   uint32_t Offset = 0;
@@ -451,12 +451,12 @@ bool TFoundTiffDirectory::LocateThumbnail(qint64& Size) {
   // as far as its declared length and the block allow: a viewer shows what
   // it can of it, and nothing is lost that was there.
   try {
-    Size = GetJPEGDataSize(S, true);
+    size = GetJPEGDataSize(S, true);
   } catch (const std::exception&) {
-    Size = 0;
+    size = 0;
   }
   S.seek(Start);
-  if (Size > 0) return true;
+  if (size > 0) return true;
   qint64 Declared = S.size() - Start;
   if (const TTiffTagInfo* Length = FindEntry(ttJPEGInterchangeFormatLength);
       Length && TagExists(ttJPEGInterchangeFormatLength, {dtWord, dtLongWord}, 1, 1)) {
@@ -471,22 +471,22 @@ bool TFoundTiffDirectory::LocateThumbnail(qint64& Size) {
     if (L > 0) Declared = std::min<qint64>(Declared, L);
     S.seek(Start);
   }
-  Size = Declared;
-  return Size > 2;
+  size = Declared;
+  return size > 2;
 }
 
-bool TFoundTiffDirectory::TryLoadThumbnail(IStreamPersist& Dest) {
+bool TFoundTiffDirectory::TryLoadThumbnail(IStreamPersist& dest) {
   try {
     qint64 Size;
     if (!LocateThumbnail(Size)) return false;
     QIODevice& S = FParser->Stream();
     if (Size == S.size() - S.pos()) {
-      Dest.LoadFromStream(S);
+      dest.LoadFromStream(S);
     } else {
       TDataStream Copy;
       CopyStreamBytes(Copy, S, Size);
       Copy.seek(0);
-      Dest.LoadFromStream(Copy);
+      dest.LoadFromStream(Copy);
     }
     return true;
   } catch (...) {
@@ -494,13 +494,13 @@ bool TFoundTiffDirectory::TryLoadThumbnail(IStreamPersist& Dest) {
   }
 }
 
-bool TFoundTiffDirectory::TryLoadThumbnail(QByteArray& Dest) {
+bool TFoundTiffDirectory::TryLoadThumbnail(QByteArray& dest) {
   try {
     qint64 Size;
     if (!LocateThumbnail(Size)) return false;
     QByteArray Bytes(Size, Qt::Uninitialized);
     ReadBuffer(FParser->Stream(), Bytes.data(), Size);
-    Dest = Bytes;
+    dest = Bytes;
     return true;
   } catch (...) {
     return false;
@@ -512,9 +512,9 @@ bool TFoundTiffDirectory::TryLoadThumbnail(QByteArray& Dest) {
 // ---------------------------------------------------------------------------
 // Main chain
 
-TTiffParserEnumerator::TTiffParserEnumerator(std::shared_ptr<ITiffParser> Source, qint64 MaxPossibleOffset,
-                                             int32_t NextOffset)
-    : FMaxPossibleOffset(MaxPossibleOffset), FNextOffset(NextOffset), FSource(std::move(Source)) {}
+TTiffParserEnumerator::TTiffParserEnumerator(std::shared_ptr<ITiffParser> source, qint64 maxPossibleOffset,
+                                             int32_t nextOffset)
+    : FMaxPossibleOffset(maxPossibleOffset), FNextOffset(nextOffset), FSource(std::move(source)) {}
 
 bool TTiffParserEnumerator::MoveNext() {
   FCurrent.reset();
@@ -539,38 +539,38 @@ bool TTiffParserEnumerator::MoveNext() {
 // ---------------------------------------------------------------------------
 // Unit operations
 
-std::shared_ptr<ITiffParser> ParseTiff(QIODevice* Stream, TStreamOwnership StreamOwnership) {
-  return std::make_shared<TTiffParser>(Stream, StreamOwnership);
+std::shared_ptr<ITiffParser> ParseTiff(QIODevice* stream, TStreamOwnership streamOwnership) {
+  return std::make_shared<TTiffParser>(stream, streamOwnership);
 }
 
-std::shared_ptr<ITiffParser> ParseTiff(QIODevice& Stream) { return ParseTiff(&Stream, soReference); }
+std::shared_ptr<ITiffParser> ParseTiff(QIODevice& stream) { return ParseTiff(&stream, soReference); }
 
-bool TryReadRawTagData(ITiffParser& Parser, const TTiffTagInfo& Info, QByteArray& Bytes) {
-  QIODevice& Stream = Parser.Stream();
-  const qint64 Start = Parser.BasePosition() + Info.DataOffset;
-  const qint64 Size = Info.DataSize();
+bool TryReadRawTagData(ITiffParser& parser, const TTiffTagInfo& info, QByteArray& bytes) {
+  QIODevice& Stream = parser.Stream();
+  const qint64 Start = parser.BasePosition() + info.DataOffset;
+  const qint64 Size = info.DataSize();
   if (Size < 0 || Start + Size > Stream.size()) return false;
   const qint64 Saved = Stream.pos();
   QByteArray Read(Size, Qt::Uninitialized);
   const bool OK = Stream.seek(Start) && TryReadBuffer(Stream, Read.data(), Size);
   Stream.seek(Saved);
-  if (OK) Bytes = Read;
+  if (OK) bytes = Read;
   return OK;
 }
 
-bool TryReadFirstDirectoryTag(QIODevice& Stream, TTiffTagID ID, QByteArray& Bytes) {
-  std::shared_ptr<ITiffParser> Parser = ParseTiff(Stream);
+bool TryReadFirstDirectoryTag(QIODevice& stream, TTiffTagID id, QByteArray& bytes) {
+  std::shared_ptr<ITiffParser> Parser = ParseTiff(stream);
   TTiffParserEnumerator Directories = Parser->GetEnumerator();
   if (!Directories.MoveNext()) return false;
   for (const TTiffTagInfo& Info : Directories.Current()->TagInfo())
-    if (Info.ID == ID && Info.IsWellFormed() && Info.ElementCount >= 0) return TryReadRawTagData(*Parser, Info, Bytes);
+    if (Info.ID == id && Info.IsWellFormed() && Info.ElementCount >= 0) return TryReadRawTagData(*Parser, Info, bytes);
   return false;
 }
 
-void ParseTiffDirectory(QIODevice& Stream, TEndianness Endianness, std::shared_ptr<IFoundTiffDirectory>& Directory,
-                        qint64 BasePosition, qint64 Offset, qint64 InternalOffset) {
-  auto Parser = std::make_shared<TTiffParser>(Stream, Endianness, BasePosition);
-  Directory = Parser->LoadDirectory(-1, nullptr, Offset, InternalOffset);
+void ParseTiffDirectory(QIODevice& stream, TEndianness endianness, std::shared_ptr<IFoundTiffDirectory>& directory,
+                        qint64 basePosition, qint64 offset, qint64 internalOffset) {
+  auto Parser = std::make_shared<TTiffParser>(stream, endianness, basePosition);
+  directory = Parser->LoadDirectory(-1, nullptr, offset, internalOffset);
 }
 
 // ---------------------------------------------------------------------------
@@ -578,55 +578,55 @@ void ParseTiffDirectory(QIODevice& Stream, TEndianness Endianness, std::shared_p
 
 namespace {
 
-uint64_t GreatestCommonDivisor(uint64_t A, uint64_t B) {
-  while (B != 0) {
-    const uint64_t T = A % B;
-    A = B;
-    B = T;
+uint64_t GreatestCommonDivisor(uint64_t a, uint64_t b) {
+  while (b != 0) {
+    const uint64_t T = a % b;
+    a = b;
+    b = T;
   }
-  return A;
+  return a;
 }
 
-// Numerator and denominator of Scaled / 10000, reduced.
-void ReduceScaled(int64_t Scaled, int64_t& Numerator, int64_t& Denominator) {
-  const uint64_t Magnitude = Scaled < 0 ? 0 - uint64_t(Scaled) : uint64_t(Scaled);
+// numerator and denominator of scaled / 10000, reduced.
+void ReduceScaled(int64_t scaled, int64_t& numerator, int64_t& denominator) {
+  const uint64_t Magnitude = scaled < 0 ? 0 - uint64_t(scaled) : uint64_t(scaled);
   const uint64_t Divisor = GreatestCommonDivisor(Magnitude, 10000);
-  Denominator = int64_t(10000 / Divisor);
+  denominator = int64_t(10000 / Divisor);
   const uint64_t Reduced = Magnitude / Divisor;
-  Numerator = Scaled < 0 ? int64_t(0 - Reduced) : int64_t(Reduced);
+  numerator = scaled < 0 ? int64_t(0 - Reduced) : int64_t(Reduced);
 }
 
 // A decimal with four places, rounded to the nearest 1/10000 (ties to even).
-int64_t ScaleQuotient(double Quotient) {
-  const double Scaled = std::nearbyint(Quotient * 10000.0);
+int64_t ScaleQuotient(double quotient) {
+  const double Scaled = std::nearbyint(quotient * 10000.0);
   if (!std::isfinite(Scaled) || Scaled < -9.2e18 || Scaled > 9.2e18) throw ERangeCheckError();
   return int64_t(Scaled);
 }
 
-bool ParseUnsigned32(const QString& Text, uint32_t& Value) {
+bool ParseUnsigned32(const QString& text, uint32_t& value) {
   bool OK = false;
-  const qlonglong V = Text.toLongLong(&OK);
+  const qlonglong V = text.toLongLong(&OK);
   if (!OK || V < 0 || V > qlonglong(UINT32_MAX)) return false;
-  Value = uint32_t(V);
+  value = uint32_t(V);
   return true;
 }
 
-bool ParseSigned32(const QString& Text, int32_t& Value) {
+bool ParseSigned32(const QString& text, int32_t& value) {
   bool OK = false;
-  const int V = Text.toInt(&OK);
+  const int V = text.toInt(&OK);
   if (!OK) return false;
-  Value = V;
+  value = V;
   return true;
 }
 
 template <typename TFraction, typename TParse>
-TFraction FractionFromString(const QString& Text, TParse Parse) {
+TFraction FractionFromString(const QString& text, TParse parse) {
   TFraction R{};
-  const qsizetype Slash = Text.indexOf(u'/');
+  const qsizetype Slash = text.indexOf(u'/');
   if (Slash < 0) {
-    if (!Parse(Text, R.Numerator)) return {};
+    if (!parse(text, R.Numerator)) return {};
     R.Denominator = 1;
-  } else if (!Parse(Text.left(Slash), R.Numerator) || !Parse(Text.mid(Slash + 1), R.Denominator)) {
+  } else if (!parse(text.left(Slash), R.Numerator) || !parse(text.mid(Slash + 1), R.Denominator)) {
     return {};
   }
   return R;
@@ -634,22 +634,22 @@ TFraction FractionFromString(const QString& Text, TParse Parse) {
 
 }  // namespace
 
-TTiffLongWordFraction TTiffLongWordFraction::Create(uint32_t ANumerator, uint32_t ADenominator) {
-  return {ANumerator, ADenominator};
+TTiffLongWordFraction TTiffLongWordFraction::Create(uint32_t aNumerator, uint32_t aDenominator) {
+  return {aNumerator, aDenominator};
 }
 
-TTiffLongWordFraction TTiffLongWordFraction::Create(double Quotient) {
-  return CreateFromScaled(ScaleQuotient(Quotient));
+TTiffLongWordFraction TTiffLongWordFraction::Create(double quotient) {
+  return CreateFromScaled(ScaleQuotient(quotient));
 }
 
-TTiffLongWordFraction TTiffLongWordFraction::CreateFromScaled(int64_t Scaled) {
+TTiffLongWordFraction TTiffLongWordFraction::CreateFromScaled(int64_t scaled) {
   int64_t N, D;
-  ReduceScaled(Scaled, N, D);
+  ReduceScaled(scaled, N, D);
   return {uint32_t(uint64_t(N)), uint32_t(D)};  // the low 32 bits are kept
 }
 
-TTiffLongWordFraction TTiffLongWordFraction::CreateFromString(const QString& Text) {
-  return FractionFromString<TTiffLongWordFraction>(Text, ParseUnsigned32);
+TTiffLongWordFraction TTiffLongWordFraction::CreateFromString(const QString& text) {
+  return FractionFromString<TTiffLongWordFraction>(text, ParseUnsigned32);
 }
 
 long double TTiffLongWordFraction::Quotient() const {
@@ -668,21 +668,21 @@ uint64_t TTiffLongWordFraction::PackedValue() const {
   return V;
 }
 
-TTiffLongIntFraction TTiffLongIntFraction::Create(int32_t ANumerator, int32_t ADenominator) {
-  return {ANumerator, ADenominator};
+TTiffLongIntFraction TTiffLongIntFraction::Create(int32_t aNumerator, int32_t aDenominator) {
+  return {aNumerator, aDenominator};
 }
 
-TTiffLongIntFraction TTiffLongIntFraction::Create(double Quotient) { return CreateFromScaled(ScaleQuotient(Quotient)); }
+TTiffLongIntFraction TTiffLongIntFraction::Create(double quotient) { return CreateFromScaled(ScaleQuotient(quotient)); }
 
-TTiffLongIntFraction TTiffLongIntFraction::CreateFromScaled(int64_t Scaled) {
+TTiffLongIntFraction TTiffLongIntFraction::CreateFromScaled(int64_t scaled) {
   int64_t N, D;
-  ReduceScaled(Scaled, N, D);
+  ReduceScaled(scaled, N, D);
   if (N < INT32_MIN || N > INT32_MAX) throw ERangeCheckError();
   return {int32_t(N), int32_t(D)};
 }
 
-TTiffLongIntFraction TTiffLongIntFraction::CreateFromString(const QString& Text) {
-  return FractionFromString<TTiffLongIntFraction>(Text, ParseSigned32);
+TTiffLongIntFraction TTiffLongIntFraction::CreateFromString(const QString& text) {
+  return FractionFromString<TTiffLongIntFraction>(text, ParseSigned32);
 }
 
 long double TTiffLongIntFraction::Quotient() const {

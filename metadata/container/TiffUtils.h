@@ -28,13 +28,13 @@ inline constexpr const char* SRangeCheckError = "Range check error";
 
 class EInvalidTiffData : public EMirnExifException {
  public:
-  explicit EInvalidTiffData(const std::string& Message = SInvalidTiffData) : EMirnExifException(Message) {}
+  explicit EInvalidTiffData(const std::string& message = SInvalidTiffData) : EMirnExifException(message) {}
 };
 
 // A value does not fit the type it is to be stored in.
 class ERangeCheckError : public EMirnExifException {
  public:
-  explicit ERangeCheckError(const std::string& Message = SRangeCheckError) : EMirnExifException(Message) {}
+  explicit ERangeCheckError(const std::string& message = SRangeCheckError) : EMirnExifException(message) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -57,15 +57,15 @@ enum TTiffDataType : uint16_t {
 };
 
 // Bytes per element; 0 for a code outside 1..13.
-int TiffElementSize(TTiffDataType DataType);
-inline bool IsKnownTiffDataType(uint16_t Code) { return Code >= dtByte && Code <= dtSubDirectory; }
+int TiffElementSize(TTiffDataType dataType);
+inline bool IsKnownTiffDataType(uint16_t code) { return code >= dtByte && code <= dtSubDirectory; }
 
 // A set of data types in 16 bits (bit n = code n).
 class TTiffDataTypes {
  public:
   constexpr TTiffDataTypes() = default;
-  constexpr TTiffDataTypes(std::initializer_list<TTiffDataType> Types) {
-    for (TTiffDataType T : Types)
+  constexpr TTiffDataTypes(std::initializer_list<TTiffDataType> types) {
+    for (TTiffDataType T : types)
       if (T < 16) FBits = uint16_t(FBits | (1u << T));
   }
   static constexpr TTiffDataTypes All() {
@@ -74,7 +74,7 @@ class TTiffDataTypes {
     return R;
   }
   // Codes above 15 are never members.
-  constexpr bool Contains(uint16_t Code) const { return Code < 16 && (FBits & (1u << Code)) != 0; }
+  constexpr bool Contains(uint16_t code) const { return code < 16 && (FBits & (1u << code)) != 0; }
 
  private:
   uint16_t FBits = 0;
@@ -109,13 +109,13 @@ enum TMetadataLoadError {
 class TMetadataLoadErrors {
  public:
   constexpr TMetadataLoadErrors() = default;
-  constexpr TMetadataLoadErrors(std::initializer_list<TMetadataLoadError> Errors) {
-    for (TMetadataLoadError E : Errors) Include(E);
+  constexpr TMetadataLoadErrors(std::initializer_list<TMetadataLoadError> errors) {
+    for (TMetadataLoadError E : errors) Include(E);
   }
-  constexpr bool Contains(TMetadataLoadError E) const { return (FBits & (1u << E)) != 0; }
-  constexpr void Include(TMetadataLoadError E) { FBits = uint8_t(FBits | (1u << E)); }
+  constexpr bool Contains(TMetadataLoadError e) const { return (FBits & (1u << e)) != 0; }
+  constexpr void Include(TMetadataLoadError e) { FBits = uint8_t(FBits | (1u << e)); }
   constexpr bool IsEmpty() const { return FBits == 0; }
-  constexpr bool operator==(const TMetadataLoadErrors& Other) const { return FBits == Other.FBits; }
+  constexpr bool operator==(const TMetadataLoadErrors& other) const { return FBits == other.FBits; }
 
  private:
   uint8_t FBits = 0;
@@ -128,14 +128,14 @@ struct TTiffLongWordFraction {
   uint32_t Numerator = 0;
   uint32_t Denominator = 0;
 
-  static TTiffLongWordFraction Create(uint32_t ANumerator, uint32_t ADenominator);
+  static TTiffLongWordFraction Create(uint32_t aNumerator, uint32_t aDenominator);
   // From a decimal with four places (rounded to 1/10000), reduced; the low 32
   // bits of the reduced numbers are kept.
-  static TTiffLongWordFraction Create(double Quotient);
+  static TTiffLongWordFraction Create(double quotient);
   // From a value already scaled by 10000.
-  static TTiffLongWordFraction CreateFromScaled(int64_t Scaled);
+  static TTiffLongWordFraction CreateFromScaled(int64_t scaled);
   // "n/d" or "n"; anything else gives 0/0.
-  static TTiffLongWordFraction CreateFromString(const QString& Text);
+  static TTiffLongWordFraction CreateFromString(const QString& text);
   static TTiffLongWordFraction CreateMissingOrInvalid() { return {}; }
 
   bool MissingOrInvalid() const { return Denominator == 0; }
@@ -150,11 +150,11 @@ struct TTiffLongIntFraction {
   int32_t Numerator = 0;
   int32_t Denominator = 0;
 
-  static TTiffLongIntFraction Create(int32_t ANumerator, int32_t ADenominator);
+  static TTiffLongIntFraction Create(int32_t aNumerator, int32_t aDenominator);
   // As above; a reduced result that does not fit 32 bits raises ERangeCheckError.
-  static TTiffLongIntFraction Create(double Quotient);
-  static TTiffLongIntFraction CreateFromScaled(int64_t Scaled);
-  static TTiffLongIntFraction CreateFromString(const QString& Text);
+  static TTiffLongIntFraction Create(double quotient);
+  static TTiffLongIntFraction CreateFromScaled(int64_t scaled);
+  static TTiffLongIntFraction CreateFromString(const QString& text);
   static TTiffLongIntFraction CreateMissingOrInvalid() { return {}; }
 
   bool MissingOrInvalid() const { return Denominator == 0; }
@@ -201,9 +201,9 @@ class ITiffDirectory {
   virtual ITiffDirectory* Parent() const = 0;
   virtual int TagCount() const = 0;
   // Scans in ascending ID order and stops at the first ID >= the wanted one.
-  virtual bool FindTag(TTiffTagID ID, std::shared_ptr<ITiffTag>& Tag) = 0;
-  virtual bool TagExists(TTiffTagID ID, TTiffDataTypes ValidDataTypes = TTiffDataTypes::All(),
-                         int32_t MinElementCount = 1, int32_t MaxElementCount = INT32_MAX) = 0;
+  virtual bool FindTag(TTiffTagID id, std::shared_ptr<ITiffTag>& tag) = 0;
+  virtual bool TagExists(TTiffTagID id, TTiffDataTypes validDataTypes = TTiffDataTypes::All(),
+                         int32_t minElementCount = 1, int32_t maxElementCount = INT32_MAX) = 0;
 };
 
 class IFoundTiffDirectory : public virtual ITiffDirectory {
@@ -214,18 +214,18 @@ class IFoundTiffDirectory : public virtual ITiffDirectory {
   // No valid next-IFD link follows this directory.
   virtual bool IsLastDirectoryInFile() const = 0;
   virtual bool IsThumbnailDirectory() = 0;
-  // Loads the JPEG thumbnail (tag 513) into Dest; False when there is none or
-  // it cannot be loaded (errors from Dest are swallowed).
-  virtual bool TryLoadThumbnail(IStreamPersist& Dest) = 0;
+  // Loads the JPEG thumbnail (tag 513) into dest; False when there is none or
+  // it cannot be loaded (errors from dest are swallowed).
+  virtual bool TryLoadThumbnail(IStreamPersist& dest) = 0;
   // The same, giving the thumbnail's JPEG bytes.
-  virtual bool TryLoadThumbnail(QByteArray& Dest) = 0;
+  virtual bool TryLoadThumbnail(QByteArray& dest) = 0;
 };
 
 // Walks the main chain: IFD0, IFD1, ... (MoveNext, then Current).
 class TTiffParserEnumerator {
  public:
   TTiffParserEnumerator() = default;
-  TTiffParserEnumerator(std::shared_ptr<ITiffParser> Source, qint64 MaxPossibleOffset, int32_t NextOffset);
+  TTiffParserEnumerator(std::shared_ptr<ITiffParser> source, qint64 maxPossibleOffset, int32_t nextOffset);
 
   // Also answers False when the next link leads back to a directory already
   // visited, so a walk over a cyclic chain ends.
@@ -248,14 +248,14 @@ class ITiffParser {
   virtual TEndianness Endianness() const = 0;
   virtual TTiffParserEnumerator GetEnumerator() = 0;
   virtual QIODevice& Stream() const = 0;
-  // Fills Buffer (at least Info.DataSize() bytes) with the value in machine
+  // Fills buffer (at least info.DataSize() bytes) with the value in machine
   // byte order; a short read raises EReadError.
-  virtual void ReadTagData(const TTiffTagInfo& Info, void* Buffer) = 0;
-  virtual QByteArray ReadTagData(const TTiffTagInfo& Info) = 0;
+  virtual void ReadTagData(const TTiffTagInfo& info, void* buffer) = 0;
+  virtual QByteArray ReadTagData(const TTiffTagInfo& info) = 0;
   // The directory a pointer tag points to, when it can be trusted.
-  virtual bool TryParseSubDirectory(ITiffTag& OffsetTag, std::shared_ptr<IFoundTiffDirectory>& Directory) = 0;
-  virtual bool TryParseSubDirectory(std::shared_ptr<ITiffDirectory> Parent, const TTiffTagInfo& OffsetTag,
-                                    std::shared_ptr<IFoundTiffDirectory>& Directory) = 0;
+  virtual bool TryParseSubDirectory(ITiffTag& offsetTag, std::shared_ptr<IFoundTiffDirectory>& directory) = 0;
+  virtual bool TryParseSubDirectory(std::shared_ptr<ITiffDirectory> parent, const TTiffTagInfo& offsetTag,
+                                    std::shared_ptr<IFoundTiffDirectory>& directory) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -263,35 +263,35 @@ class ITiffParser {
 
 // Reads 4 bytes: "II" or "MM", then 42 stored as 2A 00 (SmallEndian) or 00 2A
 // (BigEndian). The position is restored unless the header is valid and
-// MoveOnSuccess is set.
-bool TryReadTiffHeader(QIODevice& Stream, TEndianness& Endianness, bool MoveOnSuccess = false);
+// moveOnSuccess is set.
+bool TryReadTiffHeader(QIODevice& stream, TEndianness& endianness, bool moveOnSuccess = false);
 
 // A parser over the TIFF block at the stream's current position; raises
 // EInvalidTiffData "Invalid TIFF data" for an unreadable header. An owned
 // stream is freed with the parser (or at once when the header is bad).
-std::shared_ptr<ITiffParser> ParseTiff(QIODevice* Stream, TStreamOwnership StreamOwnership = soReference);
-std::shared_ptr<ITiffParser> ParseTiff(QIODevice& Stream);
+std::shared_ptr<ITiffParser> ParseTiff(QIODevice* stream, TStreamOwnership streamOwnership = soReference);
+std::shared_ptr<ITiffParser> ParseTiff(QIODevice& stream);
 
 // The value bytes of a tag exactly as stored, without the byte-order work of
 // ReadTagData: IPTC and XMP carried in a tag are byte streams whatever the
 // tag's type says (a LONG-typed IPTC tag of a big-endian block must not be
 // swapped in 4-byte groups). False when they lie outside the stream; the
 // stream's position is kept.
-bool TryReadRawTagData(ITiffParser& Parser, const TTiffTagInfo& Info, QByteArray& Bytes);
+bool TryReadRawTagData(ITiffParser& parser, const TTiffTagInfo& info, QByteArray& bytes);
 // The same for the first well-formed tag with the ID in the first directory of
 // the TIFF block at the stream's position.
-bool TryReadFirstDirectoryTag(QIODevice& Stream, TTiffTagID ID, QByteArray& Bytes);
+bool TryReadFirstDirectoryTag(QIODevice& stream, TTiffTagID id, QByteArray& bytes);
 
-// One detached directory (index -1, no parent) at BasePosition + Offset, value
-// offsets shifted by InternalOffset. The stream is referenced.
-void ParseTiffDirectory(QIODevice& Stream, TEndianness Endianness, std::shared_ptr<IFoundTiffDirectory>& Directory,
-                        qint64 BasePosition, qint64 Offset, qint64 InternalOffset);
+// One detached directory (index -1, no parent) at basePosition + offset, value
+// offsets shifted by internalOffset. The stream is referenced.
+void ParseTiffDirectory(QIODevice& stream, TEndianness endianness, std::shared_ptr<IFoundTiffDirectory>& directory,
+                        qint64 basePosition, qint64 offset, qint64 internalOffset);
 
 // Whether a tag may point at a sub-directory (count 1; type IFD, or LONG with
 // an ID that is not a size or an offset of image data).
-bool IsSubDirectoryCandidate(TTiffTagID ID, TTiffDataType DataType, int32_t ElementCount);
+bool IsSubDirectoryCandidate(TTiffTagID id, TTiffDataType dataType, int32_t elementCount);
 
 // Loads one directory's entries; see the parser's rules. Leaves the stream
 // right after the last entry read (or at its end for a bad offset).
-void LoadTiffDirectory(QIODevice& Stream, TEndianness Endianness, qint64 BasePosition, qint64 Offset,
-                       qint64 InternalOffset, TTiffTagInfoDynArray& Tags, TMetadataLoadErrors& LoadErrors);
+void LoadTiffDirectory(QIODevice& stream, TEndianness endianness, qint64 basePosition, qint64 offset,
+                       qint64 internalOffset, TTiffTagInfoDynArray& tags, TMetadataLoadErrors& loadErrors);

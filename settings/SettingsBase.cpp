@@ -12,10 +12,16 @@
 #include "settings/SettingsStore.h"
 
 const QStringList& StampCornerNames() {
-  static const QStringList names{
-      QStringLiteral("Top-Left"),     QStringLiteral("Top-Right"),    QStringLiteral("Bottom-Left"),
-      QStringLiteral("Bottom-Right"), QStringLiteral("Top-Center"),   QStringLiteral("Center-Left"),
-      QStringLiteral("Center"),       QStringLiteral("Center-Right"), QStringLiteral("Bottom-Center")};
+  // Stored and typed as they stand; marked for the window, which shows them translated.
+  static const QStringList names{QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Top-Left")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Top-Right")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Bottom-Left")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Bottom-Right")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Top-Center")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Center-Left")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Center")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Center-Right")),
+                                 QStringLiteral(QT_TRANSLATE_NOOP("StampCorner", "Bottom-Center"))};
   return names;
 }
 

@@ -204,13 +204,16 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   Hinted(ButtonPreview, "ButtonPreview", QString());
   ComboBoxTag = new QComboBox(stamp);
   Hinted(ComboBoxTag, "ComboBoxTag", QString());
-  for (const TStampTagMenuItem& t : StampTagMenu()) ComboBoxTag->addItem(t.Caption);
+  for (const TStampTagMenuItem& t : StampTagMenu())
+    ComboBoxTag->addItem(QCoreApplication::translate("StampTag", t.Caption.toUtf8().constData()));
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
   Hinted(ComboBoxPos, "ComboBoxPos", tr("Stamp position"));
   // Row by row as the photo is seen; each item carries its place number.
-  for (int placement : StampPlacementsInReadingOrder()) ComboBoxPos->addItem(StampCornerNames()[placement], placement);
+  for (int placement : StampPlacementsInReadingOrder())
+    ComboBoxPos->addItem(QCoreApplication::translate("StampCorner", StampCornerNames()[placement].toUtf8().constData()),
+                         placement);
   ComboBoxPos->setMaxVisibleItems(int(StampPlacementsInReadingOrder().size()));
   EditOX = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
   Hinted(EditOX, "EditOX", tr("Horizontal offset"));
@@ -349,7 +352,8 @@ void TMainWindow::SetStampText(const QString& text) {
 
 void TMainWindow::SetTagHint(int index) {
   if (index < 0 || index >= StampTagMenu().size()) return;
-  ComboBoxTag->setToolTip(tr("Adds %1").arg(StampTagMenu().at(index).Hint));
+  ComboBoxTag->setToolTip(
+      tr("Adds %1").arg(QCoreApplication::translate("StampTag", StampTagMenu().at(index).Hint.toUtf8().constData())));
 }
 
 // A folder text without its trailing delimiters, as the pickers take it.

@@ -56,6 +56,34 @@ bool IsBlankOrMarked(const char *p, qsizetype i, qsizetype end) {
   return true;
 }
 
+// Whether the markup has text at i.
+bool StartsAt(const QByteArray &bytes, qsizetype i, const char *text) {
+  const qsizetype L = qsizetype(strlen(text));
+  return i + L <= bytes.size() && memcmp(bytes.constData() + i, text, size_t(L)) == 0;
+}
+
+// The '>' that ends the start tag opened at i (quoted values may hold '>'),
+// or the markup's size when there is none; attributes counts its '=' signs.
+qsizetype StartTagEnd(const QByteArray &bytes, qsizetype i, int *attributes = nullptr) {
+  const char *P = bytes.constData();
+  const qsizetype N = bytes.size();
+  char Quote = 0;
+  qsizetype K = i + 1;
+  for (; K < N; ++K) {
+    const char C = P[K];
+    if (Quote) {
+      if (C == Quote) Quote = 0;
+    } else if (C == '"' || C == '\'') {
+      Quote = C;
+    } else if (C == '=') {
+      if (attributes) ++*attributes;
+    } else if (C == '>') {
+      break;
+    }
+  }
+  return K;
+}
+
 }  // namespace
 
 namespace XMPInternal {
@@ -76,51 +104,34 @@ bool PassesPreScan(const QByteArray &bytes) {
   const char *P = bytes.constData();
   const qsizetype N = bytes.size();
   int Depth = 0;
-  auto StartsAt = [&](qsizetype i, const char *text) {
-    const qsizetype L = qsizetype(strlen(text));
-    return i + L <= N && memcmp(P + i, text, size_t(L)) == 0;
-  };
   qsizetype I = 0;
   while (I < N) {
     if (P[I] != '<') {
       ++I;
       continue;
     }
-    if (StartsAt(I, "<!--")) {
+    if (StartsAt(bytes, I, "<!--")) {
       const qsizetype J = bytes.indexOf("-->", I + 4);
       if (J < 0) return false;
       I = J + 3;
-    } else if (StartsAt(I, "<![CDATA[")) {
+    } else if (StartsAt(bytes, I, "<![CDATA[")) {
       const qsizetype J = bytes.indexOf("]]>", I + 9);
       if (J < 0) return false;
       I = J + 3;
-    } else if (StartsAt(I, "<!")) {
+    } else if (StartsAt(bytes, I, "<!")) {
       return false;  // DOCTYPE and other declarations
-    } else if (StartsAt(I, "<?")) {
+    } else if (StartsAt(bytes, I, "<?")) {
       const qsizetype J = bytes.indexOf("?>", I + 2);
       if (J < 0) return false;
       I = J + 2;
-    } else if (StartsAt(I, "</")) {
+    } else if (StartsAt(bytes, I, "</")) {
       const qsizetype J = bytes.indexOf('>', I + 2);
       if (J < 0) return false;
       --Depth;
       I = J + 1;
     } else {
-      char Quote = 0;
       int Attributes = 0;
-      qsizetype K = I + 1;
-      for (; K < N; ++K) {
-        const char C = P[K];
-        if (Quote) {
-          if (C == Quote) Quote = 0;
-        } else if (C == '"' || C == '\'') {
-          Quote = C;
-        } else if (C == '=') {
-          ++Attributes;
-        } else if (C == '>') {
-          break;
-        }
-      }
+      const qsizetype K = StartTagEnd(bytes, I, &Attributes);
       if (K >= N || Attributes > MaxAttributesPerElement) return false;
       if (P[K - 1] != '/' && ++Depth > MaxElementDepth) return false;
       I = K + 1;
@@ -136,10 +147,6 @@ QByteArray MarkBlankValues(const QByteArray &bytes) {
   const qsizetype N = bytes.size();
   QByteArray Out;
   qsizetype Copied = 0, Content = -1;
-  auto StartsAt = [&](qsizetype i, const char *text) {
-    const qsizetype L = qsizetype(strlen(text));
-    return i + L <= N && memcmp(P + i, text, size_t(L)) == 0;
-  };
   qsizetype I = 0;
   while (I < N) {
     if (P[I] != '<') {
@@ -148,11 +155,11 @@ QByteArray MarkBlankValues(const QByteArray &bytes) {
     }
     const qsizetype Tag = I;
     const char *Close = "";
-    if (StartsAt(I, "<!--"))
+    if (StartsAt(bytes, I, "<!--"))
       Close = "-->";
-    else if (StartsAt(I, "<![CDATA["))
+    else if (StartsAt(bytes, I, "<![CDATA["))
       Close = "]]>";
-    else if (StartsAt(I, "<?"))
+    else if (StartsAt(bytes, I, "<?"))
       Close = "?>";
     if (*Close || (I + 1 < N && P[I + 1] == '/')) {
       if (!*Close && Content >= 0 && IsBlankOrMarked(P, Content, Tag)) {
@@ -166,18 +173,7 @@ QByteArray MarkBlankValues(const QByteArray &bytes) {
       Content = -1;
       continue;
     }
-    char Quote = 0;
-    qsizetype K = I + 1;
-    for (; K < N; ++K) {
-      const char C = P[K];
-      if (Quote) {
-        if (C == Quote) Quote = 0;
-      } else if (C == '"' || C == '\'') {
-        Quote = C;
-      } else if (C == '>') {
-        break;
-      }
-    }
+    const qsizetype K = StartTagEnd(bytes, I);
     if (K >= N) break;
     Content = P[K - 1] == '/' ? -1 : K + 1;
     I = K + 1;

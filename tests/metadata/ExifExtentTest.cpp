@@ -25,37 +25,12 @@
 
 #include "tests/support/MetadataReaders.h"
 #include "tests/support/PhotoFixtures.h"
+#include "tests/support/StampedJPEG.h"
 #include "tests/support/TiffBuilder.h"
 
 using namespace fixtures;
 
 namespace {
-
-std::unique_ptr<TJPEGImageEx> Loaded(const QByteArray& bytes) {
-  auto image = std::make_unique<TJPEGImageEx>();
-  TReadBuffer in(bytes);
-  image->LoadFromStream(in);
-  return image;
-}
-
-// The photo with a new picture and its metadata, as the batch run makes it.
-QByteArray Stamped(const QByteArray& photo) {
-  auto source = Loaded(photo);
-  source->ExifData().SetImageDescription("(stamped)");
-  TJPEGImageEx output;
-  output.Assign(source->ToImage());
-  output.SetExifData(source->ExifData());
-  output.SetXMPPacket(source->XMPPacket());
-  if (source->ExifData().HasThumbnail())
-    output.ExifData().SetThumbnail(&source->ExifData().Thumbnail());
-  else
-    output.ExifData().SetThumbnailStrips(source->ExifData().ThumbnailStrips());
-  output.CarrySegmentsFrom(*source, true);
-  QBuffer out;
-  out.open(QIODevice::ReadWrite);
-  output.SaveToStream(out);
-  return out.data();
-}
 
 QByteArray TiffBlockOf(const QByteArray& jpeg) { return Find(Header(jpeg), 0xE1, "Exif")->Data.mid(6); }
 

@@ -30,6 +30,7 @@
 #include "tests/support/LibjpegWriter.h"
 #include "tests/support/MetadataReaders.h"
 #include "tests/support/PhotoFixtures.h"
+#include "tests/support/StampedJPEG.h"
 #include "tests/support/TiffBuilder.h"
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -37,41 +38,6 @@ void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString()
 using namespace fixtures;
 
 namespace {
-
-std::unique_ptr<TJPEGImageEx> Loaded(const QByteArray& bytes) {
-  auto image = std::make_unique<TJPEGImageEx>();
-  TReadBuffer in(bytes);
-  image->LoadFromStream(in);
-  return image;
-}
-
-QByteArray Saved(TJPEGImageEx& image) {
-  QBuffer out;
-  out.open(QIODevice::ReadWrite);
-  image.SaveToStream(out);
-  return out.data();
-}
-
-// The photo with a new picture and its metadata, as the batch run makes it:
-// the description marked, everything carried (or EXIF and density alone).
-QByteArray Stamped(const QByteArray& photo, bool keepMeta = true) {
-  auto loaded = Loaded(photo);
-  TJPEGImageEx& source = *loaded;
-  source.ExifData().SetImageDescription("(stamped)");
-  TJPEGImageEx output;
-  output.Assign(source.ToImage());
-  output.SetExifData(source.ExifData());
-  if (keepMeta) {
-    output.SetIPTCData(source.IPTCData());
-    output.SetXMPPacket(source.XMPPacket());
-    if (source.ExifData().HasThumbnail())
-      output.ExifData().SetThumbnail(&source.ExifData().Thumbnail());
-    else
-      output.ExifData().SetThumbnailStrips(source.ExifData().ThumbnailStrips());
-  }
-  output.CarrySegmentsFrom(source, keepMeta);
-  return Saved(output);
-}
 
 // Marker and first bytes of each header segment ("E1 Exif", "FE").
 QStringList Kinds(const QByteArray& b) {

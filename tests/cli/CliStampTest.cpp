@@ -52,6 +52,10 @@ class CliStamp : public testing::Test {
     return RunStampCommand(args, io);
   }
 
+  // A child run of count large photos with two workers, under way: its
+  // output as far as the first photo's success line.
+  QByteArray StartLargeRun(QProcess& p, int count);
+
   QTemporaryDir FDir;
   QString SettingsFile;
   QStringList Out, Err, Progress;
@@ -513,6 +517,18 @@ QByteArray LargePhoto(int w, int h) {
 
 QString CorvalenBinary() { return QStringLiteral(CORVALEN_BINARY_DIR "/corvalen"); }
 
+QByteArray CliStamp::StartLargeRun(QProcess& p, int count) {
+  const QByteArray photo = LargePhoto(4000, 3000);
+  for (int i = 0; i < count; ++i)
+    if (!WriteFile(Src() + QString("p%1.jpg").arg(i), photo)) return QByteArray();
+  p.start(CorvalenBinary(),
+          {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X", "--jobs", "2"});
+  QByteArray out;
+  if (!p.waitForStarted()) return out;
+  while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+  return out;
+}
+
 TEST_F(CliStamp, SkipExistingFinishesAnInterruptedRun) {
   for (const QString n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
     ASSERT_TRUE(WriteFile(Src() + n, ReadFile(Sample("cameras/Canon_40D.jpg"))));
@@ -625,16 +641,10 @@ TEST_F(CliStamp, TwoProcessesIntoOneDestinationKeepEveryOutput) {
 }
 
 TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
-  const QByteArray photo = LargePhoto(4000, 3000);
   const int count = 8;
-  for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i), photo));
   QProcess p;
   // Two workers: the photos under way then are unnamed files, which go with the process.
-  p.start(CorvalenBinary(),
-          {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X", "--jobs", "2"});
-  ASSERT_TRUE(p.waitForStarted());
-  QByteArray out;
-  while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+  QByteArray out = StartLargeRun(p, count);
   ASSERT_TRUE(out.contains("successfully stamped"));
   // Ctrl-C, then a termination request, both while the next photo (which
   // takes far longer than this) is under way.
@@ -662,15 +672,9 @@ TEST_F(CliStamp, SecondInterruptEndsAtOnce) {
 // A closed terminal (SIGHUP) stops the run as Ctrl-C does: the photos under
 // way are finished, the "Stopped" summary is printed, the status is 130.
 TEST_F(CliStamp, HangUpStopsTheRunWithItsSummary) {
-  const QByteArray photo = LargePhoto(4000, 3000);
   const int count = 8;
-  for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteFile(Src() + QString("p%1.jpg").arg(i), photo));
   QProcess p;
-  p.start(CorvalenBinary(),
-          {"stamp", Src(), Dst(), "--settings", SettingsFile, "--verbose", "--text", "X", "--jobs", "2"});
-  ASSERT_TRUE(p.waitForStarted());
-  QByteArray out;
-  while (!out.contains("successfully stamped") && p.waitForReadyRead(60000)) out += p.readAllStandardOutput();
+  QByteArray out = StartLargeRun(p, count);
   ASSERT_TRUE(out.contains("successfully stamped"));
   ::kill(pid_t(p.processId()), SIGHUP);
   ASSERT_TRUE(p.waitForFinished(120000));

@@ -476,9 +476,8 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
     if (!pass.EncodeError.isEmpty()) throw EPictureEncodeError(pass.EncodeError.toStdString());
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    const QByteArrayView picture = FCodec->Output();
     o.Output =
-        OutputImage->WriteWithPicture(o.Paths.Stamped, picture, Run.StampedFileOptions(permissions, o.OutputFolder));
+        OutputImage->WriteWithPicture(o.Paths.Stamped, *FCodec, Run.StampedFileOptions(permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     const QString why = ErrorText(e, o);

@@ -22,12 +22,12 @@ qint64 TJPEGCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool i
 int TJPEGCodec::EstimateQuality(QByteArrayView picture) const { return EstimateJPEGQuality(picture); }
 
 void TJPEGCodec::Check(const QByteArray& picture) {
-  FInPlace = false;
+  FLast = lTranscoder;
   FTranscoder.Check(picture, jpBestQuality);
 }
 
 void TJPEGCodec::Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) {
-  FInPlace = false;
+  FLast = lTranscoder;
   try {
     FTranscoder.Run(
         picture, jpBestQuality,
@@ -39,7 +39,7 @@ void TJPEGCodec::Transcode(const QByteArray& picture, int quality, bool optimize
 
 bool TJPEGCodec::EditInPlace(const QByteArray& picture, const QRect& region, bool optimize, const TDrawRegion& draw,
                              QString& reencoded, QString& refitted) {
-  FInPlace = false;
+  FLast = lTranscoder;
   // The stamped file gets a JFIF header, which says YCbCr (or gray): blocks
   // coded as RGB would be read as YCbCr.
   try {
@@ -51,11 +51,11 @@ bool TJPEGCodec::EditInPlace(const QByteArray& picture, const QRect& region, boo
     // the editor says what is wrong with it
   }
   try {
-    FInPlace = FBlockEditor.Run(picture, region, jpBestQuality, optimize, draw);
+    if (FBlockEditor.Run(picture, region, jpBestQuality, optimize, draw)) FLast = lBlockEditor;
   } catch (const EJPEGEncodeError& e) {
     throw EPictureEncodeError(e.what());
   }
-  if (FInPlace) {
+  if (FLast == lBlockEditor) {
     refitted = FBlockEditor.Refitted();
     return true;
   }
@@ -64,13 +64,47 @@ bool TJPEGCodec::EditInPlace(const QByteArray& picture, const QRect& region, boo
   return false;
 }
 
-QByteArrayView TJPEGCodec::Output() const { return FInPlace ? FBlockEditor.Output() : FTranscoder.Output(); }
-
-bool TJPEGCodec::OutputGrayscale() const {
-  return FInPlace ? FBlockEditor.SourceFrame().Color == ccGray : FTranscoder.Options().Grayscale;
+void TJPEGCodec::Decode(const QByteArray& picture, QImage& raster) {
+  TJPEGImage image;
+  image.SetData(picture);
+  image.DecodeTo(raster);
 }
 
-bool TJPEGCodec::DecodedThroughProfile() const { return !FInPlace && FTranscoder.DecodedThroughProfile(); }
+void TJPEGCodec::Encode(const QImage& raster, int quality, bool optimize) {
+  Q_UNUSED(optimize);
+  FLast = lEncoded;
+  FEncoded.clear();
+  FEncodedGray = raster.isGrayscale();
+  try {
+    FEncoded = EncodeJPEG(raster, quality > 0 ? quality : 90, FEncodedGray);
+  } catch (const EJPEGError& e) {
+    throw EPictureEncodeError(e.what());
+  }
+}
+
+QByteArrayView TJPEGCodec::Output() const {
+  switch (FLast) {
+    case lBlockEditor:
+      return FBlockEditor.Output();
+    case lEncoded:
+      return FEncoded;
+    default:
+      return FTranscoder.Output();
+  }
+}
+
+bool TJPEGCodec::OutputGrayscale() const {
+  switch (FLast) {
+    case lBlockEditor:
+      return FBlockEditor.SourceFrame().Color == ccGray;
+    case lEncoded:
+      return FEncodedGray;
+    default:
+      return FTranscoder.Options().Grayscale;
+  }
+}
+
+bool TJPEGCodec::DecodedThroughProfile() const { return FLast == lTranscoder && FTranscoder.DecodedThroughProfile(); }
 
 bool TJPEGCodec::DecodeOutputCovering(QSize wanted, QImage& small) const {
   const QByteArrayView output = FBlockEditor.Output();

@@ -12,6 +12,8 @@ class TJPEGCodec final : public IPictureCodec {
   int EstimateQuality(QByteArrayView picture) const override;
   void Check(const QByteArray& picture) override;
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
+  void Decode(const QByteArray& picture, QImage& raster) override;
+  void Encode(const QImage& raster, int quality, bool optimize) override;
   bool EditInPlace(const QByteArray& picture, const QRect& region, bool optimize, const TDrawRegion& draw,
                    QString& reencoded, QString& refitted) override;
   QByteArrayView Output() const override;
@@ -24,5 +26,8 @@ class TJPEGCodec final : public IPictureCodec {
  private:
   TJPEGTranscoder FTranscoder;    // decodes, stamps and encodes a photo strip by strip
   TJPEGBlockEditor FBlockEditor;  // encodes only the stamp's blocks
-  bool FInPlace = false;          // the last picture is the block editor's
+  // Whose the last picture is.
+  enum TLast { lTranscoder, lBlockEditor, lEncoded } FLast = lTranscoder;
+  QByteArray FEncoded;  // a raster of another format's photo, encoded
+  bool FEncodedGray = false;
 };

@@ -2,6 +2,7 @@
 // written around a new picture.
 #include "formats/JPEGContainer.h"
 
+#include "formats/PictureCodec.h"
 #include "metadata/JPEGOutput.h"
 #include "platform/PictureReducer.h"
 
@@ -42,7 +43,7 @@ void TJPEGContainer::SetPreviewPicture(std::function<QImage()> picture) {
   };
 }
 
-std::unique_ptr<TSafeFile> TJPEGContainer::WriteWithPicture(const QString& fileName, QByteArrayView encoded,
+std::unique_ptr<TSafeFile> TJPEGContainer::WriteWithPicture(const QString& fileName, const IPictureCodec& codec,
                                                             const TSafeFileOptions& options) {
-  return FImage.WriteWithPicture(fileName, encoded, options);
+  return FImage.WriteWithPicture(fileName, codec.Output(), options);
 }

@@ -30,7 +30,7 @@ class TJPEGContainer final : public IPictureContainer {
   bool Grayscale() const override { return FImage.CompressGrayscale; }
   void SetQuality(int quality) override { FImage.CompressionQuality = quality; }
   void SetPreviewPicture(std::function<QImage()> picture) override;
-  std::unique_ptr<TSafeFile> WriteWithPicture(const QString& fileName, QByteArrayView encoded,
+  std::unique_ptr<TSafeFile> WriteWithPicture(const QString& fileName, const IPictureCodec& codec,
                                               const TSafeFileOptions& options) override;
 
  private:

@@ -43,6 +43,13 @@ class IPictureCodec {
   // Decodes, draws and encodes the picture strip by strip at the quality.
   // Output() then holds the result. An encoder failure throws EPictureEncodeError.
   virtual void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) = 0;
+  // Decodes the whole picture as it is stored, for writing it in another
+  // format: 32-bit RGB (alpha kept where the picture has it). Throws where it
+  // is damaged.
+  virtual void Decode(const QByteArray& picture, QImage& raster) = 0;
+  // Encodes a raster (drawn on already) in this format at the quality (0:
+  // the format's own default); Output() then holds it.
+  virtual void Encode(const QImage& raster, int quality, bool optimize) = 0;
   // Draws on the region in place, the rest of the coded picture kept. False
   // with why (reencoded) when it has to be transcoded whole instead; true
   // with what could not be kept as it was (refitted), if anything.

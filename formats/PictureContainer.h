@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class IPictureCodec;
 class TExifData;
 class TIPTCData;
 class TSafeFile;
@@ -63,8 +64,11 @@ class IPictureContainer {
   // Given, the previews are made again from this small copy of the new
   // picture; null keeps them as they are.
   virtual void SetPreviewPicture(std::function<QImage()> picture) = 0;
-  // Writes the metadata around a picture the codec encoded, as a safe file
-  // written and synced, still without its name (the caller commits it).
-  virtual std::unique_ptr<TSafeFile> WriteWithPicture(const QString& fileName, QByteArrayView encoded,
+  // Writes the metadata around the picture the codec (one of this format)
+  // encoded last, as a safe file written and synced, still without its name
+  // (the caller commits it). A format whose library writes picture and
+  // metadata in one may finish the encoding here: its failure then throws
+  // EPictureEncodeError.
+  virtual std::unique_ptr<TSafeFile> WriteWithPicture(const QString& fileName, const IPictureCodec& codec,
                                                       const TSafeFileOptions& options) = 0;
 };

@@ -5,12 +5,11 @@
 #include <QFile>
 #include <QIODevice>
 
+#include "formats/FormatRows.h"
 #include "formats/JPEGCodec.h"
 #include "formats/JPEGContainer.h"
 #include "metadata/JPEGOutput.h"
 #include "platform/FileSystem.h"
-
-namespace {
 
 TPictureFormat JPEGFormat() {
   TPictureFormat f;
@@ -24,6 +23,8 @@ TPictureFormat JPEGFormat() {
   f.OutputExtension = [](const QString& extension) { return extension; };  // as the photo has it
   return f;
 }
+
+namespace {
 
 QString ExtensionOf(const QString& name) {
   for (qsizetype i = name.size() - 1; i >= 0 && name[i] != QLatin1Char('/') && name[i] != QDir::separator(); --i)
@@ -43,7 +44,13 @@ const TPictureFormat* Sniffed(QIODevice& file) {
 }  // namespace
 
 const std::vector<TPictureFormat>& PictureFormats() {
-  static const std::vector<TPictureFormat> formats{JPEGFormat()};
+  // JPEG first: the search's order of old, and the row of a file that no row recognises.
+  static const std::vector<TPictureFormat> formats = [] {
+    std::vector<TPictureFormat> rows;
+    for (TPictureFormat f : {JPEGFormat(), HEIFFormat(), PNGFormat(), TIFFFormat(), WebPFormat()})
+      if (f.MakeContainer) rows.push_back(std::move(f));  // a row not yet read matches nothing
+    return rows;
+  }();
   return formats;
 }
 

@@ -109,7 +109,7 @@ TEST(PictureFormats, ContainerAndCodecStampAPhotoKeepingItsMetadata) {
     output->CarryFrom(*source, true);
     output->SetGrayscale(codec->OutputGrayscale());
     const QString path = tmp.filePath(inPlace ? "in-place.jpg" : "strips.jpg");
-    const std::unique_ptr<TSafeFile> file = output->WriteWithPicture(path, codec->Output(), TSafeFileOptions());
+    const std::unique_ptr<TSafeFile> file = output->WriteWithPicture(path, *codec, TSafeFileOptions());
     ASSERT_TRUE(file->Commit());
 
     const std::unique_ptr<IPictureContainer> back = format.MakeContainer();

@@ -280,6 +280,10 @@ bool WriteRows(TPNGJob& job, const TWriteSpec& spec) {
 }
 
 void StartOver(TPNGStructs& png, const QByteArray& picture, bool transform, bool eightBit, TLayout& layout) {
+  // libpng checks a chunk's CRC only once it has inflated its data: a damaged
+  // picture is named as such before its bytes are taken for a broken stream.
+  const QByteArray damaged = DamagedCriticalChunk(picture);
+  if (!damaged.isEmpty()) throw std::runtime_error((damaged + ": CRC error").toStdString());
   png.Job.In = reinterpret_cast<const unsigned char*>(picture.constData());
   png.Job.InSize = size_t(picture.size());
   if (!Start(png.Job, transform, eightBit, layout)) ThrowFailure(png.Job, layout, false);

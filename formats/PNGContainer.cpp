@@ -257,7 +257,7 @@ TEncoded SplitEncoded(QByteArrayView png) {
 bool ReadPNGHeader(QByteArrayView file, TPNGHeader& header) {
   TSpan span;
   if (!file.startsWith(kSignature) || !SpanAt(file, kSignature.size(), span) || span.Type != "IHDR" ||
-      span.Length != 13)
+      span.Length != 13 || !span.CRCRight)
     return false;
   const char* d = file.data() + span.Data;
   const quint32 width = Big32(d), height = Big32(d + 4);
@@ -268,6 +268,16 @@ bool ReadPNGHeader(QByteArrayView file, TPNGHeader& header) {
   header.ColorType = uchar(d[9]);
   header.Interlaced = d[12] != 0;
   return true;
+}
+
+QByteArray DamagedCriticalChunk(QByteArrayView file) {
+  qsizetype at = kSignature.size();
+  TSpan span;
+  while (SpanAt(file, at, span) && span.Type != "IEND") {
+    if (!span.CRCRight && IsCritical(span.Type)) return span.Type.toByteArray();
+    at = span.Data + span.Length + 4;
+  }
+  return {};
 }
 
 QByteArray PNGChunk(QByteArrayView type, QByteArrayView data) {

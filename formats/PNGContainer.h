@@ -24,6 +24,9 @@ struct TPNGHeader {
 // bytes do not begin as a PNG file.
 bool ReadPNGHeader(QByteArrayView file, TPNGHeader& header);
 
+// The type of the first critical chunk whose CRC is wrong; empty when none is.
+QByteArray DamagedCriticalChunk(QByteArrayView file);
+
 // A chunk as it is written: its length, type, data and CRC.
 QByteArray PNGChunk(QByteArrayView type, QByteArrayView data);
 

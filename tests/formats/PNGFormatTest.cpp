@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cstring>
+#include <functional>
+
 #include <zlib.h>
 
 #include "formats/PNGCodec.h"
@@ -356,6 +359,102 @@ TEST(PNGMetadata, ChunksReadKeptDroppedAndPlacedWhereReadersLook) {
   for (const auto& [key, value] : expected)
     EXPECT_EQ(read[key].toStdString(), value.toStdString()) << key.toStdString();
   EXPECT_GE(expected.size(), 7u);
+}
+
+// Profiles that older writers put in text: read, and written in their own
+// chunks instead.
+TEST(PNGMetadata, OldStyleProfileTextIsReadAndWrittenAsItsChunk) {
+  QByteArray exif = QByteArray("Exif\0\0", 6) + ExifBlock(6);
+  QByteArray hex = exif.toHex();
+  for (qsizetype at = 72; at < hex.size(); at += 73) hex.insert(at, '\n');
+  const QByteArray text = "\nexif\n" + QByteArray::number(exif.size()).rightJustified(8, ' ') + "\n" + hex + "\n";
+  TPNGPicture p;
+  p.Before = PNGChunk("zTXt", QByteArray("Raw profile type exif\0\0", 23) + Compressed(text));
+  TPNGContainer in;
+  LoadBytes(in, MakePNG(p));
+  EXPECT_EQ(in.ExifData().CameraModel(), "Test Camera");
+  EXPECT_EQ(in.ExifData().Orientation(), toRightTop);
+
+  QTemporaryDir dir;
+  const QByteArray output = Stamp(MakePNG(p), kRed, dir.filePath("out.png"));
+  EXPECT_EQ(TypesOf(output), "IHDR eXIf IDAT IEND");
+}
+
+struct TDamageCase {
+  const char* Name;
+  std::function<QByteArray(QByteArray)> Damage;
+  const char* Reason;  // the start of what the error says
+};
+
+class PNGDamage : public ::testing::TestWithParam<TDamageCase> {};
+
+// A damaged picture is refused with its reason, by the container when its
+// header is, else by the decoder; nothing is written.
+TEST_P(PNGDamage, RefusedWithItsReason) {
+  const QByteArray file = GetParam().Damage(MakePNG(Layout(8, 6)));
+  std::string error;
+  try {
+    TPNGContainer container;
+    LoadBytes(container, file);
+    TPNGCodec codec;
+    codec.Check(container.Bytes());
+    codec.Transcode(container.Bytes(), 90, false, [](QImage&, int) {});
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error.substr(0, std::strlen(GetParam().Reason)), GetParam().Reason) << error;
+}
+
+qsizetype IDATData(const QByteArray& png) { return png.indexOf("IDAT") + 4; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, PNGDamage,
+    ::testing::Values(TDamageCase{"NoPNG", [](QByteArray) { return QByteArray("GIF89a and more than sixteen bytes"); },
+                                  "not a PNG file"},
+                      TDamageCase{"HeaderCut", [](QByteArray f) { return f.left(20); }, "the PNG header is damaged"},
+                      TDamageCase{"HeaderCRC",
+                                  [](QByteArray f) {
+                                    f[29] = char(f[29] ^ 1);
+                                    return f;
+                                  },
+                                  "the PNG header is damaged"},
+                      TDamageCase{"CutInPicture", [](QByteArray f) { return f.left(IDATData(f) + 10); },
+                                  "the file ends before its picture does"},
+                      TDamageCase{"CutBeforeEnd", [](QByteArray f) { return f.left(f.size() - 12); },
+                                  "the file ends before its picture does"},
+                      TDamageCase{"PictureCRC",
+                                  [](QByteArray f) {
+                                    f[IDATData(f) + 3] = char(f[IDATData(f) + 3] ^ 0x10);
+                                    return f;
+                                  },
+                                  "IDAT: CRC error"},
+                      TDamageCase{
+                          "UnknownCriticalChunk",
+                          [](QByteArray f) { return f.insert(IDATData(f) - 8, PNGChunk("CgBI", "\x50\x00\x20\x06")); },
+                          "CgBI: unhandled critical chunk"},
+                      TDamageCase{"TooLarge",
+                                  [](QByteArray f) {
+                                    const QByteArray side = BE32(200000);
+                                    return f.left(8) + PNGChunk("IHDR", side + side + f.mid(24, 5)) + f.mid(33);
+                                  },
+                                  "picture too large (200000 x 200000 pixels)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The registry finds a PNG photo by its content, whatever its name, and tells
+// a whole file from a cut one.
+TEST(PNGFormat, FoundByContentAndWholeOnlyWithItsEnd) {
+  const QByteArray file = MakePNG(Layout(8, 2));
+  QBuffer whole;
+  whole.setData(file);
+  whole.open(QIODevice::ReadOnly);
+  const TPictureFormat& format = PictureFormatOf(whole, "named.jpg");
+  EXPECT_EQ(format.Name, "PNG");
+  EXPECT_TRUE(format.IsWhole(whole));
+  EXPECT_EQ(OutputFileName("shot.PNG"), "shot.PNG");
+  QBuffer cut;
+  cut.setData(file.left(file.size() - 1));
+  cut.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(format.IsWhole(cut));
 }
 
 }  // namespace

@@ -328,8 +328,8 @@ void TPNGContainer::LoadFromOpenFile(QIODevice& file) {
   if (!head.startsWith(kSignature)) Fail(Tr("not a PNG file"));
   if (!ReadPNGHeader(head, header)) Fail(Tr("the PNG header is damaged"));
   // Stored deflate blocks, the worst coding, add 5 bytes in 65535; a row adds its filter byte.
-  const qint64 raw = (qint64(header.Width) * 8 + 1) * header.Height;
-  if (file.size() > raw + raw / 1000 + kMetadataAllowance)
+  const double raw = (double(header.Width) * 8 + 1) * header.Height;
+  if (double(file.size()) > raw * 1.001 + double(kMetadataAllowance))
     Fail(Tr("file too large for its picture (%1 bytes for %2 x %3 pixels)")
              .arg(file.size())
              .arg(header.Width)
@@ -414,24 +414,28 @@ bool TPNGContainer::ReadText(const TChunk& chunk, bool& xmpRead, std::vector<TCh
   return true;
 }
 
+// An old-style profile read where its own chunk is missing, a copy of one
+// read already dropped; one that cannot be read is kept as the text it is.
 void TPNGContainer::ReadLegacyProfile(const TChunk& chunk, bool& exifRead, bool& xmpRead) {
   QByteArray keyword, text;
-  if (!ReadTextChunk(chunk, keyword, text)) return;
+  const QByteArray bytes = ReadTextChunk(chunk, keyword, text) ? LegacyProfileBytes(text) : QByteArray();
   const QByteArray kind = keyword.mid(17).toLower();
-  const QByteArray bytes = LegacyProfileBytes(text);
-  if (bytes.isEmpty()) return;
-  if (kind == "xmp") {
-    if (!xmpRead) XMPPacket().LoadFromBytes(bytes);
+  // An APP1 profile is either.
+  const bool xmp = kind == "xmp" || (kind == "app1" && bytes.contains("http://ns.adobe.com/xap/1.0/"));
+  if (bytes.isEmpty()) {
+    FChunks.push_back(chunk);
+  } else if (xmp && !xmpRead) {
+    XMPPacket().LoadFromBytes(bytes.mid(std::max<qsizetype>(bytes.indexOf('<'), 0)));
     xmpRead = true;
-    return;
-  }
-  if (exifRead) return;
-  try {
-    TReadBuffer in(bytes);
-    FExif.LoadFromStream(in);
-    exifRead = true;
-  } catch (const std::exception&) {
-    FExif.Clear(false);
+  } else if (!xmp && !exifRead) {
+    try {
+      TReadBuffer in(bytes);
+      FExif.LoadFromStream(in);
+      exifRead = true;
+    } catch (const std::exception&) {
+      FExif.Clear(false);
+      FChunks.push_back(chunk);
+    }
   }
 }
 

@@ -117,7 +117,14 @@ void TWebPContainer::LoadFromOpenFile(QIODevice& file) {
     Refuse(QT_TRANSLATE_NOOP("WebP", "not a WebP file"));
   // Only what the RIFF header says is the file: never more than it can hold.
   const qint64 riffEnd = qint64(qFromLittleEndian<quint32>(head.constData() + 4)) + 8;
-  Load(file.read(std::min(riffEnd, kMaxRiffBytes)));
+  // Read in pieces, so that a forged size takes no more memory than the file has bytes.
+  QByteArray bytes;
+  while (bytes.size() < riffEnd) {
+    const QByteArray piece = file.read(std::min<qint64>(riffEnd - bytes.size(), qint64(1) << 24));
+    if (piece.isEmpty()) break;
+    bytes.append(piece);
+  }
+  Load(bytes);
 }
 
 void TWebPContainer::Load(const QByteArray& bytes) {

@@ -299,6 +299,8 @@ TEST(WebPContainer, DamagedFilesGiveTheirReason) {
   const QByteArray cutPicture = Riff(Chunk("VP8 ", ReadWebPChunks(Riff(picture))[0].Payload.left(600)));
   const QByteArray animated = Riff(Chunk("VP8X", QByteArray("\x02\0\0\0\x0f\0\0\x0f\0\0", 10)) +
                                    Chunk("ANIM", QByteArray(6, '\0')) + Chunk("ANMF", QByteArray(16, '\0') + picture));
+  QByteArray forgedSize = Riff(picture);  // the fuzzer's: a RIFF size of 2.5 GB, read as it came
+  qToLittleEndian(quint32(0x9f00008a), forgedSize.data() + 4);
   const struct {
     const char* Name;
     QByteArray Bytes;
@@ -306,6 +308,7 @@ TEST(WebPContainer, DamagedFilesGiveTheirReason) {
   } cases[] = {
       {"not RIFF", "GIF89a..........", "not a WebP file"},
       {"cut short", good.left(good.size() * 2 / 3), "cut short"},
+      {"forged RIFF size", forgedSize, "cut short"},
       {"chunk past its end", Riff(Chunk("VP8 ", "abc").left(10)), "cut short"},
       {"no picture", Riff(Chunk("EXIF", ExifBlock(1))), "holds no picture"},
       {"animated", animated, "animated WebP pictures are not supported"},

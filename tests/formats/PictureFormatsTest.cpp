@@ -22,7 +22,8 @@ QByteArray SmallJPEG() {
 }
 
 TEST(PictureFormats, SearchLooksForEveryRowsExtensionsInRowOrder) {
-  EXPECT_EQ(PhotoExtensions(), QStringList({"jpg", "jpeg"}));
+  // The rows after HEIF's add theirs behind.
+  EXPECT_EQ(PhotoExtensions().mid(0, 6), QStringList({"jpg", "jpeg", "heic", "heif", "hif", "avif"}));
   EXPECT_EQ(PictureFormats().front().Name, "JPEG");
 }
 

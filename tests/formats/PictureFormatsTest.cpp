@@ -22,7 +22,7 @@ QByteArray SmallJPEG() {
 }
 
 TEST(PictureFormats, SearchLooksForEveryRowsExtensionsInRowOrder) {
-  EXPECT_EQ(PhotoExtensions(), QStringList({"jpg", "jpeg"}));
+  EXPECT_EQ(PhotoExtensions(), QStringList({"jpg", "jpeg", "tif", "tiff"}));
   EXPECT_EQ(PictureFormats().front().Name, "JPEG");
 }
 

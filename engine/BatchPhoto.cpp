@@ -219,13 +219,13 @@ void TPhotoWorker::UseFormat(const TPictureFormat& format) {
   FFormat = &format;
 }
 
-TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
-                                 const std::function<void()>& begun) {
+TPhotoOutcome TPhotoWorker::Work(int index, const TFoundPhoto& found, const std::function<void()>& begun) {
+  const QString& photo = found.Path;
   TPhotoOutcome o;
   const TStampCarry carry = FCarry;
   FStep = "loading";
   try {
-    Stamp(o, index, photo, problem, begun);
+    Stamp(o, index, found, begun);
   } catch (const std::bad_alloc&) {
     // Memory ran out where no step guards: this photo fails, the run goes on.
     FCarry = carry;  // as if this photo had never been drawn
@@ -256,10 +256,14 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
 // One photo, from its checks to its stamped file (or the line that says why
 // not): its decision first, then the steps that carry it out. A dry run is
 // the decision without the execution.
-void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
-                         const std::function<void()>& begun) {
+void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun) {
+  const QString& photo = found.Path;
+  if (!found.Unsupported.isEmpty()) {
+    SkipUnsupported(o, photo, found.Unsupported);
+    return;
+  }
   TFileStatus status;
-  if (!Reach(o, photo, problem, status)) return;
+  if (!Reach(o, photo, found.Problem, status)) return;
   o.Begun = true;
   if (begun) begun();
   if (!Load(o, photo)) return;
@@ -350,7 +354,13 @@ bool TPhotoWorker::Load(TPhotoOutcome& o, const QString& photo) {
     // which read it from there. One that cannot be opened says why on loading.
     QFile file;
     const bool opened = OpenForReading(file, photo);
-    UseFormat(opened ? PictureFormatOf(file, photo) : PictureFormatNamed(photo));
+    const TFileKind kind = opened ? ClassifyFile(file, photo) : TFileKind();
+    // A picture the program cannot stamp under a photo's name (a GIF named .jpg).
+    if (!kind.Unsupported.isEmpty()) {
+      SkipUnsupported(o, photo, kind.Unsupported);
+      return false;
+    }
+    UseFormat(kind.Format ? *kind.Format : PictureFormatNamed(photo));
     KeepUnreadableXMP(*SourceImage);
     if (opened)
       SourceImage->LoadFromOpenFile(file);
@@ -446,6 +456,13 @@ void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
 void TPhotoWorker::SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason) {
   const QString copied = CopySkipped(o, photo);
   o.Skip(photo, PhotoLine(reason == srMissingData ? prMissingData : prDoesNotFit, QString(), copied));
+  o.End = peStatusUpdate;
+}
+
+// A picture the program knows but cannot stamp: its line says why. It is not
+// copied to the unstamped folder, which holds the photos left unstamped.
+void TPhotoWorker::SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why) {
+  o.Skip(photo, PhotoLine(prUnsupported, why));
   o.End = peStatusUpdate;
 }
 

@@ -158,10 +158,10 @@ class TPhotoWorker {
   TPhotoWorker(const TPhotoWorker&) = delete;
   TPhotoWorker& operator=(const TPhotoWorker&) = delete;
 
-  // Everything of one photo, the index-th of the list, up to its naming.
-  // Begun is called when the photo gets as far as its status text. Any error
-  // no step guards is kept in the outcome, never thrown.
-  TPhotoOutcome Work(int index, const QString& photo, const QString& problem, const std::function<void()>& begun);
+  // Everything of one photo, the index-th of the list as the search found it,
+  // up to its naming. Begun is called when the photo gets as far as its status
+  // text. Any error no step guards is kept in the outcome, never thrown.
+  TPhotoOutcome Work(int index, const TFoundPhoto& found, const std::function<void()>& begun);
 
   // What this worker's last photo left for the next one's plan.
   const TStampCarry& Carry() const { return FCarry; }
@@ -175,8 +175,8 @@ class TPhotoWorker {
     bool KeptBlocks = false;  // lossless mode: the photo's own blocks were kept
   };
 
-  void Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
-             const std::function<void()>& begun);
+  void Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun);
+  void SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why);
   bool Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status);
   bool Load(TPhotoOutcome& o, const QString& photo);
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);

@@ -2,6 +2,7 @@
 // whole copy of the sample tree stamped and checked with exiftool.
 #include <csignal>
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -421,6 +422,74 @@ TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
   Stamp({Src(), FDir.filePath("dst2"), "--dry-run"});
   EXPECT_TRUE(Out.join('\n').contains(Src() + "marked.jpg already stamped\n"));
   EXPECT_FALSE(QFileInfo::exists(FDir.filePath("dst2")));
+}
+
+// A folder as a photographer's holds it: every picture gets its line in its
+// turn (the photos named as photos first, then those found by their content),
+// the other files only their count in the summary; a real run and a dry run alike.
+TEST_F(CliStamp, MixedFolderNamesEveryPictureAndCountsTheOtherFiles) {
+  const QByteArray photo = SmallPhoto();
+  QImage bitmap(8, 8, QImage::Format_RGB32);
+  bitmap.fill(Qt::red);
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && bitmap.save(&buffer, "BMP"));
+  // A NEF as cameras write it: a big-endian TIFF header and one directory.
+  const QByteArray nef("MM\0*\0\0\0\x08\0\x01\x01\0\0\x03\0\0\0\x01\0\x08\0\0\0\0\0\0", 26);
+  const QByteArray gif("GIF89a\x08\0\x08\0\x80\0\0", 13);
+  const std::pair<const char*, QByteArray> files[] = {
+      {"a.jpg", photo},
+      {"e.JPEG", photo},
+      {"damaged.jpg", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
+      {"named.jpg", gif},
+      {"anim.gif", gif},
+      {"pic.bmp", bmp},
+      {"shot.nef", nef},
+      {"unnamed", photo},
+      {"notes.txt", "a day at the lake"},
+      {"a.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'></x:xmpmeta>"},
+      {"clip.mp4", QByteArray("\0\0\0\x18"
+                              "ftypisom\0\0\x02\0isomiso2",
+                              24)},
+  };
+  for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFile(Src() + name, bytes));
+  for (const bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    QDir(Dst()).removeRecursively();
+    QStringList args{Src(), Dst(), "--verbose", "--text", "Corvalen"};
+    if (dry) args << "--dry-run";
+    EXPECT_EQ(Stamp(args), 1);  // damaged.jpg failed
+    QStringList lines;
+    for (const QString& line : Out) lines << line.section("] ", 1).replace(Src(), "src/").replace(Dst(), "dst/");
+    ASSERT_GE(lines.size(), 12);
+    EXPECT_TRUE(lines[1].endsWith("; Files: 8")) << lines[1].toStdString();
+    const QString done = dry ? " would be stamped as dst/Stamped/" : " successfully stamped";
+    const auto stamped = [&](const QString& name) { return "src/" + name + done + (dry ? name : QString()); };
+    const QStringList expected = {
+        stamped("a.jpg"),
+        "src/damaged.jpg loading failed (JPEG datastream contains no image)" +
+            (dry ? QString(", would be copied to dst/Unstamped/damaged.jpg") : QString()),
+        "src/named.jpg skipped: GIF pictures are not supported",
+        stamped("e.JPEG"),
+        "src/anim.gif skipped: GIF pictures are not supported",
+        "src/pic.bmp skipped: BMP pictures are not supported",
+        "src/shot.nef skipped: RAW photos are not supported",
+        stamped("unnamed"),
+    };
+    EXPECT_EQ(lines.mid(3, expected.size()), expected);
+    const QString summary = lines.last();
+    if (dry)
+      EXPECT_EQ(summary, "Dry run: 3 of 8 photos would be stamped; nothing was written. 3 other files left alone.");
+    else
+      EXPECT_TRUE(summary.startsWith("3 of 8 photos stamped successfully (4 skipped, 1 failed) in ") &&
+                  summary.endsWith("! 3 other files left alone."))
+          << summary.toStdString();
+  }
+  // Only the photo that failed is copied: the other pictures are no photos left unstamped.
+  EXPECT_FALSE(QFileInfo::exists(Dst()));
+  Stamp({Src(), Dst(), "--text", "Corvalen"});
+  EXPECT_EQ(FilesBelow(Dst()),
+            (QStringList{"Stamped/a.jpg", "Stamped/e.JPEG", "Stamped/unnamed", "Unstamped/damaged.jpg"}));
 }
 
 TEST_F(CliStamp, TakesASettingsFileThatTheWindowWrote) {

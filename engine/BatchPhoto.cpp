@@ -66,6 +66,26 @@ void KeepUnreadableXMP(IPictureContainer& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
 }
 
+// A JPEG has no transparency: what shows through a photo's transparent parts
+// is white, as most viewers show them.
+void FlattenOnWhite(QImage& raster) {
+  if (!raster.hasAlphaChannel()) {
+    if (raster.format() != QImage::Format_RGB32) raster = raster.convertToFormat(QImage::Format_RGB32);
+    return;
+  }
+  if (raster.format() != QImage::Format_ARGB32) raster = raster.convertToFormat(QImage::Format_ARGB32);
+  const auto onWhite = [](int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  for (int y = 0; y < raster.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(raster.scanLine(y));
+    for (int x = 0; x < raster.width(); ++x) {
+      const QRgb p = row[x];
+      const int a = qAlpha(p);
+      row[x] = qRgb(onWhite(qRed(p), a), onWhite(qGreen(p), a), onWhite(qBlue(p), a));
+    }
+  }
+  raster.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 void TPhotoOutcome::Ends(TPhotoKind kind, TPhotoReason reason, const QString& why) {
@@ -207,16 +227,42 @@ TPhotoWorker::TPhotoWorker(const TRunContext& run)
 
 TPhotoWorker::~TPhotoWorker() = default;
 
-// Lossless mode, where the photo's format can edit its picture in place.
-bool TPhotoWorker::InPlace() const { return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace); }
+// Lossless mode, where the photo's format can edit its picture in place and
+// writes it in its own format.
+bool TPhotoWorker::InPlace() const {
+  return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace) && !Converts();
+}
 
-// The objects for photos of the format, kept while the photos keep to it.
+// The objects for photos of the format, kept while the photos keep to it:
+// the output's are of the output format, the photo's own unless the settings
+// ask for JPEG (JPEG photos are JPEG either way).
 void TPhotoWorker::UseFormat(const TPictureFormat& format) {
   if (FFormat == &format) return;
+  const bool asJPEG = Run.Settings.Output.OutputFormat.IsJPEG() && &format != &JPEGPictureFormat();
+  const TPictureFormat& output = asJPEG ? JPEGPictureFormat() : format;
   SourceImage = format.MakeContainer();
-  OutputImage = format.MakeContainer();
+  OutputImage = output.MakeContainer();
   FCodec = format.MakeCodec();
+  FOutputCodec = asJPEG ? output.MakeCodec() : nullptr;
   FFormat = &format;
+}
+
+// Whether the photo's stamped file is a JPEG written from another format: it
+// is named by its content, which the loading reads again.
+bool TPhotoWorker::WrittenAsJPEG(const QString& photo) const {
+  if (!Run.Settings.Output.OutputFormat.IsJPEG()) return false;
+  const TFileKind kind = ClassifyFile(photo);
+  return kind.Format && kind.Format != &JPEGPictureFormat();
+}
+
+// What the pass takes beyond its strips: a photo written in another format is
+// held whole, and its JPEG besides.
+qint64 TPhotoWorker::PassMemory(const TPhotoDecision& decision) const {
+  const bool optimize = Run.Settings.Output.Optimize;
+  const qint64 own = FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(), optimize);
+  if (!Converts() || !decision.Stamps()) return own;
+  const QSize size = SourceImage->PictureSize();
+  return own + qint64(size.width()) * size.height() * 4;
 }
 
 TPhotoOutcome TPhotoWorker::Work(int index, const TFoundPhoto& found, const std::function<void()>& begun) {
@@ -287,8 +333,7 @@ void TPhotoWorker::Execute(TPhotoOutcome& o, const QString& photo, const TPhotoD
   // The previews are made again from a small copy of the stamped picture.
   Reduced.Clear();
   // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(Run.Memory, FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(),
-                                                                   Run.Settings.Output.Optimize));
+  const TMemoryShare memory(Run.Memory, PassMemory(decision));
   if (!PassPicture(o, photo, decision, pass)) return;
   Tell(o, photo, decision);
   if (decision.Stamps()) Save(o, photo, pass, permissions);
@@ -331,7 +376,7 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
     o.Fail(photo, PhotoLine(prLoading, why));
     return false;
   }
-  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output);
+  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, WrittenAsJPEG(photo));
   const QString kept = Run.AlreadyInDestination(photo, o.Paths.Stamped);
   if (!kept.isEmpty()) {
     o = KeptOutcome(kept);
@@ -421,6 +466,8 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
       FCodec->Check(SourceImage->Bytes());  // copied, not stamped
     } else {
       const QSize previews = output.KeepPreviews ? QSize() : PreviewsWanted();
+      // Only a JPEG keeps its own blocks: any other photo is encoded whole, and says so.
+      if (output.Lossless && !(FFormat->Writes & pwInPlace)) o.Reencoded = LosslessIsForJPEGText();
       if (InPlace() && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
         pass.KeptBlocks = true;
         ReduceKeptBlocks(previews);
@@ -442,13 +489,29 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
 }
 
 void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
+  const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
+  if (Converts()) {
+    EncodeConverted(plan, previews, quality);
+    return;
+  }
   const QSize stored = SourceImage->PictureSize();
   Reduced.Start(stored.width(), stored.height(), previews);
-  const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
   FCodec->Transcode(SourceImage->Bytes(), quality, Run.Settings.Output.Optimize, [&](QImage& strip, int firstRow) {
     plan.BlendInto(strip, QPoint(0, firstRow));
     Reduced.Add(strip, firstRow);
   });
+}
+
+// A photo written in the output's format in place of its own: decoded whole
+// by its own codec, stamped, and encoded by the output's.
+void TPhotoWorker::EncodeConverted(const TStampPlan& plan, QSize previews, int quality) {
+  QImage raster;
+  FCodec->Decode(SourceImage->Bytes(), raster);
+  plan.BlendInto(raster, QPoint(0, 0));
+  FlattenOnWhite(raster);
+  Reduced.Start(raster.width(), raster.height(), previews);
+  Reduced.Add(raster, 0);
+  FOutputCodec->Encode(raster, quality, Run.Settings.Output.Optimize);
 }
 
 // A photo the stamp passes over, like one without the data: unmarked, copied
@@ -482,7 +545,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   }
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->SetGrayscale(FCodec->OutputGrayscale());
+  OutputImage->SetGrayscale(OutputCodec().OutputGrayscale());
 
   CarryMetadata(o, photo);
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
@@ -493,8 +556,8 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
     if (!pass.EncodeError.isEmpty()) throw EPictureEncodeError(pass.EncodeError.toStdString());
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    o.Output =
-        OutputImage->WriteWithPicture(o.Paths.Stamped, *FCodec, Run.StampedFileOptions(permissions, o.OutputFolder));
+    o.Output = OutputImage->WriteWithPicture(o.Paths.Stamped, OutputCodec(),
+                                             Run.StampedFileOptions(permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     const QString why = ErrorText(e, o);

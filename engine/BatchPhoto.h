@@ -183,6 +183,7 @@ class TPhotoWorker {
   TPictureFacts PictureFacts(int index, const QString& photo) const;
   bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
   void Encode(const TStampPlan& plan, QSize previews);
+  void EncodeConverted(const TStampPlan& plan, QSize previews, int quality);
   void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);
   void Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions);
   void Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
@@ -193,6 +194,10 @@ class TPhotoWorker {
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
   void UseFormat(const TPictureFormat& format);
+  bool Converts() const { return FOutputCodec != nullptr; }
+  IPictureCodec& OutputCodec() const { return FOutputCodec ? *FOutputCodec : *FCodec; }
+  bool WrittenAsJPEG(const QString& photo) const;
+  qint64 PassMemory(const TPhotoDecision& decision) const;
   bool InPlace() const;
   bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted);
   QSize PreviewsWanted() const;
@@ -201,10 +206,15 @@ class TPhotoWorker {
   const TRunContext& Run;
   const TPictureFormat* FFormat = nullptr;  // of the last photo: the objects below are its
   std::unique_ptr<IPictureContainer> SourceImage;
-  std::unique_ptr<IPictureContainer> OutputImage;  // the output's metadata; its picture is streamed
-  std::unique_ptr<IPictureCodec> FCodec;           // decodes, stamps and encodes a photo
-  std::unique_ptr<TStampRenderer> FRenderer;       // holds the stamp raster and its font
-  std::unique_ptr<IStampLayer> FLayer;             // the text stamp, drawn by FRenderer
+  // The output's metadata, in the output's format; its picture is streamed
+  // (or, written in another format than the photo's, encoded whole).
+  std::unique_ptr<IPictureContainer> OutputImage;
+  std::unique_ptr<IPictureCodec> FCodec;  // decodes, stamps and encodes a photo
+  // The output format's codec where that is not the photo's (JPEG written
+  // from another format); null: FCodec writes the photo in its own format.
+  std::unique_ptr<IPictureCodec> FOutputCodec;
+  std::unique_ptr<TStampRenderer> FRenderer;  // holds the stamp raster and its font
+  std::unique_ptr<IStampLayer> FLayer;        // the text stamp, drawn by FRenderer
   TStampCarry FCarry;
   TPictureReducer Reduced;        // the stamped picture, small, for its previews
   const char* FStep = "loading";  // what a failure for want of memory is logged as failing

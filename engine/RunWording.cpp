@@ -118,6 +118,8 @@ QString ThumbnailUnreadableLine(const QString& photo) {
   return Tr("%1 thumbnail left out: it cannot be read in the photo").arg(photo);
 }
 
+QString LosslessIsForJPEGText() { return Tr("lossless mode is for JPEG photos"); }
+
 QString ReencodedLine(const QString& photo, const QString& why) { return Tr("%1 re-encoded: %2").arg(photo, why); }
 
 QString FolderReplacedText(const QString& folder) { return Tr("%1 was replaced during the run").arg(folder); }

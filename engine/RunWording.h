@@ -43,6 +43,8 @@ QString MetadataFailedLine(const QString& photo, TMetadataPiece piece);
 // The photo is stamped without its thumbnail, and why.
 QString ThumbnailLeftOutLine(const QString& photo, const QString& why);
 QString ThumbnailUnreadableLine(const QString& photo);
+// Lossless mode: why a photo of another format than JPEG is encoded whole.
+QString LosslessIsForJPEGText();
 // Lossless mode: why the photo was encoded whole.
 QString ReencodedLine(const QString& photo, const QString& why);
 // A folder that was replaced during the run, as a reason.

@@ -117,6 +117,8 @@ const std::vector<TPictureFormat>& PictureFormats() {
   return formats;
 }
 
+const TPictureFormat& JPEGPictureFormat() { return PictureFormats().front(); }
+
 QStringList PhotoExtensions() {
   QStringList all;
   for (const TPictureFormat& f : PictureFormats()) all += f.Extensions;

@@ -46,6 +46,8 @@ constexpr int kSniffBytes = 16;
 
 // The rows, in the order a search looks for their extensions.
 const std::vector<TPictureFormat>& PictureFormats();
+// The JPEG row (the first): the format other photos may be written in.
+const TPictureFormat& JPEGPictureFormat();
 // The extensions photos are searched by: every row's, in row order.
 QStringList PhotoExtensions();
 // The row of the file at path, by its first bytes, else by its extension.

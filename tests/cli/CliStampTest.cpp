@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "cli/CliStamp.h"
+#include "formats/PictureFormats.h"
 #include "tests/support/BatchRun.h"
 #include "tests/support/JPEGCoefficients.h"
 #include "tests/support/LibjpegWriter.h"
@@ -113,6 +114,7 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--no-such-option"}, "no-such-option"},
       {{Src(), Dst(), "--quality", "0"}, "--quality"},
       {{Src(), Dst(), "--quality", "high"}, "--quality"},
+      {{Src(), Dst(), "--format", "png"}, "--format needs same or jpeg"},
       {{Src(), Dst(), "--jobs", "65"}, "--jobs needs a whole number from 0 to 64"},
       {{Src(), Dst(), "-j", "-1"}, "--jobs"},
       {{Src(), Dst(), "--offset", "5"}, "--offset"},
@@ -974,6 +976,68 @@ TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
   b.SetData(smaller);
   EXPECT_TRUE(a.ToImage() == b.ToImage());
   EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}
+
+// JPEG photos are JPEG whatever the output format: the same bytes under the
+// same names, in either mode, and no line says more.
+TEST_F(CliStamp, FormatJPEGLeavesJPEGPhotosAsTheyWere) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/cameras/Canon_40D.jpg"), Src() + "b.JPEG"));
+  for (const QStringList& mode : {QStringList(), QStringList{"--lossless"}}) {
+    SCOPED_TRACE(mode.join(' ').toStdString());
+    const QString same = FDir.filePath("same/"), jpeg = FDir.filePath("jpeg/");
+    QDir(same).removeRecursively();
+    QDir(jpeg).removeRecursively();
+    ASSERT_EQ(Stamp(QStringList{Src(), same, "--verbose", "--text", "Corvalen"} + mode), 0);
+    QStringList sameLines = Out;
+    ASSERT_EQ(Stamp(QStringList{Src(), jpeg, "--verbose", "--text", "Corvalen", "--format", "jpeg"} + mode), 0);
+    EXPECT_EQ(FilesBelow(jpeg), (QStringList{"Stamped/a.jpg", "Stamped/b.JPEG"}));
+    EXPECT_EQ(FilesBelow(jpeg), FilesBelow(same));
+    for (const QString& name : FilesBelow(same))
+      EXPECT_EQ(ReadFile(jpeg + name), ReadFile(same + name)) << name.toStdString();
+    // The lines but for their times, the destination and the summary's time.
+    const auto bare = [](QStringList lines, const QString& destination) {
+      for (QString& line : lines) line = line.section("] ", 1).replace(destination, "dst/").section(" in 0", 0, 0);
+      return lines;
+    };
+    EXPECT_EQ(bare(Out, jpeg), bare(sameLines, same));
+  }
+}
+
+// A photo of another format written as JPEG: named .jpg, decoded by its own
+// codec and encoded by JPEG's, its transparent part white, the mark in its
+// EXIF; in lossless mode its line says why it was encoded whole.
+TEST_F(CliStamp, FormatJPEGWritesOtherPhotosAsJPEG) {
+  const auto& rows = PictureFormats();
+  if (std::none_of(rows.begin(), rows.end(), [](const TPictureFormat& f) { return f.Name == "PNG"; }))
+    GTEST_SKIP() << "no PNG row";
+  QImage picture(120, 80, QImage::Format_ARGB32);
+  picture.fill(qRgba(0, 120, 0, 255));
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 60; ++x) picture.setPixel(x, y, qRgba(0, 0, 255, 0));
+  ASSERT_TRUE(picture.save(Src() + "b.png", "PNG"));
+  ASSERT_TRUE(picture.save(Src() + "png-named.jpg", "PNG"));
+  ASSERT_EQ(
+      Stamp({Src(), Dst(), "--verbose", "--text", "C", "--format", "jpeg", "--lossless", "--position", "Bottom-Right"}),
+      0);
+  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/b.jpg", "Stamped/png-named.jpg"}));
+  for (const QString& name : {QString("b"), QString("png-named")}) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(
+        Out.filter(Src() + (name == "b" ? "b.png" : "png-named.jpg") + " re-encoded: lossless mode is for JPEG photos")
+            .size(),
+        1);
+    const QString output = Dst() + "Stamped/" + name + ".jpg";
+    EXPECT_TRUE(ReadFile(output).startsWith("\xFF\xD8\xFF"));
+    TJPEGImageEx stamped;
+    stamped.LoadFromFile(output);
+    EXPECT_TRUE(stamped.ExifData().ImageDescription().contains("(stamped)"));
+    const QImage seen = stamped.ToImage();
+    ASSERT_EQ(seen.size(), picture.size());
+    EXPECT_GT(qRed(seen.pixel(5, 5)), 240);     // transparent: white
+    EXPECT_GT(qGreen(seen.pixel(90, 5)), 100);  // the photo's own green
+    EXPECT_LT(qRed(seen.pixel(90, 5)), 30);
+  }
 }
 
 TEST_F(CliStamp, KeepPreviewsKeepsTheCamerasThumbnailForThisRunOnly) {

@@ -67,7 +67,7 @@ enum TBatchOutcome {
 // they were told (TRunCounts).
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
-  int PhotoCount = 0;    // photos found
+  int PhotoCount = 0;    // photos found, and pictures that cannot be stamped: what gets a line
   int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
   // Already stamped in the destination and kept (Common.SkipExisting): done,
   // as a stamped photo is, for the counter and the summary.

@@ -590,7 +590,18 @@ bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded
 
 // The size a small copy of the stamped picture must cover for the previews
 // the photo's file holds; empty when it holds none (or they cannot be read).
-QSize TPhotoWorker::PreviewsWanted() const { return SourceImage->PreviewsWanted(Run.Settings.Common.KeepMETA); }
+QSize TPhotoWorker::PreviewsWanted() const {
+  const bool withExif = Run.Settings.Common.KeepMETA;
+  QSize wanted = SourceImage->PreviewsWanted(withExif);
+  // Written as JPEG, the photo's EXIF thumbnail goes along in the JPEG's EXIF
+  // block, where it is made again like a JPEG's.
+  TExifData& exif = SourceImage->ExifData();
+  if (Converts() && withExif && exif.HasThumbnail() && !exif.Thumbnail().Empty()) {
+    const QSize thumbnail(exif.Thumbnail().Width(), exif.Thumbnail().Height());
+    if (!thumbnail.isEmpty()) wanted = wanted.isEmpty() ? thumbnail : wanted.expandedTo(thumbnail);
+  }
+  return wanted;
+}
 
 // Lossless mode: the small copy from the output's blocks, decoded at the
 // smallest of libjpeg's scales that still covers the previews.

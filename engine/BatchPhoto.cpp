@@ -188,6 +188,12 @@ std::shared_ptr<TWriteFolder> TOutputFolders::Folder(const QString& folderText, 
       error);
 }
 
+QString TRunContext::ConvertedName(const QString& photo, const TFileIdentity& photoId, const QString& stamped) const {
+  const TFileStatus beside = FileStatus(ExtractFolder(photo) + ExtractFileName(stamped));
+  if (beside.Kind != ekFile || !IsSource(beside.Identity) || beside.Identity == photoId) return stamped;
+  return stamped.left(stamped.size() - 4) + QStringLiteral(" (2).jpg");
+}
+
 // Before the folders are open, what the destination holds is only looked at.
 bool TRunContext::IsFinished(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
@@ -376,7 +382,9 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
     o.Fail(photo, PhotoLine(prLoading, why));
     return false;
   }
-  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, WrittenAsJPEG(photo));
+  const bool asJPEG = WrittenAsJPEG(photo);
+  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, asJPEG);
+  if (asJPEG) o.Paths.Stamped = Run.ConvertedName(photo, status.Identity, o.Paths.Stamped);
   const QString kept = Run.AlreadyInDestination(photo, o.Paths.Stamped);
   if (!kept.isEmpty()) {
     o = KeptOutcome(kept);

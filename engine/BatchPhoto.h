@@ -79,6 +79,11 @@ struct TRunContext {
   QString AlreadyInDestination(const QString& photo, const QString& stamped) const;
   // What a dry run finds under the stamped name (the rules apply in DecidePhoto).
   TDestinationFacts LookAt(const QString& stamped) const;
+  // The stamped name of a photo written as JPEG from another format: its own
+  // .jpg name, or where that is the name of another photo beside it (IMG_1.HEIC
+  // beside IMG_1.JPG) the next one, "IMG_1 (2).jpg", so that neither stamped
+  // file replaces the other or is taken for it.
+  QString ConvertedName(const QString& photo, const TFileIdentity& photoId, const QString& stamped) const;
   // A whole picture in a regular file that is none of the run's photos.
   bool IsFinished(const QString& stamped) const;
   // A damaged regular file that is none of the run's photos: with the skip,

@@ -1017,16 +1017,16 @@ TEST_F(CliStamp, FormatJPEGWritesOtherPhotosAsJPEG) {
     for (int x = 0; x < 60; ++x) picture.setPixel(x, y, qRgba(0, 0, 255, 0));
   ASSERT_TRUE(picture.save(Src() + "b.png", "PNG"));
   ASSERT_TRUE(picture.save(Src() + "png-named.jpg", "PNG"));
-  ASSERT_EQ(
-      Stamp({Src(), Dst(), "--verbose", "--text", "C", "--format", "jpeg", "--lossless", "--position", "Bottom-Right"}),
-      0);
-  EXPECT_EQ(FilesBelow(Dst()), (QStringList{"Stamped/b.jpg", "Stamped/png-named.jpg"}));
-  for (const QString& name : {QString("b"), QString("png-named")}) {
+  // A JPEG of the PNG's name beside it keeps its stamped name; the PNG takes the next.
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", SmallPhoto(QColor(40, 90, 160), 64, 48)));
+  const QStringList args{Src(), Dst(), "--verbose", "--text", "C", "--format", "jpeg"};
+  ASSERT_EQ(Stamp(args + QStringList{"--lossless"}), 0);
+  const QStringList outputs{"Stamped/b (2).jpg", "Stamped/b.jpg", "Stamped/png-named.jpg"};
+  EXPECT_EQ(FilesBelow(Dst()), outputs);
+  for (const QString& name : {QString("b (2)"), QString("png-named")}) {
     SCOPED_TRACE(name.toStdString());
-    EXPECT_EQ(
-        Out.filter(Src() + (name == "b" ? "b.png" : "png-named.jpg") + " re-encoded: lossless mode is for JPEG photos")
-            .size(),
-        1);
+    const QString photo = Src() + (name == "b (2)" ? "b.png" : "png-named.jpg");
+    EXPECT_EQ(Out.filter(photo + " re-encoded: lossless mode is for JPEG photos").size(), 1);
     const QString output = Dst() + "Stamped/" + name + ".jpg";
     EXPECT_TRUE(ReadFile(output).startsWith("\xFF\xD8\xFF"));
     TJPEGImageEx stamped;
@@ -1038,6 +1038,18 @@ TEST_F(CliStamp, FormatJPEGWritesOtherPhotosAsJPEG) {
     EXPECT_GT(qGreen(seen.pixel(90, 5)), 100);  // the photo's own green
     EXPECT_LT(qRed(seen.pixel(90, 5)), 30);
   }
+  EXPECT_EQ(Out.filter(" re-encoded: ").size(), 2);  // the JPEG kept its own blocks
+  // Run again, replacing or skipping: each stamped file stays its photo's.
+  ASSERT_EQ(Stamp(args + QStringList{"--overwrite"}), 0);
+  EXPECT_EQ(FilesBelow(Dst()), outputs);
+  for (const auto& [name, size] : {std::pair{"b.jpg", QSize(64, 48)}, std::pair{"b (2).jpg", picture.size()}}) {
+    TJPEGImageEx stamped;
+    stamped.LoadFromFile(Dst() + "Stamped/" + name);
+    EXPECT_EQ(stamped.ToImage().size(), size) << name;
+  }
+  ASSERT_EQ(Stamp(args + QStringList{"--skip-existing"}), 0);
+  EXPECT_EQ(FilesBelow(Dst()), outputs);
+  EXPECT_EQ(Out.filter(" already stamped in the destination").size(), 3);
 }
 
 TEST_F(CliStamp, KeepPreviewsKeepsTheCamerasThumbnailForThisRunOnly) {

@@ -80,8 +80,8 @@ struct TRunContext {
   // What a dry run finds under the stamped name (the rules apply in DecidePhoto).
   TDestinationFacts LookAt(const QString& stamped) const;
   // The stamped name of a photo written as JPEG from another format: its own
-  // .jpg name, or where that is the name of another photo beside it (IMG_1.HEIC
-  // beside IMG_1.JPG) the next one, "IMG_1 (2).jpg", so that neither stamped
+  // .jpg name, or where that is the name of another photo beside it (IMG_1.heic
+  // beside IMG_1.jpg) the next one, "IMG_1 (2).jpg", so that neither stamped
   // file replaces the other or is taken for it.
   QString ConvertedName(const QString& photo, const TFileIdentity& photoId, const QString& stamped) const;
   // A whole picture in a regular file that is none of the run's photos.

@@ -53,9 +53,10 @@ QString CornerChoices(bool wrapped = false) {
 QString UsageText() {
   return QStringLiteral(
              "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
-             "Stamps every JPEG photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
-             "without a window. Settings come from your settings store (or --settings FILE) and are\n"
-             "never written; the options below change them for this run only.\n"
+             "Stamps every photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
+             "without a window, and names every picture it cannot stamp. Settings come from your\n"
+             "settings store (or --settings FILE) and are never written; the options below change\n"
+             "them for this run only.\n"
              "\n"
              "  --text TEXT          a line of the stamp text; repeat for more lines\n"
              "  --position PLACE     %1\n"
@@ -63,6 +64,9 @@ QString UsageText() {
              "                       along a centred direction)\n"
              "  --quality same|N     JPEG quality of the stamped photos: same as each source's own\n"
              "                       (estimated from its tables), or N from 1 to 100 for all\n"
+             "  --format same|jpeg   format of the stamped photos: each photo's own, or JPEG for all\n"
+             "                       (a photo of another format is then written as NAME.jpg with\n"
+             "                       its metadata and colour profile)\n"
              "  --optimize           smaller files: Huffman tables fitted to each photo, same pixels\n"
              "  --lossless           keep the photo's own compression outside the stamp: only the\n"
              "                       stamp's blocks are encoded again, with the photo's own\n"
@@ -175,6 +179,13 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
       throw EUsage(QStringLiteral("--quality needs same or a whole number from 1 to 100, not '%1'").arg(v));
     if (!s.Output.SameQuality) s.Output.Quality = n;
   }
+  if (p.isSet("format")) {
+    const QString v = p.value("format").trimmed();
+    if (v.compare(QLatin1String("same"), Qt::CaseInsensitive) != 0 &&
+        v.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) != 0)
+      throw EUsage(QStringLiteral("--format needs same or jpeg, not '%1'").arg(p.value("format")));
+    s.Output.OutputFormat = TOutputFormat(v);
+  }
   if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("lossless")) s.Output.Lossless = true;
   if (p.isSet("keep-previews")) s.Output.KeepPreviews = true;
@@ -286,6 +297,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"position", "", "PLACE"},
       {"offset", "", "X,Y"},
       {"quality", "", "same|N"},
+      {"format", "", "same|jpeg"},
       {"optimize", ""},
       {"lossless", ""},
       {"keep-previews", ""},

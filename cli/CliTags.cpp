@@ -128,7 +128,7 @@ int RunTagsCommand(const QStringList& args) {
       if (info.isDir()) throw std::runtime_error("is a folder, not a photo");
       if (!info.exists()) throw std::runtime_error("no such file");
       // Each photo is read as its own format.
-      image = PictureFormatOf(photo).MakeContainer();
+      image = PhotoFormatOf(photo).MakeContainer();
       image->LoadFromFile(photo);
     } catch (const std::exception& e) {
       const QString why = QString::fromUtf8(e.what());

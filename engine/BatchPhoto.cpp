@@ -66,6 +66,26 @@ void KeepUnreadableXMP(IPictureContainer& image) {
   image.XMPPacket().OnLoadError = [](TXMPPacket&, QIODevice&) {};
 }
 
+// A JPEG has no transparency: what shows through a photo's transparent parts
+// is white, as most viewers show them.
+void FlattenOnWhite(QImage& raster) {
+  if (!raster.hasAlphaChannel()) {
+    if (raster.format() != QImage::Format_RGB32) raster = raster.convertToFormat(QImage::Format_RGB32);
+    return;
+  }
+  if (raster.format() != QImage::Format_ARGB32) raster = raster.convertToFormat(QImage::Format_ARGB32);
+  const auto onWhite = [](int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  for (int y = 0; y < raster.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(raster.scanLine(y));
+    for (int x = 0; x < raster.width(); ++x) {
+      const QRgb p = row[x];
+      const int a = qAlpha(p);
+      row[x] = qRgb(onWhite(qRed(p), a), onWhite(qGreen(p), a), onWhite(qBlue(p), a));
+    }
+  }
+  raster.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 void TPhotoOutcome::Ends(TPhotoKind kind, TPhotoReason reason, const QString& why) {
@@ -168,6 +188,12 @@ std::shared_ptr<TWriteFolder> TOutputFolders::Folder(const QString& folderText, 
       error);
 }
 
+QString TRunContext::ConvertedName(const QString& photo, const TFileIdentity& photoId, const QString& stamped) const {
+  const TFileStatus beside = FileStatus(ExtractFolder(photo) + ExtractFileName(stamped));
+  if (beside.Kind != ekFile || !IsSource(beside.Identity) || beside.Identity == photoId) return stamped;
+  return stamped.left(stamped.size() - 4) + QStringLiteral(" (2).jpg");
+}
+
 // Before the folders are open, what the destination holds is only looked at.
 bool TRunContext::IsFinished(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
@@ -207,25 +233,51 @@ TPhotoWorker::TPhotoWorker(const TRunContext& run)
 
 TPhotoWorker::~TPhotoWorker() = default;
 
-// Lossless mode, where the photo's format can edit its picture in place.
-bool TPhotoWorker::InPlace() const { return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace); }
+// Lossless mode, where the photo's format can edit its picture in place and
+// writes it in its own format.
+bool TPhotoWorker::InPlace() const {
+  return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace) && !Converts();
+}
 
-// The objects for photos of the format, kept while the photos keep to it.
+// The objects for photos of the format, kept while the photos keep to it:
+// the output's are of the output format, the photo's own unless the settings
+// ask for JPEG (JPEG photos are JPEG either way).
 void TPhotoWorker::UseFormat(const TPictureFormat& format) {
   if (FFormat == &format) return;
+  const bool asJPEG = Run.Settings.Output.OutputFormat.IsJPEG() && &format != &JPEGPictureFormat();
+  const TPictureFormat& output = asJPEG ? JPEGPictureFormat() : format;
   SourceImage = format.MakeContainer();
-  OutputImage = format.MakeContainer();
+  OutputImage = output.MakeContainer();
   FCodec = format.MakeCodec();
+  FOutputCodec = asJPEG ? output.MakeCodec() : nullptr;
   FFormat = &format;
 }
 
-TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString& problem,
-                                 const std::function<void()>& begun) {
+// Whether the photo's stamped file is a JPEG written from another format: it
+// is named by its content, which the loading reads again.
+bool TPhotoWorker::WrittenAsJPEG(const QString& photo) const {
+  if (!Run.Settings.Output.OutputFormat.IsJPEG()) return false;
+  const TFileKind kind = ClassifyFile(photo);
+  return kind.Format && kind.Format != &JPEGPictureFormat();
+}
+
+// What the pass takes beyond its strips: a photo written in another format is
+// held whole, and its JPEG besides.
+qint64 TPhotoWorker::PassMemory(const TPhotoDecision& decision) const {
+  const bool optimize = Run.Settings.Output.Optimize;
+  const qint64 own = FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(), optimize);
+  if (!Converts() || !decision.Stamps()) return own;
+  const QSize size = SourceImage->PictureSize();
+  return own + qint64(size.width()) * size.height() * 4;
+}
+
+TPhotoOutcome TPhotoWorker::Work(int index, const TFoundPhoto& found, const std::function<void()>& begun) {
+  const QString& photo = found.Path;
   TPhotoOutcome o;
   const TStampCarry carry = FCarry;
   FStep = "loading";
   try {
-    Stamp(o, index, photo, problem, begun);
+    Stamp(o, index, found, begun);
   } catch (const std::bad_alloc&) {
     // Memory ran out where no step guards: this photo fails, the run goes on.
     FCarry = carry;  // as if this photo had never been drawn
@@ -256,10 +308,14 @@ TPhotoOutcome TPhotoWorker::Work(int index, const QString& photo, const QString&
 // One photo, from its checks to its stamped file (or the line that says why
 // not): its decision first, then the steps that carry it out. A dry run is
 // the decision without the execution.
-void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
-                         const std::function<void()>& begun) {
+void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun) {
+  const QString& photo = found.Path;
+  if (!found.Unsupported.isEmpty()) {
+    SkipUnsupported(o, photo, found.Unsupported);
+    return;
+  }
   TFileStatus status;
-  if (!Reach(o, photo, problem, status)) return;
+  if (!Reach(o, photo, found.Problem, status)) return;
   o.Begun = true;
   if (begun) begun();
   if (!Load(o, photo)) return;
@@ -283,8 +339,7 @@ void TPhotoWorker::Execute(TPhotoOutcome& o, const QString& photo, const TPhotoD
   // The previews are made again from a small copy of the stamped picture.
   Reduced.Clear();
   // Beside other workers, a picture that is held whole waits for its share.
-  const TMemoryShare memory(Run.Memory, FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(),
-                                                                   Run.Settings.Output.Optimize));
+  const TMemoryShare memory(Run.Memory, PassMemory(decision));
   if (!PassPicture(o, photo, decision, pass)) return;
   Tell(o, photo, decision);
   if (decision.Stamps()) Save(o, photo, pass, permissions);
@@ -327,7 +382,9 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
     o.Fail(photo, PhotoLine(prLoading, why));
     return false;
   }
-  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output);
+  const bool asJPEG = WrittenAsJPEG(photo);
+  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, asJPEG);
+  if (asJPEG) o.Paths.Stamped = Run.ConvertedName(photo, status.Identity, o.Paths.Stamped);
   const QString kept = Run.AlreadyInDestination(photo, o.Paths.Stamped);
   if (!kept.isEmpty()) {
     o = KeptOutcome(kept);
@@ -350,7 +407,13 @@ bool TPhotoWorker::Load(TPhotoOutcome& o, const QString& photo) {
     // which read it from there. One that cannot be opened says why on loading.
     QFile file;
     const bool opened = OpenForReading(file, photo);
-    UseFormat(opened ? PictureFormatOf(file, photo) : PictureFormatNamed(photo));
+    const TFileKind kind = opened ? ClassifyFile(file, photo) : TFileKind();
+    // A picture the program cannot stamp under a photo's name (a GIF named .jpg).
+    if (!kind.Unsupported.isEmpty()) {
+      SkipUnsupported(o, photo, kind.Unsupported);
+      return false;
+    }
+    UseFormat(kind.Format ? *kind.Format : PictureFormatNamed(photo));
     KeepUnreadableXMP(*SourceImage);
     if (opened)
       SourceImage->LoadFromOpenFile(file);
@@ -412,6 +475,8 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
       FCodec->Check(SourceImage->Bytes());  // copied, not stamped
     } else {
       const QSize previews = output.KeepPreviews ? QSize() : PreviewsWanted();
+      // Only a JPEG keeps its own blocks: any other photo is encoded whole, and says so.
+      if (output.Lossless && !(FFormat->Writes & pwInPlace)) o.Reencoded = LosslessIsForJPEGText();
       if (InPlace() && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
         pass.KeptBlocks = true;
         ReduceKeptBlocks(previews);
@@ -433,13 +498,29 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
 }
 
 void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
+  const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
+  if (Converts()) {
+    EncodeConverted(plan, previews, quality);
+    return;
+  }
   const QSize stored = SourceImage->PictureSize();
   Reduced.Start(stored.width(), stored.height(), previews);
-  const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
   FCodec->Transcode(SourceImage->Bytes(), quality, Run.Settings.Output.Optimize, [&](QImage& strip, int firstRow) {
     plan.BlendInto(strip, QPoint(0, firstRow));
     Reduced.Add(strip, firstRow);
   });
+}
+
+// A photo written in the output's format in place of its own: decoded whole
+// by its own codec, stamped, and encoded by the output's.
+void TPhotoWorker::EncodeConverted(const TStampPlan& plan, QSize previews, int quality) {
+  QImage raster;
+  FCodec->Decode(SourceImage->Bytes(), raster);
+  plan.BlendInto(raster, QPoint(0, 0));
+  FlattenOnWhite(raster);
+  Reduced.Start(raster.width(), raster.height(), previews);
+  Reduced.Add(raster, 0);
+  FOutputCodec->Encode(raster, quality, Run.Settings.Output.Optimize);
 }
 
 // A photo the stamp passes over, like one without the data: unmarked, copied
@@ -447,6 +528,13 @@ void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
 void TPhotoWorker::SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason) {
   const QString copied = CopySkipped(o, photo);
   o.Skip(photo, PhotoLine(reason == srMissingData ? prMissingData : prDoesNotFit, QString(), copied));
+  o.End = peStatusUpdate;
+}
+
+// A picture the program knows but cannot stamp: its line says why. It is not
+// copied to the unstamped folder, which holds the photos left unstamped.
+void TPhotoWorker::SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why) {
+  o.Skip(photo, PhotoLine(prUnsupported, why));
   o.End = peStatusUpdate;
 }
 
@@ -466,7 +554,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   }
   // What the picture was written as decides which colour profile goes along:
   // a gray photo stays gray, one component with the stamp in its luminance.
-  OutputImage->SetGrayscale(FCodec->OutputGrayscale());
+  OutputImage->SetGrayscale(OutputCodec().OutputGrayscale());
 
   CarryMetadata(o, photo);
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
@@ -477,8 +565,8 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
     if (!pass.EncodeError.isEmpty()) throw EPictureEncodeError(pass.EncodeError.toStdString());
     // The metadata and the picture go out in one gathered write, synced
     // once; the run names the file in the photo's turn.
-    o.Output =
-        OutputImage->WriteWithPicture(o.Paths.Stamped, *FCodec, Run.StampedFileOptions(permissions, o.OutputFolder));
+    o.Output = OutputImage->WriteWithPicture(o.Paths.Stamped, OutputCodec(),
+                                             Run.StampedFileOptions(permissions, o.OutputFolder));
   } catch (const std::exception& e) {
     const QString copied = CopySkipped(o, photo);
     const QString why = ErrorText(e, o);
@@ -511,7 +599,18 @@ bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded
 
 // The size a small copy of the stamped picture must cover for the previews
 // the photo's file holds; empty when it holds none (or they cannot be read).
-QSize TPhotoWorker::PreviewsWanted() const { return SourceImage->PreviewsWanted(Run.Settings.Common.KeepMETA); }
+QSize TPhotoWorker::PreviewsWanted() const {
+  const bool withExif = Run.Settings.Common.KeepMETA;
+  QSize wanted = SourceImage->PreviewsWanted(withExif);
+  // Written as JPEG, the photo's EXIF thumbnail goes along in the JPEG's EXIF
+  // block, where it is made again like a JPEG's.
+  TExifData& exif = SourceImage->ExifData();
+  if (Converts() && withExif && exif.HasThumbnail() && !exif.Thumbnail().Empty()) {
+    const QSize thumbnail(exif.Thumbnail().Width(), exif.Thumbnail().Height());
+    if (!thumbnail.isEmpty()) wanted = wanted.isEmpty() ? thumbnail : wanted.expandedTo(thumbnail);
+  }
+  return wanted;
+}
 
 // Lossless mode: the small copy from the output's blocks, decoded at the
 // smallest of libjpeg's scales that still covers the previews.

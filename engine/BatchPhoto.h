@@ -79,6 +79,11 @@ struct TRunContext {
   QString AlreadyInDestination(const QString& photo, const QString& stamped) const;
   // What a dry run finds under the stamped name (the rules apply in DecidePhoto).
   TDestinationFacts LookAt(const QString& stamped) const;
+  // The stamped name of a photo written as JPEG from another format: its own
+  // .jpg name, or where that is the name of another photo beside it (IMG_1.heic
+  // beside IMG_1.jpg) the next one, "IMG_1 (2).jpg", so that neither stamped
+  // file replaces the other or is taken for it.
+  QString ConvertedName(const QString& photo, const TFileIdentity& photoId, const QString& stamped) const;
   // A whole picture in a regular file that is none of the run's photos.
   bool IsFinished(const QString& stamped) const;
   // A damaged regular file that is none of the run's photos: with the skip,
@@ -158,10 +163,10 @@ class TPhotoWorker {
   TPhotoWorker(const TPhotoWorker&) = delete;
   TPhotoWorker& operator=(const TPhotoWorker&) = delete;
 
-  // Everything of one photo, the index-th of the list, up to its naming.
-  // Begun is called when the photo gets as far as its status text. Any error
-  // no step guards is kept in the outcome, never thrown.
-  TPhotoOutcome Work(int index, const QString& photo, const QString& problem, const std::function<void()>& begun);
+  // Everything of one photo, the index-th of the list as the search found it,
+  // up to its naming. Begun is called when the photo gets as far as its status
+  // text. Any error no step guards is kept in the outcome, never thrown.
+  TPhotoOutcome Work(int index, const TFoundPhoto& found, const std::function<void()>& begun);
 
   // What this worker's last photo left for the next one's plan.
   const TStampCarry& Carry() const { return FCarry; }
@@ -175,14 +180,15 @@ class TPhotoWorker {
     bool KeptBlocks = false;  // lossless mode: the photo's own blocks were kept
   };
 
-  void Stamp(TPhotoOutcome& o, int index, const QString& photo, const QString& problem,
-             const std::function<void()>& begun);
+  void Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun);
+  void SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why);
   bool Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status);
   bool Load(TPhotoOutcome& o, const QString& photo);
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
   TPictureFacts PictureFacts(int index, const QString& photo) const;
   bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
   void Encode(const TStampPlan& plan, QSize previews);
+  void EncodeConverted(const TStampPlan& plan, QSize previews, int quality);
   void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);
   void Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions);
   void Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
@@ -193,6 +199,10 @@ class TPhotoWorker {
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
   void UseFormat(const TPictureFormat& format);
+  bool Converts() const { return FOutputCodec != nullptr; }
+  IPictureCodec& OutputCodec() const { return FOutputCodec ? *FOutputCodec : *FCodec; }
+  bool WrittenAsJPEG(const QString& photo) const;
+  qint64 PassMemory(const TPhotoDecision& decision) const;
   bool InPlace() const;
   bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted);
   QSize PreviewsWanted() const;
@@ -201,10 +211,15 @@ class TPhotoWorker {
   const TRunContext& Run;
   const TPictureFormat* FFormat = nullptr;  // of the last photo: the objects below are its
   std::unique_ptr<IPictureContainer> SourceImage;
-  std::unique_ptr<IPictureContainer> OutputImage;  // the output's metadata; its picture is streamed
-  std::unique_ptr<IPictureCodec> FCodec;           // decodes, stamps and encodes a photo
-  std::unique_ptr<TStampRenderer> FRenderer;       // holds the stamp raster and its font
-  std::unique_ptr<IStampLayer> FLayer;             // the text stamp, drawn by FRenderer
+  // The output's metadata, in the output's format; its picture is streamed
+  // (or, written in another format than the photo's, encoded whole).
+  std::unique_ptr<IPictureContainer> OutputImage;
+  std::unique_ptr<IPictureCodec> FCodec;  // decodes, stamps and encodes a photo
+  // The output format's codec where that is not the photo's (JPEG written
+  // from another format); null: FCodec writes the photo in its own format.
+  std::unique_ptr<IPictureCodec> FOutputCodec;
+  std::unique_ptr<TStampRenderer> FRenderer;  // holds the stamp raster and its font
+  std::unique_ptr<IStampLayer> FLayer;        // the text stamp, drawn by FRenderer
   TStampCarry FCarry;
   TPictureReducer Reduced;        // the stamped picture, small, for its previews
   const char* FStep = "loading";  // what a failure for want of memory is logged as failing

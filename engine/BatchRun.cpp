@@ -77,6 +77,7 @@ class TBatchRunner {
   void LoopInParallel();
   bool StopTaken();
   bool Held() const { return Cb.HoldNewPhotos && Cb.HoldNewPhotos(); }
+  const TFoundPhoto& Found(int index) const { return FFound.at(index); }
   void Begin(int index);
   void ShowBegun(int index);
   void Commit(int index, TPhotoOutcome& o);
@@ -119,7 +120,9 @@ class TBatchRunner {
   qint64 FStartTick = 0;
   QElapsedTimer FClock;
   bool FLeftEarly = false;
-  QStringList FProblems;  // beside the photo list: why a photo cannot be read under its path
+  // Beside the photo list: what the search found of each (why it cannot be
+  // read under its path, why it cannot be stamped).
+  QList<TFoundPhoto> FFound;
   QElapsedTimer FPollTimer;
 
   // Set up once per run: what the workers share, the thread's own worker (the
@@ -142,7 +145,7 @@ class TBatchRunner {
 // search was stopped.
 bool TBatchRunner::Search() {
   FPhotos.clear();
-  FProblems.clear();
+  FFound.clear();
   TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
   search.Stop = [this] { return SearchPoll(); };
   Observer()->SearchBegun();
@@ -151,10 +154,11 @@ bool TBatchRunner::Search() {
   FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
     FPhotos.append(f.Path);
-    FProblems.append(f.Problem);
+    FFound.append(f);
     if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
   }
   FResult.PhotoCount = int(FPhotos.size());
+  FResult.OtherCount = search.Others;
   FResult.Photos = FPhotos;
   Observer()->SearchDone(FPhotos, search.Stopped);
   return !search.Stopped;
@@ -281,8 +285,7 @@ void TBatchRunner::LoopOneByOne() {
     }
     Begin(i);
     if (Cb.WorkBegins) Cb.WorkBegins(i, PhotoList->at(i));
-    TPhotoOutcome o = FLocal->Work(i, PhotoList->at(i), i < FProblems.size() ? FProblems.at(i) : QString(),
-                                   [this, i] { ShowBegun(i); });
+    TPhotoOutcome o = FLocal->Work(i, Found(i), [this, i] { ShowBegun(i); });
     Commit(i, o);
   }
 }
@@ -293,13 +296,13 @@ void TBatchRunner::LoopOneByOne() {
 void TBatchRunner::LoopInParallel() {
   const int count = int(PhotoList->size());
   const QStringList photos = *PhotoList;
-  const QStringList problems = FProblems;
+  const QList<TFoundPhoto> found = FFound;
   const int workers = FResult.Workers;
   TPool pool(
       count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
       [&](TPhotoWorker& worker, int i) {
         if (Cb.WorkBegins) Cb.WorkBegins(i, photos.at(i));
-        TPhotoOutcome o = worker.Work(i, photos.at(i), i < problems.size() ? problems.at(i) : QString(), [&, i] {
+        TPhotoOutcome o = worker.Work(i, found.at(i), [&, i] {
           FBegun[size_t(i)] = true;
           pool.Wake();
         });
@@ -351,7 +354,7 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   if (o.NoMemory && FResult.Workers > 1) {
     o = TPhotoOutcome();  // what it held goes first
     FLocal->SetCarry(FCarried);
-    o = FLocal->Work(index, photo, index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    o = FLocal->Work(index, Found(index), {});
     ++FResult.Retried;
   }
   CheckCarryOver(index, o);
@@ -394,7 +397,7 @@ void TBatchRunner::Report(int index, const TPhotoOutcome& o) {
 void TBatchRunner::CheckCarryOver(int index, TPhotoOutcome& o) {
   if (o.Carry.Read && !(o.Carry.In == FCarried) && !FLocal->Layer().Stands(o.Carry, FCarried)) {
     FLocal->SetCarry(FCarried);
-    o = FLocal->Work(index, PhotoList->at(index), index < FProblems.size() ? FProblems.at(index) : QString(), {});
+    o = FLocal->Work(index, Found(index), {});
     ++FResult.Replanned;
   }
   if (o.Carry.Read) FCarried = o.Carry.Out;
@@ -509,7 +512,7 @@ void TBatchRunner::Finish() {
   if (Job.DryRun) {
     RunDone();
     // Nothing to save, to open or to power off for.
-    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount);
+    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount, FResult.OtherCount);
     Log.AddLine(summary, true, true);
     Message(bmInformation, summary);
     return;
@@ -555,6 +558,14 @@ TBatchResult TBatchRunner::Run() {
   return FResult;
 }
 
+// What cannot be opened (no regular file, a name the encoding cannot hold)
+// is no picture the run could read: another file.
+TFileKind KindOfFound(const TFoundPhoto& found) {
+  QFile file;
+  if (!found.Problem.isEmpty() || !OpenForReading(file, found.Path)) return TFileKind();
+  return ClassifyFile(file, found.Path);
+}
+
 }  // namespace
 
 TBatchResult RunBatch(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log,
@@ -585,16 +596,30 @@ TPhotoSearch RunPhotoSearch(const QString& destination, const TSettingsValue& se
 }
 
 QList<TFoundPhoto> FindRunPhotos(const QString& source, TPhotoSearch& search) {
-  // Each format's extensions in turn, each over the whole tree.
-  QList<TFoundPhoto> found;
-  const QStringList extensions = PhotoExtensions();
-  for (qsizetype i = 0; i < extensions.size(); ++i) {
-    if (i > 0 && search.Stopped) break;
-    QList<TFoundPhoto> more;
-    FindPhotos(source + QStringLiteral("*.") + extensions[i], more, search);
-    found += more;
+  // The tree is walked once; only the files without a photo's extension are opened.
+  QList<TFoundPhoto> all;
+  FindPhotos(source + QStringLiteral("*"), all, search);
+  std::vector<QList<TFoundPhoto>> byExtension(size_t(PhotoExtensions().size()));
+  QList<TFoundPhoto> byContent;
+  int opened = 0;
+  for (TFoundPhoto& f : all) {
+    if (const qsizetype i = PhotoExtensionIndex(f.Path); i >= 0) {
+      byExtension[size_t(i)].append(std::move(f));
+      continue;
+    }
+    if (++opened % 64 == 0 && search.Stop && search.Stop()) search.Stopped = true;
+    if (search.Stopped) break;
+    const TFileKind kind = KindOfFound(f);
+    if (!kind.IsPicture()) {
+      ++search.Others;
+      continue;
+    }
+    f.Unsupported = kind.Unsupported;
+    byContent.append(std::move(f));
   }
-  return found;
+  QList<TFoundPhoto> found;
+  for (QList<TFoundPhoto>& more : byExtension) found += more;
+  return found + byContent;
 }
 
 QString AutoSaveLogName(const QString& destination, const QDateTime& time) {

@@ -67,7 +67,7 @@ enum TBatchOutcome {
 // they were told (TRunCounts).
 struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
-  int PhotoCount = 0;    // photos found
+  int PhotoCount = 0;    // photos found, and pictures that cannot be stamped: what gets a line
   int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
   // Already stamped in the destination and kept (Common.SkipExisting): done,
   // as a stamped photo is, for the counter and the summary.
@@ -87,6 +87,9 @@ struct TBatchResult {
   // others (the pool then runs fewer at once).
   int Retried = 0;
   int SkippedCount = 0;  // visited, and passed over without a failure
+  // Files found that are neither photos nor pictures (sidecars, videos,
+  // text): no line each, counted in the summary only.
+  int OtherCount = 0;
   qint64 ElapsedMs = 0;  // from showing the progress window to the finish
   // The separators the run formatted with (its summary's time too).
   TFormatSettings Format = SystemFormatSettings();
@@ -175,8 +178,11 @@ int RunWorkerCount(const TOutput& output, int photoCount);
 // How a run into that destination searches: sub-folders as the settings say,
 // the destination and its two output folders left out.
 TPhotoSearch RunPhotoSearch(const QString& destination, const TSettingsValue& settings);
-// The photos a run of that source folder stamps, in the run's order: the
-// "*.jpg" matches, then the "*.jpeg" ones.
+// The photos a run of that source folder stamps, and the pictures it cannot
+// stamp, in the run's order: the files with a row's extension (photos without
+// being opened: the worker tells their format), each extension's in tree order
+// ("*.jpg" before "*.jpeg"), then every other file that its content makes a
+// photo or a picture, in tree order. The rest are counted in search.Others.
 QList<TFoundPhoto> FindRunPhotos(const QString& source, TPhotoSearch& search);
 // The auto-saved log's name: destination + "yyyymmddhhnn" + ".txt".
 QString AutoSaveLogName(const QString& destination, const QDateTime& time);

@@ -77,15 +77,21 @@ QString ExtractFolder(const QString& path) { return path.left(LastDelimiter(path
 QString ExtractFileName(const QString& path) { return path.mid(LastDelimiter(path) + 1); }
 
 TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const QString& destination,
-                         const TOutput& output) {
+                         const TOutput& output, bool asJPEG) {
   TOutputPaths p;
   p.Relative = photoPath;
   const qsizetype at = source.isEmpty() ? -1 : photoPath.indexOf(source, 0, Qt::CaseInsensitive);
   if (at >= 0) p.Relative.remove(at, source.size());
-  p.Stamped = destination + output.StampedDir + OutputFileName(p.Relative);  // as its format writes it
+  p.Stamped = destination + output.StampedDir + (asJPEG ? JPEGFileName(p.Relative) : OutputFileName(p.Relative));
   p.Unstamped = destination + output.UnstampedDir + p.Relative;
   p.StampedFolder = ExtractFolder(p.Stamped);
   return p;
+}
+
+QString JPEGFileName(const QString& path) {
+  const int nameStart = LastDelimiter(path) + 1;
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return (dot >= nameStart ? path.left(dot) : path) + QStringLiteral(".jpg");
 }
 
 bool ForceFolder(const QString& folder) {

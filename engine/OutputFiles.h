@@ -29,9 +29,14 @@ struct TOutputPaths {
 };
 
 // The photo path with the first occurrence of the source folder text removed
-// (letter case ignored), mirrored under the destination's two subfolders.
+// (letter case ignored), mirrored under the destination's two subfolders. A
+// photo written as a JPEG in place of its own format (asJPEG) is stamped under
+// its name with ".jpg" in place of its extension.
 TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const QString& destination,
-                         const TOutput& output);
+                         const TOutput& output, bool asJPEG = false);
+
+// The path with ".jpg" in place of its name's extension (added where it has none).
+QString JPEGFileName(const QString& path);
 
 // The folder part of a path up to and including its last delimiter; empty when
 // the path has none.

@@ -29,6 +29,8 @@ struct TFoundPhoto {
   // file name encoding); empty for an ordinary entry.
   QString Problem;
   TFileIdentity Identity;  // of the file it names (links followed); invalid when it names nothing
+  // A picture the program cannot stamp: why (its line says so); empty for a photo.
+  QString Unsupported;
 };
 
 struct TPhotoSearch {
@@ -41,6 +43,8 @@ struct TPhotoSearch {
   bool Stopped = false;
   // The folders the search entered (their identities), the start included.
   QSet<TFileIdentity> Visited;
+  // The run's search: the files that are neither photos nor pictures, left alone.
+  int Others = 0;
 };
 
 // The search above with the run's needs: the finds with their identities and

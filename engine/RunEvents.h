@@ -32,6 +32,7 @@ enum TPhotoReason {
   prNoMemory,       // a step found no memory
   prMetadata,       // written, but a piece of metadata could not go along
   prCopy,           // the copy into the unstamped folder failed
+  prUnsupported,    // a picture of a kind the program cannot stamp
 };
 
 struct TPhotoDone {

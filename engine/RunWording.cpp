@@ -74,6 +74,8 @@ QString PhotoLogLine(const QString& photo, const TPhotoLine& line) {
       return Tr("%1 %2 failed (%3)%4").arg(p, line.Step, why, note);
     case prCopy:
       return Tr("%1 copy failed (%2)").arg(p, why);
+    case prUnsupported:
+      return Tr("%1 skipped: %2%3").arg(p, why, note);
     case prMetadata:
       break;
   }
@@ -115,6 +117,8 @@ QString ThumbnailLeftOutLine(const QString& photo, const QString& why) {
 QString ThumbnailUnreadableLine(const QString& photo) {
   return Tr("%1 thumbnail left out: it cannot be read in the photo").arg(photo);
 }
+
+QString LosslessIsForJPEGText() { return Tr("lossless mode is for JPEG photos"); }
 
 QString ReencodedLine(const QString& photo, const QString& why) { return Tr("%1 re-encoded: %2").arg(photo, why); }
 
@@ -158,7 +162,16 @@ QString SummaryText(int stamped, int count, qint64 elapsedMs, QChar timeSeparato
       .arg(N(stamped), N(count), Plural(stamped), ElapsedText(elapsedMs, timeSeparator));
 }
 
-QString RunSummary(const TBatchResult& result) {
+namespace {
+
+// What follows a summary when files were left alone: nothing when none were.
+QString OthersText(int others) {
+  if (others <= 0) return QString();
+  if (others == 1) return Tr(" 1 other file left alone.");
+  return Tr(" %1 other files left alone.").arg(N(others));
+}
+
+QString RunCountsSummary(const TBatchResult& result) {
   // Each visited photo counts once: a photo written with a failure is a
   // failure; one kept in the destination counts as stamped.
   const int failed = result.FailedCount;
@@ -179,8 +192,13 @@ QString RunSummary(const TBatchResult& result) {
       .arg(N(stamped), N(result.PhotoCount), Plural(stamped), counts, time);
 }
 
-QString DryRunSummaryText(int stamped, int count) {
-  if (stamped == 0) return Tr("Dry run: no photos would be stamped; nothing was written.");
+}  // namespace
+
+QString RunSummary(const TBatchResult& result) { return RunCountsSummary(result) + OthersText(result.OtherCount); }
+
+QString DryRunSummaryText(int stamped, int count, int others) {
+  if (stamped == 0) return Tr("Dry run: no photos would be stamped; nothing was written.") + OthersText(others);
   return Tr("Dry run: %1 of %2 photo%3 would be stamped; nothing was written.")
-      .arg(N(stamped), N(count), Plural(stamped));
+             .arg(N(stamped), N(count), Plural(stamped)) +
+         OthersText(others);
 }

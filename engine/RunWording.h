@@ -43,6 +43,8 @@ QString MetadataFailedLine(const QString& photo, TMetadataPiece piece);
 // The photo is stamped without its thumbnail, and why.
 QString ThumbnailLeftOutLine(const QString& photo, const QString& why);
 QString ThumbnailUnreadableLine(const QString& photo);
+// Lossless mode: why a photo of another format than JPEG is encoded whole.
+QString LosslessIsForJPEGText();
 // Lossless mode: why the photo was encoded whole.
 QString ReencodedLine(const QString& photo, const QString& why);
 // A folder that was replaced during the run, as a reason.
@@ -81,6 +83,8 @@ QString SummaryText(int stamped, int count, qint64 elapsedMs, QChar timeSeparato
 //   "No photos stamped! 3 skipped, 0 failed."
 //   "30 of 30 photos stamped successfully (20 of them already in the destination, 0 skipped, 0 failed) in 00:00:12!"
 //   "Stopped after 30 of 200 photos (28 stamped, 1 skipped, 1 failed) in 00:00:12."
+// Files left alone (neither photos nor pictures) add " 12 other files left alone.".
 QString RunSummary(const TBatchResult& result);
-// The summary line of a dry run in which some of count photos would be stamped.
-QString DryRunSummaryText(int stamped, int count);
+// The summary line of a dry run in which some of count photos would be
+// stamped, with the files left alone.
+QString DryRunSummaryText(int stamped, int count, int others = 0);

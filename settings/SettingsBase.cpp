@@ -121,6 +121,7 @@ struct TStoredValue {
 QString AsText(const QString& s) { return s; }
 QString AsText(const TStampPosition& p) { return p.Name(); }
 QString AsText(const TFontSize& size) { return size.Text(); }
+QString AsText(const TOutputFormat& format) { return format.Text(); }
 int AsInt(qint64 n) { return int(qint32(n)); }
 bool AsBool(bool b) { return b; }
 
@@ -159,6 +160,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Output", Output, Lossless, DefaultOutput),
       ForNewStores(STORED_SWITCH("Output", Output, KeepPreviews, DefaultOutput), [] { return QVariant(false); }),
       STORED_NUMBER("Output", Output, Workers, DefaultOutput),
+      STORED_TEXT("Output", Output, OutputFormat, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettingsValue& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),

@@ -86,6 +86,22 @@ class TFontSize {
   QString FText;  // as stored
 };
 
+// The format stamped photos are written in: each photo's own ("same"), or
+// JPEG ("jpeg") whatever the photo's. A stored text that is neither reads as
+// "same", the default of every store.
+class TOutputFormat {
+ public:
+  TOutputFormat() = default;
+  TOutputFormat(const QString& text) : FJPEG(text.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0) {}
+  static TOutputFormat JPEG() { return TOutputFormat(QStringLiteral("jpeg")); }
+  bool IsJPEG() const { return FJPEG; }
+  QString Text() const { return FJPEG ? QStringLiteral("jpeg") : QStringLiteral("same"); }
+  bool operator==(const TOutputFormat&) const = default;
+
+ private:
+  bool FJPEG = false;
+};
+
 // The stamp's offset from its corner, in pixels: at most this much each way,
 // and this much where none is given (or none that is a number).
 constexpr int kMaxStampOffset = 2000;
@@ -152,6 +168,9 @@ struct TOutput {
   // (showing the photo without its stamp) instead of made again from the
   // stamped picture. On for stores that lack the value, off for new stores.
   bool KeepPreviews = true;
+  // The format photos of other formats than JPEG are written in; JPEG photos
+  // stay JPEG whatever it says.
+  TOutputFormat OutputFormat = TOutputFormat();
   bool operator==(const TOutput&) const = default;
 };
 

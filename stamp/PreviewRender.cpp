@@ -66,7 +66,7 @@ void BlendAtFullSize(QImage& decoded, int scale, const TStampPlan& plan) {
 
 bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QString* error) {
   try {
-    const TPictureFormat& format = PictureFormatOf(path);
+    const TPictureFormat& format = PhotoFormatOf(path);
     std::shared_ptr<IPictureContainer> image = format.MakeContainer();
     image->LoadFromFile(path);
     TPreviewPhoto loaded;

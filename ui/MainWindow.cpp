@@ -394,8 +394,9 @@ QString TMainWindow::DroppedFolder(const QMimeData* mimeData) const {
   for (const QUrl& url : mimeData->urls()) {
     if (!url.isLocalFile()) continue;
     const QFileInfo info(url.toLocalFile());
-    const QString suffix = info.suffix().toLower();
-    if (info.isFile() && PhotoExtensions().contains(suffix))
+    // A photo by its name, or by its content under another name.
+    const QString path = info.absoluteFilePath();
+    if (info.isFile() && (PhotoExtensionIndex(path) >= 0 || ClassifyFile(path).IsPhoto()))
       return WithDelimiter(QDir::toNativeSeparators(info.absolutePath()));
   }
   return QString();

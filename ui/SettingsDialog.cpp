@@ -187,6 +187,9 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   FKeepPreviews = check("CheckBoxKeepPreviews", tr("Keep the camera's previews unchanged"),
                         tr("The thumbnail and the other previews in the file stay as the camera made them, without "
                            "the stamp; otherwise they are made again from the stamped photo."));
+  FOutputJPEG = check("CheckBoxOutputJPEG", tr("Write photos of other formats as JPEG"),
+                      tr("A photo that is not a JPEG is written as a JPEG named .jpg, with its metadata and colour "
+                         "profile; otherwise each photo keeps its own format. JPEG photos stay as they are."));
   // The photo's own tables decide the quality of what is encoded again.
   connect(FLossless, &QCheckBox::toggled, this, &TSettingsDialog::EnableQuality);
 
@@ -218,6 +221,7 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   qualityRows->addLayout(qualityRow);
   qualityRows->addWidget(FLossless);
   qualityRows->addWidget(FKeepPreviews);
+  qualityRows->addWidget(FOutputJPEG);
   layout->addWidget(quality);
   auto* formats = new QHBoxLayout;
   formats->addWidget(Frame(tr(" Date "), {FDate, FDateSeparator}), 3);
@@ -259,6 +263,7 @@ void TSettingsDialog::Load() {
   (output.SameQuality ? FSameQuality : FFixedQuality)->setChecked(true);
   EnableQuality();
   FKeepPreviews->setChecked(output.KeepPreviews);
+  FOutputJPEG->setChecked(output.OutputFormat.IsJPEG());
   FWorkers->setValue(output.Workers);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
@@ -342,6 +347,7 @@ void TSettingsDialog::Save() {
   output.Optimize = FSmaller->isChecked();
   output.Lossless = FLossless->isChecked();
   output.KeepPreviews = FKeepPreviews->isChecked();
+  output.OutputFormat = FOutputJPEG->isChecked() ? TOutputFormat::JPEG() : TOutputFormat();
   output.Workers = FWorkers->value();
 
   TFormat format;

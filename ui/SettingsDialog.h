@@ -97,4 +97,5 @@ class TSettingsDialog : public QDialog {
   QCheckBox* FSmaller;
   QCheckBox* FLossless;
   QCheckBox* FKeepPreviews;
+  QCheckBox* FOutputJPEG;  // photos of other formats written as JPEG
 };

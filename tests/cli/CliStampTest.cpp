@@ -2,6 +2,7 @@
 // whole copy of the sample tree stamped and checked with exiftool.
 #include <csignal>
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include "cli/CliStamp.h"
+#include "formats/PictureFormats.h"
 #include "tests/support/BatchRun.h"
 #include "tests/support/JPEGCoefficients.h"
 #include "tests/support/LibjpegWriter.h"
@@ -112,6 +114,7 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--no-such-option"}, "no-such-option"},
       {{Src(), Dst(), "--quality", "0"}, "--quality"},
       {{Src(), Dst(), "--quality", "high"}, "--quality"},
+      {{Src(), Dst(), "--format", "png"}, "--format needs same or jpeg"},
       {{Src(), Dst(), "--jobs", "65"}, "--jobs needs a whole number from 0 to 64"},
       {{Src(), Dst(), "-j", "-1"}, "--jobs"},
       {{Src(), Dst(), "--offset", "5"}, "--offset"},
@@ -421,6 +424,74 @@ TEST_F(CliStamp, DryRunWritesNothingAndForetellsTheRealRun) {
   Stamp({Src(), FDir.filePath("dst2"), "--dry-run"});
   EXPECT_TRUE(Out.join('\n').contains(Src() + "marked.jpg already stamped\n"));
   EXPECT_FALSE(QFileInfo::exists(FDir.filePath("dst2")));
+}
+
+// A folder as a photographer's holds it: every picture gets its line in its
+// turn (the photos named as photos first, then those found by their content),
+// the other files only their count in the summary; a real run and a dry run alike.
+TEST_F(CliStamp, MixedFolderNamesEveryPictureAndCountsTheOtherFiles) {
+  const QByteArray photo = SmallPhoto();
+  QImage bitmap(8, 8, QImage::Format_RGB32);
+  bitmap.fill(Qt::red);
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && bitmap.save(&buffer, "BMP"));
+  // A NEF as cameras write it: a big-endian TIFF header and one directory.
+  const QByteArray nef("MM\0*\0\0\0\x08\0\x01\x01\0\0\x03\0\0\0\x01\0\x08\0\0\0\0\0\0", 26);
+  const QByteArray gif("GIF89a\x08\0\x08\0\x80\0\0", 13);
+  const std::pair<const char*, QByteArray> files[] = {
+      {"a.jpg", photo},
+      {"e.JPEG", photo},
+      {"damaged.jpg", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)},
+      {"named.jpg", gif},
+      {"anim.gif", gif},
+      {"pic.bmp", bmp},
+      {"shot.nef", nef},
+      {"unnamed", photo},
+      {"notes.txt", "a day at the lake"},
+      {"a.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'></x:xmpmeta>"},
+      {"clip.mp4", QByteArray("\0\0\0\x18"
+                              "ftypisom\0\0\x02\0isomiso2",
+                              24)},
+  };
+  for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFile(Src() + name, bytes));
+  for (const bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    QDir(Dst()).removeRecursively();
+    QStringList args{Src(), Dst(), "--verbose", "--text", "Corvalen"};
+    if (dry) args << "--dry-run";
+    EXPECT_EQ(Stamp(args), 1);  // damaged.jpg failed
+    QStringList lines;
+    for (const QString& line : Out) lines << line.section("] ", 1).replace(Src(), "src/").replace(Dst(), "dst/");
+    ASSERT_GE(lines.size(), 12);
+    EXPECT_TRUE(lines[1].endsWith("; Files: 8")) << lines[1].toStdString();
+    const QString done = dry ? " would be stamped as dst/Stamped/" : " successfully stamped";
+    const auto stamped = [&](const QString& name) { return "src/" + name + done + (dry ? name : QString()); };
+    const QStringList expected = {
+        stamped("a.jpg"),
+        "src/damaged.jpg loading failed (JPEG datastream contains no image)" +
+            (dry ? QString(", would be copied to dst/Unstamped/damaged.jpg") : QString()),
+        "src/named.jpg skipped: GIF pictures are not supported",
+        stamped("e.JPEG"),
+        "src/anim.gif skipped: GIF pictures are not supported",
+        "src/pic.bmp skipped: BMP pictures are not supported",
+        "src/shot.nef skipped: RAW photos are not supported",
+        stamped("unnamed"),
+    };
+    EXPECT_EQ(lines.mid(3, expected.size()), expected);
+    const QString summary = lines.last();
+    if (dry)
+      EXPECT_EQ(summary, "Dry run: 3 of 8 photos would be stamped; nothing was written. 3 other files left alone.");
+    else
+      EXPECT_TRUE(summary.startsWith("3 of 8 photos stamped successfully (4 skipped, 1 failed) in ") &&
+                  summary.endsWith("! 3 other files left alone."))
+          << summary.toStdString();
+  }
+  // Only the photo that failed is copied: the other pictures are no photos left unstamped.
+  EXPECT_FALSE(QFileInfo::exists(Dst()));
+  Stamp({Src(), Dst(), "--text", "Corvalen"});
+  EXPECT_EQ(FilesBelow(Dst()),
+            (QStringList{"Stamped/a.jpg", "Stamped/e.JPEG", "Stamped/unnamed", "Unstamped/damaged.jpg"}));
 }
 
 TEST_F(CliStamp, TakesASettingsFileThatTheWindowWrote) {
@@ -905,6 +976,80 @@ TEST_F(CliStamp, OptimizeGivesSmallerFilesWithTheSamePixels) {
   b.SetData(smaller);
   EXPECT_TRUE(a.ToImage() == b.ToImage());
   EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the option is for this run only";
+}
+
+// JPEG photos are JPEG whatever the output format: the same bytes under the
+// same names, in either mode, and no line says more.
+TEST_F(CliStamp, FormatJPEGLeavesJPEGPhotosAsTheyWere) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/cameras/Canon_40D.jpg"), Src() + "b.JPEG"));
+  for (const QStringList& mode : {QStringList(), QStringList{"--lossless"}}) {
+    SCOPED_TRACE(mode.join(' ').toStdString());
+    const QString same = FDir.filePath("same/"), jpeg = FDir.filePath("jpeg/");
+    QDir(same).removeRecursively();
+    QDir(jpeg).removeRecursively();
+    ASSERT_EQ(Stamp(QStringList{Src(), same, "--verbose", "--text", "Corvalen"} + mode), 0);
+    QStringList sameLines = Out;
+    ASSERT_EQ(Stamp(QStringList{Src(), jpeg, "--verbose", "--text", "Corvalen", "--format", "jpeg"} + mode), 0);
+    EXPECT_EQ(FilesBelow(jpeg), (QStringList{"Stamped/a.jpg", "Stamped/b.JPEG"}));
+    EXPECT_EQ(FilesBelow(jpeg), FilesBelow(same));
+    for (const QString& name : FilesBelow(same))
+      EXPECT_EQ(ReadFile(jpeg + name), ReadFile(same + name)) << name.toStdString();
+    // The lines but for their times, the destination and the summary's time.
+    const auto bare = [](QStringList lines, const QString& destination) {
+      for (QString& line : lines) line = line.section("] ", 1).replace(destination, "dst/").section(" in 0", 0, 0);
+      return lines;
+    };
+    EXPECT_EQ(bare(Out, jpeg), bare(sameLines, same));
+  }
+}
+
+// A photo of another format written as JPEG: named .jpg, decoded by its own
+// codec and encoded by JPEG's, its transparent part white, the mark in its
+// EXIF; in lossless mode its line says why it was encoded whole.
+TEST_F(CliStamp, FormatJPEGWritesOtherPhotosAsJPEG) {
+  const auto& rows = PictureFormats();
+  if (std::none_of(rows.begin(), rows.end(), [](const TPictureFormat& f) { return f.Name == "PNG"; }))
+    GTEST_SKIP() << "no PNG row";
+  QImage picture(120, 80, QImage::Format_ARGB32);
+  picture.fill(qRgba(0, 120, 0, 255));
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 60; ++x) picture.setPixel(x, y, qRgba(0, 0, 255, 0));
+  ASSERT_TRUE(picture.save(Src() + "b.png", "PNG"));
+  ASSERT_TRUE(picture.save(Src() + "png-named.jpg", "PNG"));
+  // A JPEG of the PNG's name beside it keeps its stamped name; the PNG takes the next.
+  ASSERT_TRUE(WriteFile(Src() + "b.jpg", SmallPhoto(QColor(40, 90, 160), 64, 48)));
+  const QStringList args{Src(), Dst(), "--verbose", "--text", "C", "--format", "jpeg"};
+  ASSERT_EQ(Stamp(args + QStringList{"--lossless"}), 0);
+  const QStringList outputs{"Stamped/b (2).jpg", "Stamped/b.jpg", "Stamped/png-named.jpg"};
+  EXPECT_EQ(FilesBelow(Dst()), outputs);
+  for (const QString& name : {QString("b (2)"), QString("png-named")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString photo = Src() + (name == "b (2)" ? "b.png" : "png-named.jpg");
+    EXPECT_EQ(Out.filter(photo + " re-encoded: lossless mode is for JPEG photos").size(), 1);
+    const QString output = Dst() + "Stamped/" + name + ".jpg";
+    EXPECT_TRUE(ReadFile(output).startsWith("\xFF\xD8\xFF"));
+    TJPEGImageEx stamped;
+    stamped.LoadFromFile(output);
+    EXPECT_TRUE(stamped.ExifData().ImageDescription().contains("(stamped)"));
+    const QImage seen = stamped.ToImage();
+    ASSERT_EQ(seen.size(), picture.size());
+    EXPECT_GT(qRed(seen.pixel(5, 5)), 240);     // transparent: white
+    EXPECT_GT(qGreen(seen.pixel(90, 5)), 100);  // the photo's own green
+    EXPECT_LT(qRed(seen.pixel(90, 5)), 30);
+  }
+  EXPECT_EQ(Out.filter(" re-encoded: ").size(), 2);  // the JPEG kept its own blocks
+  // Run again, replacing or skipping: each stamped file stays its photo's.
+  ASSERT_EQ(Stamp(args + QStringList{"--overwrite"}), 0);
+  EXPECT_EQ(FilesBelow(Dst()), outputs);
+  for (const auto& [name, size] : {std::pair{"b.jpg", QSize(64, 48)}, std::pair{"b (2).jpg", picture.size()}}) {
+    TJPEGImageEx stamped;
+    stamped.LoadFromFile(Dst() + "Stamped/" + name);
+    EXPECT_EQ(stamped.ToImage().size(), size) << name;
+  }
+  ASSERT_EQ(Stamp(args + QStringList{"--skip-existing"}), 0);
+  EXPECT_EQ(FilesBelow(Dst()), outputs);
+  EXPECT_EQ(Out.filter(" already stamped in the destination").size(), 3);
 }
 
 TEST_F(CliStamp, KeepPreviewsKeepsTheCamerasThumbnailForThisRunOnly) {

@@ -293,4 +293,23 @@ TEST_F(CliTagsTest, ExitCodes) {
   }
 }
 
+// A picture the program cannot stamp says why, in the text and in JSON, and
+// the photos beside it are read.
+TEST_F(CliTagsTest, PicturesThatCannotBeStampedSayWhy) {
+  const QString raw = tmp.filePath("shot.nef");
+  QFile f(raw);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0", 14));
+  f.close();
+  const TRun text = RunTags({"--settings", settingsFile, raw, Sample("cameras/Nikon_D70.jpg")});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_TRUE(text.err.contains("shot.nef: RAW photos are not supported")) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains("%model%\tNIKON D70")) << text.out.toStdString();
+  const TRun json = RunTags({"--settings", settingsFile, "--json", raw});
+  EXPECT_EQ(json.exitCode, 1);
+  const QJsonArray objects = QJsonDocument::fromJson(json.out.toUtf8()).array();
+  ASSERT_EQ(objects.size(), 1);
+  EXPECT_EQ(objects[0].toObject().value("Error").toString(), "RAW photos are not supported");
+}
+
 }  // namespace

@@ -108,6 +108,7 @@ class Completion(unittest.TestCase):
         self.assertEqual(self.at("corvalen stamp --outline "), [])
         self.assertEqual(self.at("corvalen stamp --size "), ["Auto"])
         self.assertEqual(self.at("corvalen stamp --quality "), ["same"])
+        self.assertEqual(self.at("corvalen stamp --format "), ["jpeg", "same"])
         self.assertEqual(self.at("corvalen tags --j"), ["--json"])
 
     def test_folders_for_source_and_destination_only(self):

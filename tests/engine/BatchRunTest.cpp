@@ -409,6 +409,14 @@ TEST_F(BatchRun, SummaryWording) {
   EXPECT_EQ(DryRunSummaryText(0, 3), "Dry run: no photos would be stamped; nothing was written.");
   EXPECT_EQ(DryRunSummaryText(1, 3), "Dry run: 1 of 3 photo would be stamped; nothing was written.");
   EXPECT_EQ(DryRunSummaryText(2, 3), "Dry run: 2 of 3 photos would be stamped; nothing was written.");
+  // Files left alone follow the summary, counted in words of their own.
+  EXPECT_EQ(DryRunSummaryText(0, 3, 1),
+            "Dry run: no photos would be stamped; nothing was written. 1 other file left alone.");
+  TBatchResult others;
+  others.Outcome = boCompleted;
+  others.PhotoCount = others.VisitedCount = others.StampedCount = 2;
+  others.OtherCount = 12;
+  EXPECT_EQ(RunSummary(others), "2 of 2 photos stamped successfully in 00:00:00! 12 other files left alone.");
   EXPECT_EQ(CounterText(12, 345), "000012 / 000345");
   EXPECT_EQ(CounterText(1234567, 7654321), "1234567 / 7654321");
 

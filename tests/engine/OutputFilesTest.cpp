@@ -129,6 +129,26 @@ TEST(OutputPaths, MirrorTheSourceTreeUnderBothSubfolders) {
   }
 }
 
+// A photo written as JPEG in place of its own format takes ".jpg" in place of its extension.
+TEST(OutputPaths, PhotosWrittenAsJPEGAreNamedJPG) {
+  const QChar s = PathDelimiter();
+  const QString src = QString("/in") + s, dst = QString("/out") + s;
+  const struct {
+    QString photo, stamped;
+  } cases[] = {
+      {"b.png", "b.jpg"},
+      {"Sub" + QString(s) + "IMG_1.HEIC", "Sub" + QString(s) + "IMG_1.jpg"},
+      {"scan.v2.tiff", "scan.v2.jpg"},
+      {"no-extension", "no-extension.jpg"},
+      {"dir.d" + QString(s) + "file", "dir.d" + QString(s) + "file.jpg"},
+  };
+  for (const auto& c : cases) {
+    const TOutputPaths p = OutputPaths(src + c.photo, src, dst, DefaultOutput(), true);
+    EXPECT_EQ(p.Stamped, dst + "Stamped" + s + c.stamped);
+    EXPECT_EQ(p.Unstamped, dst + "Unstamped" + s + c.photo);  // the copy is the photo unchanged
+  }
+}
+
 TEST_F(OutputFilesTest, UniqueNames) {
   const struct {
     QStringList existing;

@@ -81,6 +81,19 @@ TEST_F(PhotoSearch, EveryFoundFileGetsOneLine) {
             (QStringList{"album.jpg/inner.jpg", QString::fromUtf8("caf\xef\xbf\xbd.jpg"), "ok.jpg"}));
 }
 
+// A JPEG folder keeps its order: every "*.jpg" in tree order, then every
+// "*.jpeg"; a JPEG under another name follows them, found by its content.
+TEST_F(PhotoSearch, JPEGFoldersKeepTheirOrder) {
+  for (const char* name : {"b.JPG", "a.jpeg", "z.jpg", "sub/c.jpg", "sub/d.JPEG", "sub/deeper/e.jpg", "photo"})
+    Put(name);
+  ASSERT_TRUE(WriteFile(Src() + "sub/notes.txt", "not a photo"));
+  TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
+  QStringList found;
+  for (const TFoundPhoto& f : FindRunPhotos(Src(), search)) found << f.Path.mid(Src().size());
+  EXPECT_EQ(found, (QStringList{"b.JPG", "z.jpg", "sub/c.jpg", "sub/deeper/e.jpg", "a.jpeg", "sub/d.JPEG", "photo"}));
+  EXPECT_EQ(search.Others, 1);
+}
+
 TEST_F(PhotoSearch, LinksThatFanOutAreSearchedOncePerFolder) {
   // Sixteen levels, each folder linking twice to the next: 65536 paths lead
   // to the bottom folder, which is one folder.

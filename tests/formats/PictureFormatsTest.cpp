@@ -58,6 +58,87 @@ TEST(PictureFormats, EveryFileGetsARow) {
   EXPECT_EQ(&PictureFormatOf(tmp.filePath("missing.jpg")), &PictureFormats().front());
 }
 
+// Each kind of file by its first bytes and its name: a photo of a row, a
+// picture the program names but cannot stamp, or another file.
+TEST(PictureFormats, ClassifiesEveryFile) {
+  const QByteArray jpeg = SmallJPEG();
+  const QByteArray tiffLE("II*\0\x08\0\0\0", 8), tiffBE("MM\0*\0\0\0\x08", 8);
+  QByteArray bmp("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18);
+  QByteArray bmpOddHeader = bmp;
+  bmpOddHeader[14] = 0x29;
+  const QString raw = "RAW photos are not supported";
+  const struct {
+    const char* Name;
+    QByteArray Head;
+    const char* Kind;  // "JPEG": that row's photo; "": another file; else why it cannot be stamped
+  } cases[] = {
+      {"a.jpg", jpeg, "JPEG"},
+      {"no-extension", jpeg, "JPEG"},
+      {"damaged.JPEG", QByteArray("\xFF\xD8\0\0", 4), "JPEG"},
+      {"text.jpg", "not a photo", "JPEG"},
+      {"shot.NEF", tiffBE, "RAW photos are not supported"},
+      {"shot.dng", tiffLE, "RAW photos are not supported"},
+      {"shot.nef", jpeg, "RAW photos are not supported"},
+      {"canon.tif", QByteArray("II*\0\x10\0\0\0CR\x02\0", 12), "RAW photos are not supported"},
+      {"x", "IIRO\x08\0\0\0", "RAW photos are not supported"},
+      {"x", "MMOR\0\0\0\x08", "RAW photos are not supported"},
+      {"x", QByteArray("IIU\0\x08\0\0\0", 8), "RAW photos are not supported"},
+      {"x.jpg", "FUJIFILMCCD-RAW 0201", "RAW photos are not supported"},
+      {"x",
+       QByteArray("\0\0\0\x18"
+                  "ftypcrx \0\0\0\x01",
+                  16),
+       "RAW photos are not supported"},
+      {"anim.jpg", "GIF89a\x10\0\x10\0", "GIF pictures are not supported"},
+      {"old", "GIF87a\x10\0\x10\0", "GIF pictures are not supported"},
+      {"pic.bmp", bmp, "BMP pictures are not supported"},
+      {"odd.bmp", bmpOddHeader, ""},
+      {"layers.psd", QByteArray("8BPS\0\x01\0\0", 8), "PSD pictures are not supported"},
+      {"x.jp2", QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12), "JPEG 2000 pictures are not supported"},
+      {"x.j2k", "\xFF\x4F\xFF\x51\0\x2F", "JPEG 2000 pictures are not supported"},
+      {"x.jxl", "\xFF\x0A\xFA", "JPEG XL pictures are not supported"},
+      {"x.jxl", QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12), "JPEG XL pictures are not supported"},
+      {"plain.tif", tiffLE, ""},
+      {"photo.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'>", ""},
+      {"clip.mp4",
+       QByteArray("\0\0\0\x18"
+                  "ftypisom\0\0\x02\0",
+                  16),
+       ""},
+      {"notes.txt", "BM is not a bitmap", ""},
+      {"empty", QByteArray(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFileKind kind = ClassifyFile(c.Head, c.Name);
+    const QString expected = c.Kind;
+    if (expected == "JPEG") {
+      ASSERT_TRUE(kind.IsPhoto());
+      EXPECT_EQ(kind.Format->Name, "JPEG");
+      EXPECT_TRUE(kind.Unsupported.isEmpty());
+    } else {
+      EXPECT_FALSE(kind.IsPhoto());
+      EXPECT_EQ(kind.Unsupported, expected);
+      EXPECT_EQ(kind.IsPicture(), !expected.isEmpty());
+    }
+  }
+  // A file is read for its first bytes; one that cannot be opened is known by its name alone.
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  QFile gif(tmp.filePath("anim.jpg"));
+  ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+  gif.write("GIF89a\x10\0\x10\0", 10);
+  gif.close();
+  EXPECT_EQ(ClassifyFile(gif.fileName()).Unsupported, "GIF pictures are not supported");
+  EXPECT_EQ(ClassifyFile(tmp.filePath("missing.cr2")).Unsupported, raw);
+  EXPECT_EQ(ClassifyFile(tmp.filePath("missing.jpeg")).Format, &PictureFormats().front());
+  EXPECT_FALSE(ClassifyFile(tmp.filePath("missing.txt")).IsPicture());
+  EXPECT_THROW(PhotoFormatOf(gif.fileName()), std::runtime_error);
+  EXPECT_EQ(PhotoExtensionIndex("a/b.JPEG"), 1);
+  EXPECT_EQ(PhotoExtensionIndex("a.jpeg/b"), -1);
+  EXPECT_EQ(PhotoExtensionIndex("b.nef"), -1);
+}
+
 TEST(PictureFormats, StampedFileKeepsThePhotosName) {
   for (const char* name : {"a/b.jpg", "IMG_1.JPG", "x.jpeg", "no-extension", "dir.d/file", "x.tif"})
     EXPECT_EQ(OutputFileName(name), name);

@@ -69,6 +69,7 @@ const TExpected AllValues[] = {
     {"Output", "Lossless", false},
     {"Output", "KeepPreviews", false},
     {"Output", "Workers", false},
+    {"Output", "OutputFormat", true},
     {"Format", "Date", true},
     {"Format", "DateSeparator", true},
     {"Format", "Time", true},
@@ -238,6 +239,36 @@ TEST_F(SettingsStoreTest, OlderStoresKeepTheCamerasPreviewsNewStoresMakeThemAgai
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output.KeepPreviews, c.Keep);
+  }
+}
+
+// The output format: each photo's own in every store that does not say JPEG.
+TEST_F(SettingsStoreTest, OutputFormatIsTheSourcesUnlessTheStoreSaysJPEG) {
+  const struct {
+    const char* Store;  // null: no store file yet
+    const char* Format;
+  } cases[] = {
+      {nullptr, "same"},
+      {"[Output]\nQuality = 90\n", "same"},
+      {"[Output]\nOutputFormat = \"jpeg\"\n", "jpeg"},
+      {"[Output]\nOutputFormat = \"JPEG\"\n", "jpeg"},
+      {"[Output]\nOutputFormat = \"same\"\n", "same"},
+      {"[Output]\nOutputFormat = \"webp\"\n", "same"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Output.OutputFormat.Text(), c.Format);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredText("Output", "OutputFormat"), c.Format);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Output.OutputFormat, s.Output.OutputFormat);
   }
 }
 

@@ -397,6 +397,29 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   EXPECT_EQ(w->Log().Format().TimeSeparator, QChar('.'));
 }
 
+// The window's summary names the pictures skipped and counts the other files.
+TEST_F(MainWindowTest, SummaryCountsTheFilesLeftAlone) {
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 1);
+  for (const auto& [name, bytes] :
+       {std::pair{"anim.gif", QByteArray("GIF89a\x08\0\x08\0", 10)}, std::pair{"notes.txt", QByteArray("notes")}}) {
+    QFile file(f.Source + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  w->EditSrc->setText(f.Source);
+  w->EditDst->setText(f.Destination);
+  w->SetStampText("Corvalen");
+  TBoxAnswerer answers({QMessageBox::Ok});
+  ProcessAndWait(*w);
+  ASSERT_EQ(answers.Texts.size(), 1);
+  EXPECT_TRUE(answers.Texts[0].startsWith("1 of 2 photo stamped successfully (1 skipped, 0 failed) in "))
+      << answers.Texts[0].toStdString();
+  EXPECT_TRUE(answers.Texts[0].endsWith("! 1 other file left alone.")) << answers.Texts[0].toStdString();
+  EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts[0]);
+  EXPECT_TRUE(w->Log().Text().contains(f.Source + "anim.gif skipped: GIF pictures are not supported"));
+}
+
 TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
   for (const bool confirm : {false, true}) {
     auto w = MakeWindow();

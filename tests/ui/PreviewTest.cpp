@@ -243,6 +243,31 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   EXPECT_EQ(preview.size(), preview.Picture().size() + QSize(20, 25));
 }
 
+// The preview steps through the run's list: a picture the run names but
+// cannot stamp says why when shown; other files are not in it.
+TEST(Preview, APictureThatCannotBeStampedSaysWhy) {
+  QTemporaryDir dir;
+  const QString src = dir.filePath("src/");
+  ASSERT_TRUE(QDir().mkpath(src));
+  QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/orientation/landscape_1.jpg"), src + "a.jpg");
+  for (const auto& [name, bytes] : {std::pair{"shot.nef", QByteArray("MM\0*\0\0\0\x08\0\0\0\0", 12)},
+                                    std::pair{"notes.txt", QByteArray("a day at the lake")}}) {
+    QFile f(src + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  TSettings settings;
+  settings.SetStoreFile(dir.filePath("store.conf"));
+  settings.SetDefaults();
+  TPreviewWindow preview;
+  const TPhotoPreviewRequest request{src, dir.filePath("dst/"), {"x"}, scTopLeft, QPoint(10, 10), &settings};
+  ASSERT_TRUE(preview.ShowPhotoPreview(request));
+  EXPECT_EQ(preview.Photos(), QStringList({src + "a.jpg", src + "shot.nef"}));
+  preview.findChild<QPushButton*>("ButtonNext")->click();
+  EXPECT_TRUE(preview.findChild<QLabel*>("LabelNote")->text().contains("RAW photos are not supported"))
+      << preview.findChild<QLabel*>("LabelNote")->text().toStdString();
+}
+
 TEST(Preview, DrawsTheTagsLiterallyAtSixteenPointsUnderAuto) {
   const QImage picture = PreviewPicture("%date% %time%", Font(), Fill);
   const QFontMetrics metrics(FontAt("Arial", 16));

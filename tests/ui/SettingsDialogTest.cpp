@@ -338,6 +338,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
       {"CheckBoxSmaller", [](const TSettings& s) { return s.Output.Optimize; }},
       {"CheckBoxLossless", [](const TSettings& s) { return s.Output.Lossless; }},
       {"CheckBoxKeepPreviews", [](const TSettings& s) { return s.Output.KeepPreviews; }},
+      {"CheckBoxOutputJPEG", [](const TSettings& s) { return s.Output.OutputFormat.IsJPEG(); }},
   };
   auto dialog = MakeDialog();
   for (const auto& b : boxes) {

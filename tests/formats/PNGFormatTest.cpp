@@ -365,6 +365,22 @@ TEST(PNGMetadata, ChunksReadKeptDroppedAndPlacedWhereReadersLook) {
   EXPECT_GE(expected.size(), 7u);
 }
 
+// A palette photo is written as RGB: what was said in its palette's terms
+// is said again in RGB where it can be, dropped where it cannot.
+TEST(PNGMetadata, PaletteTermsSaidAgainInRGB) {
+  TPNGPicture p = Layout(8, 3);
+  p.Before = PNGChunk("sRGB", QByteArray(1, '\0')) + PNGChunk("sBIT", "\x05\x05\x05") + PNGChunk("bKGD", "\x01");
+  p.After = PNGChunk("hIST", QByteArray(8, '\1'));
+  QTemporaryDir dir;
+  const QByteArray output = Stamp(MakePNG(p), kRed, dir.filePath("out.png"));
+  EXPECT_EQ(TypesOf(output), "IHDR sRGB bKGD IDAT IEND");
+  for (const TChunkSeen& c : ChunksOf(output))
+    if (c.Type == "bKGD") {
+      EXPECT_EQ(c.Data.toHex(), "00f000e000d0");  // the palette's second colour
+    }
+  EXPECT_EQ(ToolComplaints(dir.filePath("out.png")), "");
+}
+
 // Profiles that older writers put in text: read, and written in their own
 // chunks instead.
 TEST(PNGMetadata, OldStyleProfileTextIsReadAndWrittenAsItsChunk) {

@@ -310,6 +310,7 @@ void TPNGContainer::Clear() {
   FPalette.clear();
   FCarriedPalette.clear();
   FCarryAll = false;
+  FGrayscale = false;
   FPreview = nullptr;
 }
 

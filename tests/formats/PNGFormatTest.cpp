@@ -21,6 +21,7 @@
 #include "formats/PNGContainer.h"
 #include "formats/PictureFormats.h"
 #include "metadata/XMPUtils.h"
+#include "metadata/container/StreamHelper.h"
 #include "platform/ColorProfile.h"
 #include "platform/SafeFile.h"
 #include "support/MetadataReaders.h"
@@ -138,7 +139,8 @@ const QRect kStamp(1, 1, 3, 2);
 
 // The photo stamped and written as the worker does it (mark, metadata,
 // chunks, colour profile); answers the written file's bytes.
-QByteArray Stamp(const QByteArray& source, QColor colour, const QString& path) {
+QByteArray Stamp(const QByteArray& source, QColor colour, const QString& path,
+                 std::function<QImage()> preview = nullptr) {
   TPNGContainer in;
   LoadBytes(in, source);
   if (!in.ExifData().Empty()) in.ExifData().SetImageDescription(in.ExifData().ImageDescription() + " (stamped)");
@@ -152,9 +154,11 @@ QByteArray Stamp(const QByteArray& source, QColor colour, const QString& path) {
   TPNGContainer out;
   out.SetGrayscale(codec.OutputGrayscale());
   if (!in.ExifData().Empty()) out.SetExifData(in.ExifData());
+  if (in.ExifData().HasThumbnail()) out.ExifData().SetThumbnail(&in.ExifData().Thumbnail());
   if (!in.XMPPacket().Empty()) out.SetXMPPacket(in.XMPPacket());
   out.CarryFrom(in, true);
   if (!in.ICCProfile().isEmpty()) out.SetICCProfile(in.ICCProfile());
+  out.SetPreviewPicture(std::move(preview));
   std::unique_ptr<TSafeFile> file = out.WriteWithPicture(path, codec, TSafeFileOptions());
   EXPECT_TRUE(file->Commit()) << file->ErrorText().toStdString();
   QFile written(path);
@@ -361,6 +365,22 @@ TEST(PNGMetadata, ChunksReadKeptDroppedAndPlacedWhereReadersLook) {
   EXPECT_GE(expected.size(), 7u);
 }
 
+// A palette photo is written as RGB: what was said in its palette's terms
+// is said again in RGB where it can be, dropped where it cannot.
+TEST(PNGMetadata, PaletteTermsSaidAgainInRGB) {
+  TPNGPicture p = Layout(8, 3);
+  p.Before = PNGChunk("sRGB", QByteArray(1, '\0')) + PNGChunk("sBIT", "\x05\x05\x05") + PNGChunk("bKGD", "\x01");
+  p.After = PNGChunk("hIST", QByteArray(8, '\1'));
+  QTemporaryDir dir;
+  const QByteArray output = Stamp(MakePNG(p), kRed, dir.filePath("out.png"));
+  EXPECT_EQ(TypesOf(output), "IHDR sRGB bKGD IDAT IEND");
+  for (const TChunkSeen& c : ChunksOf(output))
+    if (c.Type == "bKGD") {
+      EXPECT_EQ(c.Data.toHex(), "00f000e000d0");  // the palette's second colour
+    }
+  EXPECT_EQ(ToolComplaints(dir.filePath("out.png")), "");
+}
+
 // Profiles that older writers put in text: read, and written in their own
 // chunks instead.
 TEST(PNGMetadata, OldStyleProfileTextIsReadAndWrittenAsItsChunk) {
@@ -378,6 +398,57 @@ TEST(PNGMetadata, OldStyleProfileTextIsReadAndWrittenAsItsChunk) {
   QTemporaryDir dir;
   const QByteArray output = Stamp(MakePNG(p), kRed, dir.filePath("out.png"));
   EXPECT_EQ(TypesOf(output), "IHDR eXIf IDAT IEND");
+}
+
+// The EXIF thumbnail shows the stamped picture, made again at its size from
+// the small copy the run gathers.
+TEST(PNGMetadata, ThumbnailMadeAgainFromTheStampedPicture) {
+  TExifData exif;
+  TReadBuffer block(ExifBlock(1));
+  exif.LoadFromStream(block);
+  TExifThumbnail thumbnail;
+  QImage old(32, 24, QImage::Format_RGB32);
+  old.fill(Qt::blue);
+  thumbnail.Assign(old);
+  exif.SetThumbnail(&thumbnail);
+  TPNGPicture p;
+  p.Before = PNGChunk("eXIf", exif.SaveToBlock(true));
+  const QByteArray source = MakePNG(p);
+  TPNGContainer in;
+  LoadBytes(in, source);
+  EXPECT_EQ(in.PreviewsWanted(true), QSize(32, 24));
+  EXPECT_EQ(in.PreviewsWanted(false), QSize());
+
+  QTemporaryDir dir;
+  Stamp(source, kRed, dir.filePath("out.png"), [] {
+    QImage small(8, 6, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    return small;
+  });
+  TPNGContainer back;
+  back.LoadFromFile(dir.filePath("out.png"));
+  ASSERT_TRUE(back.ExifData().HasThumbnail());
+  const QImage made = back.ExifData().Thumbnail().ToImage();
+  EXPECT_EQ(made.size(), QSize(32, 24));
+  EXPECT_GT(qRed(made.pixel(16, 12)), 200);
+  EXPECT_LT(qBlue(made.pixel(16, 12)), 60);
+}
+
+// For writing in another format and for the preview: 8 bits per sample,
+// and reduced by whole boxes.
+TEST(PNGFormat, DecodesAt8BitsAndScaledDown) {
+  TPNGCodec codec;
+  QImage raster;
+  codec.Decode(MakePNG(Layout(16, 6)), raster);
+  EXPECT_EQ(raster.format(), QImage::Format_ARGB32);
+  codec.Decode(MakePNG(Layout(16, 0)), raster);
+  EXPECT_EQ(raster.format(), QImage::Format_RGB32);
+  EXPECT_EQ(raster.size(), QSize(7, 5));
+  EXPECT_EQ(codec.ScaleFor(QSize(800, 600), QSize(200, 150)), 4);
+  codec.DecodeScaled(MakePNG(Layout(8, 2)), 2, raster);
+  EXPECT_EQ(raster.format(), QImage::Format_RGB32);
+  EXPECT_EQ(raster.size(), QSize(4, 3));
+  EXPECT_EQ(codec.MemoryBeyondStrips(MakePNG(Layout(16, 2)), true, false, false), 7 * 5 * 8 * 2);
 }
 
 struct TDamageCase {

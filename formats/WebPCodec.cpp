@@ -90,31 +90,33 @@ QString EncodeFailure(WebPEncodingError error) {
   }
 }
 
-// The raster (RGB32 or ARGB32, else converted) as a WebP file: lossless
-// keeps every pixel and the colour under transparent ones.
+// The raster's pixels into the picture (RGB32 or ARGB32, else converted first).
+bool ImportRaster(WebPPicture& picture, const QImage& raster) {
+  const bool alpha = raster.hasAlphaChannel();
+  const QImage source = raster.convertToFormat(alpha ? QImage::Format_ARGB32 : kPhotoRasterFormat);
+  picture.width = source.width();
+  picture.height = source.height();
+  if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+    const uint8_t* bits = source.constBits();
+    const int stride = int(source.bytesPerLine());
+    return alpha ? WebPPictureImportBGRA(&picture, bits, stride) : WebPPictureImportBGRX(&picture, bits, stride);
+  }
+  const QImage rgba = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+  return alpha ? WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine()))
+               : WebPPictureImportRGBX(&picture, rgba.constBits(), int(rgba.bytesPerLine()));
+}
+
+// The raster as a WebP file: lossless keeps every pixel and the colour under
+// transparent ones.
 QByteArray EncodeWebP(const QImage& raster, bool lossless, int quality) {
   WebPConfig config;
-  if (!WebPConfigInit(&config)) throw EPictureEncodeError("libwebp version mismatch");
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) throw EPictureEncodeError("libwebp version mismatch");
   config.lossless = lossless ? 1 : 0;
   config.exact = lossless ? 1 : 0;
   if (!lossless) config.quality = float(std::clamp(quality, 0, 100));
-  const bool alpha = raster.hasAlphaChannel();
-  const QImage source = raster.convertToFormat(alpha ? QImage::Format_ARGB32 : kPhotoRasterFormat);
-  WebPPicture picture;
-  if (!WebPPictureInit(&picture)) throw EPictureEncodeError("libwebp version mismatch");
   picture.use_argb = lossless ? 1 : 0;
-  picture.width = source.width();
-  picture.height = source.height();
-  const uint8_t* bits = source.constBits();
-  const int stride = int(source.bytesPerLine());
-  int imported = 0;
-  if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-    imported = alpha ? WebPPictureImportBGRA(&picture, bits, stride) : WebPPictureImportBGRX(&picture, bits, stride);
-  } else {
-    const QImage rgba = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    imported = alpha ? WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine()))
-                     : WebPPictureImportRGBX(&picture, rgba.constBits(), int(rgba.bytesPerLine()));
-  }
+  const bool imported = ImportRaster(picture, raster);
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
   picture.writer = WebPMemoryWrite;

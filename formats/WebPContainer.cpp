@@ -115,9 +115,9 @@ void TWebPContainer::LoadFromOpenFile(QIODevice& file) {
   const QByteArray head = file.peek(kRiffHeader);
   if (head.size() < kRiffHeader || !head.startsWith("RIFF") || head.mid(8, 4) != "WEBP")
     Refuse(QT_TRANSLATE_NOOP("WebP", "not a WebP file"));
-  // Only what the RIFF header says is the file: never more than it can hold.
+  // What the RIFF header counts, read in pieces, so that a forged size takes
+  // no more memory than the file has bytes.
   const qint64 riffEnd = qint64(qFromLittleEndian<quint32>(head.constData() + 4)) + 8;
-  // Read in pieces, so that a forged size takes no more memory than the file has bytes.
   QByteArray bytes;
   while (bytes.size() < riffEnd) {
     const QByteArray piece = file.read(std::min<qint64>(riffEnd - bytes.size(), qint64(1) << 24));
@@ -218,6 +218,15 @@ void TWebPContainer::RemakeThumbnail() {
   FExif->SetThumbnail(&thumb);
 }
 
+// The EXIF block for a picture of the size (empty without EXIF): a bare TIFF
+// block, as WebP keeps it, with its thumbnail made again.
+QByteArray TWebPContainer::ExifBlock(QSize size) {
+  if (FExif->Empty()) return QByteArray();
+  RemakeThumbnail();
+  FExif->UpdatePixelDimensions(quint32(size.width()), quint32(size.height()));
+  return FExif->SaveToBlock(true);
+}
+
 QByteArray TWebPContainer::FileWithPicture(QByteArrayView encoded) {
   const QByteArray bytes = QByteArray::fromRawData(encoded.data(), encoded.size());  // not copied
   const QList<TWebPChunk> picture = WebPPictureChunks(ReadWebPChunks(bytes));
@@ -227,35 +236,25 @@ QByteArray TWebPContainer::FileWithPicture(QByteArrayView encoded) {
     throw EPictureEncodeError(
         QCoreApplication::translate("WebP", "the encoded WebP picture cannot be read").toStdString());
   const QSize size(features.width, features.height);
-  QByteArray exif;
-  if (!FExif->Empty()) {
-    RemakeThumbnail();
-    FExif->UpdatePixelDimensions(quint32(size.width()), quint32(size.height()));
-    exif = FExif->SaveToBlock(true);
-  }
+  const QByteArray exif = ExifBlock(size);
   const QByteArray xmp = XMPPacket().Empty() ? QByteArray() : XMPPacket().SaveToBytes();
-  uchar flags = 0;
-  if (!FICCProfile.isEmpty()) flags |= kFlagICC;
-  if (features.has_alpha) flags |= kFlagAlpha;
-  if (!exif.isEmpty()) flags |= kFlagExif;
-  if (!xmp.isEmpty()) flags |= kFlagXMP;
-  const bool extended = flags || !FBefore.isEmpty() || !FAfter.isEmpty();
+  const uchar flags = (FICCProfile.isEmpty() ? 0 : kFlagICC) | (features.has_alpha ? kFlagAlpha : 0) |
+                      (exif.isEmpty() ? 0 : kFlagExif) | (xmp.isEmpty() ? 0 : kFlagXMP);
 
+  // The simple format where the picture is all there is, else the extended
+  // one in its chunk order.
   QByteArray body;
-  if (extended) PutChunk(body, "VP8X", VP8XPayload(flags, size));
+  if (flags || !FBefore.isEmpty() || !FAfter.isEmpty()) PutChunk(body, "VP8X", VP8XPayload(flags, size));
   if (!FICCProfile.isEmpty()) PutChunk(body, "ICCP", FICCProfile);
-  for (const TWebPChunk& c : FBefore) PutChunk(body, c.FourCC, c.Payload);
-  for (const TWebPChunk& c : picture) PutChunk(body, c.FourCC, c.Payload);
+  for (const TWebPChunk& c : FBefore + picture) PutChunk(body, c.FourCC, c.Payload);
   if (!exif.isEmpty()) PutChunk(body, "EXIF", exif);
   if (!xmp.isEmpty()) PutChunk(body, "XMP ", xmp);
   for (const TWebPChunk& c : FAfter) PutChunk(body, c.FourCC, c.Payload);
   if (body.size() + 4 > kMaxRiffBytes - 8)
     throw EPictureEncodeError(QCoreApplication::translate("WebP", "the WebP file would be too large").toStdString());
-
   QByteArray file("RIFF");
   PutLE32(file, quint32(body.size() + 4));
-  file.append("WEBP").append(body);
-  return file;
+  return file.append("WEBP").append(body);
 }
 
 std::unique_ptr<TSafeFile> TWebPContainer::WriteWithPicture(const QString& fileName, const IPictureCodec& codec,

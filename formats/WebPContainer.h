@@ -63,6 +63,7 @@ class TWebPContainer final : public IPictureContainer {
  private:
   void Load(const QByteArray& bytes);
   void RemakeThumbnail();
+  QByteArray ExifBlock(QSize size);
 
   QByteArray FBytes;
   QSize FSize;

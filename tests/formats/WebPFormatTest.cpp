@@ -100,6 +100,7 @@ const QByteArray kXMP =
 
 struct TFixture {
   bool Lossless = false;
+  bool Alpha = false;
   int Quality = 80;
   int Orientation = 1;
   bool ExifPrefix = false;  // the EXIF chunk as some writers make it, after "Exif" 00 00
@@ -109,7 +110,7 @@ struct TFixture {
 // XMP and another unknown chunk.
 QByteArray FixtureFile(const TFixture& f, const QImage& picture) {
   const QByteArray exif = (f.ExifPrefix ? QByteArray("Exif\0\0", 6) : QByteArray()) + ExifBlock(f.Orientation);
-  const char flags = char(0x20 | 0x08 | 0x04 | (picture.hasAlphaChannel() && f.Lossless ? 0x10 : 0));
+  const char flags = char(0x20 | 0x08 | 0x04 | (f.Alpha ? 0x10 : 0));
   QByteArray vp8x = QByteArray(1, flags) + QByteArray(3, '\0');
   vp8x += LE32(quint32(picture.width() - 1)).left(3) + LE32(quint32(picture.height() - 1)).left(3);
   return Riff(Chunk("VP8X", vp8x) + Chunk("ICCP", SRGBProfile()) + Chunk("ABCD", "before the picture") +
@@ -129,7 +130,8 @@ QByteArray ReadFile(const QString& name) {
 
 // The photo stamped as a run stamps it: read through its row, drawn on (an
 // opaque box in the stored picture's top left), written with its metadata.
-void StampFile(const QString& from, const QString& to, int quality, bool everything = true) {
+void StampFile(const QString& from, const QString& to, int quality, bool everything = true,
+               std::function<QImage()> preview = nullptr) {
   const TPictureFormat& row = PictureFormatOf(from);
   ASSERT_EQ(row.Name, "WebP");
   auto source = row.MakeContainer(), output = row.MakeContainer();
@@ -140,9 +142,11 @@ void StampFile(const QString& from, const QString& to, int quality, bool everyth
       for (int x = kStampRect.left(); x <= kStampRect.right(); ++x) raster.setPixel(x, y, kStamp);
   });
   output->SetExifData(source->ExifData());
+  if (source->ExifData().HasThumbnail()) output->ExifData().SetThumbnail(&source->ExifData().Thumbnail());
   output->SetXMPPacket(source->XMPPacket());
   output->CarryFrom(*source, everything);
   output->SetICCProfile(source->ICCProfile());
+  output->SetPreviewPicture(std::move(preview));
   auto file = output->WriteWithPicture(to, *codec, TSafeFileOptions());
   ASSERT_TRUE(file->Commit()) << file->ErrorText().toStdString();
 }
@@ -162,7 +166,11 @@ QJsonObject ExifTool(const QString& file) {
 
 bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
-class WebPFormat : public testing::TestWithParam<bool> {
+struct TCoding {
+  bool Lossless, Alpha;
+};
+
+class WebPFormat : public testing::TestWithParam<TCoding> {
  protected:
   void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
   QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
@@ -173,17 +181,18 @@ class WebPFormat : public testing::TestWithParam<bool> {
 // exiftool; the chunks of no known kind stay where they were; libwebp's own
 // decoder takes the result.
 TEST_P(WebPFormat, StampedFileKeepsItsCodingMetadataAndChunks) {
-  const bool lossless = GetParam();
-  const QImage picture = SourcePicture(lossless);
-  ASSERT_TRUE(WriteFile(Path("a.webp"), FixtureFile({lossless, 80, 1, true}, picture)));
+  const auto [lossless, alpha] = GetParam();
+  const QImage picture = SourcePicture(alpha);
+  ASSERT_TRUE(WriteFile(Path("a.webp"), FixtureFile({lossless, alpha, 80, 1, true}, picture)));
   ASSERT_NO_FATAL_FAILURE(StampFile(Path("a.webp"), Path("out.webp"), 80));
   const QByteArray out = ReadFile(Path("out.webp"));
-  EXPECT_EQ(FourCCs(out), (QStringList{"VP8X", "ICCP", "ABCD", lossless ? "VP8L" : "VP8 ", "EXIF", "XMP ", "WXYZ"}));
+  const QStringList coded = lossless ? QStringList{"VP8L"} : alpha ? QStringList{"ALPH", "VP8 "} : QStringList{"VP8 "};
+  EXPECT_EQ(FourCCs(out), QStringList({"VP8X", "ICCP", "ABCD"}) + coded + QStringList({"EXIF", "XMP ", "WXYZ"}));
   // The EXIF chunk goes out as a bare TIFF block; the flags say what is there.
-  const TWebPChunk exif = ReadWebPChunks(out)[4];
+  const TWebPChunk exif = ReadWebPChunks(out)[FourCCs(out).indexOf("EXIF")];
   EXPECT_TRUE(exif.Payload.startsWith("II*\0") || exif.Payload.startsWith("MM\0*"))
       << exif.Payload.left(8).toHex().toStdString();
-  EXPECT_EQ(uchar(ReadWebPChunks(out)[0].Payload[0]), 0x2C | (lossless ? 0x10 : 0));
+  EXPECT_EQ(uchar(ReadWebPChunks(out)[0].Payload[0]), 0x2C | (alpha ? 0x10 : 0));
 
   if (HaveTool("dwebp")) {
     QProcess dwebp;
@@ -201,33 +210,36 @@ TEST_P(WebPFormat, StampedFileKeepsItsCodingMetadataAndChunks) {
   EXPECT_EQ(after.value("RIFF:ImageWidth").toInt(), 240);
 }
 
-// Outside the stamp a lossless picture is exactly the source, alpha and
-// all; the stamp is opaque where it is drawn.
+// Outside the stamp a lossless picture is exactly the source, and the alpha
+// of any picture is; the stamp is opaque where it is drawn.
 TEST_P(WebPFormat, StampLiesWhereDrawnAndLosslessKeepsEveryOtherPixel) {
-  const bool lossless = GetParam();
-  const QImage picture = SourcePicture(lossless);
-  ASSERT_TRUE(WriteFile(Path("a.webp"), FixtureFile({lossless, 90}, picture)));
+  const auto [lossless, alpha] = GetParam();
+  const QImage picture = SourcePicture(alpha);
+  ASSERT_TRUE(WriteFile(Path("a.webp"), FixtureFile({lossless, alpha, 90}, picture)));
   ASSERT_NO_FATAL_FAILURE(StampFile(Path("a.webp"), Path("out.webp"), 90));
   QImage decoded, source;
   TWebPCodec codec;
   codec.Decode(ReadFile(Path("out.webp")), decoded);
   codec.Decode(ReadFile(Path("a.webp")), source);
   ASSERT_EQ(decoded.size(), picture.size());
-  EXPECT_EQ(decoded.hasAlphaChannel(), lossless);
+  EXPECT_EQ(decoded.hasAlphaChannel(), alpha);
   const QColor inStamp = decoded.pixelColor(kStampRect.center());
   EXPECT_GT(inStamp.red(), 200);
   EXPECT_LT(inStamp.green(), 60);
   EXPECT_EQ(inStamp.alpha(), 255);
-  if (!lossless) return;
+  const QRgb mask = lossless ? 0xFFFFFFFF : 0xFF000000;
   int differing = 0;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
-      if (!kStampRect.contains(x, y) && decoded.pixel(x, y) != source.pixel(x, y)) ++differing;
+      if (!kStampRect.contains(x, y) && (decoded.pixel(x, y) & mask) != (source.pixel(x, y) & mask)) ++differing;
   EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Coding, WebPFormat, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Lossless" : "Lossy"; });
+INSTANTIATE_TEST_SUITE_P(Coding, WebPFormat,
+                         testing::Values(TCoding{false, false}, TCoding{false, true}, TCoding{true, true}),
+                         [](const testing::TestParamInfo<TCoding>& i) {
+                           return std::string(i.param.Lossless ? "Lossless" : "Lossy") + (i.param.Alpha ? "Alpha" : "");
+                         });
 
 // The estimate reads the quantisers back onto libwebp's quality scale; at
 // the estimate the stamped photo comes out near the source's size.
@@ -287,6 +299,37 @@ TEST(WebPContainer, ChunksOfNoKnownKindGoOnlyWithEverything) {
   EXPECT_EQ(FourCCs(ReadFile(dir.filePath("plain-out.webp"))), QStringList{"VP8L"});
 }
 
+// The EXIF thumbnail is made again from the stamped picture, at its size.
+TEST(WebPContainer, ExifThumbnailShowsTheStampedPicture) {
+  QTemporaryDir dir;
+  TWebPContainer source;
+  ASSERT_TRUE(WriteFile(dir.filePath("plain.webp"), FixtureFile({}, SourcePicture(false))));
+  source.LoadFromFile(dir.filePath("plain.webp"));
+  QImage blue(32, 24, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  TExifThumbnail thumbnail;
+  thumbnail.SetData(EncodeJPEG(blue, 90));
+  source.ExifData().SetThumbnail(&thumbnail);
+  TWebPContainer withThumbnail;
+  withThumbnail.SetExifData(source.ExifData());
+  withThumbnail.ExifData().SetThumbnail(&thumbnail);
+  ASSERT_TRUE(WriteFile(dir.filePath("a.webp"), withThumbnail.FileWithPicture(source.Bytes())));
+  source.LoadFromFile(dir.filePath("a.webp"));
+  EXPECT_EQ(source.PreviewsWanted(true), QSize(32, 24));
+  EXPECT_EQ(source.PreviewsWanted(false), QSize());
+
+  QImage red(120, 90, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_NO_FATAL_FAILURE(StampFile(dir.filePath("a.webp"), dir.filePath("out.webp"), 80, true, [red] { return red; }));
+  TWebPContainer out;
+  out.LoadFromFile(dir.filePath("out.webp"));
+  ASSERT_TRUE(out.ExifData().HasThumbnail());
+  const QImage made = out.ExifData().Thumbnail().ToImage();
+  EXPECT_EQ(made.size(), QSize(32, 24));
+  EXPECT_GT(qRed(made.pixel(16, 12)), 200);
+  EXPECT_LT(qBlue(made.pixel(16, 12)), 60);
+}
+
 // Damaged, cut and hostile files: a reason, never a crash.
 TEST(WebPContainer, DamagedFilesGiveTheirReason) {
   const QByteArray good = FixtureFile({}, SourcePicture(false));
@@ -344,7 +387,7 @@ TEST(WebPStamp, RunStampsWhereTheViewerSeesTheCorner) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath("src"));
   ASSERT_TRUE(WriteFile(dir.filePath("settings.conf"), "[Log]\nAutoSave = 0\n"));
-  ASSERT_TRUE(WriteFile(dir.filePath("src/a.webp"), FixtureFile({false, 75, 6}, SourcePicture(false))));
+  ASSERT_TRUE(WriteFile(dir.filePath("src/a.webp"), FixtureFile({false, false, 75, 6}, SourcePicture(false))));
   auto run = [&](const QString& from, const QString& to) {
     QProcess p;
     p.start(program, {"stamp", "--settings", dir.filePath("settings.conf"), from, to, "--position", "top-left",

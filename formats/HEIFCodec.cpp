@@ -1,11 +1,15 @@
 // HEIFCodec: the primary picture through libheif, whole.
 #include "formats/HEIFCodec.h"
 
+#include <QHashFunctions>
 #include <QRgba64>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/JPEGLib.h"
 
@@ -67,6 +71,50 @@ constexpr struct {
   int Quality;
 } kQualityTable[] = {{0.071, 10}, {0.145, 20}, {0.296, 30}, {0.58, 40}, {1.07, 50},
                      {1.55, 60},  {2.06, 70},  {2.86, 80},  {4.18, 90}, {4.6, 95}};
+
+// What the file holds beyond the coded picture is small beside it but for
+// the metadata, which is taken off.
+qint64 CodedBytes(const THEIFFile& file, qint64 fileBytes) {
+  qint64 coded = fileBytes;
+  const int count = heif_image_handle_get_number_of_metadata_blocks(file.Primary(), nullptr);
+  std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
+  heif_image_handle_get_list_of_metadata_block_IDs(file.Primary(), nullptr, ids.data(), count);
+  for (heif_item_id id : ids) coded -= qint64(heif_image_handle_get_metadata_size(file.Primary(), id));
+  return coded - qint64(heif_image_handle_get_raw_color_profile_size(file.Primary()));
+}
+
+// Tiles from all over the picture in one small mosaic (the whole picture
+// when it is small already).
+QImage ProbeSample(const QImage& picture) {
+  constexpr int kTiles = 6, kTile = 96;
+  if (picture.width() <= kTiles * kTile * 2 || picture.height() <= kTiles * kTile * 2) return picture;
+  QImage sample(kTiles * kTile, kTiles * kTile, picture.format());
+  for (int ty = 0; ty < kTiles; ++ty)
+    for (int tx = 0; tx < kTiles; ++tx) {
+      const int x0 = (picture.width() - kTile) * (2 * tx + 1) / (2 * kTiles);
+      const int y0 = (picture.height() - kTile) * (2 * ty + 1) / (2 * kTiles);
+      const int bytes = kTile * picture.depth() / 8;
+      for (int y = 0; y < kTile; ++y)
+        std::memcpy(sample.scanLine(ty * kTile + y) + tx * bytes,
+                    picture.constScanLine(y0 + y) + x0 * picture.depth() / 8, size_t(bytes));
+    }
+  return sample;
+}
+
+// The bytes the sample takes at the quality; 0 when it cannot be encoded.
+qint64 ProbeBytes(const QImage& sample, int bitDepth, bool av1, int quality) {
+  const THEIFPtr<heif_context> context(heif_context_alloc());
+  heif_encoder* made = nullptr;
+  if (!context ||
+      heif_context_get_encoder_for_format(context.get(), av1 ? heif_compression_AV1 : heif_compression_HEVC, &made)
+              .code != heif_error_Ok)
+    return 0;
+  const THEIFPtr<heif_encoder> encoder(made);
+  heif_encoder_set_lossy_quality(made, quality);
+  const THEIFPtr<heif_image> image = HEIFImageOf(sample, bitDepth);
+  if (heif_context_encode_image(context.get(), image.get(), made, nullptr, nullptr).code != heif_error_Ok) return 0;
+  return HEIFFileBytes(context.get()).size();
+}
 
 }  // namespace
 
@@ -155,6 +203,35 @@ int HEIFQualityForBitsPerPixel(double bitsPerPixel) {
   return last.Quality;
 }
 
+double HEIFBitsPerPixelAt(int quality) {
+  const auto& first = kQualityTable[0];
+  if (quality <= first.Quality) return first.BitsPerPixel;
+  for (size_t i = 1; i < std::size(kQualityTable); ++i) {
+    const auto& a = kQualityTable[i - 1];
+    const auto& b = kQualityTable[i];
+    if (quality > b.Quality) continue;
+    const double t = double(quality - a.Quality) / (b.Quality - a.Quality);
+    return a.BitsPerPixel * std::pow(b.BitsPerPixel / a.BitsPerPixel, t);
+  }
+  return kQualityTable[std::size(kQualityTable) - 1].BitsPerPixel;
+}
+
+namespace {
+
+heif_error AppendTo(heif_context*, const void* data, size_t size, void* userdata) {
+  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+}  // namespace
+
+QByteArray HEIFFileBytes(heif_context* context) {
+  QByteArray out;
+  heif_writer writer{1, AppendTo};
+  CheckHEIF(heif_context_write(context, &writer, &out));
+  return out;
+}
+
 QImage THEIFCodec::DecodeWhole(QByteArrayView picture, bool* av1, int* bitDepth) const {
   const THEIFFile file(picture, FPixelLimit);
   const bool alpha = file.HasAlpha();
@@ -188,30 +265,60 @@ qint64 THEIFCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool i
   }
 }
 
+size_t THEIFCodec::KeyOf(QByteArrayView picture) {
+  const qsizetype edge = std::min<qsizetype>(picture.size(), 4096);
+  return qHashMulti(0, picture.size(), QByteArrayView(picture.first(edge)), QByteArrayView(picture.last(edge)));
+}
+
 int THEIFCodec::EstimateQuality(QByteArrayView picture) const {
+  const size_t key = KeyOf(picture);
+  if (FDecoded.Key == key && FDecoded.Quality > 0) return FDecoded.Quality;
   try {
     const THEIFFile file(picture, FPixelLimit);
-    // What the file holds beyond the coded picture is small beside it but
-    // for the metadata, which is taken off.
-    qint64 coded = picture.size();
-    const int count = heif_image_handle_get_number_of_metadata_blocks(file.Primary(), nullptr);
-    std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
-    heif_image_handle_get_list_of_metadata_block_IDs(file.Primary(), nullptr, ids.data(), count);
-    for (heif_item_id id : ids) coded -= qint64(heif_image_handle_get_metadata_size(file.Primary(), id));
-    coded -= qint64(heif_image_handle_get_raw_color_profile_size(file.Primary()));
     const qint64 pixels = qint64(file.Size().width()) * file.Size().height();
-    return HEIFQualityForBitsPerPixel(double(std::max<qint64>(coded, 1)) * 8 / double(pixels));
+    const double target = double(std::max<qint64>(CodedBytes(file, picture.size()), 1)) * 8 / double(pixels);
+    TDecoded decoded;
+    decoded.Raster = DecodeWhole(picture, &decoded.AV1, &decoded.BitDepth);
+    if (decoded.AV1) decoded.BitDepth = 8;
+    // The table holds for pictures of common detail; a sample of this one,
+    // encoded at the guess and once more at the corrected guess, tells how
+    // much more or less its detail costs (and what coding it again costs,
+    // which is less than coding the camera's original).
+    const QImage sample = ProbeSample(decoded.Raster);
+    const double samplePixels = double(sample.width()) * sample.height();
+    int quality = HEIFQualityForBitsPerPixel(target);
+    for (int round = 0; round < 2; ++round) {
+      const qint64 bytes = ProbeBytes(sample, decoded.BitDepth, decoded.AV1, quality);
+      if (bytes <= 0) break;
+      const double detail = double(bytes) * 8 / samplePixels / HEIFBitsPerPixelAt(quality);
+      quality = HEIFQualityForBitsPerPixel(target / detail);
+    }
+    decoded.Quality = quality;
+    decoded.Key = key;
+    FDecoded = std::move(decoded);
+    return quality;
   } catch (const std::exception&) {
     return 0;
   }
 }
 
-void THEIFCodec::Check(const QByteArray& picture) { DecodeWhole(picture); }
+QImage THEIFCodec::TakeDecoded(QByteArrayView picture, bool* av1, int* bitDepth) {
+  if (FDecoded.Raster.isNull() || FDecoded.Key != KeyOf(picture)) return DecodeWhole(picture, av1, bitDepth);
+  *av1 = FDecoded.AV1;
+  *bitDepth = FDecoded.BitDepth;
+  return std::exchange(FDecoded.Raster, QImage());  // decoded for the estimate just now
+}
+
+void THEIFCodec::Check(const QByteArray& picture) {
+  bool av1 = false;
+  int bitDepth = 8;
+  TakeDecoded(picture, &av1, &bitDepth);
+}
 
 void THEIFCodec::Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) {
   Q_UNUSED(optimize);
   FPicture = QImage();
-  QImage raster = DecodeWhole(picture, &FAV1, &FBitDepth);
+  QImage raster = TakeDecoded(picture, &FAV1, &FBitDepth);
   // The AV1 encoder here stops the program on deeper 4:2:0 pictures.
   if (FAV1) FBitDepth = 8;
   draw(raster, 0);
@@ -220,7 +327,9 @@ void THEIFCodec::Transcode(const QByteArray& picture, int quality, bool optimize
 }
 
 void THEIFCodec::Decode(const QByteArray& picture, QImage& raster) {
-  raster = DecodeWhole(picture);
+  bool av1 = false;
+  int bitDepth = 8;
+  raster = TakeDecoded(picture, &av1, &bitDepth);
   if (raster.depth() > 32) raster.convertTo(raster.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 

@@ -70,11 +70,6 @@ QByteArray ProfileOf(const heif_color_profile_nclx& nclx) {
   return MakeRGBProfile(PrimariesOf(nclx), curve);
 }
 
-heif_error AppendTo(heif_context*, const void* data, size_t size, void* userdata) {
-  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
 // Throws EPictureEncodeError with the library's reason.
 void CheckEncode(const heif_error& error) {
   try {
@@ -138,8 +133,9 @@ void THEIFContainer::ReadMetadata() {
     CheckHEIF(heif_image_handle_get_raw_color_profile(primary, FICC.data()));
   }
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code == heif_error_Ok && nclx) {
-    const THEIFPtr<heif_color_profile_nclx> held(nclx);
+  const heif_error nclxRead = heif_image_handle_get_nclx_color_profile(primary, &nclx);
+  const THEIFPtr<heif_color_profile_nclx> held(nclx);  // given even with some errors
+  if (nclxRead.code == heif_error_Ok && nclx) {
     FCode = THEIFColorCode{int(nclx->color_primaries), int(nclx->transfer_characteristics),
                            int(nclx->matrix_coefficients), nclx->full_range_flag != 0};
     FCodeProfile = ProfileOf(*nclx);
@@ -239,10 +235,11 @@ QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
                                               &thumbnail));
     heif_image_handle_release(thumbnail);
   }
-  QByteArray out;
-  heif_writer writer{1, AppendTo};
-  CheckEncode(heif_context_write(context.get(), &writer, &out));
-  return out;
+  try {
+    return HEIFFileBytes(context.get());
+  } catch (const std::runtime_error& e) {
+    throw EPictureEncodeError(e.what());
+  }
 }
 
 std::unique_ptr<TSafeFile> THEIFContainer::WriteWithPicture(const QString& fileName, const IPictureCodec& codec,

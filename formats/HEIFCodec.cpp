@@ -3,6 +3,7 @@
 
 #include <QHashFunctions>
 #include <QRgba64>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,101 @@ QImage RasterOf(const heif_image* image, bool alpha) {
     for (int x = 0; x < width; ++x, in += channels) out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
   }
   return raster;
+}
+
+// Reads the bits of an HEVC parameter set, its emulation prevention bytes
+// taken out; past the end every read fails.
+class TBitReader {
+ public:
+  explicit TBitReader(QByteArrayView nal) {
+    for (qsizetype i = 0, zeros = 0; i < nal.size(); ++i) {
+      const uchar b = uchar(nal[i]);
+      if (zeros >= 2 && b == 3) {
+        zeros = 0;
+        continue;
+      }
+      zeros = b == 0 ? zeros + 1 : 0;
+      FBytes.append(char(b));
+    }
+  }
+  bool Ok() const { return FOk; }
+  quint32 Bits(int count) {
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i) {
+      if (FBit >= quint64(FBytes.size()) * 8) {
+        FOk = false;
+        return 0;
+      }
+      value = (value << 1) | ((uchar(FBytes[qsizetype(FBit / 8)]) >> (7 - FBit % 8)) & 1);
+      ++FBit;
+    }
+    return value;
+  }
+  void Skip(int count) {
+    for (; count > 16; count -= 16) Bits(16);
+    Bits(count);
+  }
+  quint32 Golomb() {
+    int zeros = 0;
+    while (FOk && Bits(1) == 0)
+      if (++zeros > 31) FOk = false;
+    return FOk ? ((1u << zeros) - 1) + Bits(zeros) : 0;
+  }
+
+ private:
+  QByteArray FBytes;
+  quint64 FBit = 0;
+  bool FOk = true;
+};
+
+// The picture size an HEVC sequence parameter set declares (empty when it
+// cannot be read): what the decoder allocates its frames by, whatever the
+// file's boxes say.
+QSize SequenceSize(QByteArrayView nal) {
+  TBitReader in(nal);
+  in.Skip(16 + 4);  // NAL header, video parameter set
+  const int subLayers = int(in.Bits(3));
+  in.Skip(1 + 96);  // the general profile, tier and level
+  bool profile[8] = {}, level[8] = {};
+  for (int i = 0; i < subLayers; ++i) {
+    profile[i] = in.Bits(1);
+    level[i] = in.Bits(1);
+  }
+  if (subLayers > 0) in.Skip(2 * (8 - subLayers));
+  for (int i = 0; i < subLayers; ++i) in.Skip((profile[i] ? 88 : 0) + (level[i] ? 8 : 0));
+  in.Golomb();
+  if (in.Golomb() == 3) in.Skip(1);
+  const quint32 width = in.Golomb(), height = in.Golomb();
+  if (!in.Ok() || width > 1u << 20 || height > 1u << 20) return in.Ok() ? QSize(1 << 20, 1 << 20) : QSize();
+  return QSize(int(width), int(height));
+}
+
+// The largest picture any hvcC box of the file declares in its sequence
+// parameter sets, in pixels.
+qint64 LargestSequence(QByteArrayView bytes) {
+  qint64 largest = 0;
+  for (qsizetype at = bytes.indexOf("hvcC"); at >= 4; at = bytes.indexOf("hvcC", at + 4)) {
+    const qsizetype end = std::min<qsizetype>(bytes.size(), at - 4 + qFromBigEndian<quint32>(bytes.data() + at - 4));
+    qsizetype p = at + 4 + 22;  // the configuration's fixed fields
+    if (p >= end) continue;
+    int arrays = uchar(bytes[p++]);
+    for (; arrays > 0 && p + 3 <= end; --arrays) {
+      const int type = uchar(bytes[p]) & 0x3F;
+      int units = qFromBigEndian<quint16>(bytes.data() + p + 1);
+      p += 3;
+      for (; units > 0 && p + 2 <= end; --units) {
+        const qsizetype length = qFromBigEndian<quint16>(bytes.data() + p);
+        p += 2;
+        if (p + length > end) break;
+        if (type == 33) {
+          const QSize size = SequenceSize(bytes.sliced(p, length));
+          largest = std::max(largest, qint64(size.width()) * size.height());
+        }
+        p += length;
+      }
+    }
+  }
+  return largest;
 }
 
 // Bits per pixel of pictures x265 coded at qualities 10, 20, ... 90 and 95
@@ -238,6 +334,8 @@ QImage THEIFCodec::DecodeWhole(QByteArrayView picture, bool* av1, int* bitDepth)
   const bool deep = file.BitDepth() > 8;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+  // The decoder sizes its frames by the coded stream, not by the boxes checked so far.
+  if (LargestSequence(picture) > LimitOr(FPixelLimit)) throw std::runtime_error("picture too large to decode");
   // The rotation, mirroring and crop are applied: the picture as a viewer shows it.
   heif_image* decoded = nullptr;
   CheckHEIF(heif_decode_image(file.Primary(), &decoded, heif_colorspace_RGB, chroma, nullptr));

@@ -13,6 +13,7 @@
 #include "metadata/MetadataFile.h"
 #include "metadata/XMPUtils.h"
 #include "platform/ColorProfile.h"
+#include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -178,6 +179,16 @@ void THEIFContainer::CarryFrom(const IPictureContainer& source, bool everything)
   if (everything) FThumbnailSide = heif->FThumbnailSide;
 }
 
+// An EXIF thumbnail is drawn again from the stamped picture at its own size,
+// so that it never shows the photo without its stamp.
+void THEIFContainer::RemakeExifThumbnail(const QImage& picture) {
+  if (!FExif.HasThumbnail() || FExif.Thumbnail().Empty()) return;
+  const QSize size(FExif.Thumbnail().Width(), FExif.Thumbnail().Height());
+  if (size.isEmpty()) return;
+  const QImage reduced = picture.scaled(size * 4, Qt::KeepAspectRatio, Qt::FastTransformation);
+  FExif.Thumbnail().Assign(ScaledPreview(reduced.convertToFormat(QImage::Format_RGB32), size));
+}
+
 QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
   if (codec.Picture().isNull()) throw EPictureEncodeError("no picture to write");
   const THEIFPtr<heif_context> context(heif_context_alloc());
@@ -221,8 +232,8 @@ QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
   CheckEncode(heif_context_encode_image(context.get(), image.get(), made, options.get(), &primary));
   const THEIFPtr<heif_image_handle> handle(primary);
   if (!FExif.Empty()) {
-    // The HEIF thumbnail is the file's own; an EXIF one would show the unstamped picture.
-    const QByteArray block = FExif.SaveToBlock(false);
+    RemakeExifThumbnail(codec.Picture());
+    const QByteArray block = FExif.SaveToBlock(true);
     CheckEncode(heif_context_add_exif_metadata(context.get(), primary, block.constData(), int(block.size())));
   }
   if (!XMPPacket().Empty()) {

@@ -52,7 +52,7 @@ QByteArray ExifBlock() {
   TExifData exif;
   exif.LoadFromJPEG(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"));
   exif.SetOrientation(toRightTop);  // as phones write it beside their irot
-  return exif.SaveToBlock(false);
+  return exif.SaveToBlock(true);    // with its thumbnail
 }
 
 const QByteArray kXMP =
@@ -154,6 +154,7 @@ class HEIFFormatTest : public ::testing::Test {
     });
     THEIFContainer out;
     if (!in.ExifData().Empty()) out.SetExifData(in.ExifData());
+    if (in.ExifData().HasThumbnail()) out.ExifData().SetThumbnail(&in.ExifData().Thumbnail());
     if (!in.XMPPacket().Empty()) out.SetXMPPacket(in.XMPPacket());
     out.CarryFrom(in, true);
     if (ProfileColorSpace(in.ICCProfile()) == psRGB) out.SetICCProfile(in.ICCProfile());
@@ -239,6 +240,15 @@ TEST_F(HEIFFormatTest, RotatedPhotoIsStampedWhereTheViewerShowsItsCornerAndKeeps
   }
   EXPECT_EQ(before.value("IFD0:Orientation").toInt(), 6);
   EXPECT_EQ(after.value("IFD0:Orientation").toInt(1), 1);
+  // The EXIF thumbnail is drawn again: it shows the stamp.
+  QByteArray thumbnail;
+  RunTool("exiftool", {"-b", "-ThumbnailImage", output}, &thumbnail);
+  const QImage small = QImage::fromData(thumbnail);
+  ASSERT_FALSE(small.isNull());
+  int stamped = 0;
+  for (int y = small.height() / 2; y < small.height(); ++y)
+    for (int x = small.width() / 2; x < small.width(); ++x) stamped += NearStamp(small.pixel(x, y)) ? 1 : 0;
+  EXPECT_GT(stamped, 0);
 }
 
 TEST_F(HEIFFormatTest, DeepPicturesStayDeepAndAlphaIsKept) {
@@ -371,12 +381,24 @@ TEST_F(HEIFFormatTest, DamagedOrCutFilesGiveTheirReason) {
   EXPECT_TRUE(row.IsWhole(whole));
 }
 
+// By its boxes, or by the coded stream when the boxes claim a small picture.
 TEST_F(HEIFFormatTest, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
-  THEIFCodec codec;
-  codec.SetPixelLimit(kWidth * kHeight - 1);
-  QImage raster;
-  EXPECT_THROW(codec.Decode(MakeHEIF({}), raster), std::runtime_error);
-  EXPECT_TRUE(raster.isNull());
+  const QByteArray photo = MakeHEIF({});
+  QByteArray forged = photo;
+  const qsizetype ispe = forged.indexOf("ispe");
+  ASSERT_GT(ispe, 0);
+  forged.replace(ispe + 8, 8, QByteArray("\0\0\0\x10\0\0\0\x10", 8));  // 16 x 16
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+  } cases[] = {{"too large", photo}, {"forged size", forged}};
+  for (const auto& c : cases) {
+    THEIFCodec codec;
+    codec.SetPixelLimit(kWidth * kHeight / 2);
+    QImage raster;
+    EXPECT_THROW(codec.Decode(c.Bytes, raster), std::runtime_error) << c.Name;
+    EXPECT_TRUE(raster.isNull()) << c.Name;
+  }
 }
 
 }  // namespace

@@ -159,6 +159,142 @@ qint64 LargestSequence(QByteArrayView bytes) {
   return largest;
 }
 
+// Big-endian fields read in turn; past the end every read fails and gives 0.
+class TFields {
+ public:
+  explicit TFields(QByteArrayView data, qsizetype at = 0) : FData(data), FAt(at) {}
+  bool Ok() const { return FOk; }
+  qsizetype At() const { return FAt; }
+  quint64 Read(int bytes) {
+    if (bytes < 0 || bytes > 8 || FAt + bytes > FData.size()) {
+      FOk = false;
+      return 0;
+    }
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | uchar(FData[FAt++]);
+    return value;
+  }
+
+ private:
+  QByteArrayView FData;
+  qsizetype FAt;
+  bool FOk = true;
+};
+
+struct TBox {
+  QByteArrayView Type, Body;
+  qsizetype BodyAt = 0;  // in the data the box was read from
+};
+
+std::vector<TBox> BoxesIn(QByteArrayView data) {
+  std::vector<TBox> boxes;
+  for (qsizetype at = 0; at + 8 <= data.size() && boxes.size() < 4096;) {
+    TFields f(data, at);
+    quint64 size = f.Read(4);
+    f.Read(4);
+    if (size == 1) size = f.Read(8);
+    if (size == 0) size = quint64(data.size() - at);
+    const qsizetype header = f.At() - at;
+    if (!f.Ok() || size < quint64(header) || size > quint64(data.size() - at)) break;
+    boxes.push_back({data.sliced(at + 4, 4), data.sliced(f.At(), qsizetype(size) - header), f.At()});
+    at += qsizetype(size);
+  }
+  return boxes;
+}
+
+const TBox* Find(const std::vector<TBox>& boxes, const char* type) {
+  for (const TBox& box : boxes)
+    if (box.Type == QByteArrayView(type, 4)) return &box;
+  return nullptr;
+}
+
+// The ids of the items that are derived pictures (grids, overlays): the
+// library makes their canvas as large as their own data says.
+struct TDerived {
+  quint32 Id;
+  bool Grid;  // else an overlay
+};
+
+std::vector<TDerived> DerivedItems(const TBox& iinf) {
+  std::vector<TDerived> ids;
+  const int version = iinf.Body.isEmpty() ? 0 : uchar(iinf.Body[0]);
+  const qsizetype entries = 4 + (version == 0 ? 2 : 4);
+  if (iinf.Body.size() < entries) return ids;
+  for (const TBox& infe : BoxesIn(iinf.Body.sliced(entries))) {
+    if (infe.Type != "infe" || infe.Body.isEmpty()) continue;
+    TFields f(infe.Body);
+    const int v = int(f.Read(1));
+    f.Read(3);
+    if (v < 2) continue;
+    const quint32 id = quint32(f.Read(v == 2 ? 2 : 4));
+    f.Read(2);
+    const quint64 type = f.Read(4);
+    if (f.Ok() && (type == 0x67726964 /* grid */ || type == 0x696F766C /* iovl */))
+      ids.push_back({id, type == 0x67726964});
+  }
+  return ids;
+}
+
+// Where each item's data begins: in the file (construction 0) or in the idat box (1).
+struct TItemStart {
+  quint32 Id = 0;
+  int Construction = 0;
+  quint64 Offset = 0;
+};
+
+std::vector<TItemStart> ItemStarts(const TBox& iloc) {
+  std::vector<TItemStart> starts;
+  TFields f(iloc.Body);
+  const int version = int(f.Read(1));
+  f.Read(3);
+  const int sizes = int(f.Read(1)), more = int(f.Read(1));
+  const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
+  const int indexSize = version >= 1 ? more & 15 : 0;
+  const quint64 count = f.Read(version < 2 ? 2 : 4);
+  for (quint64 i = 0; i < count && f.Ok() && starts.size() < 4096; ++i) {
+    TItemStart start;
+    start.Id = quint32(f.Read(version < 2 ? 2 : 4));
+    if (version >= 1) start.Construction = int(f.Read(2) & 15);
+    f.Read(2);
+    const quint64 base = f.Read(baseSize);
+    const quint64 extents = f.Read(2);
+    for (quint64 e = 0; e < extents && f.Ok(); ++e) {
+      f.Read(indexSize);
+      const quint64 offset = f.Read(offsetSize);
+      f.Read(lengthSize);
+      if (e == 0) start.Offset = base + offset;
+    }
+    if (f.Ok()) starts.push_back(start);
+  }
+  return starts;
+}
+
+// The largest canvas a grid or overlay item of the file declares, in pixels.
+qint64 LargestCanvas(QByteArrayView bytes) {
+  const TBox* meta = Find(BoxesIn(bytes), "meta");
+  if (!meta || meta->Body.size() < 4) return 0;
+  const std::vector<TBox> boxes = BoxesIn(meta->Body.sliced(4));
+  const TBox* iinf = Find(boxes, "iinf");
+  const TBox* iloc = Find(boxes, "iloc");
+  const TBox* idat = Find(boxes, "idat");
+  if (!iinf || !iloc) return 0;
+  const std::vector<TDerived> derived = DerivedItems(*iinf);
+  qint64 largest = 0;
+  for (const TItemStart& start : ItemStarts(*iloc)) {
+    const auto item = std::find_if(derived.begin(), derived.end(), [&](const TDerived& d) { return d.Id == start.Id; });
+    if (item == derived.end()) continue;
+    const QByteArrayView data = start.Construction == 1 ? (idat ? idat->Body : QByteArrayView()) : bytes;
+    if (start.Construction > 1 || start.Offset >= quint64(data.size())) continue;
+    TFields f(data, qsizetype(start.Offset));
+    f.Read(1);
+    const bool wide = f.Read(1) & 1;
+    f.Read(item->Grid ? 2 : 8);  // a grid's rows and columns, an overlay's fill colour
+    const quint64 width = f.Read(wide ? 4 : 2), height = f.Read(wide ? 4 : 2);
+    if (f.Ok()) largest = std::max(largest, qint64(std::min<quint64>(width * height, quint64(1) << 62)));
+  }
+  return largest;
+}
+
 // Bits per pixel of pictures x265 coded at qualities 10, 20, ... 90 and 95
 // through the library: the geometric mean over camera photos of several
 // kinds (fine detail needs up to twice these, smooth scenes half).
@@ -334,8 +470,10 @@ QImage THEIFCodec::DecodeWhole(QByteArrayView picture, bool* av1, int* bitDepth)
   const bool deep = file.BitDepth() > 8;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-  // The decoder sizes its frames by the coded stream, not by the boxes checked so far.
-  if (LargestSequence(picture) > LimitOr(FPixelLimit)) throw std::runtime_error("picture too large to decode");
+  // The decoders size their frames by the coded stream, and grids and
+  // overlays their canvas by their own data, not by the boxes checked so far.
+  if (std::max(LargestSequence(picture), LargestCanvas(picture)) > LimitOr(FPixelLimit))
+    throw std::runtime_error("picture too large to decode");
   // The rotation, mirroring and crop are applied: the picture as a viewer shows it.
   heif_image* decoded = nullptr;
   CheckHEIF(heif_decode_image(file.Primary(), &decoded, heif_colorspace_RGB, chroma, nullptr));

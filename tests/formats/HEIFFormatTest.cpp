@@ -381,17 +381,20 @@ TEST_F(HEIFFormatTest, DamagedOrCutFilesGiveTheirReason) {
   EXPECT_TRUE(row.IsWhole(whole));
 }
 
-// By its boxes, or by the coded stream when the boxes claim a small picture.
+// By its boxes, or by the coded stream or an overlay's canvas when the boxes
+// claim a small picture.
 TEST_F(HEIFFormatTest, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
   const QByteArray photo = MakeHEIF({});
   QByteArray forged = photo;
   const qsizetype ispe = forged.indexOf("ispe");
   ASSERT_GT(ispe, 0);
   forged.replace(ispe + 8, 8, QByteArray("\0\0\0\x10\0\0\0\x10", 8));  // 16 x 16
+  QFile overlay(CORVALEN_TEST_DATA "/overlay-huge-canvas.heic");       // 100 x 68, its overlay 47466 x 10736
+  ASSERT_TRUE(overlay.open(QIODevice::ReadOnly));
   const struct {
     const char* Name;
     QByteArray Bytes;
-  } cases[] = {{"too large", photo}, {"forged size", forged}};
+  } cases[] = {{"too large", photo}, {"forged size", forged}, {"overlay canvas", overlay.readAll()}};
   for (const auto& c : cases) {
     THEIFCodec codec;
     codec.SetPixelLimit(kWidth * kHeight / 2);

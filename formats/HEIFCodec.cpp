@@ -131,7 +131,7 @@ QSize SequenceSize(QByteArrayView nal) {
   return QSize(int(width), int(height));
 }
 
-// The largest picture any hvcC box of the file declares in its sequence
+// The largest picture any hvcC box of the data declares in its sequence
 // parameter sets, in pixels.
 qint64 LargestSequence(QByteArrayView bytes) {
   qint64 largest = 0;
@@ -271,7 +271,8 @@ std::vector<TItemStart> ItemStarts(const TBox& iloc) {
 
 // The largest canvas a grid or overlay item of the file declares, in pixels.
 qint64 LargestCanvas(QByteArrayView bytes) {
-  const TBox* meta = Find(BoxesIn(bytes), "meta");
+  const std::vector<TBox> top = BoxesIn(bytes);
+  const TBox* meta = Find(top, "meta");
   if (!meta || meta->Body.size() < 4) return 0;
   const std::vector<TBox> boxes = BoxesIn(meta->Body.sliced(4));
   const TBox* iinf = Find(boxes, "iinf");
@@ -293,6 +294,15 @@ qint64 LargestCanvas(QByteArrayView bytes) {
     if (f.Ok()) largest = std::max(largest, qint64(std::min<quint64>(width * height, quint64(1) << 62)));
   }
   return largest;
+}
+
+// The largest picture the decoders may be made to allocate: by the sequence
+// parameter sets of the item properties (in the meta box, never the coded
+// data, where the same letters may turn up by chance) and by the canvases.
+qint64 LargestDeclared(QByteArrayView bytes) {
+  const std::vector<TBox> top = BoxesIn(bytes);
+  const TBox* meta = Find(top, "meta");
+  return std::max(meta ? LargestSequence(meta->Body) : 0, LargestCanvas(bytes));
 }
 
 // Bits per pixel of pictures x265 coded at qualities 10, 20, ... 90 and 95
@@ -335,6 +345,7 @@ QImage ProbeSample(const QImage& picture) {
 
 // The bytes the sample takes at the quality; 0 when it cannot be encoded.
 qint64 ProbeBytes(const QImage& sample, int bitDepth, bool av1, int quality) {
+  UseHEIFLibrary();
   const THEIFPtr<heif_context> context(heif_context_alloc());
   heif_encoder* made = nullptr;
   if (!context ||
@@ -350,6 +361,11 @@ qint64 ProbeBytes(const QImage& sample, int bitDepth, bool av1, int quality) {
 
 }  // namespace
 
+void UseHEIFLibrary() {
+  static const bool ready = [] { return heif_init(nullptr).code == heif_error_Ok; }();
+  Q_UNUSED(ready);
+}
+
 void CheckHEIF(const heif_error& error) {
   if (error.code == heif_error_Ok) return;
   if (error.code == heif_error_Memory_allocation_error && error.subcode != heif_suberror_Security_limit_exceeded)
@@ -358,7 +374,7 @@ void CheckHEIF(const heif_error& error) {
   throw std::runtime_error(message.isEmpty() ? "damaged HEIF file" : message.toLower().toStdString());
 }
 
-THEIFFile::THEIFFile(QByteArrayView bytes, qint64 maxPixels) : FContext(heif_context_alloc()) {
+THEIFFile::THEIFFile(QByteArrayView bytes, qint64 maxPixels) : FContext((UseHEIFLibrary(), heif_context_alloc())) {
   if (!FContext) throw std::bad_alloc();
   heif_context_set_maximum_image_size_limit(FContext.get(), int(std::min<qint64>(LimitOr(maxPixels), kMaxSide)));
   CheckHEIF(heif_context_read_from_memory_without_copy(FContext.get(), bytes.data(), size_t(bytes.size()), nullptr));
@@ -472,8 +488,7 @@ QImage THEIFCodec::DecodeWhole(QByteArrayView picture, bool* av1, int* bitDepth)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   // The decoders size their frames by the coded stream, and grids and
   // overlays their canvas by their own data, not by the boxes checked so far.
-  if (std::max(LargestSequence(picture), LargestCanvas(picture)) > LimitOr(FPixelLimit))
-    throw std::runtime_error("picture too large to decode");
+  if (LargestDeclared(picture) > LimitOr(FPixelLimit)) throw std::runtime_error("picture too large to decode");
   // The rotation, mirroring and crop are applied: the picture as a viewer shows it.
   heif_image* decoded = nullptr;
   CheckHEIF(heif_decode_image(file.Primary(), &decoded, heif_colorspace_RGB, chroma, nullptr));

@@ -21,6 +21,10 @@ struct THEIFFree {
 template <class T>
 using THEIFPtr = std::unique_ptr<T, THEIFFree>;
 
+// Registers the library's coders once for the whole program (workers start
+// coding at the same time); every use of the library comes after it.
+void UseHEIFLibrary();
+
 // Throws the library's reason when it answers an error.
 void CheckHEIF(const heif_error& error);
 

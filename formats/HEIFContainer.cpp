@@ -191,6 +191,7 @@ void THEIFContainer::RemakeExifThumbnail(const QImage& picture) {
 
 QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
   if (codec.Picture().isNull()) throw EPictureEncodeError("no picture to write");
+  UseHEIFLibrary();
   const THEIFPtr<heif_context> context(heif_context_alloc());
   if (!context) throw std::bad_alloc();
   heif_encoder* made = nullptr;

@@ -22,6 +22,10 @@ constexpr qint64 kPixelLimit = qint64(1) << 20;
 
 }  // namespace
 
+// The AV1 decoder keeps a few bytes on some of its error paths: its own, not
+// this program's, which stays checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -29,8 +29,8 @@ const QRgb kStamp = qRgb(255, 0, 255);
 
 struct TFixture {
   int BitDepth = 8;
-  bool Metadata = false;  // EXIF (Model, DateTimeOriginal, GPS, orientation 6), XMP
-  bool Rotated = false;   // an irot of 90 degrees clockwise
+  bool Metadata = false;                                   // EXIF (Model, DateTimeOriginal, GPS, orientation 6), XMP
+  heif_orientation Orientation = heif_orientation_normal;  // written as irot and imir
   bool ICC = false;
   bool DisplayP3 = false;  // nclx
   bool Thumbnail = false;
@@ -92,7 +92,7 @@ QByteArray MakeHEIF(const TFixture& f) {
     const QByteArray icc = SRGBProfile();
     heif_image_set_raw_color_profile(image.get(), "prof", icc.constData(), size_t(icc.size()));
   }
-  if (f.Rotated) options->image_orientation = heif_orientation_rotate_90_cw;
+  options->image_orientation = f.Orientation;
   heif_image_handle* handle = nullptr;
   Ok(heif_context_encode_image(context.get(), image.get(), encoder, options, &handle));
   if (f.Thumbnail) {
@@ -206,7 +206,8 @@ TEST_F(HEIFFormatTest, SniffTellsHEIFByItsBrandsAndLeavesVideosAlone) {
 // A phone's photo: stored on its side with an irot, EXIF orientation 6 beside it.
 TEST_F(HEIFFormatTest, RotatedPhotoIsStampedWhereTheViewerShowsItsCornerAndKeepsItsMetadata) {
   TFixture f;
-  f.Metadata = f.Rotated = f.ICC = f.Thumbnail = true;
+  f.Metadata = f.ICC = f.Thumbnail = true;
+  f.Orientation = heif_orientation_rotate_90_cw;
   const QString source = Save("phone.heic", MakeHEIF(f));
   THEIFContainer in;
   in.LoadFromFile(source);
@@ -249,6 +250,25 @@ TEST_F(HEIFFormatTest, RotatedPhotoIsStampedWhereTheViewerShowsItsCornerAndKeeps
   for (int y = small.height() / 2; y < small.height(); ++y)
     for (int x = small.width() / 2; x < small.width(); ++x) stamped += NearStamp(small.pixel(x, y)) ? 1 : 0;
   EXPECT_GT(stamped, 0);
+}
+
+// Every turn and mirror the boxes can say: the stamp goes where the viewer
+// shows the bottom right corner, and the output is shown so too.
+TEST_F(HEIFFormatTest, EveryTransformIsAppliedOnceAndOnlyOnce) {
+  if (!Have("heif-convert")) GTEST_SKIP() << "heif-convert missing";
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    TFixture f;
+    f.Orientation = heif_orientation(orientation);
+    const QString source = Save(QStringLiteral("turned-%1.heic").arg(orientation), MakeHEIF(f));
+    const QSize shownSize = orientation >= 5 ? QSize(kHeight, kWidth) : QSize(kWidth, kHeight);
+    QSize drawnOn;
+    const QImage shown = Shown(Stamp(source, &drawnOn));
+    EXPECT_EQ(drawnOn, shownSize) << orientation;
+    ASSERT_EQ(shown.size(), shownSize) << orientation;
+    EXPECT_TRUE(NearStamp(shown.pixel(shown.width() - 30, shown.height() - 24))) << orientation;
+    for (QPoint other : {QPoint(30, 24), QPoint(shown.width() - 30, 24), QPoint(30, shown.height() - 24)})
+      EXPECT_FALSE(NearStamp(shown.pixel(other))) << orientation;
+  }
 }
 
 TEST_F(HEIFFormatTest, DeepPicturesStayDeepAndAlphaIsKept) {

@@ -122,12 +122,18 @@ void THEIFContainer::ReadMetadata() {
     FExif.LoadFromStream(in);
     break;
   }
-  // The picture is decoded turned already: as stored is how it is shown.
-  if (FExif.Orientation() != toUndefined && FExif.Orientation() != toTopLeft) FExif.SetOrientation(toTopLeft);
   for (heif_item_id id : ids) {
     if (QByteArray(heif_image_handle_get_metadata_content_type(primary, id)) != "application/rdf+xml") continue;
     XMPPacket().LoadFromBytes(MetadataItem(primary, id));
     break;
+  }
+  // The picture is decoded turned already: as stored is how it is shown
+  // (in the XMP copy too, where there is a packet to hold it).
+  if (FExif.Orientation() != toUndefined && FExif.Orientation() != toTopLeft) {
+    if (XMPPacket().Empty())
+      FExif.Sections(esGeneral).SetWordValue(ttOrientation, 0, quint16(toTopLeft));
+    else
+      FExif.SetOrientation(toTopLeft);
   }
   if (const size_t size = heif_image_handle_get_raw_color_profile_size(primary); size > 0) {
     FICC.resize(qsizetype(size));

@@ -58,7 +58,8 @@ QByteArray ExifBlock() {
 const QByteArray kXMP =
     "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
     "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator><rdf:Seq><rdf:li>Ana Lima</rdf:li></rdf:Seq>"
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+    "tiff:Orientation=\"6\"><dc:creator><rdf:Seq><rdf:li>Ana Lima</rdf:li></rdf:Seq>"
     "</dc:creator></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 
 heif_error Append(heif_context*, const void* data, size_t size, void* out) {
@@ -241,6 +242,8 @@ TEST_F(HEIFFormatTest, RotatedPhotoIsStampedWhereTheViewerShowsItsCornerAndKeeps
   }
   EXPECT_EQ(before.value("IFD0:Orientation").toInt(), 6);
   EXPECT_EQ(after.value("IFD0:Orientation").toInt(1), 1);
+  EXPECT_EQ(before.value("XMP-tiff:Orientation").toInt(), 6);
+  EXPECT_EQ(after.value("XMP-tiff:Orientation").toInt(1), 1);
   // The EXIF thumbnail is drawn again: it shows the stamp.
   QByteArray thumbnail;
   RunTool("exiftool", {"-b", "-ThumbnailImage", output}, &thumbnail);

@@ -21,6 +21,10 @@ struct THEIFFree {
 template <class T>
 using THEIFPtr = std::unique_ptr<T, THEIFFree>;
 
+// Registers the library's coders once for the whole program (workers start
+// coding at the same time); every use of the library comes after it.
+void UseHEIFLibrary();
+
 // Throws the library's reason when it answers an error.
 void CheckHEIF(const heif_error& error);
 
@@ -43,6 +47,9 @@ class THEIFFile {
   THEIFPtr<heif_image_handle> FPrimary;
   bool FAV1 = false;
 };
+
+// The context written out as a file.
+QByteArray HEIFFileBytes(heif_context* context);
 
 // The raster as the library's picture: 8 bits per channel from 32-bit
 // rasters, bitDepth (10 or 12) from 64-bit ones; alpha where the raster has it.
@@ -76,14 +83,26 @@ class THEIFCodec final : public IPictureCodec {
 
  private:
   QImage DecodeWhole(QByteArrayView picture, bool* av1 = nullptr, int* bitDepth = nullptr) const;
+  // The picture decoded for the estimate, kept for the transcode that follows.
+  struct TDecoded {
+    QImage Raster;
+    bool AV1 = false;
+    int BitDepth = 8;
+    int Quality = 0;  // the estimate
+    size_t Key = 0;
+  };
+  static size_t KeyOf(QByteArrayView picture);
+  QImage TakeDecoded(QByteArrayView picture, bool* av1, int* bitDepth);
 
   QImage FPicture;
   int FQuality = 0;
   int FBitDepth = 8;
   bool FAV1 = false;
   qint64 FPixelLimit = 0;
+  mutable TDecoded FDecoded;
 };
 
 // The quality (1..100) whose encoding gives about the bits per pixel a
-// picture has; 0 for none.
+// picture of common detail has; 0 for none. And the other way round.
 int HEIFQualityForBitsPerPixel(double bitsPerPixel);
+double HEIFBitsPerPixelAt(int quality);

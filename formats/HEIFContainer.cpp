@@ -13,6 +13,7 @@
 #include "metadata/MetadataFile.h"
 #include "metadata/XMPUtils.h"
 #include "platform/ColorProfile.h"
+#include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -70,11 +71,6 @@ QByteArray ProfileOf(const heif_color_profile_nclx& nclx) {
   return MakeRGBProfile(PrimariesOf(nclx), curve);
 }
 
-heif_error AppendTo(heif_context*, const void* data, size_t size, void* userdata) {
-  static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
 // Throws EPictureEncodeError with the library's reason.
 void CheckEncode(const heif_error& error) {
   try {
@@ -126,20 +122,27 @@ void THEIFContainer::ReadMetadata() {
     FExif.LoadFromStream(in);
     break;
   }
-  // The picture is decoded turned already: as stored is how it is shown.
-  if (FExif.Orientation() != toUndefined && FExif.Orientation() != toTopLeft) FExif.SetOrientation(toTopLeft);
   for (heif_item_id id : ids) {
     if (QByteArray(heif_image_handle_get_metadata_content_type(primary, id)) != "application/rdf+xml") continue;
     XMPPacket().LoadFromBytes(MetadataItem(primary, id));
     break;
+  }
+  // The picture is decoded turned already: as stored is how it is shown
+  // (in the XMP copy too, where there is a packet to hold it).
+  if (FExif.Orientation() != toUndefined && FExif.Orientation() != toTopLeft) {
+    if (XMPPacket().Empty())
+      FExif.Sections(esGeneral).SetWordValue(ttOrientation, 0, quint16(toTopLeft));
+    else
+      FExif.SetOrientation(toTopLeft);
   }
   if (const size_t size = heif_image_handle_get_raw_color_profile_size(primary); size > 0) {
     FICC.resize(qsizetype(size));
     CheckHEIF(heif_image_handle_get_raw_color_profile(primary, FICC.data()));
   }
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code == heif_error_Ok && nclx) {
-    const THEIFPtr<heif_color_profile_nclx> held(nclx);
+  const heif_error nclxRead = heif_image_handle_get_nclx_color_profile(primary, &nclx);
+  const THEIFPtr<heif_color_profile_nclx> held(nclx);  // given even with some errors
+  if (nclxRead.code == heif_error_Ok && nclx) {
     FCode = THEIFColorCode{int(nclx->color_primaries), int(nclx->transfer_characteristics),
                            int(nclx->matrix_coefficients), nclx->full_range_flag != 0};
     FCodeProfile = ProfileOf(*nclx);
@@ -182,8 +185,19 @@ void THEIFContainer::CarryFrom(const IPictureContainer& source, bool everything)
   if (everything) FThumbnailSide = heif->FThumbnailSide;
 }
 
+// An EXIF thumbnail is drawn again from the stamped picture at its own size,
+// so that it never shows the photo without its stamp.
+void THEIFContainer::RemakeExifThumbnail(const QImage& picture) {
+  if (!FExif.HasThumbnail() || FExif.Thumbnail().Empty()) return;
+  const QSize size(FExif.Thumbnail().Width(), FExif.Thumbnail().Height());
+  if (size.isEmpty()) return;
+  const QImage reduced = picture.scaled(size * 4, Qt::KeepAspectRatio, Qt::FastTransformation);
+  FExif.Thumbnail().Assign(ScaledPreview(reduced.convertToFormat(QImage::Format_RGB32), size));
+}
+
 QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
   if (codec.Picture().isNull()) throw EPictureEncodeError("no picture to write");
+  UseHEIFLibrary();
   const THEIFPtr<heif_context> context(heif_context_alloc());
   if (!context) throw std::bad_alloc();
   heif_encoder* made = nullptr;
@@ -225,8 +239,8 @@ QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
   CheckEncode(heif_context_encode_image(context.get(), image.get(), made, options.get(), &primary));
   const THEIFPtr<heif_image_handle> handle(primary);
   if (!FExif.Empty()) {
-    // The HEIF thumbnail is the file's own; an EXIF one would show the unstamped picture.
-    const QByteArray block = FExif.SaveToBlock(false);
+    RemakeExifThumbnail(codec.Picture());
+    const QByteArray block = FExif.SaveToBlock(true);
     CheckEncode(heif_context_add_exif_metadata(context.get(), primary, block.constData(), int(block.size())));
   }
   if (!XMPPacket().Empty()) {
@@ -239,10 +253,11 @@ QByteArray THEIFContainer::Encoded(const THEIFCodec& codec) {
                                               &thumbnail));
     heif_image_handle_release(thumbnail);
   }
-  QByteArray out;
-  heif_writer writer{1, AppendTo};
-  CheckEncode(heif_context_write(context.get(), &writer, &out));
-  return out;
+  try {
+    return HEIFFileBytes(context.get());
+  } catch (const std::runtime_error& e) {
+    throw EPictureEncodeError(e.what());
+  }
 }
 
 std::unique_ptr<TSafeFile> THEIFContainer::WriteWithPicture(const QString& fileName, const IPictureCodec& codec,

@@ -59,6 +59,7 @@ class THEIFContainer final : public IPictureContainer {
 
  private:
   void ReadMetadata();
+  void RemakeExifThumbnail(const QImage& picture);
 
   QByteArray FBytes;
   QSize FSize;

@@ -29,8 +29,8 @@ const QRgb kStamp = qRgb(255, 0, 255);
 
 struct TFixture {
   int BitDepth = 8;
-  bool Metadata = false;  // EXIF (Model, DateTimeOriginal, GPS, orientation 6), XMP
-  bool Rotated = false;   // an irot of 90 degrees clockwise
+  bool Metadata = false;                                   // EXIF (Model, DateTimeOriginal, GPS, orientation 6), XMP
+  heif_orientation Orientation = heif_orientation_normal;  // written as irot and imir
   bool ICC = false;
   bool DisplayP3 = false;  // nclx
   bool Thumbnail = false;
@@ -52,13 +52,14 @@ QByteArray ExifBlock() {
   TExifData exif;
   exif.LoadFromJPEG(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"));
   exif.SetOrientation(toRightTop);  // as phones write it beside their irot
-  return exif.SaveToBlock(false);
+  return exif.SaveToBlock(true);    // with its thumbnail
 }
 
 const QByteArray kXMP =
     "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
     "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator><rdf:Seq><rdf:li>Ana Lima</rdf:li></rdf:Seq>"
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+    "tiff:Orientation=\"6\"><dc:creator><rdf:Seq><rdf:li>Ana Lima</rdf:li></rdf:Seq>"
     "</dc:creator></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 
 heif_error Append(heif_context*, const void* data, size_t size, void* out) {
@@ -92,7 +93,7 @@ QByteArray MakeHEIF(const TFixture& f) {
     const QByteArray icc = SRGBProfile();
     heif_image_set_raw_color_profile(image.get(), "prof", icc.constData(), size_t(icc.size()));
   }
-  if (f.Rotated) options->image_orientation = heif_orientation_rotate_90_cw;
+  options->image_orientation = f.Orientation;
   heif_image_handle* handle = nullptr;
   Ok(heif_context_encode_image(context.get(), image.get(), encoder, options, &handle));
   if (f.Thumbnail) {
@@ -154,6 +155,7 @@ class HEIFFormatTest : public ::testing::Test {
     });
     THEIFContainer out;
     if (!in.ExifData().Empty()) out.SetExifData(in.ExifData());
+    if (in.ExifData().HasThumbnail()) out.ExifData().SetThumbnail(&in.ExifData().Thumbnail());
     if (!in.XMPPacket().Empty()) out.SetXMPPacket(in.XMPPacket());
     out.CarryFrom(in, true);
     if (ProfileColorSpace(in.ICCProfile()) == psRGB) out.SetICCProfile(in.ICCProfile());
@@ -205,7 +207,8 @@ TEST_F(HEIFFormatTest, SniffTellsHEIFByItsBrandsAndLeavesVideosAlone) {
 // A phone's photo: stored on its side with an irot, EXIF orientation 6 beside it.
 TEST_F(HEIFFormatTest, RotatedPhotoIsStampedWhereTheViewerShowsItsCornerAndKeepsItsMetadata) {
   TFixture f;
-  f.Metadata = f.Rotated = f.ICC = f.Thumbnail = true;
+  f.Metadata = f.ICC = f.Thumbnail = true;
+  f.Orientation = heif_orientation_rotate_90_cw;
   const QString source = Save("phone.heic", MakeHEIF(f));
   THEIFContainer in;
   in.LoadFromFile(source);
@@ -239,6 +242,36 @@ TEST_F(HEIFFormatTest, RotatedPhotoIsStampedWhereTheViewerShowsItsCornerAndKeeps
   }
   EXPECT_EQ(before.value("IFD0:Orientation").toInt(), 6);
   EXPECT_EQ(after.value("IFD0:Orientation").toInt(1), 1);
+  EXPECT_EQ(before.value("XMP-tiff:Orientation").toInt(), 6);
+  EXPECT_EQ(after.value("XMP-tiff:Orientation").toInt(1), 1);
+  // The EXIF thumbnail is drawn again: it shows the stamp.
+  QByteArray thumbnail;
+  RunTool("exiftool", {"-b", "-ThumbnailImage", output}, &thumbnail);
+  const QImage small = QImage::fromData(thumbnail);
+  ASSERT_FALSE(small.isNull());
+  int stamped = 0;
+  for (int y = small.height() / 2; y < small.height(); ++y)
+    for (int x = small.width() / 2; x < small.width(); ++x) stamped += NearStamp(small.pixel(x, y)) ? 1 : 0;
+  EXPECT_GT(stamped, 0);
+}
+
+// Every turn and mirror the boxes can say: the stamp goes where the viewer
+// shows the bottom right corner, and the output is shown so too.
+TEST_F(HEIFFormatTest, EveryTransformIsAppliedOnceAndOnlyOnce) {
+  if (!Have("heif-convert")) GTEST_SKIP() << "heif-convert missing";
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    TFixture f;
+    f.Orientation = heif_orientation(orientation);
+    const QString source = Save(QStringLiteral("turned-%1.heic").arg(orientation), MakeHEIF(f));
+    const QSize shownSize = orientation >= 5 ? QSize(kHeight, kWidth) : QSize(kWidth, kHeight);
+    QSize drawnOn;
+    const QImage shown = Shown(Stamp(source, &drawnOn));
+    EXPECT_EQ(drawnOn, shownSize) << orientation;
+    ASSERT_EQ(shown.size(), shownSize) << orientation;
+    EXPECT_TRUE(NearStamp(shown.pixel(shown.width() - 30, shown.height() - 24))) << orientation;
+    for (QPoint other : {QPoint(30, 24), QPoint(shown.width() - 30, 24), QPoint(30, shown.height() - 24)})
+      EXPECT_FALSE(NearStamp(shown.pixel(other))) << orientation;
+  }
 }
 
 TEST_F(HEIFFormatTest, DeepPicturesStayDeepAndAlphaIsKept) {
@@ -371,12 +404,27 @@ TEST_F(HEIFFormatTest, DamagedOrCutFilesGiveTheirReason) {
   EXPECT_TRUE(row.IsWhole(whole));
 }
 
+// By its boxes, or by the coded stream or an overlay's canvas when the boxes
+// claim a small picture.
 TEST_F(HEIFFormatTest, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
-  THEIFCodec codec;
-  codec.SetPixelLimit(kWidth * kHeight - 1);
-  QImage raster;
-  EXPECT_THROW(codec.Decode(MakeHEIF({}), raster), std::runtime_error);
-  EXPECT_TRUE(raster.isNull());
+  const QByteArray photo = MakeHEIF({});
+  QByteArray forged = photo;
+  const qsizetype ispe = forged.indexOf("ispe");
+  ASSERT_GT(ispe, 0);
+  forged.replace(ispe + 8, 8, QByteArray("\0\0\0\x10\0\0\0\x10", 8));  // 16 x 16
+  QFile overlay(CORVALEN_TEST_DATA "/overlay-huge-canvas.heic");       // 100 x 68, its overlay 47466 x 10736
+  ASSERT_TRUE(overlay.open(QIODevice::ReadOnly));
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+  } cases[] = {{"too large", photo}, {"forged size", forged}, {"overlay canvas", overlay.readAll()}};
+  for (const auto& c : cases) {
+    THEIFCodec codec;
+    codec.SetPixelLimit(kWidth * kHeight / 2);
+    QImage raster;
+    EXPECT_THROW(codec.Decode(c.Bytes, raster), std::runtime_error) << c.Name;
+    EXPECT_TRUE(raster.isNull()) << c.Name;
+  }
 }
 
 }  // namespace

@@ -296,6 +296,15 @@ QImage WritableRaster(const QImage& raster) {
 
 }  // namespace
 
+QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int quality, bool* gray) {
+  const QImage picture = WritableRaster(raster);
+  const TTIFFLayout l = OutputLayout(picture, like);
+  if (gray) *gray = IsGray(l);
+  return EncodeTIFF(picture, l, quality);
+}
+
+bool DecodesToSixteenBits(const TTIFFLayout& layout) { return ReadDirectly(layout) && layout.Bits == 16; }
+
 void TTIFFCodec::DecodeFirstPage(QByteArrayView picture, QImage& raster, TTIFFLayout& layout) const {
   const qint64 limit = FPixelLimit > 0 ? FPixelLimit : JPEGLib::MaxDecodePixels();
   // 16-bit RGBA: no strip or buffer needs more than 8 bytes a pixel.
@@ -357,14 +366,11 @@ void TTIFFCodec::Encode(const QImage& raster, int quality, bool) {
   TTIFFLayout source;  // a picture of another format: 8-bit RGB, LZW with the horizontal predictor
   source.Predictor = PREDICTOR_HORIZONTAL;
   source.RowsPerStrip = 64;
-  const QImage picture = WritableRaster(raster);
-  const TTIFFLayout l = OutputLayout(picture, FHaveLayout ? FLayout : source);
   try {
-    FOutput = EncodeTIFF(picture, l, quality > 0 ? quality : 90);
+    FOutput = EncodeTIFFPicture(raster, FHaveLayout ? FLayout : source, quality > 0 ? quality : 90, &FOutputGray);
   } catch (const ETIFFError& e) {
     throw EPictureEncodeError(e.what());
   }
-  FOutputGray = IsGray(l);
 }
 
 bool TTIFFCodec::EditInPlace(const QByteArray&, const QRect&, bool, const TDrawRegion&, QString& reencoded, QString&) {

@@ -6,6 +6,13 @@
 #include "formats/PictureCodec.h"
 #include "formats/TIFFLib.h"
 
+// A single-page TIFF file of the raster, stored as like says as far as the
+// raster allows (its compression where it can be written, else LZW); gray
+// tells whether it was written gray.
+QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int quality, bool* gray = nullptr);
+// Whether a page of this layout is decoded to a 64-bit raster.
+bool DecodesToSixteenBits(const TTIFFLayout& layout);
+
 class TTIFFCodec final : public IPictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;

@@ -18,9 +18,11 @@
 #include <map>
 
 #include "formats/PictureCodec.h"
+#include "formats/TIFFCodec.h"
 #include "formats/TIFFLib.h"
 #include "platform/FileSystem.h"
 #include "platform/JPEGLib.h"
+#include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -132,6 +134,21 @@ qint64 FirstPageEnd(QIODevice& file, bool big) {
   return end;
 }
 
+// The pages after the current one that are reduced copies of it: the
+// largest's size.
+QSize LargestReducedPage(TIFF* tiff) {
+  QSize largest;
+  while (TIFFReadDirectory(tiff)) {
+    uint32_t kind = 0, w = 0, h = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE)) continue;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    if (w > 0 && h > 0 && w <= 0xFFFF && h <= 0xFFFF && qint64(w) * h > qint64(largest.width()) * largest.height())
+      largest = QSize(int(w), int(h));
+  }
+  return largest;
+}
+
 }  // namespace
 
 bool SniffTIFF(QByteArrayView head) {
@@ -182,6 +199,7 @@ void TTIFFContainer::LoadBytes(const QByteArray& bytes) {
   if (TIFFGetField(tiff.Handle(), TIFFTAG_ICCPROFILE, &count, &profile) && profile)
     FICCProfile = QByteArray(static_cast<const char*>(profile), qsizetype(count));
   FPageCount = TIFFNumberOfDirectories(tiff.Handle());
+  if (!DecodesToSixteenBits(layout)) FReducedSize = LargestReducedPage(tiff.Handle());
   FBytes = bytes;
   FSize = QSize(int(std::min<uint32_t>(layout.Width, INT_MAX)), int(std::min<uint32_t>(layout.Height, INT_MAX)));
   FGrayscale = layout.Photometric == PHOTOMETRIC_MINISBLACK || layout.Photometric == PHOTOMETRIC_MINISWHITE;
@@ -201,6 +219,8 @@ void TTIFFContainer::Clear() {
   FGrayscale = false;
   FPageCount = 0;
   FPages.clear();
+  FReducedSize = QSize();
+  FPreviewPicture = nullptr;
 }
 
 void TTIFFContainer::SetExifData(const TExifData& source) {
@@ -258,12 +278,25 @@ QByteArray TTIFFContainer::FileWithPage(QByteArrayView page) {
   const TEntries metadata = TakeDirectory(file, big, TTIFFBytes(file, big).Get(4, 4), nullptr);
   {
     TTIFFFile out(file, big ? TTIFFOrder::BigEndian : TTIFFOrder::LittleEndian);
-    CopyTIFFPage(first.Handle(), out, false);
+    CopyTIFFPage(first.Handle(), out, nullptr);
     if (FPageCount > 1 && !FPages.isEmpty()) {
       TTIFFFile pages(FPages, JPEGLib::MaxDecodePixels() * 8);
+      QImage preview;  // the stamped picture, small
       for (int i = 1; i < FPageCount; ++i) {
-        pages.Check(TIFFSetDirectory(pages.Handle(), tdir_t(i)), "a page cannot be read");
-        CopyTIFFPage(pages.Handle(), out, true);
+        TIFF* page = pages.Handle();
+        pages.Check(TIFFReadDirectory(page), "a page cannot be read");
+        uint32_t kind = 0;
+        if (!FPreviewPicture || !TIFFGetField(page, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE)) {
+          CopyTIFFPage(page, out, page);
+          continue;
+        }
+        // A reduced copy of the first page shows the stamp too.
+        if (preview.isNull()) preview = FPreviewPicture();
+        const TTIFFLayout like = ReadTIFFLayout(page);
+        const QImage scaled = ScaledPreview(preview, QSize(int(like.Width), int(like.Height)));
+        const QByteArray encoded = EncodeTIFFPicture(scaled, like, FQuality);
+        TTIFFFile reduced(encoded, 0);
+        CopyTIFFPage(reduced.Handle(), out, page);
       }
     }
     out.Finish();

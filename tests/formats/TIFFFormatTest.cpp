@@ -113,7 +113,7 @@ const QRect kStampBlock(0, 0, 6, 4);  // in the stored picture
 
 // The worker's steps for a stamped photo: the block drawn on the stored
 // picture, the mark set, the metadata and the other pages carried.
-void Stamp(const QString& source, const QString& output) {
+void Stamp(const QString& source, const QString& output, std::function<QImage()> preview = nullptr) {
   TTIFFContainer in;
   in.LoadFromFile(source);
   TTIFFCodec codec;
@@ -131,6 +131,7 @@ void Stamp(const QString& source, const QString& output) {
   out.SetXMPPacket(in.XMPPacket());
   out.CarryFrom(in, true);
   out.SetICCProfile(in.ICCProfile());
+  out.SetPreviewPicture(std::move(preview));
   const std::unique_ptr<TSafeFile> file = out.WriteWithPicture(output, codec, TSafeFileOptions());
   ASSERT_TRUE(file->Commit()) << file->ErrorText().toStdString();
 }
@@ -233,10 +234,19 @@ TEST_P(TIFFLayouts, StampedPageKeepsItsLayoutAndPixels) {
   Stamp(Path("in.tif"), Path("out.tif"));
   EXPECT_EQ(LayoutLines(Path("out.tif")), LayoutLines(Path("in.tif")));
 
+  // Every sample at its full depth outside the block.
+  const bool lossy = page.Compression == COMPRESSION_JPEG;
+  const QByteArray in = DecodedPage(Path("in.tif"), 0), out = DecodedPage(Path("out.tif"), 0);
+  ASSERT_EQ(out.size(), in.size());
+  qsizetype changed = 0;
+  for (qsizetype i = 0; i < in.size(); ++i) changed += in[i] != out[i];
+  if (!lossy) {
+    EXPECT_LE(changed, kStampBlock.width() * kStampBlock.height() * page.Samples * page.Bits / 8);
+  }
+
   const QImage before = Viewed(Path("in.tif")), after = Viewed(Path("out.tif"));
   ASSERT_FALSE(after.isNull());
   ASSERT_EQ(after.size(), before.size());
-  const bool lossy = page.Compression == COMPRESSION_JPEG;
   for (int y = 0; y < after.height(); ++y)
     for (int x = 0; x < after.width(); ++x) {
       const QRgb a = after.pixel(x, y), b = before.pixel(x, y);
@@ -361,6 +371,44 @@ TEST_F(TIFFFormat, MetadataAndTheSecondPageGoAlong) {
     EXPECT_EQ(again.ICCProfile(), profile);
     EXPECT_FALSE(again.IPTCData().Empty());
   }
+}
+
+// A page that is a reduced copy of the first is made again from the stamped
+// picture's small copy (kept as it was without one); other pages are kept.
+TEST_F(TIFFFormat, ReducedCopyOfThePageShowsTheStamp) {
+  const auto write = [&](const QString& path, const TPage& first) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    WritePage(tiff, first, 0, nullptr);
+    WritePage(tiff,
+              {8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, PREDICTOR_NONE, false, 12, 8}, 1,
+              [](TIFF* t) { TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE); });
+    TIFFClose(tiff);
+  };
+  write(Path("in.tif"), {});
+  TTIFFContainer in;
+  in.LoadFromFile(Path("in.tif"));
+  EXPECT_EQ(in.PreviewsWanted(true), QSize(12, 8));
+
+  Stamp(Path("in.tif"), Path("kept.tif"));
+  EXPECT_EQ(DecodedPage(Path("kept.tif"), 1), DecodedPage(Path("in.tif"), 1));
+  Stamp(Path("in.tif"), Path("made.tif"), [] {
+    QImage small(24, 16, QImage::Format_RGB32);
+    small.fill(kStampColour);
+    return small;
+  });
+  const QImage reduced = Viewed(Path("made.tif"), 1);
+  ASSERT_EQ(reduced.size(), QSize(12, 8));
+  EXPECT_TRUE(IsStampColour(reduced.pixel(6, 4)));
+  const TRun info = RunTool("tiffinfo", {Path("made.tif")});
+  EXPECT_TRUE(info.Out.contains("reduced-resolution image")) << info.Out.toStdString();
+  EXPECT_TRUE(info.Out.contains("AdobeDeflate")) << info.Out.toStdString();
+
+  // The small copy is gathered in 8 bits: a 16-bit page keeps its reduced copy as it was.
+  write(Path("deep.tif"), {16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW});
+  TTIFFContainer deep;
+  deep.LoadFromFile(Path("deep.tif"));
+  EXPECT_TRUE(deep.PreviewsWanted(true).isEmpty());
 }
 
 // A file cut short or damaged gives a reason; nothing crashes.

@@ -36,8 +36,9 @@ class TTIFFBytes {
   TTIFFBytes(QByteArray& bytes, bool big) : FBytes(bytes), FBig(big) {}
   quint32 Get(qint64 pos, int size) const {
     if (pos < 0 || pos + size > FBytes.size()) throw ETIFFError("a directory lies beyond the end of the file");
+    const uchar* p = reinterpret_cast<const uchar*>(FBytes.constData()) + pos;
     quint32 v = 0;
-    for (int i = 0; i < size; ++i) v |= quint32(uchar(FBytes[pos + i])) << 8 * (FBig ? size - 1 - i : i);
+    for (int i = 0; i < size; ++i) v |= quint32(p[i]) << 8 * (FBig ? size - 1 - i : i);
     return v;
   }
   void Put(qint64 pos, quint32 v, int size) {
@@ -69,12 +70,23 @@ TEntries TakeDirectory(QByteArray& bytes, bool big, qint64 offset, quint32* next
 }
 
 // The first page's directory made again at the file's end, with the
-// metadata entries the page does not have itself.
-void JoinFirstDirectory(QByteArray& file, bool big, const TEntries& metadata) {
+// metadata entries the page does not have itself, then the carried ones
+// (their values put at the file's end).
+void JoinFirstDirectory(QByteArray& file, bool big, const TEntries& metadata, const TEntries& carried) {
   TTIFFBytes b(file, big);
   quint32 next = 0;
   TEntries entries = TakeDirectory(file, big, b.Get(4, 4), &next);
   for (const auto& [tag, entry] : metadata) entries.emplace(tag, entry);  // the page's own win
+  for (const auto& [tag, entry] : carried) {
+    if (entries.count(tag)) continue;
+    QByteArray e = entry.left(12);
+    if (entry.size() > 12) {
+      if (file.size() & 1) file.append('\0');
+      TTIFFBytes(e, big).Put(8, quint32(file.size()), 4);
+      file.append(entry.mid(12));
+    }
+    entries.emplace(tag, e);
+  }
   const qint64 at = file.size() + (file.size() & 1);
   b.Put(at, quint32(entries.size()), 2);
   qint64 pos = at + 2;
@@ -149,6 +161,117 @@ QSize LargestReducedPage(TIFF* tiff) {
   return largest;
 }
 
+// Tags of a first directory that the new page's or the metadata objects'
+// entries stand for, or that point at what is not carried: never carried
+// as they were.
+bool Replaced(quint16 tag) {
+  static const quint16 replaced[] = {254,
+                                     255,
+                                     256,
+                                     257,
+                                     258,
+                                     259,
+                                     262,
+                                     263,
+                                     266,
+                                     273,
+                                     277,
+                                     278,
+                                     279,
+                                     280,
+                                     281,
+                                     284,
+                                     288,
+                                     289,
+                                     290,
+                                     291,
+                                     292,
+                                     293,
+                                     317,
+                                     320,
+                                     322,
+                                     323,
+                                     324,
+                                     325,
+                                     330,
+                                     332,
+                                     338,
+                                     339,
+                                     340,
+                                     341,
+                                     347,
+                                     400,
+                                     512,
+                                     513,
+                                     514,
+                                     515,
+                                     517,
+                                     518,
+                                     519,
+                                     520,
+                                     521,
+                                     530,
+                                     ttXMP,
+                                     ttIPTC,
+                                     ttInterColorProfile,
+                                     ttExifOffset,
+                                     ttGPSOffset,
+                                     ttInteropOffset,
+                                     37724 /* layers of the unstamped picture */};
+  return std::find(std::begin(replaced), std::end(replaced), tag) != std::end(replaced);
+}
+
+int TypeSize(quint32 type) {
+  switch (type) {
+    case TIFF_BYTE:
+    case TIFF_ASCII:
+    case TIFF_SBYTE:
+    case TIFF_UNDEFINED:
+      return 1;
+    case TIFF_SHORT:
+    case TIFF_SSHORT:
+      return 2;
+    case TIFF_LONG:
+    case TIFF_SLONG:
+    case TIFF_FLOAT:
+      return 4;
+    case TIFF_RATIONAL:
+    case TIFF_SRATIONAL:
+    case TIFF_DOUBLE:
+      return 8;
+    default:
+      return 0;  // unknown, or an offset (IFD): not carried
+  }
+}
+
+// The entries of a classic TIFF file's first directory that nothing else
+// writes (a maker's private tags, page names, GeoTIFF keys...), each as its
+// 12 bytes followed by its value when that lies outside the entry.
+TEntries CarriedEntries(const QByteArray& source, const TExifSection& loaded, bool& subImages) {
+  TEntries carried;
+  subImages = false;
+  if (source.size() < 8 || !(source.startsWith("II*") || source.startsWith("MM\0*"))) return carried;
+  QByteArray bytes = source;  // shared, never changed
+  const TTIFFBytes b(bytes, source.startsWith("MM"));
+  try {
+    const qint64 ifd = b.Get(4, 4);
+    const int count = int(b.Get(ifd, 2));
+    for (int i = 0; i < count; ++i) {
+      const qint64 at = ifd + 2 + 12 * qint64(i);
+      const quint16 tag = quint16(b.Get(at, 2));
+      subImages |= tag == 330;
+      const qint64 size = qint64(TypeSize(b.Get(at + 2, 2))) * b.Get(at + 4, 4);
+      if (Replaced(tag) || loaded.Find(tag) || size <= 0) continue;
+      const qint64 value = size <= 4 ? at + 8 : qint64(b.Get(at + 8, 4));
+      if (value + size > source.size()) continue;  // its value is not in the file
+      carried.emplace(tag, source.mid(at, 12) + (size > 4 ? source.mid(value, size) : QByteArray()));
+    }
+  } catch (const ETIFFError&) {
+    // a directory cut short: what was read goes along
+  }
+  return carried;
+}
+
 }  // namespace
 
 bool SniffTIFF(QByteArrayView head) {
@@ -221,6 +344,8 @@ void TTIFFContainer::Clear() {
   FPages.clear();
   FReducedSize = QSize();
   FPreviewPicture = nullptr;
+  FCarried.clear();
+  FSubImagesLeftOut = false;
 }
 
 void TTIFFContainer::SetExifData(const TExifData& source) {
@@ -236,10 +361,18 @@ void TTIFFContainer::SetExifData(const TExifData& source) {
   }
 }
 
-void TTIFFContainer::CarryFrom(const IPictureContainer& source, bool) {
-  // The other pages are pictures, not metadata: they go along either way.
+void TTIFFContainer::CarryFrom(const IPictureContainer& source, bool everything) {
   const auto* tiff = dynamic_cast<const TTIFFContainer*>(&source);
-  if (!tiff || tiff->FPageCount < 2) return;
+  if (!tiff) return;
+  // The first directory's other tags go along with the rest of the
+  // metadata; the other pages are pictures, not metadata: they go along
+  // either way.
+  FCarried.clear();
+  bool subImages = false;
+  if (everything) FCarried = CarriedEntries(tiff->FBytes, tiff->FExif.Sections(esGeneral), subImages);
+  FCarriedBigEndian = tiff->FBytes.startsWith("MM");
+  FSubImagesLeftOut = subImages;
+  if (tiff->FPageCount < 2) return;
   FPages = tiff->FBytes;
   FPageCount = tiff->FPageCount;
 }
@@ -301,7 +434,9 @@ QByteArray TTIFFContainer::FileWithPage(QByteArrayView page) {
     }
     out.Finish();
   }
-  JoinFirstDirectory(file, big, metadata);
+  JoinFirstDirectory(file, big, metadata, big == FCarriedBigEndian ? FCarried : TEntries());
+  if (FSubImagesLeftOut)
+    FExif.SetThumbnailLeftOut(QStringLiteral("the first page's reduced copies in its sub-directories are not kept"));
   return file;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 
+#include <map>
+
 #include "formats/PictureContainer.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
@@ -55,7 +57,10 @@ class TTIFFContainer final : public IPictureContainer {
   QByteArray FICCProfile;
   bool FGrayscale = false;
   int FPageCount = 0;
-  QByteArray FPages;  // the file whose pages after the first go along
+  QByteArray FPages;                       // the file whose pages after the first go along
+  std::map<quint16, QByteArray> FCarried;  // the source's other first-directory entries, with their values
+  bool FCarriedBigEndian = false;
+  bool FSubImagesLeftOut = false;
   QSize FReducedSize;
   std::function<QImage()> FPreviewPicture;
   int FQuality = 90;

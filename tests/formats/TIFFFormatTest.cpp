@@ -332,6 +332,8 @@ TEST_F(TIFFFormat, MetadataAndTheSecondPageGoAlong) {
       TIFFSetField(t, TIFFTAG_COPYRIGHT, "(c) 2024");
       TIFFSetField(t, TIFFTAG_DATETIME, "2024:05:06 10:11:12");
       TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Tower");
+      TIFFSetField(t, TIFFTAG_DOCUMENTNAME, "Album 3");
+      TIFFSetField(t, TIFFTAG_PAGENAME, "Front of the card");
       TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_BOTRIGHT);
       if (!profile.isEmpty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
     });
@@ -341,14 +343,30 @@ TEST_F(TIFFFormat, MetadataAndTheSecondPageGoAlong) {
     Stamp(source, output);
 
     const QJsonObject in = ExifTool(source), out = ExifTool(output);
-    for (const char* key :
-         {"IFD0:Make", "IFD0:Model", "IFD0:Artist", "IFD0:Copyright", "IFD0:ModifyDate", "IFD0:Orientation",
-          "ExifIFD:DateTimeOriginal", "ExifIFD:FNumber", "ExifIFD:ISO", "GPS:GPSLatitude", "GPS:GPSLongitude",
-          "GPS:GPSLatitudeRef", "GPS:GPSAltitude", "XMP-dc:Creator", "IPTC:Keywords", "IPTC:City",
-          "ICC-header:ProfileDescription", "ICC_Profile:ProfileDescription"}) {
+    for (const char* key : {"IFD0:Make",
+                            "IFD0:Model",
+                            "IFD0:Artist",
+                            "IFD0:DocumentName",
+                            "IFD0:PageName",
+                            "IFD0:Copyright",
+                            "IFD0:ModifyDate",
+                            "IFD0:Orientation",
+                            "ExifIFD:DateTimeOriginal",
+                            "ExifIFD:FNumber",
+                            "ExifIFD:ISO",
+                            "GPS:GPSLatitude",
+                            "GPS:GPSLongitude",
+                            "GPS:GPSLatitudeRef",
+                            "GPS:GPSAltitude",
+                            "XMP-dc:Creator",
+                            "IPTC:Keywords",
+                            "IPTC:City",
+                            "ICC-header:ProfileDescription",
+                            "ICC_Profile:ProfileDescription"}) {
       EXPECT_EQ(out.value(key), in.value(key)) << key;
     }
-    EXPECT_TRUE(in.contains("GPS:GPSLatitude") && in.contains("XMP-dc:Creator") && in.contains("IPTC:City"));
+    EXPECT_TRUE(in.contains("GPS:GPSLatitude") && in.contains("XMP-dc:Creator") && in.contains("IPTC:City") &&
+                in.contains("IFD0:PageName"));
     EXPECT_EQ(out.value("IFD0:ImageDescription").toString(), "Tower (stamped)");
     EXPECT_FALSE(out.contains("ExifTool:Warning")) << out.value("ExifTool:Warning").toString().toStdString();
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/JPEGLib.h"
+#include "platform/JPEGQuality.h"
 
 namespace {
 
@@ -337,6 +338,28 @@ qint64 TTIFFCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool, 
     return raster + (drawn ? pixels * l.Samples * std::max(1, l.Bits / 8) : 0);
   } catch (const std::exception&) {
     return 0;  // it will not decode far
+  }
+}
+
+int TTIFFCodec::EstimateQuality(QByteArrayView picture) const {
+  try {
+    TTIFFFile file(picture, 0);
+    TIFF* tiff = file.Handle();
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG) return 0;
+    // The tables are shared by the strips, or in each strip of its own.
+    uint32_t count = 0;
+    void* tables = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &count, &tables) && tables)
+      if (const int quality = EstimateJPEGQuality(QByteArrayView(static_cast<const char*>(tables), count)))
+        return quality;
+    QByteArray strip(64 * 1024, '\0');
+    const tmsize_t got = TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, 0, strip.data(), strip.size())
+                                           : TIFFReadRawStrip(tiff, 0, strip.data(), strip.size());
+    return got > 0 ? EstimateJPEGQuality(QByteArrayView(strip).first(got)) : 0;
+  } catch (const ETIFFError&) {
+    return 0;
   }
 }
 

@@ -16,7 +16,8 @@ bool DecodesToSixteenBits(const TTIFFLayout& layout);
 class TTIFFCodec final : public IPictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;
-  int EstimateQuality(QByteArrayView) const override { return 0; }
+  // A JPEG-compressed page's quality, from its tables; 0 for the lossless compressions.
+  int EstimateQuality(QByteArrayView picture) const override;
   void Check(const QByteArray& picture) override;
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
   void Decode(const QByteArray& picture, QImage& raster) override;

@@ -51,7 +51,7 @@ void WritePage(TIFF* tiff, const TPage& p, int page, const std::function<void(TI
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, p.Compression);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, p.Planar);
   if (p.Predictor != PREDICTOR_NONE) TIFFSetField(tiff, TIFFTAG_PREDICTOR, p.Predictor);
-  const int colours = p.Photometric == PHOTOMETRIC_RGB ? 3 : 1;
+  const int colours = p.Photometric == PHOTOMETRIC_RGB || p.Photometric == PHOTOMETRIC_YCBCR ? 3 : 1;
   if (p.Samples > colours) {
     const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
@@ -60,9 +60,11 @@ void WritePage(TIFF* tiff, const TPage& p, int page, const std::function<void(TI
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
     TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
   } else {
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    // JPEG's YCbCr strips hold whole rows of subsampled blocks.
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, p.Photometric == PHOTOMETRIC_YCBCR ? 16 : 8);
   }
   if (p.Compression == COMPRESSION_JPEG) TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 90);
+  if (p.Photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   if (tags) tags(tiff);
   // One row of every sample at a time, plane by plane where they are separate.
   const int bytes = p.Bits / 8;
@@ -271,8 +273,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {16, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, PLANARCONFIG_SEPARATE, PREDICTOR_NONE, true}},
         TLayoutCase{"PackBits8BitRGBATiles",
                     {8, 4, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, PREDICTOR_NONE, true}},
-        TLayoutCase{"JPEG8BitRGB", {8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}}),
+        TLayoutCase{"JPEG8BitRGB", {8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}},
+        TLayoutCase{"JPEG8BitYCbCr", {8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG}}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+
+// "Same as the source" keeps a JPEG-compressed page's quality; the lossless
+// compressions have none to keep.
+TEST_F(TIFFFormat, QualityOfAJPEGCompressedPage) {
+  for (const int quality : {60, 85}) {
+    WriteTIFF(Path("jpeg.tif"), {{8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}},
+              [&](TIFF* t) { TIFFSetField(t, TIFFTAG_JPEGQUALITY, quality); });
+    TTIFFContainer in;
+    in.LoadFromFile(Path("jpeg.tif"));
+    EXPECT_NEAR(TTIFFCodec().EstimateQuality(in.Bytes()), quality, 1);
+  }
+  WriteTIFF(Path("lzw.tif"), {{}});
+  TTIFFContainer in;
+  in.LoadFromFile(Path("lzw.tif"));
+  EXPECT_EQ(TTIFFCodec().EstimateQuality(in.Bytes()), 0);
+}
 
 // A gray page stays gray where the stamp is gray; a colour stamp makes it colour.
 TEST_F(TIFFFormat, GrayPageStaysGrayUnlessTheStampIsColour) {

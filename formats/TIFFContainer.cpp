@@ -146,18 +146,44 @@ qint64 FirstPageEnd(QIODevice& file, bool big) {
   return end;
 }
 
-// The pages after the current one that are reduced copies of it: the
-// largest's size.
+bool IsReducedCopy(TIFF* page) {
+  uint32_t kind = 0;
+  return TIFFGetField(page, TIFFTAG_SUBFILETYPE, &kind) && (kind & FILETYPE_REDUCEDIMAGE);
+}
+
+// The sub-images (SubIFDs) of the first page that can be read, and whether
+// any cannot.
+std::vector<uint64_t> ReadableSubImages(TIFF* tiff, bool& unreadable) {
+  unreadable = false;
+  uint16_t count = 0;
+  uint64_t* offsets = nullptr;
+  if (!TIFFSetDirectory(tiff, 0) || !TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || !offsets) return {};
+  const std::vector<uint64_t> all(offsets, offsets + count);  // the array goes with the directory
+  std::vector<uint64_t> readable;
+  for (const uint64_t offset : all)
+    if (TIFFSetSubDirectory(tiff, offset) && (TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)))
+      readable.push_back(offset);
+    else
+      unreadable = true;
+  return readable;
+}
+
+// The pages after the first and the first's sub-images that are reduced
+// copies of it: the largest's size.
 QSize LargestReducedPage(TIFF* tiff) {
   QSize largest;
-  while (TIFFReadDirectory(tiff)) {
-    uint32_t kind = 0, w = 0, h = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE)) continue;
+  const auto take = [&] {
+    uint32_t w = 0, h = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
     if (w > 0 && h > 0 && w <= 0xFFFF && h <= 0xFFFF && qint64(w) * h > qint64(largest.width()) * largest.height())
       largest = QSize(int(w), int(h));
-  }
+  };
+  while (TIFFReadDirectory(tiff))
+    if (IsReducedCopy(tiff)) take();
+  bool unreadable = false;
+  for (const uint64_t offset : ReadableSubImages(tiff, unreadable))
+    if (TIFFSetSubDirectory(tiff, offset) && IsReducedCopy(tiff)) take();
   return largest;
 }
 
@@ -247,9 +273,8 @@ int TypeSize(quint32 type) {
 // The entries of a classic TIFF file's first directory that nothing else
 // writes (a maker's private tags, page names, GeoTIFF keys...), each as its
 // 12 bytes followed by its value when that lies outside the entry.
-TEntries CarriedEntries(const QByteArray& source, const TExifSection& loaded, bool& subImages) {
+TEntries CarriedEntries(const QByteArray& source, const TExifSection& loaded) {
   TEntries carried;
-  subImages = false;
   if (source.size() < 8 || !(source.startsWith("II*") || source.startsWith("MM\0*"))) return carried;
   QByteArray bytes = source;  // shared, never changed
   const TTIFFBytes b(bytes, source.startsWith("MM"));
@@ -259,7 +284,6 @@ TEntries CarriedEntries(const QByteArray& source, const TExifSection& loaded, bo
     for (int i = 0; i < count; ++i) {
       const qint64 at = ifd + 2 + 12 * qint64(i);
       const quint16 tag = quint16(b.Get(at, 2));
-      subImages |= tag == 330;
       const qint64 size = qint64(TypeSize(b.Get(at + 2, 2))) * b.Get(at + 4, 4);
       if (Replaced(tag) || loaded.Find(tag) || size <= 0) continue;
       const qint64 value = size <= 4 ? at + 8 : qint64(b.Get(at + 8, 4));
@@ -341,11 +365,10 @@ void TTIFFContainer::Clear() {
   FICCProfile.clear();
   FGrayscale = false;
   FPageCount = 0;
-  FPages.clear();
+  FSource.clear();
   FReducedSize = QSize();
   FPreviewPicture = nullptr;
   FCarried.clear();
-  FSubImagesLeftOut = false;
 }
 
 void TTIFFContainer::SetExifData(const TExifData& source) {
@@ -368,12 +391,9 @@ void TTIFFContainer::CarryFrom(const IPictureContainer& source, bool everything)
   // metadata; the other pages are pictures, not metadata: they go along
   // either way.
   FCarried.clear();
-  bool subImages = false;
-  if (everything) FCarried = CarriedEntries(tiff->FBytes, tiff->FExif.Sections(esGeneral), subImages);
+  if (everything) FCarried = CarriedEntries(tiff->FBytes, tiff->FExif.Sections(esGeneral));
   FCarriedBigEndian = tiff->FBytes.startsWith("MM");
-  FSubImagesLeftOut = subImages;
-  if (tiff->FPageCount < 2) return;
-  FPages = tiff->FBytes;
+  FSource = tiff->FBytes;
   FPageCount = tiff->FPageCount;
 }
 
@@ -404,39 +424,53 @@ QByteArray TTIFFContainer::MetadataBlock(bool bigEndian) {
   return block.SaveToBlock(false);
 }
 
+// A page of the source as it is, or, when it is a reduced copy of the
+// first page and a small copy of the stamped picture is given, made again
+// from that in the page's own layout.
+void TTIFFContainer::CarryPage(TIFF* page, const TTIFFFile& out, QImage& preview) {
+  if (!FPreviewPicture || !IsReducedCopy(page)) {
+    CopyTIFFPage(page, out, page);
+    return;
+  }
+  if (preview.isNull()) preview = FPreviewPicture();
+  const TTIFFLayout like = ReadTIFFLayout(page);
+  const QImage scaled = ScaledPreview(preview, QSize(int(like.Width), int(like.Height)));
+  const QByteArray encoded = EncodeTIFFPicture(scaled, like, FQuality);
+  TTIFFFile reduced(encoded, 0);
+  CopyTIFFPage(reduced.Handle(), out, page);
+}
+
 QByteArray TTIFFContainer::FileWithPage(QByteArrayView page) {
   TTIFFFile first(page, 0);
   const bool big = TIFFIsBigEndian(first.Handle());
   QByteArray file = MetadataBlock(big);
   const TEntries metadata = TakeDirectory(file, big, TTIFFBytes(file, big).Get(4, 4), nullptr);
+  bool unreadable = false;
   {
     TTIFFFile out(file, big ? TTIFFOrder::BigEndian : TTIFFOrder::LittleEndian);
-    CopyTIFFPage(first.Handle(), out, nullptr);
-    if (FPageCount > 1 && !FPages.isEmpty()) {
-      TTIFFFile pages(FPages, JPEGLib::MaxDecodePixels() * 8);
-      QImage preview;  // the stamped picture, small
+    std::unique_ptr<TTIFFFile> subImages, pages;
+    std::vector<uint64_t> subs;
+    if (!FSource.isEmpty()) {
+      subImages = std::make_unique<TTIFFFile>(FSource, JPEGLib::MaxDecodePixels() * 8);
+      subs = ReadableSubImages(subImages->Handle(), unreadable);
+    }
+    CopyTIFFPage(first.Handle(), out, nullptr, uint16_t(subs.size()));
+    QImage preview;  // the stamped picture, small
+    for (const uint64_t offset : subs) {
+      subImages->Check(TIFFSetSubDirectory(subImages->Handle(), offset), "a sub-image cannot be read");
+      CarryPage(subImages->Handle(), out, preview);
+    }
+    if (FPageCount > 1 && !FSource.isEmpty()) {
+      pages = std::make_unique<TTIFFFile>(FSource, JPEGLib::MaxDecodePixels() * 8);
       for (int i = 1; i < FPageCount; ++i) {
-        TIFF* page = pages.Handle();
-        pages.Check(TIFFReadDirectory(page), "a page cannot be read");
-        uint32_t kind = 0;
-        if (!FPreviewPicture || !TIFFGetField(page, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE)) {
-          CopyTIFFPage(page, out, page);
-          continue;
-        }
-        // A reduced copy of the first page shows the stamp too.
-        if (preview.isNull()) preview = FPreviewPicture();
-        const TTIFFLayout like = ReadTIFFLayout(page);
-        const QImage scaled = ScaledPreview(preview, QSize(int(like.Width), int(like.Height)));
-        const QByteArray encoded = EncodeTIFFPicture(scaled, like, FQuality);
-        TTIFFFile reduced(encoded, 0);
-        CopyTIFFPage(reduced.Handle(), out, page);
+        pages->Check(TIFFReadDirectory(pages->Handle()), "a page cannot be read");
+        CarryPage(pages->Handle(), out, preview);
       }
     }
     out.Finish();
   }
   JoinFirstDirectory(file, big, metadata, big == FCarriedBigEndian ? FCarried : TEntries());
-  if (FSubImagesLeftOut)
-    FExif.SetThumbnailLeftOut(QStringLiteral("the first page's reduced copies in its sub-directories are not kept"));
+  if (unreadable) FExif.SetThumbnailLeftOut(QStringLiteral("a sub-image of the first page cannot be read"));
   return file;
 }
 

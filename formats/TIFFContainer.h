@@ -8,6 +8,7 @@
 #include <map>
 
 #include "formats/PictureContainer.h"
+#include "formats/TIFFLib.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
 
@@ -48,6 +49,7 @@ class TTIFFContainer final : public IPictureContainer {
 
  private:
   void LoadBytes(const QByteArray& bytes);
+  void CarryPage(TIFF* page, const TTIFFFile& out, QImage& preview);
   QByteArray MetadataBlock(bool bigEndian);
 
   QByteArray FBytes;
@@ -57,10 +59,9 @@ class TTIFFContainer final : public IPictureContainer {
   QByteArray FICCProfile;
   bool FGrayscale = false;
   int FPageCount = 0;
-  QByteArray FPages;                       // the file whose pages after the first go along
+  QByteArray FSource;                      // the file whose other pages and sub-images go along
   std::map<quint16, QByteArray> FCarried;  // the source's other first-directory entries, with their values
   bool FCarriedBigEndian = false;
-  bool FSubImagesLeftOut = false;
   QSize FReducedSize;
   std::function<QImage()> FPreviewPicture;
   int FQuality = 90;

@@ -212,10 +212,14 @@ void CopyDescription(TIFF* in, TIFF* out) {
 
 }  // namespace
 
-void CopyTIFFPage(TIFF* in, const TTIFFFile& out, TIFF* description) {
+void CopyTIFFPage(TIFF* in, const TTIFFFile& out, TIFF* description, uint16_t subImages) {
   TIFF* to = out.Handle();
   CopyStructure(in, to);
   if (description) CopyDescription(description, to);
+  if (subImages > 0) {
+    const std::vector<uint64_t> offsets(subImages, 0);  // set by libtiff as they are written
+    TIFFSetField(to, TIFFTAG_SUBIFD, subImages, offsets.data());
+  }
   const bool tiled = TIFFIsTiled(in);
   const uint32_t pieces = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
   uint64_t* counts = nullptr;

@@ -448,6 +448,57 @@ TEST_F(TIFFFormat, ReducedCopyOfThePageShowsTheStamp) {
   EXPECT_TRUE(deep.PreviewsWanted(true).isEmpty());
 }
 
+// The first page's sub-images (SubIFDs) go along: as they were, or a reduced
+// copy made again from the stamped picture; the pages after it stay.
+TEST_F(TIFFFormat, SubImagesOfTheFirstPageGoAlong) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(Path("in.tif")).constData(), "w");
+  ASSERT_NE(tiff, nullptr);
+  const uint64_t placeholder = 0;
+  WritePage(tiff, {}, 0, [&](TIFF* t) { TIFFSetField(t, TIFFTAG_SUBIFD, 1, &placeholder); });
+  WritePage(tiff, {8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, PLANARCONFIG_CONTIG, PREDICTOR_NONE, false, 12, 8}, 1,
+            [](TIFF* t) { TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE); });
+  WritePage(tiff, {8, 1, PHOTOMETRIC_MINISBLACK}, 2, nullptr);
+  TIFFClose(tiff);
+  TTIFFContainer in;
+  in.LoadFromFile(Path("in.tif"));
+  EXPECT_EQ(in.PreviewsWanted(true), QSize(12, 8));
+  EXPECT_EQ(in.PageCount(), 2);
+
+  // The sub-image's decoded strips, and the second page's.
+  const auto pieces = [](const QString& file) {
+    std::vector<QByteArray> out;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    if (t && TIFFGetField(t, TIFFTAG_SUBIFD, &count, &offsets) && count == 1 && TIFFSetSubDirectory(t, offsets[0])) {
+      QByteArray strip(TIFFStripSize(t), '\0');
+      for (uint32_t i = 0; i < TIFFNumberOfStrips(t); ++i)
+        out.push_back(strip.left(TIFFReadEncodedStrip(t, i, strip.data(), strip.size())));
+    }
+    if (t) TIFFClose(t);
+    return out;
+  };
+  Stamp(Path("in.tif"), Path("kept.tif"));
+  ASSERT_FALSE(pieces(Path("in.tif")).empty());
+  EXPECT_EQ(pieces(Path("kept.tif")), pieces(Path("in.tif")));
+  EXPECT_EQ(DecodedPage(Path("kept.tif"), 1), DecodedPage(Path("in.tif"), 1));
+
+  Stamp(Path("in.tif"), Path("made.tif"), [] {
+    QImage small(24, 16, QImage::Format_RGB32);
+    small.fill(kStampColour);
+    return small;
+  });
+  const std::vector<QByteArray> made = pieces(Path("made.tif"));
+  ASSERT_FALSE(made.empty());
+  EXPECT_TRUE(IsStampColour(qRgb(uchar(made[0][0]), uchar(made[0][1]), uchar(made[0][2]))));
+  EXPECT_EQ(DecodedPage(Path("made.tif"), 1), DecodedPage(Path("in.tif"), 1));
+  if (HaveTool("exiftool")) {
+    const QJsonObject tags = ExifTool(Path("made.tif"));
+    EXPECT_EQ(tags.value("SubIFD:ImageWidth").toInt(), 12);
+    EXPECT_FALSE(tags.contains("ExifTool:Warning")) << tags.value("ExifTool:Warning").toString().toStdString();
+  }
+}
+
 // A file cut short or damaged gives a reason; nothing crashes.
 TEST_F(TIFFFormat, DamagedFilesGiveAReason) {
   WriteTIFF(Path("whole.tif"), {{}});

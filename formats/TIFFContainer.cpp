@@ -112,8 +112,8 @@ quint32 ReadNumber(QIODevice& file, qint64 pos, int size, bool big) {
   return b.Get(0, size);
 }
 
-// The end of the first page's strips or tiles, as IFD0 places them; 0 when
-// IFD0 cannot be read, -1 past the file's end.
+// The end of the first page's strips or tiles, as IFD0 places them; -1 when
+// IFD0 or its strips' places cannot be read.
 qint64 FirstPageEnd(QIODevice& file, bool big) {
   const qint64 size = file.size();
   const quint32 ifd = ReadNumber(file, 4, 4, big);

@@ -128,13 +128,17 @@ void PutBlock(QImage& raster, const TTIFFLayout& l, const TBlock& b, const uchar
 
 void GetBlock(const QImage& raster, const TTIFFLayout& l, const TBlock& b, uchar* data) {
   const bool sixteen = l.Bits == 16;
+  const quint32 max = sixteen ? 0xFFFF : 0xFF;
+  const bool invert = l.Photometric == PHOTOMETRIC_MINISWHITE;
   const int first = b.Plane < 0 ? 0 : b.Plane, count = b.Plane < 0 ? l.Samples : 1;
   for (int row = 0; row < b.Height; ++row) {
     const uchar* line = raster.constScanLine(b.Y + row);
     uchar* dst = data + row * b.RowBytes;
     for (int col = 0; col < b.Width; ++col)
       for (int s = 0; s < count; ++s, dst += l.Bits / 8) {
-        const quint32 v = GetSample(line, b.X + col, sixteen, ChannelOf(l, first + s));
+        const TChannel channel = ChannelOf(l, first + s);
+        quint32 v = GetSample(line, b.X + col, sixteen, channel);
+        if (invert && channel == chGray) v = max - v;
         if (sixteen)
           *reinterpret_cast<quint16*>(dst) = quint16(v);
         else
@@ -218,7 +222,7 @@ TTIFFLayout OutputLayout(const QImage& raster, const TTIFFLayout& source) {
   if (!Writable(l.Compression, l.Bits)) l.Compression = COMPRESSION_LZW;
   const bool jpeg = l.Compression == COMPRESSION_JPEG;
   if (gray)
-    l.Photometric = PHOTOMETRIC_MINISBLACK;
+    l.Photometric = source.Photometric == PHOTOMETRIC_MINISWHITE ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
   else if (!(jpeg && source.Photometric == PHOTOMETRIC_YCBCR))
     l.Photometric = PHOTOMETRIC_RGB;
   if (l.Samples == 1 || l.Photometric == PHOTOMETRIC_YCBCR) l.Planar = PLANARCONFIG_CONTIG;

@@ -115,13 +115,14 @@ const QRect kStampBlock(0, 0, 6, 4);  // in the stored picture
 
 // The worker's steps for a stamped photo: the block drawn on the stored
 // picture, the mark set, the metadata and the other pages carried.
-void Stamp(const QString& source, const QString& output, std::function<QImage()> preview = nullptr) {
+void Stamp(const QString& source, const QString& output, std::function<QImage()> preview = nullptr,
+           QColor colour = kStampColour) {
   TTIFFContainer in;
   in.LoadFromFile(source);
   TTIFFCodec codec;
-  codec.Transcode(in.Bytes(), 90, false, [](QImage& raster, int) {
+  codec.Transcode(in.Bytes(), 90, false, [&](QImage& raster, int) {
     for (int y = kStampBlock.top(); y <= kStampBlock.bottom(); ++y)
-      for (int x = kStampBlock.left(); x <= kStampBlock.right(); ++x) raster.setPixelColor(x, y, kStampColour);
+      for (int x = kStampBlock.left(); x <= kStampBlock.right(); ++x) raster.setPixelColor(x, y, colour);
   });
   in.ExifData().SetEnforceASCII(false);
   in.ExifData().SetImageDescription(in.ExifData().ImageDescription() + " (stamped)");
@@ -212,7 +213,10 @@ QByteArray DecodedPage(const QString& file, int page) {
   return all;
 }
 
-bool IsStampColour(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+bool IsStampColour(QRgb p, QColor colour = kStampColour) {
+  return std::abs(qRed(p) - colour.red()) < 60 && std::abs(qGreen(p) - colour.green()) < 60 &&
+         std::abs(qBlue(p) - colour.blue()) < 60;
+}
 
 class TIFFFormat : public ::testing::Test {
  protected:
@@ -233,7 +237,10 @@ TEST_P(TIFFLayouts, StampedPageKeepsItsLayoutAndPixels) {
   if (!HaveTool("tiffinfo")) GTEST_SKIP() << "tiffinfo is not installed";
   const TPage& page = GetParam().Page;
   WriteTIFF(Path("in.tif"), {page});
-  Stamp(Path("in.tif"), Path("out.tif"));
+  // A gray page is stamped in gray, so that it stays gray.
+  const bool gray = page.Samples == 1;
+  const QColor colour = gray ? QColor(Qt::white) : kStampColour;
+  Stamp(Path("in.tif"), Path("out.tif"), nullptr, colour);
   EXPECT_EQ(LayoutLines(Path("out.tif")), LayoutLines(Path("in.tif")));
 
   // Every sample at its full depth outside the block.
@@ -254,7 +261,7 @@ TEST_P(TIFFLayouts, StampedPageKeepsItsLayoutAndPixels) {
       const QRgb a = after.pixel(x, y), b = before.pixel(x, y);
       if (kStampBlock.contains(x, y)) {
         if (!lossy || kStampBlock.adjusted(1, 1, -1, -1).contains(x, y)) {
-          EXPECT_TRUE(IsStampColour(a)) << x << "," << y;
+          EXPECT_TRUE(IsStampColour(a, colour)) << x << "," << y;
         }
       } else if (!lossy && a != b) {
         ADD_FAILURE() << "pixel " << x << "," << y << " changed";
@@ -273,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {16, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, PLANARCONFIG_SEPARATE, PREDICTOR_NONE, true}},
         TLayoutCase{"PackBits8BitRGBATiles",
                     {8, 4, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, PREDICTOR_NONE, true}},
+        TLayoutCase{"LZW8BitGrayMinIsWhite", {8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW}},
         TLayoutCase{"JPEG8BitRGB", {8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}},
         TLayoutCase{"JPEG8BitYCbCr", {8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG}}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });

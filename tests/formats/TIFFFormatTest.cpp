@@ -285,6 +285,56 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"JPEG8BitYCbCr", {8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG}}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
 
+// Pages that are not 8- or 16-bit gray or RGB (a palette, a bilevel scan)
+// are read through libtiff's RGBA reader and written as 8-bit RGB; a
+// compression that cannot be written again (fax G4) becomes LZW.
+TEST_F(TIFFFormat, OtherPagesAreWrittenAsRGB) {
+  struct TCase {
+    const char* Name;
+    TPage Page;
+    const char* Compression;
+  };
+  const std::vector<TCase> cases = {
+      {"palette", {8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}, "PackBits"},
+      {"bilevel", {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4}, "LZW"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(Path("in.tif")).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 40);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 20);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.Page.Bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.Page.Photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, c.Page.Compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 20);
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) red[i] = green[i] = uint16_t(i * 257), blue[i] = uint16_t((255 - i) * 257);
+    if (c.Page.Photometric == PHOTOMETRIC_PALETTE)
+      TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    std::vector<uchar> row(40);
+    for (uint32_t y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) row[x] = uchar(x * 6 + y);
+      ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+    Stamp(Path("in.tif"), Path("out.tif"));
+    TTIFFContainer out;
+    out.LoadFromFile(Path("out.tif"));
+    TTIFFFile file(out.Bytes(), 0);
+    const TTIFFLayout l = ReadTIFFLayout(file.Handle());
+    EXPECT_EQ(l.Photometric, PHOTOMETRIC_RGB);
+    EXPECT_EQ(l.Bits, 8);
+    if (HaveTool("tiffinfo")) {
+      EXPECT_TRUE(RunTool("tiffinfo", {Path("out.tif")}).Out.contains(c.Compression));
+    }
+    const QImage before = Viewed(Path("in.tif")), after = Viewed(Path("out.tif"));
+    EXPECT_TRUE(IsStampColour(after.pixel(1, 1)));
+    EXPECT_EQ(after.pixel(30, 15), before.pixel(30, 15));
+  }
+}
+
 // "Same as the source" keeps a JPEG-compressed page's quality; the lossless
 // compressions have none to keep.
 TEST_F(TIFFFormat, QualityOfAJPEGCompressedPage) {

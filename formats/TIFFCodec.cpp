@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/JPEGLib.h"
+#include "platform/JPEGQuality.h"
 
 namespace {
 
@@ -127,13 +128,17 @@ void PutBlock(QImage& raster, const TTIFFLayout& l, const TBlock& b, const uchar
 
 void GetBlock(const QImage& raster, const TTIFFLayout& l, const TBlock& b, uchar* data) {
   const bool sixteen = l.Bits == 16;
+  const quint32 max = sixteen ? 0xFFFF : 0xFF;
+  const bool invert = l.Photometric == PHOTOMETRIC_MINISWHITE;
   const int first = b.Plane < 0 ? 0 : b.Plane, count = b.Plane < 0 ? l.Samples : 1;
   for (int row = 0; row < b.Height; ++row) {
     const uchar* line = raster.constScanLine(b.Y + row);
     uchar* dst = data + row * b.RowBytes;
     for (int col = 0; col < b.Width; ++col)
       for (int s = 0; s < count; ++s, dst += l.Bits / 8) {
-        const quint32 v = GetSample(line, b.X + col, sixteen, ChannelOf(l, first + s));
+        const TChannel channel = ChannelOf(l, first + s);
+        quint32 v = GetSample(line, b.X + col, sixteen, channel);
+        if (invert && channel == chGray) v = max - v;
         if (sixteen)
           *reinterpret_cast<quint16*>(dst) = quint16(v);
         else
@@ -217,7 +222,7 @@ TTIFFLayout OutputLayout(const QImage& raster, const TTIFFLayout& source) {
   if (!Writable(l.Compression, l.Bits)) l.Compression = COMPRESSION_LZW;
   const bool jpeg = l.Compression == COMPRESSION_JPEG;
   if (gray)
-    l.Photometric = PHOTOMETRIC_MINISBLACK;
+    l.Photometric = source.Photometric == PHOTOMETRIC_MINISWHITE ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
   else if (!(jpeg && source.Photometric == PHOTOMETRIC_YCBCR))
     l.Photometric = PHOTOMETRIC_RGB;
   if (l.Samples == 1 || l.Photometric == PHOTOMETRIC_YCBCR) l.Planar = PLANARCONFIG_CONTIG;
@@ -296,6 +301,15 @@ QImage WritableRaster(const QImage& raster) {
 
 }  // namespace
 
+QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int quality, bool* gray) {
+  const QImage picture = WritableRaster(raster);
+  const TTIFFLayout l = OutputLayout(picture, like);
+  if (gray) *gray = IsGray(l);
+  return EncodeTIFF(picture, l, quality);
+}
+
+bool DecodesToSixteenBits(const TTIFFLayout& layout) { return ReadDirectly(layout) && layout.Bits == 16; }
+
 void TTIFFCodec::DecodeFirstPage(QByteArrayView picture, QImage& raster, TTIFFLayout& layout) const {
   const qint64 limit = FPixelLimit > 0 ? FPixelLimit : JPEGLib::MaxDecodePixels();
   // 16-bit RGBA: no strip or buffer needs more than 8 bytes a pixel.
@@ -331,6 +345,28 @@ qint64 TTIFFCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool, 
   }
 }
 
+int TTIFFCodec::EstimateQuality(QByteArrayView picture) const {
+  try {
+    TTIFFFile file(picture, 0);
+    TIFF* tiff = file.Handle();
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG) return 0;
+    // The tables are shared by the strips, or in each strip of its own.
+    uint32_t count = 0;
+    void* tables = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &count, &tables) && tables)
+      if (const int quality = EstimateJPEGQuality(QByteArrayView(static_cast<const char*>(tables), count)))
+        return quality;
+    QByteArray strip(64 * 1024, '\0');
+    const tmsize_t got = TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, 0, strip.data(), strip.size())
+                                           : TIFFReadRawStrip(tiff, 0, strip.data(), strip.size());
+    return got > 0 ? EstimateJPEGQuality(QByteArrayView(strip).first(got)) : 0;
+  } catch (const ETIFFError&) {
+    return 0;
+  }
+}
+
 void TTIFFCodec::Check(const QByteArray& picture) {
   QImage raster;
   TTIFFLayout layout;
@@ -357,14 +393,11 @@ void TTIFFCodec::Encode(const QImage& raster, int quality, bool) {
   TTIFFLayout source;  // a picture of another format: 8-bit RGB, LZW with the horizontal predictor
   source.Predictor = PREDICTOR_HORIZONTAL;
   source.RowsPerStrip = 64;
-  const QImage picture = WritableRaster(raster);
-  const TTIFFLayout l = OutputLayout(picture, FHaveLayout ? FLayout : source);
   try {
-    FOutput = EncodeTIFF(picture, l, quality > 0 ? quality : 90);
+    FOutput = EncodeTIFFPicture(raster, FHaveLayout ? FLayout : source, quality > 0 ? quality : 90, &FOutputGray);
   } catch (const ETIFFError& e) {
     throw EPictureEncodeError(e.what());
   }
-  FOutputGray = IsGray(l);
 }
 
 bool TTIFFCodec::EditInPlace(const QByteArray&, const QRect&, bool, const TDrawRegion&, QString& reencoded, QString&) {

@@ -6,10 +6,18 @@
 #include "formats/PictureCodec.h"
 #include "formats/TIFFLib.h"
 
+// A single-page TIFF file of the raster, stored as like says as far as the
+// raster allows (its compression where it can be written, else LZW); gray
+// tells whether it was written gray.
+QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int quality, bool* gray = nullptr);
+// Whether a page of this layout is decoded to a 64-bit raster.
+bool DecodesToSixteenBits(const TTIFFLayout& layout);
+
 class TTIFFCodec final : public IPictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;
-  int EstimateQuality(QByteArrayView) const override { return 0; }
+  // A JPEG-compressed page's quality, from its tables; 0 for the lossless compressions.
+  int EstimateQuality(QByteArrayView picture) const override;
   void Check(const QByteArray& picture) override;
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
   void Decode(const QByteArray& picture, QImage& raster) override;

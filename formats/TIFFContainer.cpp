@@ -18,9 +18,11 @@
 #include <map>
 
 #include "formats/PictureCodec.h"
+#include "formats/TIFFCodec.h"
 #include "formats/TIFFLib.h"
 #include "platform/FileSystem.h"
 #include "platform/JPEGLib.h"
+#include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -34,8 +36,9 @@ class TTIFFBytes {
   TTIFFBytes(QByteArray& bytes, bool big) : FBytes(bytes), FBig(big) {}
   quint32 Get(qint64 pos, int size) const {
     if (pos < 0 || pos + size > FBytes.size()) throw ETIFFError("a directory lies beyond the end of the file");
+    const uchar* p = reinterpret_cast<const uchar*>(FBytes.constData()) + pos;
     quint32 v = 0;
-    for (int i = 0; i < size; ++i) v |= quint32(uchar(FBytes[pos + i])) << 8 * (FBig ? size - 1 - i : i);
+    for (int i = 0; i < size; ++i) v |= quint32(p[i]) << 8 * (FBig ? size - 1 - i : i);
     return v;
   }
   void Put(qint64 pos, quint32 v, int size) {
@@ -67,12 +70,23 @@ TEntries TakeDirectory(QByteArray& bytes, bool big, qint64 offset, quint32* next
 }
 
 // The first page's directory made again at the file's end, with the
-// metadata entries the page does not have itself.
-void JoinFirstDirectory(QByteArray& file, bool big, const TEntries& metadata) {
+// metadata entries the page does not have itself, then the carried ones
+// (their values put at the file's end).
+void JoinFirstDirectory(QByteArray& file, bool big, const TEntries& metadata, const TEntries& carried) {
   TTIFFBytes b(file, big);
   quint32 next = 0;
   TEntries entries = TakeDirectory(file, big, b.Get(4, 4), &next);
   for (const auto& [tag, entry] : metadata) entries.emplace(tag, entry);  // the page's own win
+  for (const auto& [tag, entry] : carried) {
+    if (entries.count(tag)) continue;
+    QByteArray e = entry.left(12);
+    if (entry.size() > 12) {
+      if (file.size() & 1) file.append('\0');
+      TTIFFBytes(e, big).Put(8, quint32(file.size()), 4);
+      file.append(entry.mid(12));
+    }
+    entries.emplace(tag, e);
+  }
   const qint64 at = file.size() + (file.size() & 1);
   b.Put(at, quint32(entries.size()), 2);
   qint64 pos = at + 2;
@@ -98,8 +112,8 @@ quint32 ReadNumber(QIODevice& file, qint64 pos, int size, bool big) {
   return b.Get(0, size);
 }
 
-// The end of the first page's strips or tiles, as IFD0 places them; 0 when
-// IFD0 cannot be read, -1 past the file's end.
+// The end of the first page's strips or tiles, as IFD0 places them; -1 when
+// IFD0 or its strips' places cannot be read.
 qint64 FirstPageEnd(QIODevice& file, bool big) {
   const qint64 size = file.size();
   const quint32 ifd = ReadNumber(file, 4, 4, big);
@@ -130,6 +144,156 @@ qint64 FirstPageEnd(QIODevice& file, bool big) {
     end = std::max(end, from + bytes);
   }
   return end;
+}
+
+bool IsReducedCopy(TIFF* page) {
+  uint32_t kind = 0;
+  return TIFFGetField(page, TIFFTAG_SUBFILETYPE, &kind) && (kind & FILETYPE_REDUCEDIMAGE);
+}
+
+// The sub-images (SubIFDs) of the first page that can be read, and whether
+// any cannot.
+std::vector<uint64_t> ReadableSubImages(TIFF* tiff, bool& unreadable) {
+  unreadable = false;
+  uint16_t count = 0;
+  uint64_t* offsets = nullptr;
+  if (!TIFFSetDirectory(tiff, 0) || !TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || !offsets) return {};
+  const std::vector<uint64_t> all(offsets, offsets + count);  // the array goes with the directory
+  std::vector<uint64_t> readable;
+  for (const uint64_t offset : all)
+    if (TIFFSetSubDirectory(tiff, offset) && (TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)))
+      readable.push_back(offset);
+    else
+      unreadable = true;
+  return readable;
+}
+
+// The pages after the first and the first's sub-images that are reduced
+// copies of it: the largest's size.
+QSize LargestReducedPage(TIFF* tiff) {
+  QSize largest;
+  const auto take = [&] {
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    if (w > 0 && h > 0 && w <= 0xFFFF && h <= 0xFFFF && qint64(w) * h > qint64(largest.width()) * largest.height())
+      largest = QSize(int(w), int(h));
+  };
+  while (TIFFReadDirectory(tiff))
+    if (IsReducedCopy(tiff)) take();
+  bool unreadable = false;
+  for (const uint64_t offset : ReadableSubImages(tiff, unreadable))
+    if (TIFFSetSubDirectory(tiff, offset) && IsReducedCopy(tiff)) take();
+  return largest;
+}
+
+// Tags of a first directory that the new page's or the metadata objects'
+// entries stand for, or that point at what is not carried: never carried
+// as they were.
+bool Replaced(quint16 tag) {
+  static const quint16 replaced[] = {254,
+                                     255,
+                                     256,
+                                     257,
+                                     258,
+                                     259,
+                                     262,
+                                     263,
+                                     266,
+                                     273,
+                                     277,
+                                     278,
+                                     279,
+                                     280,
+                                     281,
+                                     284,
+                                     288,
+                                     289,
+                                     290,
+                                     291,
+                                     292,
+                                     293,
+                                     317,
+                                     320,
+                                     322,
+                                     323,
+                                     324,
+                                     325,
+                                     330,
+                                     332,
+                                     338,
+                                     339,
+                                     340,
+                                     341,
+                                     347,
+                                     400,
+                                     512,
+                                     513,
+                                     514,
+                                     515,
+                                     517,
+                                     518,
+                                     519,
+                                     520,
+                                     521,
+                                     530,
+                                     ttXMP,
+                                     ttIPTC,
+                                     ttInterColorProfile,
+                                     ttExifOffset,
+                                     ttGPSOffset,
+                                     ttInteropOffset,
+                                     37724 /* layers of the unstamped picture */};
+  return std::find(std::begin(replaced), std::end(replaced), tag) != std::end(replaced);
+}
+
+int TypeSize(quint32 type) {
+  switch (type) {
+    case TIFF_BYTE:
+    case TIFF_ASCII:
+    case TIFF_SBYTE:
+    case TIFF_UNDEFINED:
+      return 1;
+    case TIFF_SHORT:
+    case TIFF_SSHORT:
+      return 2;
+    case TIFF_LONG:
+    case TIFF_SLONG:
+    case TIFF_FLOAT:
+      return 4;
+    case TIFF_RATIONAL:
+    case TIFF_SRATIONAL:
+    case TIFF_DOUBLE:
+      return 8;
+    default:
+      return 0;  // unknown, or an offset (IFD): not carried
+  }
+}
+
+// The entries of a classic TIFF file's first directory that nothing else
+// writes (a maker's private tags, page names, GeoTIFF keys...), each as its
+// 12 bytes followed by its value when that lies outside the entry.
+TEntries CarriedEntries(const QByteArray& source, const TExifSection& loaded) {
+  TEntries carried;
+  if (source.size() < 8 || !(source.startsWith("II*") || source.startsWith("MM\0*"))) return carried;
+  QByteArray bytes = source;  // shared, never changed
+  const TTIFFBytes b(bytes, source.startsWith("MM"));
+  try {
+    const qint64 ifd = b.Get(4, 4);
+    const int count = int(b.Get(ifd, 2));
+    for (int i = 0; i < count; ++i) {
+      const qint64 at = ifd + 2 + 12 * qint64(i);
+      const quint16 tag = quint16(b.Get(at, 2));
+      const qint64 size = qint64(TypeSize(b.Get(at + 2, 2))) * b.Get(at + 4, 4);
+      if (Replaced(tag) || loaded.Find(tag) || size <= 0) continue;
+      const qint64 value = size <= 4 ? at + 8 : qint64(b.Get(at + 8, 4));
+      if (value + size > source.size()) continue;  // its value is not in the file
+      carried.emplace(tag, source.mid(at, 12) + (size > 4 ? source.mid(value, size) : QByteArray()));
+    }
+  } catch (const ETIFFError&) {
+    // a directory cut short: what was read goes along
+  }
+  return carried;
 }
 
 }  // namespace
@@ -182,6 +346,7 @@ void TTIFFContainer::LoadBytes(const QByteArray& bytes) {
   if (TIFFGetField(tiff.Handle(), TIFFTAG_ICCPROFILE, &count, &profile) && profile)
     FICCProfile = QByteArray(static_cast<const char*>(profile), qsizetype(count));
   FPageCount = TIFFNumberOfDirectories(tiff.Handle());
+  if (!DecodesToSixteenBits(layout)) FReducedSize = LargestReducedPage(tiff.Handle());
   FBytes = bytes;
   FSize = QSize(int(std::min<uint32_t>(layout.Width, INT_MAX)), int(std::min<uint32_t>(layout.Height, INT_MAX)));
   FGrayscale = layout.Photometric == PHOTOMETRIC_MINISBLACK || layout.Photometric == PHOTOMETRIC_MINISWHITE;
@@ -200,7 +365,10 @@ void TTIFFContainer::Clear() {
   FICCProfile.clear();
   FGrayscale = false;
   FPageCount = 0;
-  FPages.clear();
+  FSource.clear();
+  FReducedSize = QSize();
+  FPreviewPicture = nullptr;
+  FCarried.clear();
 }
 
 void TTIFFContainer::SetExifData(const TExifData& source) {
@@ -216,11 +384,16 @@ void TTIFFContainer::SetExifData(const TExifData& source) {
   }
 }
 
-void TTIFFContainer::CarryFrom(const IPictureContainer& source, bool) {
-  // The other pages are pictures, not metadata: they go along either way.
+void TTIFFContainer::CarryFrom(const IPictureContainer& source, bool everything) {
   const auto* tiff = dynamic_cast<const TTIFFContainer*>(&source);
-  if (!tiff || tiff->FPageCount < 2) return;
-  FPages = tiff->FBytes;
+  if (!tiff) return;
+  // The first directory's other tags go along with the rest of the
+  // metadata; the other pages are pictures, not metadata: they go along
+  // either way.
+  FCarried.clear();
+  if (everything) FCarried = CarriedEntries(tiff->FBytes, tiff->FExif.Sections(esGeneral));
+  FCarriedBigEndian = tiff->FBytes.startsWith("MM");
+  FSource = tiff->FBytes;
   FPageCount = tiff->FPageCount;
 }
 
@@ -251,24 +424,53 @@ QByteArray TTIFFContainer::MetadataBlock(bool bigEndian) {
   return block.SaveToBlock(false);
 }
 
+// A page of the source as it is, or, when it is a reduced copy of the
+// first page and a small copy of the stamped picture is given, made again
+// from that in the page's own layout.
+void TTIFFContainer::CarryPage(TIFF* page, const TTIFFFile& out, QImage& preview) {
+  if (!FPreviewPicture || !IsReducedCopy(page)) {
+    CopyTIFFPage(page, out, page);
+    return;
+  }
+  if (preview.isNull()) preview = FPreviewPicture();
+  const TTIFFLayout like = ReadTIFFLayout(page);
+  const QImage scaled = ScaledPreview(preview, QSize(int(like.Width), int(like.Height)));
+  const QByteArray encoded = EncodeTIFFPicture(scaled, like, FQuality);
+  TTIFFFile reduced(encoded, 0);
+  CopyTIFFPage(reduced.Handle(), out, page);
+}
+
 QByteArray TTIFFContainer::FileWithPage(QByteArrayView page) {
   TTIFFFile first(page, 0);
   const bool big = TIFFIsBigEndian(first.Handle());
   QByteArray file = MetadataBlock(big);
   const TEntries metadata = TakeDirectory(file, big, TTIFFBytes(file, big).Get(4, 4), nullptr);
+  bool unreadable = false;
   {
     TTIFFFile out(file, big ? TTIFFOrder::BigEndian : TTIFFOrder::LittleEndian);
-    CopyTIFFPage(first.Handle(), out, false);
-    if (FPageCount > 1 && !FPages.isEmpty()) {
-      TTIFFFile pages(FPages, JPEGLib::MaxDecodePixels() * 8);
+    std::unique_ptr<TTIFFFile> subImages, pages;
+    std::vector<uint64_t> subs;
+    if (!FSource.isEmpty()) {
+      subImages = std::make_unique<TTIFFFile>(FSource, JPEGLib::MaxDecodePixels() * 8);
+      subs = ReadableSubImages(subImages->Handle(), unreadable);
+    }
+    CopyTIFFPage(first.Handle(), out, nullptr, uint16_t(subs.size()));
+    QImage preview;  // the stamped picture, small
+    for (const uint64_t offset : subs) {
+      subImages->Check(TIFFSetSubDirectory(subImages->Handle(), offset), "a sub-image cannot be read");
+      CarryPage(subImages->Handle(), out, preview);
+    }
+    if (FPageCount > 1 && !FSource.isEmpty()) {
+      pages = std::make_unique<TTIFFFile>(FSource, JPEGLib::MaxDecodePixels() * 8);
       for (int i = 1; i < FPageCount; ++i) {
-        pages.Check(TIFFSetDirectory(pages.Handle(), tdir_t(i)), "a page cannot be read");
-        CopyTIFFPage(pages.Handle(), out, true);
+        pages->Check(TIFFReadDirectory(pages->Handle()), "a page cannot be read");
+        CarryPage(pages->Handle(), out, preview);
       }
     }
     out.Finish();
   }
-  JoinFirstDirectory(file, big, metadata);
+  JoinFirstDirectory(file, big, metadata, big == FCarriedBigEndian ? FCarried : TEntries());
+  if (unreadable) FExif.SetThumbnailLeftOut(QStringLiteral("a sub-image of the first page cannot be read"));
   return file;
 }
 

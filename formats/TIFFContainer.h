@@ -5,7 +5,10 @@
 
 #include <QIODevice>
 
+#include <map>
+
 #include "formats/PictureContainer.h"
+#include "formats/TIFFLib.h"
 #include "metadata/Exif.h"
 #include "metadata/IPTC.h"
 
@@ -27,12 +30,14 @@ class TTIFFContainer final : public IPictureContainer {
   void SetICCProfile(const QByteArray& profile) override { FICCProfile = profile; }
 
   void CarryFrom(const IPictureContainer& source, bool everything) override;
-  // The file's other pages are kept as they are: none is made again.
-  QSize PreviewsWanted(bool) const override { return QSize(); }
+  // The largest of the pages that are reduced copies of the first (made
+  // again from the stamped picture); empty when there are none, or when the
+  // first page is decoded at 16 bits.
+  QSize PreviewsWanted(bool) const override { return FReducedSize; }
   void SetGrayscale(bool grayscale) override { FGrayscale = grayscale; }
   bool Grayscale() const override { return FGrayscale; }
-  void SetQuality(int) override {}
-  void SetPreviewPicture(std::function<QImage()>) override {}
+  void SetQuality(int quality) override { FQuality = quality; }
+  void SetPreviewPicture(std::function<QImage()> picture) override { FPreviewPicture = std::move(picture); }
   std::unique_ptr<TSafeFile> WriteWithPicture(const QString& fileName, const IPictureCodec& codec,
                                               const TSafeFileOptions& options) override;
 
@@ -44,6 +49,7 @@ class TTIFFContainer final : public IPictureContainer {
 
  private:
   void LoadBytes(const QByteArray& bytes);
+  void CarryPage(TIFF* page, const TTIFFFile& out, QImage& preview);
   QByteArray MetadataBlock(bool bigEndian);
 
   QByteArray FBytes;
@@ -53,7 +59,12 @@ class TTIFFContainer final : public IPictureContainer {
   QByteArray FICCProfile;
   bool FGrayscale = false;
   int FPageCount = 0;
-  QByteArray FPages;  // the file whose pages after the first go along
+  QByteArray FSource;                      // the file whose other pages and sub-images go along
+  std::map<quint16, QByteArray> FCarried;  // the source's other first-directory entries, with their values
+  bool FCarriedBigEndian = false;
+  QSize FReducedSize;
+  std::function<QImage()> FPreviewPicture;
+  int FQuality = 90;
 };
 
 // The first bytes of a TIFF file (BigTIFF too).

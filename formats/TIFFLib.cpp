@@ -172,7 +172,7 @@ void CopyBytes(TIFF* in, TIFF* out, uint32_t tag) {
 }
 
 void CopyStructure(TIFF* in, TIFF* out) {
-  for (uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_SUBFILETYPE}) CopyField<uint32_t>(in, out, tag);
+  for (uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH}) CopyField<uint32_t>(in, out, tag);
   for (uint32_t tag :
        {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
         TIFFTAG_FILLORDER, TIFFTAG_SAMPLEFORMAT, TIFFTAG_INKSET, TIFFTAG_YCBCRPOSITIONING, TIFFTAG_PREDICTOR})
@@ -198,6 +198,7 @@ void CopyStructure(TIFF* in, TIFF* out) {
 }
 
 void CopyDescription(TIFF* in, TIFF* out) {
+  CopyField<uint32_t>(in, out, TIFFTAG_SUBFILETYPE);
   for (uint32_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_SOFTWARE,
                        TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT, TIFFTAG_PAGENAME})
     CopyField<const char*>(in, out, tag);
@@ -211,10 +212,14 @@ void CopyDescription(TIFF* in, TIFF* out) {
 
 }  // namespace
 
-void CopyTIFFPage(TIFF* in, const TTIFFFile& out, bool withDescription) {
+void CopyTIFFPage(TIFF* in, const TTIFFFile& out, TIFF* description, uint16_t subImages) {
   TIFF* to = out.Handle();
   CopyStructure(in, to);
-  if (withDescription) CopyDescription(in, to);
+  if (description) CopyDescription(description, to);
+  if (subImages > 0) {
+    const std::vector<uint64_t> offsets(subImages, 0);  // set by libtiff as they are written
+    TIFFSetField(to, TIFFTAG_SUBIFD, subImages, offsets.data());
+  }
   const bool tiled = TIFFIsTiled(in);
   const uint32_t pieces = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
   uint64_t* counts = nullptr;

@@ -63,6 +63,8 @@ struct TTIFFLayout {
 TTIFFLayout ReadTIFFLayout(TIFF* tiff);
 
 // Copies the current page of in to out as it is coded (its strips or tiles
-// as they are), with the tags that describe its picture and, when
-// withDescription, the texts, resolution, page number and profiles it has.
-void CopyTIFFPage(TIFF* in, const TTIFFFile& out, bool withDescription);
+// as they are), with the tags that describe its picture, and the kind,
+// texts, resolution, page number and profiles of the current page of
+// description (none when null). The next subImages pages written are its
+// sub-images (SubIFDs).
+void CopyTIFFPage(TIFF* in, const TTIFFFile& out, TIFF* description, uint16_t subImages = 0);

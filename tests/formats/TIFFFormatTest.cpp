@@ -51,7 +51,7 @@ void WritePage(TIFF* tiff, const TPage& p, int page, const std::function<void(TI
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, p.Compression);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, p.Planar);
   if (p.Predictor != PREDICTOR_NONE) TIFFSetField(tiff, TIFFTAG_PREDICTOR, p.Predictor);
-  const int colours = p.Photometric == PHOTOMETRIC_RGB ? 3 : 1;
+  const int colours = p.Photometric == PHOTOMETRIC_RGB || p.Photometric == PHOTOMETRIC_YCBCR ? 3 : 1;
   if (p.Samples > colours) {
     const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
@@ -60,9 +60,11 @@ void WritePage(TIFF* tiff, const TPage& p, int page, const std::function<void(TI
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
     TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
   } else {
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    // JPEG's YCbCr strips hold whole rows of subsampled blocks.
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, p.Photometric == PHOTOMETRIC_YCBCR ? 16 : 8);
   }
   if (p.Compression == COMPRESSION_JPEG) TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 90);
+  if (p.Photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   if (tags) tags(tiff);
   // One row of every sample at a time, plane by plane where they are separate.
   const int bytes = p.Bits / 8;
@@ -113,13 +115,14 @@ const QRect kStampBlock(0, 0, 6, 4);  // in the stored picture
 
 // The worker's steps for a stamped photo: the block drawn on the stored
 // picture, the mark set, the metadata and the other pages carried.
-void Stamp(const QString& source, const QString& output) {
+void Stamp(const QString& source, const QString& output, std::function<QImage()> preview = nullptr,
+           QColor colour = kStampColour) {
   TTIFFContainer in;
   in.LoadFromFile(source);
   TTIFFCodec codec;
-  codec.Transcode(in.Bytes(), 90, false, [](QImage& raster, int) {
+  codec.Transcode(in.Bytes(), 90, false, [&](QImage& raster, int) {
     for (int y = kStampBlock.top(); y <= kStampBlock.bottom(); ++y)
-      for (int x = kStampBlock.left(); x <= kStampBlock.right(); ++x) raster.setPixelColor(x, y, kStampColour);
+      for (int x = kStampBlock.left(); x <= kStampBlock.right(); ++x) raster.setPixelColor(x, y, colour);
   });
   in.ExifData().SetEnforceASCII(false);
   in.ExifData().SetImageDescription(in.ExifData().ImageDescription() + " (stamped)");
@@ -131,6 +134,7 @@ void Stamp(const QString& source, const QString& output) {
   out.SetXMPPacket(in.XMPPacket());
   out.CarryFrom(in, true);
   out.SetICCProfile(in.ICCProfile());
+  out.SetPreviewPicture(std::move(preview));
   const std::unique_ptr<TSafeFile> file = out.WriteWithPicture(output, codec, TSafeFileOptions());
   ASSERT_TRUE(file->Commit()) << file->ErrorText().toStdString();
 }
@@ -209,7 +213,10 @@ QByteArray DecodedPage(const QString& file, int page) {
   return all;
 }
 
-bool IsStampColour(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+bool IsStampColour(QRgb p, QColor colour = kStampColour) {
+  return std::abs(qRed(p) - colour.red()) < 60 && std::abs(qGreen(p) - colour.green()) < 60 &&
+         std::abs(qBlue(p) - colour.blue()) < 60;
+}
 
 class TIFFFormat : public ::testing::Test {
  protected:
@@ -230,19 +237,31 @@ TEST_P(TIFFLayouts, StampedPageKeepsItsLayoutAndPixels) {
   if (!HaveTool("tiffinfo")) GTEST_SKIP() << "tiffinfo is not installed";
   const TPage& page = GetParam().Page;
   WriteTIFF(Path("in.tif"), {page});
-  Stamp(Path("in.tif"), Path("out.tif"));
+  // A gray page is stamped in gray, so that it stays gray.
+  const bool gray = page.Samples == 1;
+  const QColor colour = gray ? QColor(Qt::white) : kStampColour;
+  Stamp(Path("in.tif"), Path("out.tif"), nullptr, colour);
   EXPECT_EQ(LayoutLines(Path("out.tif")), LayoutLines(Path("in.tif")));
+
+  // Every sample at its full depth outside the block.
+  const bool lossy = page.Compression == COMPRESSION_JPEG;
+  const QByteArray in = DecodedPage(Path("in.tif"), 0), out = DecodedPage(Path("out.tif"), 0);
+  ASSERT_EQ(out.size(), in.size());
+  qsizetype changed = 0;
+  for (qsizetype i = 0; i < in.size(); ++i) changed += in[i] != out[i];
+  if (!lossy) {
+    EXPECT_LE(changed, kStampBlock.width() * kStampBlock.height() * page.Samples * page.Bits / 8);
+  }
 
   const QImage before = Viewed(Path("in.tif")), after = Viewed(Path("out.tif"));
   ASSERT_FALSE(after.isNull());
   ASSERT_EQ(after.size(), before.size());
-  const bool lossy = page.Compression == COMPRESSION_JPEG;
   for (int y = 0; y < after.height(); ++y)
     for (int x = 0; x < after.width(); ++x) {
       const QRgb a = after.pixel(x, y), b = before.pixel(x, y);
       if (kStampBlock.contains(x, y)) {
         if (!lossy || kStampBlock.adjusted(1, 1, -1, -1).contains(x, y)) {
-          EXPECT_TRUE(IsStampColour(a)) << x << "," << y;
+          EXPECT_TRUE(IsStampColour(a, colour)) << x << "," << y;
         }
       } else if (!lossy && a != b) {
         ADD_FAILURE() << "pixel " << x << "," << y << " changed";
@@ -261,8 +280,76 @@ INSTANTIATE_TEST_SUITE_P(
                     {16, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, PLANARCONFIG_SEPARATE, PREDICTOR_NONE, true}},
         TLayoutCase{"PackBits8BitRGBATiles",
                     {8, 4, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, PREDICTOR_NONE, true}},
-        TLayoutCase{"JPEG8BitRGB", {8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}}),
+        TLayoutCase{"LZW8BitGrayMinIsWhite", {8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW}},
+        TLayoutCase{"JPEG8BitRGB", {8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}},
+        TLayoutCase{"JPEG8BitYCbCr", {8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG}}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+
+// Pages that are not 8- or 16-bit gray or RGB (a palette, a bilevel scan)
+// are read through libtiff's RGBA reader and written as 8-bit RGB; a
+// compression that cannot be written again (fax G4) becomes LZW.
+TEST_F(TIFFFormat, OtherPagesAreWrittenAsRGB) {
+  struct TCase {
+    const char* Name;
+    TPage Page;
+    const char* Compression;
+  };
+  const std::vector<TCase> cases = {
+      {"palette", {8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}, "PackBits"},
+      {"bilevel", {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4}, "LZW"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(Path("in.tif")).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 40);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 20);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.Page.Bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.Page.Photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, c.Page.Compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 20);
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) red[i] = green[i] = uint16_t(i * 257), blue[i] = uint16_t((255 - i) * 257);
+    if (c.Page.Photometric == PHOTOMETRIC_PALETTE)
+      TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    std::vector<uchar> row(40);
+    for (uint32_t y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) row[x] = uchar(x * 6 + y);
+      ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+    Stamp(Path("in.tif"), Path("out.tif"));
+    TTIFFContainer out;
+    out.LoadFromFile(Path("out.tif"));
+    TTIFFFile file(out.Bytes(), 0);
+    const TTIFFLayout l = ReadTIFFLayout(file.Handle());
+    EXPECT_EQ(l.Photometric, PHOTOMETRIC_RGB);
+    EXPECT_EQ(l.Bits, 8);
+    if (HaveTool("tiffinfo")) {
+      EXPECT_TRUE(RunTool("tiffinfo", {Path("out.tif")}).Out.contains(c.Compression));
+    }
+    const QImage before = Viewed(Path("in.tif")), after = Viewed(Path("out.tif"));
+    EXPECT_TRUE(IsStampColour(after.pixel(1, 1)));
+    EXPECT_EQ(after.pixel(30, 15), before.pixel(30, 15));
+  }
+}
+
+// "Same as the source" keeps a JPEG-compressed page's quality; the lossless
+// compressions have none to keep.
+TEST_F(TIFFFormat, QualityOfAJPEGCompressedPage) {
+  for (const int quality : {60, 85}) {
+    WriteTIFF(Path("jpeg.tif"), {{8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG}},
+              [&](TIFF* t) { TIFFSetField(t, TIFFTAG_JPEGQUALITY, quality); });
+    TTIFFContainer in;
+    in.LoadFromFile(Path("jpeg.tif"));
+    EXPECT_NEAR(TTIFFCodec().EstimateQuality(in.Bytes()), quality, 1);
+  }
+  WriteTIFF(Path("lzw.tif"), {{}});
+  TTIFFContainer in;
+  in.LoadFromFile(Path("lzw.tif"));
+  EXPECT_EQ(TTIFFCodec().EstimateQuality(in.Bytes()), 0);
+}
 
 // A gray page stays gray where the stamp is gray; a colour stamp makes it colour.
 TEST_F(TIFFFormat, GrayPageStaysGrayUnlessTheStampIsColour) {
@@ -322,6 +409,8 @@ TEST_F(TIFFFormat, MetadataAndTheSecondPageGoAlong) {
       TIFFSetField(t, TIFFTAG_COPYRIGHT, "(c) 2024");
       TIFFSetField(t, TIFFTAG_DATETIME, "2024:05:06 10:11:12");
       TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Tower");
+      TIFFSetField(t, TIFFTAG_DOCUMENTNAME, "Album 3");
+      TIFFSetField(t, TIFFTAG_PAGENAME, "Front of the card");
       TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_BOTRIGHT);
       if (!profile.isEmpty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
     });
@@ -331,14 +420,30 @@ TEST_F(TIFFFormat, MetadataAndTheSecondPageGoAlong) {
     Stamp(source, output);
 
     const QJsonObject in = ExifTool(source), out = ExifTool(output);
-    for (const char* key :
-         {"IFD0:Make", "IFD0:Model", "IFD0:Artist", "IFD0:Copyright", "IFD0:ModifyDate", "IFD0:Orientation",
-          "ExifIFD:DateTimeOriginal", "ExifIFD:FNumber", "ExifIFD:ISO", "GPS:GPSLatitude", "GPS:GPSLongitude",
-          "GPS:GPSLatitudeRef", "GPS:GPSAltitude", "XMP-dc:Creator", "IPTC:Keywords", "IPTC:City",
-          "ICC-header:ProfileDescription", "ICC_Profile:ProfileDescription"}) {
+    for (const char* key : {"IFD0:Make",
+                            "IFD0:Model",
+                            "IFD0:Artist",
+                            "IFD0:DocumentName",
+                            "IFD0:PageName",
+                            "IFD0:Copyright",
+                            "IFD0:ModifyDate",
+                            "IFD0:Orientation",
+                            "ExifIFD:DateTimeOriginal",
+                            "ExifIFD:FNumber",
+                            "ExifIFD:ISO",
+                            "GPS:GPSLatitude",
+                            "GPS:GPSLongitude",
+                            "GPS:GPSLatitudeRef",
+                            "GPS:GPSAltitude",
+                            "XMP-dc:Creator",
+                            "IPTC:Keywords",
+                            "IPTC:City",
+                            "ICC-header:ProfileDescription",
+                            "ICC_Profile:ProfileDescription"}) {
       EXPECT_EQ(out.value(key), in.value(key)) << key;
     }
-    EXPECT_TRUE(in.contains("GPS:GPSLatitude") && in.contains("XMP-dc:Creator") && in.contains("IPTC:City"));
+    EXPECT_TRUE(in.contains("GPS:GPSLatitude") && in.contains("XMP-dc:Creator") && in.contains("IPTC:City") &&
+                in.contains("IFD0:PageName"));
     EXPECT_EQ(out.value("IFD0:ImageDescription").toString(), "Tower (stamped)");
     EXPECT_FALSE(out.contains("ExifTool:Warning")) << out.value("ExifTool:Warning").toString().toStdString();
 
@@ -360,6 +465,95 @@ TEST_F(TIFFFormat, MetadataAndTheSecondPageGoAlong) {
     EXPECT_EQ(again.PageCount(), 2);
     EXPECT_EQ(again.ICCProfile(), profile);
     EXPECT_FALSE(again.IPTCData().Empty());
+  }
+}
+
+// A page that is a reduced copy of the first is made again from the stamped
+// picture's small copy (kept as it was without one); other pages are kept.
+TEST_F(TIFFFormat, ReducedCopyOfThePageShowsTheStamp) {
+  const auto write = [&](const QString& path, const TPage& first) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    WritePage(tiff, first, 0, nullptr);
+    WritePage(tiff,
+              {8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, PREDICTOR_NONE, false, 12, 8}, 1,
+              [](TIFF* t) { TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE); });
+    TIFFClose(tiff);
+  };
+  write(Path("in.tif"), {});
+  TTIFFContainer in;
+  in.LoadFromFile(Path("in.tif"));
+  EXPECT_EQ(in.PreviewsWanted(true), QSize(12, 8));
+
+  Stamp(Path("in.tif"), Path("kept.tif"));
+  EXPECT_EQ(DecodedPage(Path("kept.tif"), 1), DecodedPage(Path("in.tif"), 1));
+  Stamp(Path("in.tif"), Path("made.tif"), [] {
+    QImage small(24, 16, QImage::Format_RGB32);
+    small.fill(kStampColour);
+    return small;
+  });
+  const QImage reduced = Viewed(Path("made.tif"), 1);
+  ASSERT_EQ(reduced.size(), QSize(12, 8));
+  EXPECT_TRUE(IsStampColour(reduced.pixel(6, 4)));
+  const TRun info = RunTool("tiffinfo", {Path("made.tif")});
+  EXPECT_TRUE(info.Out.contains("reduced-resolution image")) << info.Out.toStdString();
+  EXPECT_TRUE(info.Out.contains("AdobeDeflate")) << info.Out.toStdString();
+
+  // The small copy is gathered in 8 bits: a 16-bit page keeps its reduced copy as it was.
+  write(Path("deep.tif"), {16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW});
+  TTIFFContainer deep;
+  deep.LoadFromFile(Path("deep.tif"));
+  EXPECT_TRUE(deep.PreviewsWanted(true).isEmpty());
+}
+
+// The first page's sub-images (SubIFDs) go along: as they were, or a reduced
+// copy made again from the stamped picture; the pages after it stay.
+TEST_F(TIFFFormat, SubImagesOfTheFirstPageGoAlong) {
+  TIFF* tiff = TIFFOpen(QFile::encodeName(Path("in.tif")).constData(), "w");
+  ASSERT_NE(tiff, nullptr);
+  const uint64_t placeholder = 0;
+  WritePage(tiff, {}, 0, [&](TIFF* t) { TIFFSetField(t, TIFFTAG_SUBIFD, 1, &placeholder); });
+  WritePage(tiff, {8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, PLANARCONFIG_CONTIG, PREDICTOR_NONE, false, 12, 8}, 1,
+            [](TIFF* t) { TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE); });
+  WritePage(tiff, {8, 1, PHOTOMETRIC_MINISBLACK}, 2, nullptr);
+  TIFFClose(tiff);
+  TTIFFContainer in;
+  in.LoadFromFile(Path("in.tif"));
+  EXPECT_EQ(in.PreviewsWanted(true), QSize(12, 8));
+  EXPECT_EQ(in.PageCount(), 2);
+
+  // The sub-image's decoded strips, and the second page's.
+  const auto pieces = [](const QString& file) {
+    std::vector<QByteArray> out;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    if (t && TIFFGetField(t, TIFFTAG_SUBIFD, &count, &offsets) && count == 1 && TIFFSetSubDirectory(t, offsets[0])) {
+      QByteArray strip(TIFFStripSize(t), '\0');
+      for (uint32_t i = 0; i < TIFFNumberOfStrips(t); ++i)
+        out.push_back(strip.left(TIFFReadEncodedStrip(t, i, strip.data(), strip.size())));
+    }
+    if (t) TIFFClose(t);
+    return out;
+  };
+  Stamp(Path("in.tif"), Path("kept.tif"));
+  ASSERT_FALSE(pieces(Path("in.tif")).empty());
+  EXPECT_EQ(pieces(Path("kept.tif")), pieces(Path("in.tif")));
+  EXPECT_EQ(DecodedPage(Path("kept.tif"), 1), DecodedPage(Path("in.tif"), 1));
+
+  Stamp(Path("in.tif"), Path("made.tif"), [] {
+    QImage small(24, 16, QImage::Format_RGB32);
+    small.fill(kStampColour);
+    return small;
+  });
+  const std::vector<QByteArray> made = pieces(Path("made.tif"));
+  ASSERT_FALSE(made.empty());
+  EXPECT_TRUE(IsStampColour(qRgb(uchar(made[0][0]), uchar(made[0][1]), uchar(made[0][2]))));
+  EXPECT_EQ(DecodedPage(Path("made.tif"), 1), DecodedPage(Path("in.tif"), 1));
+  if (HaveTool("exiftool")) {
+    const QJsonObject tags = ExifTool(Path("made.tif"));
+    EXPECT_EQ(tags.value("SubIFD:ImageWidth").toInt(), 12);
+    EXPECT_FALSE(tags.contains("ExifTool:Warning")) << tags.value("ExifTool:Warning").toString().toStdString();
   }
 }
 

@@ -98,7 +98,7 @@ TEST(PictureFormats, ClassifiesEveryFile) {
       {"x.j2k", "\xFF\x4F\xFF\x51\0\x2F", "JPEG 2000 pictures are not supported"},
       {"x.jxl", "\xFF\x0A\xFA", "JPEG XL pictures are not supported"},
       {"x.jxl", QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12), "JPEG XL pictures are not supported"},
-      {"plain.tif", tiffLE, ""},
+      {"plain.tif", tiffLE, "TIFF"},
       {"photo.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'>", ""},
       {"clip.mp4",
        QByteArray("\0\0\0\x18"
@@ -112,9 +112,9 @@ TEST(PictureFormats, ClassifiesEveryFile) {
     SCOPED_TRACE(c.Name);
     const TFileKind kind = ClassifyFile(c.Head, c.Name);
     const QString expected = c.Kind;
-    if (expected == "JPEG") {
+    if (expected == "JPEG" || expected == "TIFF") {
       ASSERT_TRUE(kind.IsPhoto());
-      EXPECT_EQ(kind.Format->Name, "JPEG");
+      EXPECT_EQ(kind.Format->Name, expected);
       EXPECT_TRUE(kind.Unsupported.isEmpty());
     } else {
       EXPECT_FALSE(kind.IsPhoto());

@@ -11,11 +11,11 @@
 //   HEIC: primary image decoded to 8- or 16-bit interleaved RGB, encoded with
 //         x265 at QUALITY (libheif's chroma and speed defaults);
 //   PNG:  row by row with the source's size, depth, colour type, no
-//         interlace, libpng's default compression and filters;
+//         interlace, zlib level 6 and libpng's adaptive filters;
 //   TIFF: strip by strip with the source's compression, predictor, depth and
 //         rows per strip (stripped photos only);
-//   WebP: lossy at QUALITY or lossless as the source was, libwebp's defaults
-//         otherwise (method 4).
+//   WebP: lossy at QUALITY or lossless (exact) as the source was, libwebp's
+//         defaults otherwise (method 4).
 //
 // The format is told by the file's first bytes. bench/formats times corvalen
 // against it.
@@ -178,6 +178,7 @@ void FloorPng(const char* path, const TBuffer& in, TBuffer& out, TBuffer& row) {
 
   out.size = 0;
   png_set_write_fn(writer, &out, WritePng, FlushPng);
+  png_set_compression_level(writer, 6);
   png_set_IHDR(writer, writeInfo, width, height, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_colorp palette;
@@ -250,8 +251,10 @@ void FloorWebp(const char* path, const TBuffer& in, int quality, TBuffer& out) {
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) Fail("libwebp version mismatch", path);
+  // Lossless keeps the colour under transparent pixels too, as corvalen does.
   config.lossless = features.format == 2;
-  config.quality = config.lossless ? config.quality : float(quality);
+  config.exact = config.lossless;
+  if (!config.lossless) config.quality = float(quality);
   picture.use_argb = config.lossless;
   picture.width = width;
   picture.height = height;

@@ -405,7 +405,8 @@ TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const 
 bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision,
                                TPicturePass& pass) {
   const TOutput& output = Run.Settings.Output;
-  const TStampPlan& plan = decision.Stamp.Plan;
+  // Drawn in the photo's own colours: the chosen sRGB colour as its profile reads it.
+  const TStampPlan plan = decision.Stamp.Plan.InProfile(SourceImage->ICCProfile());
   try {
     if (!decision.Stamps()) {
       FCodec->Check(SourceImage->Bytes());  // copied, not stamped

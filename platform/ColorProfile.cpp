@@ -42,6 +42,58 @@ QByteArray SRGBProfile() {
   return bytes;
 }
 
+namespace {
+
+cmsToneCurve* BuildToneCurve(TToneCurve curve) {
+  // Parametric type 4: Y = (aX + b)^g above d, cX below; the curves decode.
+  switch (curve) {
+    case tcSRGB: {
+      const cmsFloat64Number p[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+      return cmsBuildParametricToneCurve(nullptr, 4, p);
+    }
+    case tcBT709: {
+      const cmsFloat64Number p[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
+      return cmsBuildParametricToneCurve(nullptr, 4, p);
+    }
+    case tcLinear:
+      return cmsBuildGamma(nullptr, 1.0);
+    case tcGamma22:
+      return cmsBuildGamma(nullptr, 2.2);
+    case tcGamma28:
+      return cmsBuildGamma(nullptr, 2.8);
+  }
+  return nullptr;
+}
+
+QByteArray SavedProfile(cmsHPROFILE profile) {
+  QByteArray out;
+  cmsUInt32Number size = 0;
+  if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+    out.resize(qsizetype(size));
+    if (!cmsSaveProfileToMem(profile, out.data(), &size)) out.clear();
+  }
+  return out;
+}
+
+}  // namespace
+
+QByteArray MakeRGBProfile(const TRGBPrimaries& primaries, TToneCurve curve) {
+  const cmsCIExyY white = {primaries.WhiteX, primaries.WhiteY, 1.0};
+  const cmsCIExyYTRIPLE rgb = {{primaries.RedX, primaries.RedY, 1.0},
+                               {primaries.GreenX, primaries.GreenY, 1.0},
+                               {primaries.BlueX, primaries.BlueY, 1.0}};
+  cmsToneCurve* tone = BuildToneCurve(curve);
+  if (!tone) return {};
+  cmsToneCurve* curves[3] = {tone, tone, tone};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &rgb, curves);
+  cmsFreeToneCurve(tone);
+  if (!profile) return {};
+  cmsSetProfileVersion(profile, 2.1);
+  const QByteArray out = SavedProfile(profile);
+  cmsCloseProfile(profile);
+  return out;
+}
+
 TCMYKConverter* CreateCMYKConverter(const uchar* profile, size_t size, bool inverted, int width) {
   if (!profile || size < 128 || size > 0x7FFFFFFF || width <= 0) return nullptr;
   cmsHPROFILE source = cmsOpenProfileFromMem(profile, cmsUInt32Number(size));

@@ -20,6 +20,17 @@ TProfileSpace ProfileColorSpace(const QByteArray& profile);
 // built once.
 QByteArray SRGBProfile();
 
+// The chromaticities (CIE x, y) of an RGB space's primaries and white point.
+struct TRGBPrimaries {
+  double RedX, RedY, GreenX, GreenY, BlueX, BlueY, WhiteX, WhiteY;
+};
+// Tone curves that a picture's coding may name instead of carrying a profile.
+enum TToneCurve { tcSRGB, tcBT709, tcLinear, tcGamma22, tcGamma28 };
+// An RGB profile (ICC version 2) of the primaries and the curve, so that
+// colours can be converted into a space given only by its numbers; empty
+// when Little CMS cannot make one of them.
+QByteArray MakeRGBProfile(const TRGBPrimaries& primaries, TToneCurve curve);
+
 struct TCMYKConverter;
 // A converter from 4-byte CMYK pixels through the CMYK profile to sRGB, for
 // rows of up to width pixels; nullptr when the profile is not a usable CMYK

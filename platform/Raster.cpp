@@ -106,10 +106,85 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
   }
 }
 
+namespace {
+
+// The stamp's rule on one channel, in the destination's own depth (max is
+// 255 or 65535): the stamp's colour (premultiplied, scaled to the depth)
+// plus what its alpha leaves of the photo, saturating.
+inline int BlendChannel(int stamp, int photo, int rest, int max) { return std::min(max, stamp + photo * rest / 255); }
+
+// A photo with its own alpha: the stamp lies over it, so the photo shows
+// only where both let it, and the pixel is at least as opaque as the stamp.
+// An opaque photo pixel gives the rule above exactly.
+template <typename TChannel>
+void BlendOverAlpha(TChannel s[3], TChannel d[4], int alpha, int max) {
+  if (alpha == 0 && s[0] == 0 && s[1] == 0 && s[2] == 0) return;  // clear: the photo exactly as it was
+  const int da = d[3];
+  const int rest = 255 - alpha;
+  const int outAlpha = std::min(max, alpha * max / 255 + da * rest / 255);
+  for (int c = 0; c < 3; ++c) {
+    const int premultiplied = std::min(max, int(s[c]) + int(qint64(d[c]) * da / max) * rest / 255);
+    d[c] = TChannel(outAlpha > 0 ? std::min<qint64>(max, qint64(premultiplied) * max / outAlpha) : 0);
+  }
+  d[3] = TChannel(outAlpha);
+}
+
+// 16 bits a channel: the 8-bit stamp scaled up, the photo's low bits kept
+// wherever the stamp leaves it whole.
+void AlphaBlend64(QImage& dest, int x0, int x1, int y0, int y1, const TRect& destRect, const QImage& src,
+                  const std::vector<int>& xs, const std::vector<int>& ys, bool useAlpha) {
+  const bool ownAlpha = dest.format() == QImage::Format_RGBA64;
+  for (int y = y0; y < y1; ++y) {
+    quint16* drow = reinterpret_cast<quint16*>(dest.scanLine(y));
+    const QRgb* srow = reinterpret_cast<const QRgb*>(src.constScanLine(ys[size_t(y - destRect.Top)]));
+    for (int x = x0; x < x1; ++x) {
+      const QRgb sp = srow[xs[size_t(x - destRect.Left)]];
+      quint16* d = drow + 4 * x;
+      quint16 s[3] = {quint16(qRed(sp) * 257), quint16(qGreen(sp) * 257), quint16(qBlue(sp) * 257)};
+      const int alpha = useAlpha ? qAlpha(sp) : 255;
+      if (alpha == 255) {
+        for (int c = 0; c < 3; ++c) d[c] = s[c];
+        d[3] = 65535;
+      } else if (ownAlpha) {
+        BlendOverAlpha<quint16>(s, d, alpha, 65535);
+      } else {
+        for (int c = 0; c < 3; ++c) d[c] = quint16(BlendChannel(s[c], d[c], 255 - alpha, 65535));
+      }
+    }
+  }
+}
+
+// A photo with an alpha channel (ARGB32, not premultiplied).
+void AlphaBlendOverAlpha(QImage& dest, int x0, int x1, int y0, int y1, const TRect& destRect, const QImage& src,
+                         const std::vector<int>& xs, const std::vector<int>& ys, bool useAlpha) {
+  for (int y = y0; y < y1; ++y) {
+    QRgb* drow = reinterpret_cast<QRgb*>(dest.scanLine(y));
+    const QRgb* srow = reinterpret_cast<const QRgb*>(src.constScanLine(ys[size_t(y - destRect.Top)]));
+    for (int x = x0; x < x1; ++x) {
+      const QRgb sp = srow[xs[size_t(x - destRect.Left)]];
+      const int alpha = useAlpha ? qAlpha(sp) : 255;
+      if (alpha == 255) {
+        drow[x] = 0xFF000000u | (sp & 0x00FFFFFFu);
+        continue;
+      }
+      int s[3] = {qRed(sp), qGreen(sp), qBlue(sp)};
+      int d[4] = {qRed(drow[x]), qGreen(drow[x]), qBlue(drow[x]), qAlpha(drow[x])};
+      BlendOverAlpha<int>(s, d, alpha, 255);
+      drow[x] = qRgba(d[0], d[1], d[2], d[3]);
+    }
+  }
+}
+
+bool Is64BitRgbFormat(QImage::Format format) {
+  return format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64;
+}
+
+}  // namespace
+
 void AlphaBlend(QImage& dest, const TRect& destRect, const QImage& source, bool perPixelAlpha) {
   const int dw = destRect.Width(), dh = destRect.Height();
   if (dest.isNull() || source.isNull() || dw <= 0 || dh <= 0) return;
-  if (!IsRgbWordFormat(dest.format())) {
+  if (!IsRgbWordFormat(dest.format()) && !Is64BitRgbFormat(dest.format())) {
     QImage converted = dest.convertToFormat(QImage::Format_RGB32);
     AlphaBlend(converted, destRect, source, perPixelAlpha);
     dest = converted.convertToFormat(dest.format());
@@ -125,6 +200,14 @@ void AlphaBlend(QImage& dest, const TRect& destRect, const QImage& source, bool 
   if (x0 >= x1 || y0 >= y1) return;
   const std::vector<int> xs = SampleMap(dw, src.width(), false);
   const std::vector<int> ys = SampleMap(dh, src.height(), false);
+  if (Is64BitRgbFormat(dest.format())) {
+    AlphaBlend64(dest, x0, x1, y0, y1, destRect, src, xs, ys, useAlpha);
+    return;
+  }
+  if (dest.format() == QImage::Format_ARGB32) {
+    AlphaBlendOverAlpha(dest, x0, x1, y0, y1, destRect, src, xs, ys, useAlpha);
+    return;
+  }
 
   for (int y = y0; y < y1; ++y) {
     QRgb* drow = reinterpret_cast<QRgb*>(dest.scanLine(y));

@@ -51,6 +51,8 @@ void PlgBlt(QImage& dest, const QPoint points[3], const QImage& source, const QR
 // constant alpha 255. With perPixelAlpha each colour channel becomes
 // source + dest * (255 - source alpha) / 255, saturating at 255 (the source
 // colour counts as premultiplied); without it the source colour is copied.
-// Parts of destRect outside dest are clipped. The destination keeps its own
-// alpha byte.
+// Parts of destRect outside dest are clipped. An RGB32 or premultiplied
+// destination keeps its own alpha byte; a destination with its own alpha
+// (ARGB32, RGBA64) gets the stamp laid over it, at least as opaque as the
+// stamp; a 64-bit one (RGBX64, RGBA64) is blended in 16 bits a channel.
 void AlphaBlend(QImage& dest, const TRect& destRect, const QImage& source, bool perPixelAlpha);

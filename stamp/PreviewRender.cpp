@@ -107,7 +107,10 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
   const TLayerPlan plan = layer->Plan(facts, layer->Fresh(), true);
   result.Lines = layer->Words();
   result.Outcome = PreviewOutcome(plan.Answer);
-  if (plan.Answer == laPlanned) BlendAtFullSize(picture, std::max(1, photo.Scale), plan.Plan);
+  // Drawn in the photo's own colour space, as the run draws it.
+  if (plan.Answer == laPlanned)
+    BlendAtFullSize(picture, std::max(1, photo.Scale),
+                    photo.Image ? plan.Plan.InProfile(photo.Image->ICCProfile()) : plan.Plan);
   result.Picture = ViewerOriented(picture, photo.Orientation);
   return result;
 }

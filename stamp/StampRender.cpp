@@ -2,6 +2,7 @@
 
 #include "stamp/StampRender.h"
 
+#include "platform/ColorConvert.h"
 #include "platform/Raster.h"
 #include "stamp/StampLook.h"
 
@@ -421,6 +422,13 @@ void TStampPlan::BlendInto(QImage& target, QPoint origin) const {
   if (Empty() || target.isNull()) return;
   AlphaBlend(target, Bounds(Dest.x() - origin.x(), Dest.y() - origin.y(), Dest.width(), Dest.height()), Stamp,
              PerPixelAlpha);
+}
+
+TStampPlan TStampPlan::InProfile(const QByteArray& profile) const {
+  if (Empty() || !ProfileTurnsSRGB(profile)) return *this;
+  TStampPlan converted = *this;
+  ConvertSRGBInto(converted.Stamp, profile);
+  return converted;
 }
 
 int TStampRenderer::LongestLine(const QStringList& lines) const {

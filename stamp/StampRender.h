@@ -104,6 +104,10 @@ struct TStampPlan {
   // Blending the parts of a photo one by one gives the same pixels as
   // blending the whole photo at once.
   void BlendInto(QImage& target, QPoint origin = QPoint(0, 0)) const;
+  // The same plan with its colours (chosen in sRGB) in the RGB space of the
+  // photo's colour profile, so that the stamp shows the chosen colour; the
+  // plan itself where the profile needs no conversion.
+  TStampPlan InProfile(const QByteArray& profile) const;
 };
 
 class TStampRenderer {

@@ -808,8 +808,11 @@ TEST_F(BatchRun, StreamedOutputIsTheWholePictureSave) {
       QImage picture = source.ToImage();
       TStampRenderer renderer;
       renderer.PrepareStampFont(Settings);
-      ASSERT_TRUE(renderer.RenderStamp(picture, Job.StampText, Job.Corner, QPoint(20, 20),
-                                       int(source.ExifData().Orientation()), Settings));
+      // Drawn in the photo's own colours, as the run draws it.
+      const TStampPlan plan = renderer.PlanStamp(picture.size(), Job.StampText, Job.Corner, QPoint(20, 20),
+                                                 int(source.ExifData().Orientation()), Settings);
+      ASSERT_FALSE(plan.Empty());
+      plan.InProfile(source.ICCProfile()).BlendInto(picture);
       TJPEGImageEx whole;
       whole.Assign(picture);
       whole.SetExifData(source.ExifData());

@@ -22,7 +22,7 @@ QByteArray SmallJPEG() {
 }
 
 TEST(PictureFormats, SearchLooksForEveryRowsExtensionsInRowOrder) {
-  EXPECT_EQ(PhotoExtensions(), QStringList({"jpg", "jpeg"}));
+  EXPECT_EQ(PhotoExtensions(), QStringList({"jpg", "jpeg", "heic", "heif", "hif", "avif", "png", "tif", "tiff", "webp"}));
   EXPECT_EQ(PictureFormats().front().Name, "JPEG");
 }
 

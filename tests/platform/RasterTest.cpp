@@ -149,3 +149,44 @@ TEST(RasterTest, AlphaBlendScalesTheWholeSourceAndClips) {
   EXPECT_EQ(whole.pixel(0, 3), qRgb(0, 0, 255));
   EXPECT_EQ(qAlpha(whole.pixel(2, 2)), 255);
 }
+
+TEST(RasterTest, AlphaBlendOverAPhotoWithItsOwnAlpha) {
+  struct TCase {
+    const char* name;
+    QRgb stamp;
+    QRgb photo;  // ARGB, not premultiplied
+    QRgb expected;
+  } const cases[] = {
+      {"opaque stamp on a clear photo is opaque", qRgba(255, 0, 0, 255), qRgba(10, 20, 30, 0), qRgba(255, 0, 0, 255)},
+      {"clear stamp keeps the photo", qRgba(0, 0, 0, 0), qRgba(10, 20, 30, 77), qRgba(10, 20, 30, 77)},
+      {"half stamp on a clear photo is half opaque", qRgba(100, 0, 0, 128), qRgba(200, 255, 0, 0),
+       qRgba(199, 0, 0, 128)},
+      {"on an opaque photo as without alpha", qRgba(100, 0, 0, 128), qRgba(200, 255, 0, 255),
+       qRgba(100 + 200 * 127 / 255, 127, 0, 255)},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    QImage photo(3, 3, QImage::Format_ARGB32);
+    photo.fill(tc.photo);
+    const QImage stamp = Filled(1, 1, tc.stamp, QImage::Format_ARGB32);
+    AlphaBlend(photo, Bounds(1, 1, 1, 1), stamp, true);
+    EXPECT_EQ(photo.pixel(1, 1), tc.expected);
+    EXPECT_EQ(photo.pixel(0, 0), tc.photo);
+  }
+}
+
+TEST(RasterTest, AlphaBlendKeepsSixteenBitsOutsideTheStamp) {
+  for (const QImage::Format format : {QImage::Format_RGBX64, QImage::Format_RGBA64}) {
+    SCOPED_TRACE(int(format));
+    QImage photo(3, 1, format);
+    photo.fill(QColor::fromRgba64(QRgba64::fromRgba64(1001, 2002, 3003, 65535)));
+    QImage stamp(2, 1, QImage::Format_ARGB32);
+    stamp.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    stamp.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    AlphaBlend(photo, Bounds(0, 0, 2, 1), stamp, true);
+    const QRgba64* row = reinterpret_cast<const QRgba64*>(photo.constScanLine(0));
+    EXPECT_EQ(row[0], QRgba64::fromRgba64(65535, 0, 0, 65535));
+    EXPECT_EQ(row[1], QRgba64::fromRgba64(1001, 2002, 3003, 65535));  // clear stamp: the photo's own low bits
+    EXPECT_EQ(row[2], QRgba64::fromRgba64(1001, 2002, 3003, 65535));
+  }
+}

@@ -17,9 +17,10 @@ set(CORVALEN_PACKAGE_MAINTAINER "Corvalen developers <corvalen@quenderby.invalid
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALEN_PACKAGE_MAINTAINER}")
 # No double quotes in here: CPack's configuration file does not keep them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Corvalen stamps text onto every JPEG photo of a folder in one run. A stamp\n\
-template of tags such as %date% or %model% is filled from each photo's EXIF\n\
-data, drawn in the chosen font, colour and corner, and written as a new JPEG\n\
-that keeps the photo's EXIF, IPTC and XMP metadata. It has a desktop window\n\
-and a command line form for scripts.")
+    "Corvalen stamps text onto every photo of a folder in one run: JPEG, HEIC,\n\
+AVIF, PNG, TIFF and WebP. A stamp template of tags such as %date% or %model%\n\
+is filled from each photo's EXIF data, drawn in the chosen font, colour and\n\
+corner, and written as a new photo of its own format (or as JPEG) that keeps\n\
+the photo's EXIF, IPTC and XMP metadata. It has a desktop window and a command\n\
+line form for scripts.")
 include(CPack)

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/JPEGLib.h"
+#include "platform/PictureLimits.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace {
 // the pixel count is checked here before anything is decoded.
 constexpr int kMaxSide = 65535;
 
-qint64 LimitOr(qint64 pixels) { return pixels > 0 ? pixels : JPEGLib::MaxDecodePixels(); }
+qint64 LimitOr(qint64 pixels) { return pixels > 0 ? pixels : MaxDecodePixels(); }
 
 bool HasBrand(QByteArrayView bytes, const char* brand) {
   return heif_has_compatible_brand(reinterpret_cast<const uint8_t*>(bytes.data()),

@@ -21,7 +21,7 @@
 
 #include "formats/PNGContainer.h"
 #include "platform/JPEGImage.h"
-#include "platform/JPEGLib.h"
+#include "platform/PictureLimits.h"
 #include "platform/Machine.h"
 #include "platform/Raster.h"
 
@@ -98,7 +98,7 @@ void FlushBytes(png_structp) {}
 class TPNGStructs {
  public:
   TPNGStructs(bool writing, qint64 pixelLimit) : FWriting(writing) {
-    Job.PixelLimit = pixelLimit > 0 ? pixelLimit : JPEGLib::MaxDecodePixels();
+    Job.PixelLimit = pixelLimit > 0 ? pixelLimit : MaxDecodePixels();
     Job.Png = writing ? png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &Job, OnError, OnWarning, &Job, Allocate, Free)
                       : png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &Job, OnError, OnWarning, &Job, Allocate, Free);
     if (Job.Png) Job.Info = png_create_info_struct(Job.Png);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/JPEGLib.h"
+#include "platform/PictureLimits.h"
 #include "platform/JPEGQuality.h"
 
 namespace {
@@ -311,7 +311,7 @@ QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int 
 bool DecodesToSixteenBits(const TTIFFLayout& layout) { return ReadDirectly(layout) && layout.Bits == 16; }
 
 void TTIFFCodec::DecodeFirstPage(QByteArrayView picture, QImage& raster, TTIFFLayout& layout) const {
-  const qint64 limit = FPixelLimit > 0 ? FPixelLimit : JPEGLib::MaxDecodePixels();
+  const qint64 limit = FPixelLimit > 0 ? FPixelLimit : MaxDecodePixels();
   // 16-bit RGBA: no strip or buffer needs more than 8 bytes a pixel.
   TTIFFFile file(picture, limit * 8);
   layout = ReadTIFFLayout(file.Handle());

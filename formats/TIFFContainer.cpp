@@ -21,7 +21,7 @@
 #include "formats/TIFFCodec.h"
 #include "formats/TIFFLib.h"
 #include "platform/FileSystem.h"
-#include "platform/JPEGLib.h"
+#include "platform/PictureLimits.h"
 #include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
 
@@ -339,7 +339,7 @@ void TTIFFContainer::LoadBytes(const QByteArray& bytes) {
   if (!SniffTIFF(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 4))))
     throw ETIFFError("not a TIFF file");
   // libtiff reads the first page's directory, and tells what is wrong with it.
-  TTIFFFile tiff(bytes, JPEGLib::MaxDecodePixels() * 8);
+  TTIFFFile tiff(bytes, MaxDecodePixels() * 8);
   const TTIFFLayout layout = ReadTIFFLayout(tiff.Handle());
   uint32_t count = 0;
   void* profile = nullptr;
@@ -451,7 +451,7 @@ QByteArray TTIFFContainer::FileWithPage(QByteArrayView page) {
     std::unique_ptr<TTIFFFile> subImages, pages;
     std::vector<uint64_t> subs;
     if (!FSource.isEmpty()) {
-      subImages = std::make_unique<TTIFFFile>(FSource, JPEGLib::MaxDecodePixels() * 8);
+      subImages = std::make_unique<TTIFFFile>(FSource, MaxDecodePixels() * 8);
       subs = ReadableSubImages(subImages->Handle(), unreadable);
     }
     CopyTIFFPage(first.Handle(), out, nullptr, uint16_t(subs.size()));
@@ -461,7 +461,7 @@ QByteArray TTIFFContainer::FileWithPage(QByteArrayView page) {
       CarryPage(subImages->Handle(), out, preview);
     }
     if (FPageCount > 1 && !FSource.isEmpty()) {
-      pages = std::make_unique<TTIFFFile>(FSource, JPEGLib::MaxDecodePixels() * 8);
+      pages = std::make_unique<TTIFFFile>(FSource, MaxDecodePixels() * 8);
       for (int i = 1; i < FPageCount; ++i) {
         pages->Check(TIFFReadDirectory(pages->Handle()), "a page cannot be read");
         CarryPage(pages->Handle(), out, preview);

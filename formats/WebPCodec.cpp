@@ -14,7 +14,7 @@
 
 #include "formats/WebPContainer.h"
 #include "platform/JPEGImage.h"
-#include "platform/JPEGLib.h"
+#include "platform/PictureLimits.h"
 #include "platform/Machine.h"
 #include "platform/Raster.h"
 
@@ -47,7 +47,7 @@ WebPBitstreamFeatures Features(QByteArrayView bytes) {
   if (status != VP8_STATUS_OK) throw std::runtime_error(DecodeFailure(status).toStdString());
   if (f.has_animation)
     throw std::runtime_error(Tr(QT_TRANSLATE_NOOP("WebP", "animated WebP pictures are not supported")).toStdString());
-  if (qint64(f.width) * f.height > JPEGLib::MaxDecodePixels())
+  if (qint64(f.width) * f.height > MaxDecodePixels())
     throw std::runtime_error(Tr(QT_TRANSLATE_NOOP("WebP", "the picture is too large to decode")).toStdString());
   return f;
 }

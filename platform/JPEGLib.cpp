@@ -149,13 +149,6 @@ qsizetype CompressedSizeGuess(int width, int height, int quality) {
   return qsizetype(std::max<qint64>(65536, quality >= 98 ? pixels * 2 : pixels / 2));
 }
 
-qint64 MaxDecodePixels() {
-  static const qint64 limit = [] {
-    const qint64 memory = ::PhysicalMemoryBytes();
-    return memory > 0 ? std::min(kMaxDecodePixels, memory / 2 / 4) : kMaxDecodePixels;
-  }();
-  return limit;
-}
 
 void ConvertCMYKRow(uchar* row, int width, bool inverted) {
   QRgb* out = reinterpret_cast<QRgb*>(row);
@@ -174,3 +167,11 @@ void ConvertCMYKRow(uchar* row, int width, bool inverted) {
 }
 
 }  // namespace JPEGLib
+
+qint64 MaxDecodePixels() {
+  static const qint64 limit = [] {
+    const qint64 memory = ::PhysicalMemoryBytes();
+    return memory > 0 ? std::min(JPEGLib::kMaxDecodePixels, memory / 2 / 4) : JPEGLib::kMaxDecodePixels;
+  }();
+  return limit;
+}

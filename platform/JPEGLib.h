@@ -26,6 +26,8 @@
 
 #include <jerror.h>
 
+#include "platform/PictureLimits.h"
+
 struct TJPEGFrameInfo;
 
 namespace JPEGLib {
@@ -73,10 +75,8 @@ void InitByteArrayDestination(TByteArrayDestination& dest, j_compress_ptr cinfo,
 // A first guess near the compressed size of a picture at a quality.
 qsizetype CompressedSizeGuess(int width, int height, int quality);
 
-// Largest picture we agree to decode: 2^28 pixels, and no more than half the
-// machine's memory as a 32-bit raster, so that a forged frame header cannot
-// make us allocate or work without bound.
-qint64 MaxDecodePixels();
+using ::MaxDecodePixels;  // platform/PictureLimits.h
+
 
 // CMYK or YCCK rows arrive as C, M, Y, K bytes, one 4-byte pixel per raster
 // pixel; they are turned into RGB32 in place. `inverted` is Adobe's storage

@@ -21,8 +21,8 @@
 
 #include "formats/PNGContainer.h"
 #include "platform/JPEGImage.h"
-#include "platform/PictureLimits.h"
 #include "platform/Machine.h"
+#include "platform/PictureLimits.h"
 #include "platform/Raster.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/PictureLimits.h"
 #include "platform/JPEGQuality.h"
+#include "platform/PictureLimits.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "formats/WebPContainer.h"
 #include "platform/JPEGImage.h"
-#include "platform/PictureLimits.h"
 #include "platform/Machine.h"
+#include "platform/PictureLimits.h"
 #include "platform/Raster.h"
 
 namespace {

@@ -26,8 +26,7 @@ cmsHTRANSFORM MakeTransform(const QByteArray& profile) {
   cmsHTRANSFORM transform = nullptr;
   if (cmsGetColorSpace(target) == cmsSigRgbData) {
     cmsHPROFILE source = cmsCreate_sRGBProfile();
-    if (source)
-      transform = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    if (source) transform = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
     if (source) cmsCloseProfile(source);
   }
   cmsCloseProfile(target);

@@ -149,7 +149,6 @@ qsizetype CompressedSizeGuess(int width, int height, int quality) {
   return qsizetype(std::max<qint64>(65536, quality >= 98 ? pixels * 2 : pixels / 2));
 }
 
-
 void ConvertCMYKRow(uchar* row, int width, bool inverted) {
   QRgb* out = reinterpret_cast<QRgb*>(row);
   for (int x = 0; x < width; ++x) {

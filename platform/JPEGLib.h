@@ -77,7 +77,6 @@ qsizetype CompressedSizeGuess(int width, int height, int quality);
 
 using ::MaxDecodePixels;  // platform/PictureLimits.h
 
-
 // CMYK or YCCK rows arrive as C, M, Y, K bytes, one 4-byte pixel per raster
 // pixel; they are turned into RGB32 in place. `inverted` is Adobe's storage
 // (255 = no ink), marked by its APP14 segment.

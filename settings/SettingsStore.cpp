@@ -228,7 +228,6 @@ bool TSettingsStore::ValueExists(const QString& name) const {
   return FRegistry ? FRegistry->contains(path) : FValues.contains(path);
 }
 
-
 QString TSettingsStore::ReadString(const QString& name) const {
   const QVariant v = Value(name);
   if (v.metaType().id() != QMetaType::QString)

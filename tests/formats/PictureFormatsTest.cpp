@@ -22,7 +22,8 @@ QByteArray SmallJPEG() {
 }
 
 TEST(PictureFormats, SearchLooksForEveryRowsExtensionsInRowOrder) {
-  EXPECT_EQ(PhotoExtensions(), QStringList({"jpg", "jpeg", "heic", "heif", "hif", "avif", "png", "tif", "tiff", "webp"}));
+  EXPECT_EQ(PhotoExtensions(),
+            QStringList({"jpg", "jpeg", "heic", "heif", "hif", "avif", "png", "tif", "tiff", "webp"}));
   EXPECT_EQ(PictureFormats().front().Name, "JPEG");
 }
 

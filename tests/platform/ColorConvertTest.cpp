@@ -67,7 +67,8 @@ TEST(ColorConvertTest, NothingChangesWithoutAnotherRGBSpace) {
   const struct {
     const char* name;
     QByteArray profile;
-  } cases[] = {{"no profile", QByteArray()}, {"sRGB", SRGBProfile()}, {"not a profile", QByteArray("junk")}, {"gray", gray}};
+  } cases[] = {
+      {"no profile", QByteArray()}, {"sRGB", SRGBProfile()}, {"not a profile", QByteArray("junk")}, {"gray", gray}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(ProfileTurnsSRGB(c.profile));

@@ -206,18 +206,6 @@ QByteArray BackgroundIn(const QByteArray& data, const TPNGHeader& from, const QB
   return out;
 }
 
-QByteArray TimeNow() {
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  QByteArray data(7, '\0');
-  qToBigEndian(quint16(now.date().year()), data.data());
-  data[2] = char(now.date().month());
-  data[3] = char(now.date().day());
-  data[4] = char(now.time().hour());
-  data[5] = char(now.time().minute());
-  data[6] = char(now.time().second());
-  return data;
-}
-
 QByteArray XMPChunk(const QByteArray& packet) {
   // Uncompressed, without language: the form every XMP reader looks for.
   return PNGChunk("iTXt", kXMPKeyword + QByteArray(5, '\0') + packet);  // separator, flag, method, two empty texts
@@ -507,7 +495,9 @@ QByteArray TPNGContainer::CarriedChunk(const TChunk& chunk, const TPNGHeader& wr
     case crSafe:
       return FCarryAll ? PNGChunk(chunk.Type, chunk.Data) : QByteArray();
     case crTime:
-      return FCarryAll ? PNGChunk(chunk.Type, TimeNow()) : QByteArray();  // it changes now
+      // Kept as it was, as a JPEG's EXIF dates are: a stamped file is the same
+      // whenever it is made, so that runs and re-runs agree byte for byte.
+      return FCarryAll ? PNGChunk(chunk.Type, chunk.Data) : QByteArray();
     default:
       return QByteArray();
   }

@@ -344,7 +344,7 @@ TEST(PNGMetadata, ChunksReadKeptDroppedAndPlacedWhereReadersLook) {
   EXPECT_EQ(ToolComplaints(path), "");
   for (const TChunkSeen& c : ChunksOf(output))
     if (c.Type == "tIME") {
-      EXPECT_GT(qFromBigEndian<quint16>(c.Data.constData()), 2000) << "the time of the change";
+      EXPECT_EQ(c.Data, QByteArray("\x07\xD0\x01\x02\x03\x04\x05", 7)) << "kept, not the time of the run";
     }
 
   TPNGContainer back;

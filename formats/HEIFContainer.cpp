@@ -160,16 +160,8 @@ void THEIFContainer::ReadMetadata() {
 }
 
 void THEIFContainer::SetExifData(const TExifData& source) {
-  FExif.Assign(&source);
-  // The maker note stays where the camera put it: its values are found by
-  // offsets from the start of the block, which the Exif item keeps.
-  const TExifTag* from = source.Sections(esDetails).Find(ttMakerNote);
-  TExifTag* to = FExif.Sections(esDetails).Find(ttMakerNote);
-  if (from && to && to->Bytes() == from->Bytes()) {
-    to->SetOriginalDataOffset(from->OriginalDataOffset());
-    to->SetOriginalDataSize(from->OriginalDataSize());
-    to->SetTrailingReach(from->TrailingReach());
-  }
+  // The Exif item keeps the block whole, so the maker note keeps its place in it.
+  FExif.AssignKeepingMakerNotePlace(source);
 }
 
 void THEIFContainer::CarryFrom(const IPictureContainer& source, bool everything) {

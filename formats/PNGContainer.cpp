@@ -428,7 +428,8 @@ void TPNGContainer::ReadLegacyProfile(const TChunk& chunk, bool& exifRead, bool&
   }
 }
 
-void TPNGContainer::SetExifData(const TExifData& source) { FExif.Assign(&source); }
+// The maker note keeps its offset in the block, as in a JPEG photo.
+void TPNGContainer::SetExifData(const TExifData& source) { FExif.AssignKeepingMakerNotePlace(source); }
 
 void TPNGContainer::CarryFrom(const IPictureContainer& source, bool everything) {
   // Only a PNG file has chunks to carry into another.

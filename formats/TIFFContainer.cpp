@@ -372,16 +372,9 @@ void TTIFFContainer::Clear() {
 }
 
 void TTIFFContainer::SetExifData(const TExifData& source) {
-  FExif.Assign(&source);
   // A maker note's offsets may count from the TIFF header: it keeps its
   // place, which the block at the file's start keeps too.
-  const TExifTag* from = source.Sections(esDetails).Find(ttMakerNote);
-  TExifTag* to = FExif.Sections(esDetails).Find(ttMakerNote);
-  if (from && to && to->Bytes() == from->Bytes()) {
-    to->SetOriginalDataOffset(from->OriginalDataOffset());
-    to->SetOriginalDataSize(from->OriginalDataSize());
-    to->SetTrailingReach(from->TrailingReach());
-  }
+  FExif.AssignKeepingMakerNotePlace(source);
 }
 
 void TTIFFContainer::CarryFrom(const IPictureContainer& source, bool everything) {

@@ -172,18 +172,7 @@ void TWebPContainer::Clear() {
 
 TXMPPacket& TWebPContainer::XMPPacket() { return FExif->XMPPacket(); }
 
-void TWebPContainer::SetExifData(const TExifData& source) {
-  FExif->Assign(&source);
-  // Maker notes point at their values by offsets from the block's start:
-  // the copy keeps the maker note where the camera put it.
-  const TExifTag* from = source.Sections(esDetails).Find(ttMakerNote);
-  TExifTag* to = FExif->Sections(esDetails).Find(ttMakerNote);
-  if (from && to && to->Bytes() == from->Bytes()) {
-    to->SetOriginalDataOffset(from->OriginalDataOffset());
-    to->SetOriginalDataSize(from->OriginalDataSize());
-    to->SetTrailingReach(from->TrailingReach());
-  }
-}
+void TWebPContainer::SetExifData(const TExifData& source) { FExif->AssignKeepingMakerNotePlace(source); }
 
 void TWebPContainer::SetIPTCData(const TIPTCData& source) { FIPTC->Assign(&source); }
 

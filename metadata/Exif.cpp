@@ -1179,3 +1179,14 @@ void TExifData::SetThumbnail(const TExifThumbnail* image) {
   copy->Attach(this);
   SetThumbnailOrNil(std::move(copy));
 }
+
+void TCustomExifData::AssignKeepingMakerNotePlace(const TCustomExifData& source) {
+  Assign(&source);
+  const TExifTag* from = source.Sections(esDetails).Find(ttMakerNote);
+  TExifTag* to = Sections(esDetails).Find(ttMakerNote);
+  if (from && to && to->Bytes() == from->Bytes()) {
+    to->SetOriginalDataOffset(from->OriginalDataOffset());
+    to->SetOriginalDataSize(from->OriginalDataSize());
+    to->SetTrailingReach(from->TrailingReach());
+  }
+}

@@ -534,6 +534,10 @@ class TCustomExifData {
   // Copies the tags and the byte order (a maker note kept as bytes is only
   // readable in the order it was written in); not the thumbnail.
   virtual void Assign(const TCustomExifData* source);
+  // Assign, the maker note kept at the offset the camera put it: many point at
+  // their values by offsets from the start of the EXIF block, which read as
+  // garbage anywhere else.
+  void AssignKeepingMakerNotePlace(const TCustomExifData& source);
 
   // Sections: asking for esMakerNote parses a recognised maker note first.
   TExifSection& Sections(TExifSectionKind kind);

@@ -147,17 +147,7 @@ void TJPEGImageEx::Clear() {
 }
 
 void TJPEGImageEx::SetExifData(const TExifData& source) {
-  FExifData->Assign(&source);
-  // Many maker notes point at their values by offsets counted from the start
-  // of the EXIF block; written anywhere else they would read as garbage. The
-  // copy therefore keeps the maker note where the camera put it.
-  const TExifTag* from = source.Sections(esDetails).Find(ttMakerNote);
-  TExifTag* to = FExifData->Sections(esDetails).Find(ttMakerNote);
-  if (from && to && to->Bytes() == from->Bytes()) {
-    to->SetOriginalDataOffset(from->OriginalDataOffset());
-    to->SetOriginalDataSize(from->OriginalDataSize());
-    to->SetTrailingReach(from->TrailingReach());
-  }
+  FExifData->AssignKeepingMakerNotePlace(source);
   Changed();
 }
 

@@ -592,25 +592,6 @@ void THEIFCodec::Encode(const QImage& raster, int quality, bool optimize) {
   FAV1 = false;
 }
 
-bool THEIFCodec::EditInPlace(const QByteArray&, const QRect&, bool, const TDrawRegion&, QString& reencoded, QString&) {
-  reencoded = QStringLiteral("lossless mode is for JPEG photos");
-  return false;
-}
-
-int THEIFCodec::ScaleFor(QSize size, QSize wanted) const {
-  for (int scale : {8, 4, 2})
-    if ((size.width() + scale - 1) / scale >= wanted.width() && (size.height() + scale - 1) / scale >= wanted.height())
-      return scale;
-  return 1;
-}
-
 void THEIFCodec::DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const {
-  QImage whole = DecodeWhole(picture);
-  whole.convertTo(QImage::Format_RGB32);
-  if (scale <= 1) {
-    raster = std::move(whole);
-    return;
-  }
-  const QSize size((whole.width() + scale - 1) / scale, (whole.height() + scale - 1) / scale);
-  raster = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  raster = ReducedForPreview(DecodeWhole(picture).convertToFormat(QImage::Format_RGB32), scale);
 }

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "formats/PictureCodec.h"
+#include "formats/WholePictureCodec.h"
 
 // The library's objects, freed by their own calls.
 struct THEIFFree {
@@ -55,7 +55,7 @@ QByteArray HEIFFileBytes(heif_context* context);
 // rasters, bitDepth (10 or 12) from 64-bit ones; alpha where the raster has it.
 THEIFPtr<heif_image> HEIFImageOf(const QImage& raster, int bitDepth);
 
-class THEIFCodec final : public IPictureCodec {
+class THEIFCodec final : public TWholePictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;
   int EstimateQuality(QByteArrayView picture) const override;
@@ -63,13 +63,9 @@ class THEIFCodec final : public IPictureCodec {
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
   void Decode(const QByteArray& picture, QImage& raster) override;
   void Encode(const QImage& raster, int quality, bool optimize) override;
-  bool EditInPlace(const QByteArray& picture, const QRect& region, bool optimize, const TDrawRegion& draw,
-                   QString& reencoded, QString& refitted) override;
   QByteArrayView Output() const override { return {}; }  // the container encodes
   bool OutputGrayscale() const override { return false; }
   bool DecodedThroughProfile() const override { return false; }
-  bool DecodeOutputCovering(QSize, QImage&) const override { return false; }
-  int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
 
   // The picture to write (stamped, or given to Encode), and how.

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "formats/PNGContainer.h"
-#include "platform/JPEGImage.h"
 #include "platform/Machine.h"
 #include "platform/PictureLimits.h"
 #include "platform/Raster.h"
@@ -324,33 +323,6 @@ QImage InEncoderLayout(const QImage& raster) {
   return raster.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-// A preview pixel: the average of a box of the picture, over white where
-// the picture is transparent.
-QImage AreaAverage(const QImage& picture, int scale) {
-  const int w = (picture.width() + scale - 1) / scale, h = (picture.height() + scale - 1) / scale;
-  QImage small = NewRaster(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    QRgb* out = reinterpret_cast<QRgb*>(small.scanLine(y));
-    const int y1 = std::min(picture.height(), (y + 1) * scale);
-    for (int x = 0; x < w; ++x) {
-      const int x1 = std::min(picture.width(), (x + 1) * scale);
-      int sums[3] = {}, n = 0;
-      for (int sy = y * scale; sy < y1; ++sy) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(sy));
-        for (int sx = x * scale; sx < x1; ++sx, ++n) {
-          const QRgb p = row[sx];
-          const int a = qAlpha(p);
-          sums[0] += (qRed(p) * a + 255 * (255 - a)) / 255;
-          sums[1] += (qGreen(p) * a + 255 * (255 - a)) / 255;
-          sums[2] += (qBlue(p) * a + 255 * (255 - a)) / 255;
-        }
-      }
-      out[x] = qRgb(sums[0] / n, sums[1] / n, sums[2] / n);
-    }
-  }
-  return small;
-}
-
 }  // namespace
 
 qint64 TPNGCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const {
@@ -431,16 +403,7 @@ void TPNGCodec::Encode(const QImage& raster, int quality, bool optimize) {
   EncodeRaster(raster, raster.isGrayscale() && !raster.hasAlphaChannel(), optimize);
 }
 
-bool TPNGCodec::EditInPlace(const QByteArray&, const QRect&, bool, const TDrawRegion&, QString& reencoded, QString&) {
-  reencoded = QStringLiteral("lossless mode is for JPEG photos");
-  return false;
-}
-
-int TPNGCodec::ScaleFor(QSize size, QSize wanted) const {
-  return TJPEGImage::ScaleDenominatorFor(size.width(), size.height(), wanted);
-}
-
 void TPNGCodec::DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const {
   const QImage whole = DecodeRaster(picture, true, nullptr);
-  raster = AreaAverage(whole, std::clamp(scale, 1, 8));
+  raster = ReducedForPreview(whole, scale);
 }

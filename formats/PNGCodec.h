@@ -3,9 +3,9 @@
 // rasters, alpha kept; gray stays gray while the stamp leaves it gray.
 #pragma once
 
-#include "formats/PictureCodec.h"
+#include "formats/WholePictureCodec.h"
 
-class TPNGCodec final : public IPictureCodec {
+class TPNGCodec final : public TWholePictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;
   int EstimateQuality(QByteArrayView) const override { return 0; }  // lossless
@@ -13,13 +13,9 @@ class TPNGCodec final : public IPictureCodec {
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
   void Decode(const QByteArray& picture, QImage& raster) override;
   void Encode(const QImage& raster, int quality, bool optimize) override;
-  bool EditInPlace(const QByteArray& picture, const QRect& region, bool optimize, const TDrawRegion& draw,
-                   QString& reencoded, QString& refitted) override;
   QByteArrayView Output() const override { return FOutput; }
   bool OutputGrayscale() const override { return FGrayscale; }
   bool DecodedThroughProfile() const override { return false; }  // the samples are kept as they are
-  bool DecodeOutputCovering(QSize, QImage&) const override { return false; }
-  int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
 
   // The most pixels a picture may have to be decoded; 0: the run's limit.

@@ -400,47 +400,9 @@ void TTIFFCodec::Encode(const QImage& raster, int quality, bool) {
   }
 }
 
-bool TTIFFCodec::EditInPlace(const QByteArray&, const QRect&, bool, const TDrawRegion&, QString& reencoded, QString&) {
-  reencoded = QStringLiteral("lossless mode is for JPEG photos");
-  return false;
-}
-
-int TTIFFCodec::ScaleFor(QSize size, QSize wanted) const {
-  for (int scale : {8, 4, 2})
-    if ((size.width() + scale - 1) / scale >= wanted.width() && (size.height() + scale - 1) / scale >= wanted.height())
-      return scale;
-  return 1;
-}
-
 void TTIFFCodec::DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const {
   QImage whole;
   TTIFFLayout layout;
   DecodeFirstPage(picture, whole, layout);
-  whole = whole.convertToFormat(QImage::Format_RGB32);
-  if (scale <= 1) {
-    raster = whole;
-    return;
-  }
-  // Each pixel the average of the scale x scale pixels it stands for.
-  const int w = (whole.width() + scale - 1) / scale, h = (whole.height() + scale - 1) / scale;
-  raster = QImage(w, h, QImage::Format_RGB32);
-  std::vector<quint32> sums(size_t(w) * 4);
-  for (int y = 0; y < h; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int sy = y * scale; sy < std::min(whole.height(), (y + 1) * scale); ++sy) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(whole.constScanLine(sy));
-      for (int sx = 0; sx < whole.width(); ++sx) {
-        quint32* s = &sums[size_t(sx / scale) * 4];
-        s[0] += quint32(qRed(line[sx]));
-        s[1] += quint32(qGreen(line[sx]));
-        s[2] += quint32(qBlue(line[sx]));
-        ++s[3];
-      }
-    }
-    QRgb* out = reinterpret_cast<QRgb*>(raster.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const quint32* s = &sums[size_t(x) * 4];
-      out[x] = qRgb(int(s[0] / s[3]), int(s[1] / s[3]), int(s[2] / s[3]));
-    }
-  }
+  raster = ReducedForPreview(whole.convertToFormat(QImage::Format_RGB32), scale);
 }

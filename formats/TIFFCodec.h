@@ -3,8 +3,8 @@
 // planes, strips or tiles).
 #pragma once
 
-#include "formats/PictureCodec.h"
 #include "formats/TIFFLib.h"
+#include "formats/WholePictureCodec.h"
 
 // A single-page TIFF file of the raster, stored as like says as far as the
 // raster allows (its compression where it can be written, else LZW); gray
@@ -13,7 +13,7 @@ QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int 
 // Whether a page of this layout is decoded to a 64-bit raster.
 bool DecodesToSixteenBits(const TTIFFLayout& layout);
 
-class TTIFFCodec final : public IPictureCodec {
+class TTIFFCodec final : public TWholePictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;
   // A JPEG-compressed page's quality, from its tables; 0 for the lossless compressions.
@@ -22,14 +22,10 @@ class TTIFFCodec final : public IPictureCodec {
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
   void Decode(const QByteArray& picture, QImage& raster) override;
   void Encode(const QImage& raster, int quality, bool optimize) override;
-  bool EditInPlace(const QByteArray& picture, const QRect& region, bool optimize, const TDrawRegion& draw,
-                   QString& reencoded, QString& refitted) override;
   // A single-page TIFF file of the picture encoded last.
   QByteArrayView Output() const override { return FOutput; }
   bool OutputGrayscale() const override { return FOutputGray; }
   bool DecodedThroughProfile() const override { return false; }
-  bool DecodeOutputCovering(QSize, QImage&) const override { return false; }
-  int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
 
   // The most pixels a picture may have to be decoded (0: the run's limit).

@@ -13,7 +13,6 @@
 #include <stdexcept>
 
 #include "formats/WebPContainer.h"
-#include "platform/JPEGImage.h"
 #include "platform/Machine.h"
 #include "platform/PictureLimits.h"
 #include "platform/Raster.h"
@@ -272,15 +271,6 @@ void TWebPCodec::Encode(const QImage& raster, int quality, bool optimize) {
   Q_UNUSED(optimize);
   FOutput.clear();
   FOutput = EncodeWebP(raster, false, quality > 0 ? quality : 90);
-}
-
-bool TWebPCodec::EditInPlace(const QByteArray&, const QRect&, bool, const TDrawRegion&, QString& reencoded, QString&) {
-  reencoded = QStringLiteral("lossless mode is for JPEG photos");
-  return false;
-}
-
-int TWebPCodec::ScaleFor(QSize size, QSize wanted) const {
-  return TJPEGImage::ScaleDenominatorFor(size.width(), size.height(), wanted);
 }
 
 void TWebPCodec::DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const {

@@ -3,13 +3,13 @@
 // source" estimates from its quantisers), a lossless one lossless.
 #pragma once
 
-#include "formats/PictureCodec.h"
+#include "formats/WholePictureCodec.h"
 
 // The quality (1..100, libwebp's scale) a lossy WebP file was encoded at, as
 // its VP8 frame header's quantisers tell; 0 for a lossless or unreadable one.
 int EstimateWebPQuality(QByteArrayView file);
 
-class TWebPCodec final : public IPictureCodec {
+class TWebPCodec final : public TWholePictureCodec {
  public:
   qint64 MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const override;
   int EstimateQuality(QByteArrayView picture) const override { return EstimateWebPQuality(picture); }
@@ -17,13 +17,9 @@ class TWebPCodec final : public IPictureCodec {
   void Transcode(const QByteArray& picture, int quality, bool optimize, const TDrawStrip& draw) override;
   void Decode(const QByteArray& picture, QImage& raster) override;
   void Encode(const QImage& raster, int quality, bool optimize) override;
-  bool EditInPlace(const QByteArray& picture, const QRect& region, bool optimize, const TDrawRegion& draw,
-                   QString& reencoded, QString& refitted) override;
   QByteArrayView Output() const override { return FOutput; }
   bool OutputGrayscale() const override { return false; }
   bool DecodedThroughProfile() const override { return false; }
-  bool DecodeOutputCovering(QSize, QImage&) const override { return false; }
-  int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
 
  private:

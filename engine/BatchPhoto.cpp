@@ -577,6 +577,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   // along, and the log says so.
   if (const QString& why = OutputImage->ExifData().ThumbnailLeftOut(); !why.isEmpty())
     o.AddLine(ThumbnailLeftOutLine(photo, why));
+  if (const QString what = SourceImage->NotCarried(); !what.isEmpty()) o.AddLine(NotCarriedLine(photo, what));
   o.End = peStatusUpdate;
 }
 

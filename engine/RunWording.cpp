@@ -114,6 +114,10 @@ QString ThumbnailLeftOutLine(const QString& photo, const QString& why) {
   return Tr("%1 thumbnail left out: %2").arg(photo, why);
 }
 
+QString NotCarriedLine(const QString& photo, const QString& what) {
+  return Tr("%1 written without %2 (its format's library cannot write them)").arg(photo, what);
+}
+
 QString ThumbnailUnreadableLine(const QString& photo) {
   return Tr("%1 thumbnail left out: it cannot be read in the photo").arg(photo);
 }

@@ -43,6 +43,8 @@ QString MetadataFailedLine(const QString& photo, TMetadataPiece piece);
 // The photo is stamped without its thumbnail, and why.
 QString ThumbnailLeftOutLine(const QString& photo, const QString& why);
 QString ThumbnailUnreadableLine(const QString& photo);
+// What the photo's file holds that its stamped file cannot keep.
+QString NotCarriedLine(const QString& photo, const QString& what);
 // Lossless mode: why a photo of another format than JPEG is encoded whole.
 QString LosslessIsForJPEGText();
 // Lossless mode: why the photo was encoded whole.

@@ -2,6 +2,9 @@
 // file written anew by libheif around the stamped picture.
 #include "formats/HEIFContainer.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <QBuffer>
 #include <QFile>
 #include <QtEndian>
@@ -102,6 +105,7 @@ void THEIFContainer::Clear() {
   FIPTC.Clear();
   FICC.clear();
   FCode.reset();
+  FDepthMaps = FAuxiliaries = FOtherPictures = 0;
   FCodeProfile.clear();
   FThumbnailSide = 0;
 }
@@ -110,6 +114,10 @@ void THEIFContainer::ReadMetadata() {
   const THEIFFile file(FBytes, 0);
   const heif_image_handle* primary = file.Primary();
   FSize = file.Size();
+  FDepthMaps = std::max(0, heif_image_handle_get_number_of_depth_images(primary));
+  FAuxiliaries = std::max(0, heif_image_handle_get_number_of_auxiliary_images(
+                                 primary, LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA | LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH));
+  FOtherPictures = std::max(0, heif_context_get_number_of_top_level_images(file.Context()) - 1);
   const int count = heif_image_handle_get_number_of_metadata_blocks(primary, nullptr);
   std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
   heif_image_handle_get_list_of_metadata_block_IDs(primary, nullptr, ids.data(), count);
@@ -162,6 +170,18 @@ void THEIFContainer::ReadMetadata() {
 void THEIFContainer::SetExifData(const TExifData& source) {
   // The Exif item keeps the block whole, so the maker note keeps its place in it.
   FExif.AssignKeepingMakerNotePlace(source);
+}
+
+QString THEIFContainer::NotCarried() const {
+  QStringList parts;
+  if (FDepthMaps > 0) parts << QCoreApplication::translate("Formats", "its depth map");
+  if (FAuxiliaries > 0)
+    parts << (FAuxiliaries == 1 ? QCoreApplication::translate("Formats", "1 auxiliary picture")
+                                : QCoreApplication::translate("Formats", "%1 auxiliary pictures").arg(FAuxiliaries));
+  if (FOtherPictures > 0)
+    parts << (FOtherPictures == 1 ? QCoreApplication::translate("Formats", "1 further picture")
+                                  : QCoreApplication::translate("Formats", "%1 further pictures").arg(FOtherPictures));
+  return parts.join(QStringLiteral(", "));
 }
 
 void THEIFContainer::CarryFrom(const IPictureContainer& source, bool everything) {

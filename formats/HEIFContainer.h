@@ -39,6 +39,9 @@ class THEIFContainer final : public IPictureContainer {
   void SetICCProfile(const QByteArray& profile) override { FICC = profile; }
 
   void CarryFrom(const IPictureContainer& source, bool everything) override;
+  // The library writes no depth maps, auxiliary pictures (gain maps, mattes)
+  // or pictures beside the primary one.
+  QString NotCarried() const override;
   // The thumbnail is made by the library from the whole stamped picture.
   QSize PreviewsWanted(bool) const override { return QSize(); }
   void SetGrayscale(bool grayscale) override { FGrayscale = grayscale; }
@@ -69,6 +72,7 @@ class THEIFContainer final : public IPictureContainer {
   std::optional<THEIFColorCode> FCode;
   QByteArray FCodeProfile;  // made from FCode
   int FThumbnailSide = 0;
+  int FDepthMaps = 0, FAuxiliaries = 0, FOtherPictures = 0;  // what the file holds beside the primary picture
   bool FGrayscale = false;
   int FQuality = 0;
 };

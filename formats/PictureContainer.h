@@ -64,6 +64,10 @@ class IPictureContainer {
   // Given, the previews are made again from this small copy of the new
   // picture; null keeps them as they are.
   virtual void SetPreviewPicture(std::function<QImage()> picture) = 0;
+  // What this photo's file holds that no stamped file of it keeps (pictures
+  // beside the main one that the format's writer cannot carry), said for the
+  // log ("its depth map"); empty when everything can go along.
+  virtual QString NotCarried() const { return QString(); }
   // Writes the metadata around the picture the codec (one of this format)
   // encoded last, as a safe file written and synced, still without its name
   // (the caller commits it). A format whose library writes picture and

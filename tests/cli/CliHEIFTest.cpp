@@ -20,8 +20,9 @@ heif_error Append(heif_context*, const void* data, size_t size, void* out) {
   return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// 256 x 192 stored, shown 192 x 256; EXIF of the GPS sample.
-QByteArray PhonePhoto() {
+// 256 x 192 stored, shown 192 x 256; EXIF of the GPS sample. With a
+// second picture beside it, as a burst or a bracketed series holds them.
+QByteArray PhonePhoto(bool secondPicture = false) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
@@ -45,6 +46,11 @@ QByteArray PhonePhoto() {
   exif.SetOrientation(toRightTop);
   const QByteArray block = exif.SaveToBlock(false);
   heif_context_add_exif_metadata(context, handle, block.constData(), int(block.size()));
+  if (secondPicture) {
+    heif_image_handle* second = nullptr;
+    heif_context_encode_image(context, image, encoder, nullptr, &second);
+    heif_image_handle_release(second);
+  }
   QByteArray out;
   heif_writer writer{1, Append};
   heif_context_write(context, &writer, &out);
@@ -109,6 +115,25 @@ TEST(CliHEIF, PhonePhotoIsStampedWhereTheViewerShowsTheCorner) {
   out.clear();
   Stamp({"--settings", settings, dir.filePath("dst/Stamped"), dir.filePath("again")}, out);
   EXPECT_FALSE(QFile::exists(dir.filePath("again/Stamped/phone.heic"))) << out.join('\n').toStdString();
+}
+
+// What the library cannot write is named in the log, not dropped in silence.
+TEST(CliHEIF, PicturesBesideThePrimaryOneAreNamedAsLeftOut) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString settings = dir.filePath("corvalen.conf");
+  ASSERT_TRUE(WriteFile(settings, "[Log]\nAutoSave = 0\n"));
+  ASSERT_TRUE(WriteFile(dir.filePath("src/burst.heic"), PhonePhoto(true)));
+  ASSERT_TRUE(WriteFile(dir.filePath("src/single.heic"), PhonePhoto()));
+  QStringList out;
+  ASSERT_EQ(Stamp({"--settings", settings, "--text", "X", dir.filePath("src"), dir.filePath("dst")}, out), 0)
+      << out.join('\n').toStdString();
+  const QString log = out.join('\n');
+  EXPECT_TRUE(log.contains(dir.filePath("src/burst.heic") +
+                           " written without 1 further picture (its format's library cannot write them)"))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains("single.heic written without")) << log.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath("dst/Stamped/burst.heic")));
 }
 
 }  // namespace

@@ -130,6 +130,10 @@ void TWebPContainer::LoadFromOpenFile(QIODevice& file) {
 void TWebPContainer::Load(const QByteArray& bytes) {
   const QList<TWebPChunk> chunks = ReadWebPChunks(bytes);
   WebPPictureChunks(chunks);
+  // Readers take the first chunk for the picture's own header (or the
+  // extended one's): anything else there is a damaged file, not a chunk to keep.
+  if (chunks.isEmpty() || (chunks.front().FourCC != "VP8X" && !IsPictureChunk(chunks.front().FourCC)))
+    Refuse(QT_TRANSLATE_NOOP("WebP", "damaged WebP file: it does not start with its picture or its header"));
   WebPBitstreamFeatures features;
   const VP8StatusCode status =
       WebPGetFeatures(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), &features);

@@ -359,6 +359,8 @@ TEST(WebPContainer, DamagedFilesGiveTheirReason) {
       {"picture cut", cutPicture, "damaged WebP picture"},
       {"damaged data", damagedData, "damaged WebP picture"},
       {"damaged EXIF", Riff(picture + Chunk("EXIF", "II*\0\xff\xff\xff\x7f")), "damaged EXIF chunk"},
+      // The fuzzer's: a mutated chunk name where the header belongs.
+      {"unknown first chunk", Riff(Chunk("/P8X", QByteArray(10, '\0')) + picture), "does not start with its picture"},
   };
   QTemporaryDir dir;
   for (const auto& c : cases) {

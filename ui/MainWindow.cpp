@@ -50,7 +50,6 @@
 #include "ui/ProgressWindow.h"
 #include "ui/RunController.h"
 #include "ui/SettingsDialog.h"
-#include "ui/SizeDialog.h"
 
 namespace {
 
@@ -326,15 +325,14 @@ void TMainWindow::FillFromSettings() {
 }
 
 void TMainWindow::CreateSecondaryWindows() {
-  // The settings dialog makes its folders dialog and the font dialog its size
-  // dialog, each over the same settings record.
+  // The settings dialog makes its folders dialog, over the same settings record.
   FSettingsDialog = new TSettingsDialog(*FSettings, this);
   FLogWindow = new TLogWindow(*FSettings, *FLog, this);
   FFoldersDialog = FSettingsDialog->FoldersDialog();
   FFontDialog = new TFontDialog(*FSettings, this);
   FPreviewWindow = new TPreviewWindow(this);
   FAboutDialog = new TAboutDialog(this);
-  FSizeDialog = FFontDialog->SizeDialog();
+  connect(FFontDialog, &TFontDialog::ShownFontChanged, this, &TMainWindow::FontChoicesChanged);
   FProgressWindow = new TProgressWindow(this);
   connect(FProgressWindow, &TProgressWindow::QuestionOpen, this,
           [this](bool open) { FController->QuestionOpen(open); });
@@ -505,6 +503,16 @@ void TMainWindow::ComboBoxTagChange(int index) {
 void TMainWindow::ButtonFontClick() {
   FFontDialog->exec();
   if (FPreviewWindow->isVisible()) ButtonPreviewClick();
+}
+
+void TMainWindow::FontChoicesChanged() {
+  if (!FPreviewWindow || !FPreviewWindow->isVisible() || !FFontDialog->isVisible()) return;
+  FTrialSettings = *FSettings;
+  FTrialSettings.SFont = FFontDialog->ShownFont();
+  if (!FPreviewWindow->ShowsPhoto()) return FPreviewWindow->ShowPreview(StampText(), FTrialSettings.SFont);
+  TPhotoPreviewRequest request = PhotoPreviewRequest();
+  request.Settings = &FTrialSettings;
+  FPreviewWindow->UpdatePhotoPreview(request);
 }
 
 TPhotoPreviewRequest TMainWindow::PhotoPreviewRequest() const {

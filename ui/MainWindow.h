@@ -27,7 +27,6 @@ class QPushButton;
 class QThread;
 class TRunController;
 class TAboutDialog;
-class TSizeDialog;
 class TFoldersDialog;
 class TFontDialog;
 class TLogWindow;
@@ -86,7 +85,6 @@ class TMainWindow : public QMainWindow {
   TFontDialog* FFontDialog = nullptr;
   TPreviewWindow* FPreviewWindow = nullptr;
   TAboutDialog* FAboutDialog = nullptr;
-  TSizeDialog* FSizeDialog = nullptr;
   TProgressWindow* FProgressWindow = nullptr;
 
   // System actions, replaceable so that tests never open a picker, a file
@@ -134,6 +132,9 @@ class TMainWindow : public QMainWindow {
 
   // What the photo preview draws, from the controls.
   TPhotoPreviewRequest PhotoPreviewRequest() const;
+  // The font dialog's choices on the preview while it is open.
+  void FontChoicesChanged();
+
   // The text, placement or an offset changed.
   void StampChanged();
 
@@ -150,6 +151,8 @@ class TMainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The settings with the font dialog's unconfirmed choices, which the preview draws with.
+  TSettingsValue FTrialSettings;
   void BuildControls();
   QWidget* BuildFolderBox(QWidget* parent);
   QWidget* BuildStampBox(QWidget* parent);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -956,6 +957,38 @@ TEST_F(MainWindowTest, NinePlacementsInTheListAndTheNewTagsWithHints) {
   stored.SetStoreFile(FStore);
   ASSERT_TRUE(stored.Load());
   EXPECT_EQ(stored.Stamp.Position, "Top-Center");
+}
+
+// The font window's size choices show on the open preview before they are
+// confirmed; cancelled, the preview goes back to the settings in force.
+TEST_F(MainWindowTest, FontWindowsSizeChoicesShowInThePreviewAtOnce) {
+  auto w = MakeWindow();
+  const QString source = FDir.filePath("large") + "/";
+  ASSERT_TRUE(QDir().mkpath(source));
+  ASSERT_TRUE(QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/orientation/portrait_6.jpg", source + "p.jpg"));
+  w->EditSrc->setText(source);
+  w->SetStampText("Corvalen");
+  w->ButtonPreviewClick();
+  ASSERT_TRUE(w->FPreviewWindow->ShowsPhoto());
+  const QImage before = w->FPreviewWindow->PhotoPicture();
+  QImage larger, otherSide;
+  guitest::WhenModal([&](QWidget* modal) {
+    modal->findChild<QComboBox*>("ComboBoxSize")->setCurrentIndex(0);  // "Auto"
+    auto* share = modal->findChild<QSpinBox*>("SpinBoxAutoShare");
+    share->setValue(share->value() + 15);
+    w->FPreviewWindow->FlushUpdate();
+    larger = w->FPreviewWindow->PhotoPicture();
+    auto* side = modal->findChild<QComboBox*>("ComboBoxAutoSide");
+    side->setCurrentIndex(side->currentIndex() == psShort ? psLong : psShort);
+    w->FPreviewWindow->FlushUpdate();
+    otherSide = w->FPreviewWindow->PhotoPicture();
+    modal->findChild<QPushButton*>("ButtonCancel")->click();
+  });
+  w->ButtonFontClick();
+  EXPECT_NE(larger, before);
+  EXPECT_NE(otherSide, larger);
+  w->FPreviewWindow->FlushUpdate();
+  EXPECT_EQ(w->FPreviewWindow->PhotoPicture(), before);
 }
 
 // With a source folder the Preview button shows the stamp on its first photo,

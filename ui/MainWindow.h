@@ -69,6 +69,8 @@ class TMainWindow : public QMainWindow {
   QComboBox* ComboBoxPos;
   QLineEdit* EditOX;
   QLineEdit* EditOY;
+  // The offsets' unit: pixels, or per cent of the side the size is measured on (Stamp.OffsetUnit).
+  QComboBox* ComboBoxOffsetUnit;
   QPushButton* ButtonProcess;
   QPushButton* ButtonLog;
   QPushButton* ButtonSettings;
@@ -113,6 +115,9 @@ class TMainWindow : public QMainWindow {
   void EditSrcExit();
   void EditDstExit();
   bool EditOffsetExit(QLineEdit* edit);
+  // The unit chosen: kept in the settings at once, the captions and the
+  // limit of the offsets follow.
+  void OffsetUnitChanged();
   void ComboBoxTagChange(int index);
   void ButtonFontClick();
   void ButtonPreviewClick();
@@ -164,6 +169,8 @@ class TMainWindow : public QMainWindow {
   // The place and the offsets as the window shows them.
   TStampCorner ChosenCorner() const;
   QPoint ChosenOffset() const;
+  // The largest offset the unit chosen allows.
+  int MaxOffset() const;
   void ShowExifAdvice();
   void SetTagHint(int index);
   void OpenDestination(const QString& folder);

@@ -219,6 +219,34 @@ TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
   EXPECT_EQ(stored.Stamp.Offset.y(), 20);
 }
 
+// Offsets in per cent: the captions say so, the limit is half the side, and
+// the unit is kept with the offsets.
+TEST_F(MainWindowTest, OffsetsInPerCentHaveTheirCaptionLimitAndStayChosen) {
+  {
+    auto w = MakeWindow();
+    EXPECT_EQ(w->ComboBoxOffsetUnit->currentText(), "px");
+    w->ComboBoxOffsetUnit->setCurrentIndex(w->ComboBoxOffsetUnit->findText("%"));
+    EXPECT_TRUE(w->Settings().Stamp.OffsetUnit.IsPercent()) << "the run and the preview use it at once";
+    EXPECT_EQ(w->findChild<QLabel*>("LabelOX")->text(), "X (%)");
+    EXPECT_EQ(w->findChild<QLabel*>("LabelOY")->text(), "Y (%)");
+    w->EditOX->setText("60");
+    TBoxAnswerer answers({QMessageBox::Ok});
+    EXPECT_FALSE(w->EditOffsetExit(w->EditOX));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Please enter a valid number between 0 and 50!");
+    w->EditOY->setText("3");
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_TRUE(stored.Stamp.OffsetUnit.IsPercent());
+  EXPECT_EQ(stored.Stamp.Offset, QPoint(50, 3));
+  auto w = MakeWindow();
+  EXPECT_EQ(w->ComboBoxOffsetUnit->currentText(), "%");
+  EXPECT_EQ(w->EditOX->text(), "50");
+  EXPECT_EQ(w->findChild<QLabel*>("LabelOX")->text(), "X (%)");
+}
+
 TEST_F(MainWindowTest, UnknownStoredPositionSelectsNothingAndSavesEmpty) {
   {
     TSettings s;
@@ -654,6 +682,7 @@ TEST_F(MainWindowTest, ListsAndOffsetsHaveTheirCaptions) {
       {"LabelPos", "Position", w->ComboBoxPos},
       {"LabelOX", "X (px)", w->EditOX},
       {"LabelOY", "Y (px)", w->EditOY},
+      {"LabelOffsetUnit", "Unit", w->ComboBoxOffsetUnit},
   };
   w->show();
   for (const auto& c : captions) {

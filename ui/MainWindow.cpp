@@ -526,10 +526,12 @@ void TMainWindow::ButtonFontClick() {
 }
 
 void TMainWindow::FontChoicesChanged() {
-  if (!FPreviewWindow || !FPreviewWindow->isVisible() || !FFontDialog->isVisible()) return;
+  // The text-only preview is redrawn when the dialog closes: showing it again
+  // would take the focus from the dialog.
+  if (!FPreviewWindow || !FPreviewWindow->isVisible() || !FPreviewWindow->ShowsPhoto() || !FFontDialog->isVisible())
+    return;
   FTrialSettings = *FSettings;
   FTrialSettings.SFont = FFontDialog->ShownFont();
-  if (!FPreviewWindow->ShowsPhoto()) return FPreviewWindow->ShowPreview(StampText(), FTrialSettings.SFont);
   TPhotoPreviewRequest request = PhotoPreviewRequest();
   request.Settings = &FTrialSettings;
   FPreviewWindow->UpdatePhotoPreview(request);

@@ -60,8 +60,9 @@ QString UsageText() {
              "\n"
              "  --text TEXT          a line of the stamp text; repeat for more lines\n"
              "  --position PLACE     %1\n"
-             "  --offset X,Y         distance from the edges in pixels (0..%2 each; not used\n"
-             "                       along a centred direction)\n"
+             "  --offset X,Y[%]      distance from the edges in pixels (0..%2 each), or with %\n"
+             "                       in per cent (0..%4) of the side the size is measured on; not\n"
+             "                       used along a centred direction\n"
              "  --quality same|N     quality of the stamped photos (JPEG, HEIC, lossy WebP): same as\n"
              "                       each source's own (estimated from its coding), or N from 1 to\n"
              "                       100 for all; PNG, TIFF and lossless WebP stay lossless\n"
@@ -81,7 +82,11 @@ QString UsageText() {
              "                       outputs and the log are the same whatever the number)\n"
              "  --recursive          include the photos of sub-folders\n"
              "  --font NAME          font family of the stamp\n"
-             "  --size N|Auto        font size in points, or Auto (a share of the photo's width)\n"
+             "  --size N|Auto|P%[SIDE]\n"
+             "                       font size in points, or chosen per photo so that the longest\n"
+             "                       line spans P % (1..100) of a side of the photo as shown:\n"
+             "                       SIDE short, long, width or height (e.g. 20%short); Auto\n"
+             "                       keeps the settings' share and side, P% their side\n"
              "  --color RRGGBB       text colour, hex RGB\n"
              "  --background RRGGBB  draw a box of this colour (hex RGB) behind the text\n"
              "  --outline RRGGBB[,W] draw an outline of this colour round the letters, W pixels\n"
@@ -104,7 +109,8 @@ QString UsageText() {
              "Ctrl-C stops after the photos under way; a second Ctrl-C stops at once (a file being\n"
              "written is then left out whole). Exit status: 0 no photo failed, 1 a photo failed or\n"
              "the log could not be saved, 2 bad arguments or a refused check, 130 interrupted.\n")
-      .arg(CornerChoices(true), QString::number(kMaxStampOffset), QString::number(kMaxWorkers));
+      .arg(CornerChoices(true), QString::number(kMaxStampOffset), QString::number(kMaxWorkers),
+           QString::number(kMaxStampOffsetPercent));
 }
 
 // Bad arguments: the message and the usage hint.
@@ -143,6 +149,47 @@ int ParseInt(const QString& option, const QString& text, int min, int max) {
   return v;
 }
 
+// The store's offsets, held to what their unit allows.
+QPoint StoredOffset(const TStamp& stamp) {
+  const int most = stamp.OffsetUnit.IsPercent() ? kMaxStampOffsetPercent : kMaxStampOffset;
+  return QPoint(qMin(stamp.Offset.x(), most), qMin(stamp.Offset.y(), most));
+}
+
+// --offset X,Y in pixels, or X,Y% in per cent of the side the size is measured on.
+void ApplyOffset(QString v, TBatchJob& job, TSettingsValue& s) {
+  const QString given = v;
+  TStamp stamp = s.Stamp;
+  stamp.OffsetUnit = v.trimmed().endsWith(QChar('%')) ? TOffsetUnit::Percent() : TOffsetUnit();
+  if (stamp.OffsetUnit.IsPercent()) v = v.trimmed().chopped(1);
+  const QStringList xy = v.split(QChar(','));
+  if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y or X,Y%, not '%1'").arg(given));
+  const int most = stamp.OffsetUnit.IsPercent() ? kMaxStampOffsetPercent : kMaxStampOffset;
+  job.Offset = QPoint(ParseInt("offset", xy[0], 0, most), ParseInt("offset", xy[1], 0, most));
+  s.Stamp = stamp;
+}
+
+// --size N (points), Auto (the store's share and side), P% (that share of the
+// store's side) or P%SIDE.
+void ApplySize(const QString& given, TSettingsValue& s) {
+  const QString v = given.trimmed();
+  TSFont f = s.SFont;
+  const qsizetype percent = v.indexOf(QChar('%'));
+  if (v.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0) {
+    f.Size = TFontSize::Automatic();
+  } else if (percent < 0) {
+    f.Size = TFontSize::InPoints(ParseInt("size", v, 1, 2000));
+  } else {
+    const QString side = v.mid(percent + 1).trimmed().toLower();
+    if (!side.isEmpty() && !TPhotoSide::Names().contains(side))
+      throw EUsage(QStringLiteral("--size needs N, Auto, P% or P%SIDE (SIDE short, long, width or height), not '%1'")
+                       .arg(given));
+    f.Size = TFontSize::Automatic();
+    f.AutoSize = ParseInt("size", v.left(percent), 1, 100);
+    if (!side.isEmpty()) f.AutoSide = TPhotoSide(side);
+  }
+  s.SFont = f;
+}
+
 // Applies the options to the settings and builds the job.
 TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
   const QStringList pos = p.positionalArguments();
@@ -164,12 +211,8 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
     if (job.Corner == scKeep) throw EUsage(QStringLiteral("--position needs %1, not '%2'").arg(CornerChoices(), v));
   }
 
-  job.Offset = QPoint(qMin(s.Stamp.Offset.x(), kMaxStampOffset), qMin(s.Stamp.Offset.y(), kMaxStampOffset));
-  if (p.isSet("offset")) {
-    const QStringList xy = p.value("offset").split(QChar(','));
-    if (xy.size() != 2) throw EUsage(QStringLiteral("--offset needs X,Y, not '%1'").arg(p.value("offset")));
-    job.Offset = QPoint(ParseInt("offset", xy[0], 0, kMaxStampOffset), ParseInt("offset", xy[1], 0, kMaxStampOffset));
-  }
+  job.Offset = StoredOffset(s.Stamp);
+  if (p.isSet("offset")) ApplyOffset(p.value("offset"), job, s);
 
   if (p.isSet("quality")) {
     const QString v = p.value("quality");
@@ -196,12 +239,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
     if (p.value("font").trimmed().isEmpty()) throw EUsage(QStringLiteral("--font needs a font family"));
     s.SFont.Name = p.value("font");
   }
-  if (p.isSet("size")) {
-    const QString v = p.value("size");
-    s.SFont.Size = v.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0
-                       ? TFontSize::Automatic()
-                       : TFontSize::InPoints(ParseInt("size", v, 1, 2000));
-  }
+  if (p.isSet("size")) ApplySize(p.value("size"), s);
   if (p.isSet("color")) s.SFont.ColorText = ParseColor("color", p.value("color"));
   if (p.isSet("background")) {
     s.SFont.ColorBackground = ParseColor("background", p.value("background"));

@@ -41,6 +41,31 @@ TFontSize::TFontSize(const QString& text) : FAutomatic(text == QLatin1String("Au
   if (!FAutomatic && ok && points > 0) FPoints = points;
 }
 
+TPhotoSide::TPhotoSide(const QString& text) {
+  const int kind = int(Names().indexOf(text.trimmed().toLower()));
+  if (kind >= 0) FKind = TPhotoSideKind(kind);
+}
+
+const QStringList& TPhotoSide::Names() {
+  static const QStringList names{QStringLiteral("short"), QStringLiteral("long"), QStringLiteral("width"),
+                                 QStringLiteral("height")};
+  return names;
+}
+
+int TPhotoSide::LengthIn(QSize shown) const {
+  switch (FKind) {
+    case psShort:
+      return std::min(shown.width(), shown.height());
+    case psLong:
+      return std::max(shown.width(), shown.height());
+    case psHeight:
+      return shown.height();
+    case psWidth:
+      break;
+  }
+  return shown.width();
+}
+
 TStamp DefaultStamp() {
   return TStamp{"%date% %time%", scBottomRight, QPoint(kDefaultStampOffset, kDefaultStampOffset), QString(), QString()};
 }
@@ -122,6 +147,8 @@ QString AsText(const QString& s) { return s; }
 QString AsText(const TStampPosition& p) { return p.Name(); }
 QString AsText(const TFontSize& size) { return size.Text(); }
 QString AsText(const TOutputFormat& format) { return format.Text(); }
+QString AsText(const TPhotoSide& side) { return side.Text(); }
+QString AsText(const TOffsetUnit& unit) { return unit.Text(); }
 int AsInt(qint64 n) { return int(qint32(n)); }
 bool AsBool(bool b) { return b; }
 
@@ -184,6 +211,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_OFFSET(OffsetY, y, setY),
       STORED_TEXT("Stamp", Stamp, SourceFolder, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, DestinationFolder, DefaultStamp),
+      STORED_TEXT("Stamp", Stamp, OffsetUnit, DefaultStamp),
       STORED_TEXT("Font", SFont, Name, DefaultSFont),
       STORED_TEXT("Font", SFont, Style, DefaultSFont),
       STORED_TEXT("Font", SFont, Size, DefaultSFont),
@@ -199,6 +227,8 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_NUMBER("Font", SFont, ShadowColor, DefaultSFont),
       STORED_NUMBER("Font", SFont, TextOpacity, DefaultSFont),
       STORED_NUMBER("Font", SFont, BackgroundOpacity, DefaultSFont),
+      ForNewStores(STORED_TEXT("Font", SFont, AutoSide, DefaultSFont),
+                   [] { return QVariant(TPhotoSide(psShort).Text()); }),
       STORED_SWITCH("Log", Log, AutoScroll, DefaultLog),
       STORED_SWITCH("Log", Log, FailsOnly, DefaultLog),
       STORED_SWITCH("Log", Log, AutoSave, DefaultLog),

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +87,48 @@ class TFontSize {
   QString FText;  // as stored
 };
 
+// The side of the photo, as it is shown (its orientation applied), that
+// automatic sizing takes its share of and per cent offsets are measured on:
+// "short", "long", "width" or "height". A stored text that is none of them
+// reads as "width", what automatic sizing always took.
+enum TPhotoSideKind { psShort, psLong, psWidth, psHeight };
+
+class TPhotoSide {
+ public:
+  TPhotoSide() = default;
+  TPhotoSide(TPhotoSideKind kind) : FKind(kind) {}
+  TPhotoSide(const QString& text);
+  // The stored names, in the order of TPhotoSideKind.
+  static const QStringList& Names();
+  TPhotoSideKind Kind() const { return FKind; }
+  QString Text() const { return Names().at(FKind); }
+  // The side's length in pixels for a photo of that size as it is shown.
+  int LengthIn(QSize shown) const;
+  bool operator==(const TPhotoSide&) const = default;
+
+ private:
+  TPhotoSideKind FKind = psWidth;
+};
+
+// Stamp.OffsetUnit: offsets in pixels ("px", every store from before the
+// choice) or in per cent ("percent") of the side SFont.AutoSide names. A
+// stored text that is neither reads as pixels.
+class TOffsetUnit {
+ public:
+  TOffsetUnit() = default;
+  TOffsetUnit(const QString& text) : FPercent(text.compare(QLatin1String("percent"), Qt::CaseInsensitive) == 0) {}
+  static TOffsetUnit Percent() { return TOffsetUnit(QStringLiteral("percent")); }
+  bool IsPercent() const { return FPercent; }
+  QString Text() const { return FPercent ? QStringLiteral("percent") : QStringLiteral("px"); }
+  bool operator==(const TOffsetUnit&) const = default;
+
+ private:
+  bool FPercent = false;
+};
+
+// Offsets in per cent go up to this (half the side: beyond it no stamp fits).
+constexpr int kMaxStampOffsetPercent = 50;
+
 // The format stamped photos are written in: each photo's own ("same"), or
 // JPEG ("jpeg") whatever the photo's. A stored text that is neither reads as
 // "same", the default of every store.
@@ -113,11 +156,12 @@ constexpr int kMaxWorkers = 64;
 struct TStamp {
   QString Text;  // template lines separated by CR LF
   TStampPosition Position;
-  QPoint Offset;  // pixels from the place's edges: stored as OffsetX and OffsetY
+  QPoint Offset;  // from the place's edges, in OffsetUnit: stored as OffsetX and OffsetY
   // The main window's folder texts at its last exit (empty: none chosen);
   // restored at start-up while the folders exist.
   QString SourceFolder;
   QString DestinationFolder;
+  TOffsetUnit OffsetUnit = TOffsetUnit();
   bool operator==(const TStamp&) const = default;
 };
 
@@ -125,7 +169,7 @@ struct TSFont {
   QString Name;
   QString Style;  // style name; "Bold"/"Italic" substrings decide the style
   TFontSize Size;
-  int AutoSize = 0;
+  int AutoSize = 0;  // per cent of AutoSide the longest line spans under "Auto"
   int CharacterCase = 0;
   bool Background = false;
   TColor ColorText = 0;
@@ -140,6 +184,10 @@ struct TSFont {
   TColor ShadowColor = 0;
   int TextOpacity = 100;        // percent, 0..100
   int BackgroundOpacity = 100;  // percent, 0..100, of the box behind the text
+  // The side "Auto" takes its share of: the width for stores from before the
+  // choice, the shorter side for new stores, so portrait and landscape
+  // photos get stamps of one size.
+  TPhotoSide AutoSide = TPhotoSide();
   bool operator==(const TSFont&) const = default;
 };
 

@@ -276,8 +276,14 @@ void TStampRenderer::PrepareStampFont(const TSettingsValue& settings) {
   FEffects = HasStampEffects(settings.SFont);
 }
 
-int TStampRenderer::ChooseAutoSize(const QString& longest, int photoWidth, int percent) {
-  const int target = int(std::trunc(double(percent) * (double(photoWidth) / 100.0)));
+QPoint PixelOffset(QPoint offset, TOffsetUnit unit, int side) {
+  if (!unit.IsPercent()) return offset;
+  auto pixels = [side](int percent) { return int(std::lround(double(percent) * double(side) / 100.0)); };
+  return QPoint(pixels(offset.x()), pixels(offset.y()));
+}
+
+int TStampRenderer::ChooseAutoSize(const QString& longest, int sideLength, int percent) {
+  const int target = int(std::trunc(double(percent) * (double(sideLength) / 100.0)));
   auto widthAt = [&](int size) {
     FCanvas.SetFontSize(size);
     return FCanvas.TextWidth(longest);
@@ -350,10 +356,11 @@ bool TStampRenderer::PlaceStamp(QSize photo, const QStringList& lines, int corne
   const int longest = LongestLine(lines);
   layout.LongestLine = longest;
 
-  // The share of the width as the viewer sees it: a turned photo's seen width
-  // is its stored height.
-  const bool turned = NormalizeOrientation(orientation) >= 5;
-  if (FAutoSize) ChooseAutoSize(lines[longest], turned ? photo.height() : photo.width(), settings.SFont.AutoSize);
+  // Sides as the viewer sees them: a turned photo's seen width is its stored height.
+  const QSize shown = NormalizeOrientation(orientation) >= 5 ? photo.transposed() : photo;
+  const int side = settings.SFont.AutoSide.LengthIn(shown);
+  if (FAutoSize) ChooseAutoSize(lines[longest], side, settings.SFont.AutoSize);
+  offset = PixelOffset(offset, settings.Stamp.OffsetUnit, side);
 
   // The whole block lies inside the photo or nothing is drawn; under "Auto"
   // the size comes down as far as needed (never below the smallest size).

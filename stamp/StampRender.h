@@ -40,6 +40,10 @@ QRect ViewerStampRect(int corner, QSize viewer, QPoint offset, QSize block);
 // the stored picture (W x H the stored size).
 QRect StoredRectOfViewerRect(int orientation, const QRect& viewerRect, QSize stored);
 
+// An offset in pixels: as it is for unit "px", else the per cent of the side
+// (its length in pixels) rounded to the nearest pixel.
+QPoint PixelOffset(QPoint offset, TOffsetUnit unit, int side);
+
 // What is done to the stamp raster before it is placed, per orientation.
 enum TStampTransform {
   stNone,
@@ -121,10 +125,11 @@ class TStampRenderer {
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
   // format), turned for the orientation (EXIF value, 0..8), at the
-  // placement (0..8; another value keeps the previous anchor) and offset.
+  // placement (0..8; another value keeps the previous anchor) and offset (in
+  // the unit Stamp.OffsetUnit says, per cent of SFont.AutoSide's length).
   // The block is drawn whole, one pixel for one, or not at all: when it would not lie
   // inside the photo the answer is false and the photo is left as it was.
-  // "Auto" takes its share of the width as the viewer sees the photo, and
+  // "Auto" takes its share of SFont.AutoSide as the viewer sees the photo, and
   // comes down to the largest size that fits (not below kMinAutoSize) when
   // the block would not fit at that size.
   bool RenderStamp(QImage& stampPicture, const QStringList& lines, int corner, QPoint offset, int orientation,
@@ -173,7 +178,7 @@ class TStampRenderer {
   static constexpr int kMinAutoSize = 6;
 
  private:
-  int ChooseAutoSize(const QString& longest, int photoWidth, int percent);
+  int ChooseAutoSize(const QString& longest, int sideLength, int percent);
   // Measures the block at the canvas's size and places it; true when it lies
   // whole inside the photo.
   bool PlaceBlock(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,

@@ -22,7 +22,6 @@
 #include "platform/Canvas.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampLook.h"
-#include "ui/SizeDialog.h"
 
 namespace {
 
@@ -155,7 +154,6 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   setWindowTitle(tr("Font"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-  FSizeDialog = new TSizeDialog(settings, this);
   FTextPicker = new QColorDialog(this);
   FTextPicker->setObjectName("ColorDialogText");
   FBackPicker = new QColorDialog(this);
@@ -188,11 +186,32 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   auto* cancel = new QPushButton(tr("Cancel"));
   cancel->setObjectName("ButtonCancel");
 
+  FAutoShare = new QSpinBox;
+  FAutoShare->setObjectName("SpinBoxAutoShare");
+  FAutoShare->setRange(1, 100);
+  FAutoShare->setSuffix(tr(" %"));
+  FAutoShare->setToolTip(tr("Share of the photo's side, as the photo is shown, that the longest line spans"));
+  FAutoSide = new QComboBox;
+  FAutoSide->setObjectName("ComboBoxAutoSide");
+  FAutoSide->setToolTip(tr("Side of the photo the automatic size and per cent offsets are measured on"));
+  const QStringList sides = SideTexts();
+  for (int i = 0; i < sides.size(); ++i) FAutoSide->addItem(sides[i], TPhotoSide::Names().at(i));
+
   auto* fontFrame = new QGroupBox(tr(" Font "));
-  auto* fontRow = new QHBoxLayout(fontFrame);
+  auto* fontColumn = new QVBoxLayout(fontFrame);
+  auto* fontRow = new QHBoxLayout;
   fontRow->addWidget(FFont, 1);
   fontRow->addWidget(FStyle);
   fontRow->addWidget(FSize);
+  auto* autoRow = new QHBoxLayout;
+  auto* autoLabel = new QLabel(tr("Auto size:"));
+  autoLabel->setBuddy(FAutoShare);
+  autoRow->addWidget(autoLabel);
+  autoRow->addWidget(FAutoShare);
+  autoRow->addWidget(FAutoSide);
+  autoRow->addStretch();
+  fontColumn->addLayout(fontRow);
+  fontColumn->addLayout(autoRow);
 
   auto* backPanel = new QFrame;
   backPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -278,6 +297,12 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   connect(FSize, &QComboBox::currentIndexChanged, this, [this] {
     if (!FFilling) ComboBoxSizeChange();
   });
+  connect(FAutoShare, &QSpinBox::valueChanged, this, [this] {
+    if (!FFilling) Preview();
+  });
+  connect(FAutoSide, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFilling) Preview();
+  });
   connect(textColor, &QPushButton::clicked, this, &TFontDialog::ButtonTextColorClick);
   connect(FBackColorButton, &QPushButton::clicked, this, &TFontDialog::ButtonBackColorClick);
   connect(FBack, &QCheckBox::toggled, this, &TFontDialog::CheckBoxBackClick);
@@ -306,7 +331,6 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
 // Fills the controls from the settings.
 void TFontDialog::Load() {
   const TSFont font = FSettings.SFont;
-  FAutoSizeShown = font.AutoSize;
   FTextColor = ToQColor(font.ColorText);
   FBackColor = ToQColor(font.ColorBackground);
   {
@@ -322,7 +346,10 @@ void TFontDialog::Load() {
     const TFillGuard guard(FFilling);
     FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
     FSize->setCurrentIndex(FSize->findData(font.Size.Text()));
+    FAutoShare->setValue(font.AutoSize);  // held within 1 to 100
+    FAutoSide->setCurrentIndex(font.AutoSide.Kind());
   }
+  ComboBoxSizeChange();
   {
     const QSignalBlocker block(FBack);
     FBack->setChecked(font.Background);
@@ -355,14 +382,8 @@ void TFontDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void TFontDialog::reject() {
-  // The size dialog writes its percentage at once; a cancelled font dialog takes it back.
-  if (FSettings.SFont.AutoSize != FAutoSizeShown) {
-    TSFont font = FSettings.SFont;
-    font.AutoSize = FAutoSizeShown;
-    FSettings.SFont = font;
-  }
-  QDialog::reject();
+QStringList TFontDialog::SideTexts() {
+  return {tr("of the shorter side"), tr("of the longer side"), tr("of the width"), tr("of the height")};
 }
 
 void TFontDialog::FaceChosen() {
@@ -386,7 +407,10 @@ void TFontDialog::FaceChosen() {
 }
 
 void TFontDialog::ComboBoxSizeChange() {
-  if (TFontSize(FSize->currentData().toString()).IsAutomatic()) FSizeDialog->exec();
+  // The share and its side only count for "Auto"; a fixed size keeps them for later.
+  const bool automatic = TFontSize(FSize->currentData().toString()).IsAutomatic();
+  FAutoShare->setEnabled(automatic);
+  FAutoSide->setEnabled(automatic);
   Preview();
 }
 
@@ -413,7 +437,10 @@ void TFontDialog::CheckBoxBackClick() {
   Preview();
 }
 
-void TFontDialog::Preview() { FPaintBox->update(); }
+void TFontDialog::Preview() {
+  FPaintBox->update();
+  Q_EMIT ShownFontChanged();
+}
 
 void TFontDialog::PaintSample(QPainter& painter, const QRect& box) const {
   const QString size = FSize->currentData().toString();
@@ -455,10 +482,12 @@ void TFontDialog::PaintSample(QPainter& painter, const QRect& box) const {
 }
 
 TSFont TFontDialog::ShownFont() const {
-  TSFont font = FSettings.SFont;  // AutoSize (perhaps just set) and CharacterCase stay
+  TSFont font = FSettings.SFont;  // CharacterCase stays
   font.Name = FFont->currentText();
   font.Style = FStyle->currentText();
   font.Size = FSize->currentData().toString();
+  font.AutoSize = FAutoShare->value();
+  font.AutoSide = TPhotoSide(FAutoSide->currentData().toString());
   font.Background = FBack->isChecked();
   font.ColorText = ToTColor(FTextColor);
   font.ColorBackground = ToTColor(FBackColor);

@@ -1,9 +1,10 @@
 // FontDialog: the font dialog (TFontDialog). It edits the SFont record: face, style, size,
-// text colour, the background box and its colour, with a live sample. Choosing
-// "Auto" as the size opens the size dialog (TSizeDialog), which it owns. Every showing
+// text colour, the background box and its colour, with a live sample. Beside
+// the size list, the automatic size's share and the side of the photo it is a
+// share of are set in place, enabled while the size is "Auto". Every showing
 // starts from the settings in force; OK copies the controls into the settings
 // (in memory only), Cancel or the close box leaves the settings as they were
-// when the dialog opened, the size dialog's percentage included.
+// when the dialog opened.
 #pragma once
 
 #include <QColor>
@@ -16,7 +17,6 @@ class QComboBox;
 class QPushButton;
 class QSpinBox;
 struct TSFont;
-class TSizeDialog;
 class TSettings;
 
 // The installed family to use for a requested one: the family itself when
@@ -34,16 +34,21 @@ class TFontDialog : public QDialog {
  public:
   explicit TFontDialog(TSettings& settings, QWidget* parent = nullptr);
 
-  // Repaints the sample from the controls.
+  // Repaints the sample from the controls and tells ShownFontChanged.
   void Preview();
-
-  TSizeDialog* SizeDialog() const { return FSizeDialog; }
+  // The font record as the controls show it (CharacterCase from the settings).
+  TSFont ShownFont() const;
   QColorDialog* TextColorDialog() const { return FTextPicker; }
   QColorDialog* BackColorDialog() const { return FBackPicker; }
   QColorDialog* OutlineColorDialog() const { return FOutlinePicker; }
   QColorDialog* ShadowColorDialog() const { return FShadowPicker; }
 
-  void reject() override;
+  // The texts of the automatic size's sides, in the order of TPhotoSideKind.
+  static QStringList SideTexts();
+
+ Q_SIGNALS:
+  // A control changed what the stamp would look like (not yet confirmed).
+  void ShownFontChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,12 +63,9 @@ class TFontDialog : public QDialog {
   void CheckBoxBackClick();
   void ButtonOKClick();
   void EffectsChanged();
-  // The font record as the controls show it (AutoSize and CharacterCase from the settings).
-  TSFont ShownFont() const;
   void PaintSample(QPainter& painter, const QRect& box) const;
 
   TSettings& FSettings;
-  TSizeDialog* FSizeDialog;
   QColorDialog* FTextPicker;
   QColorDialog* FBackPicker;
   // The working colours: what each picker last confirmed (a picker cancelled
@@ -84,9 +86,10 @@ class TFontDialog : public QDialog {
   QComboBox* FFont;
   QComboBox* FStyle;
   QComboBox* FSize;
+  QSpinBox* FAutoShare;  // SFont.AutoSize
+  QComboBox* FAutoSide;  // SFont.AutoSide, each item's data its stored name
   QCheckBox* FBack;
   QPushButton* FBackColorButton;
   QWidget* FPaintBox;
-  int FFilling = 0;        // > 0 while the dialog itself changes the lists
-  int FAutoSizeShown = 0;  // SFont.AutoSize when the dialog was shown
+  int FFilling = 0;  // > 0 while the dialog itself changes the lists
 };

@@ -50,7 +50,6 @@
 #include "ui/ProgressWindow.h"
 #include "ui/RunController.h"
 #include "ui/SettingsDialog.h"
-#include "ui/SizeDialog.h"
 
 namespace {
 
@@ -221,6 +220,11 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   EditOY = new QLineEdit(QString::number(kDefaultStampOffset), stamp);
   Hinted(EditOY, "EditOY", tr("Vertical offset"));
   EditOY->setMaxLength(4);
+  ComboBoxOffsetUnit = new QComboBox(stamp);
+  Hinted(ComboBoxOffsetUnit, "ComboBoxOffsetUnit",
+         tr("Offsets in pixels, or in per cent of the side of the photo the size is measured on"));
+  ComboBoxOffsetUnit->addItem(tr("px"), TOffsetUnit().Text());
+  ComboBoxOffsetUnit->addItem(tr("%"), TOffsetUnit::Percent().Text());
 
   auto* sl = new QGridLayout(stamp);
   sl->setContentsMargins(8, 6, 8, 8);
@@ -245,6 +249,8 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   placement->addWidget(ComboBoxPos, 1, 1);
   placement->addWidget(EditOX, 1, 2);
   placement->addWidget(EditOY, 1, 3);
+  placement->addWidget(Caption(stamp, "LabelOffsetUnit", tr("Unit"), ComboBoxOffsetUnit), 0, 4);
+  placement->addWidget(ComboBoxOffsetUnit, 1, 4);
   placement->setColumnStretch(0, 3);
   placement->setColumnStretch(1, 2);
   sl->addLayout(placement, 3, 0, 1, 2);
@@ -310,14 +316,27 @@ void TMainWindow::ConnectControls() {
   connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TMainWindow::StampChanged);
   connect(EditOX, &QLineEdit::textChanged, this, &TMainWindow::StampChanged);
   connect(EditOY, &QLineEdit::textChanged, this, &TMainWindow::StampChanged);
+  connect(ComboBoxOffsetUnit, &QComboBox::currentIndexChanged, this, &TMainWindow::OffsetUnitChanged);
+}
+
+void TMainWindow::OffsetUnitChanged() {
+  TStamp s = FSettings->Stamp;
+  s.OffsetUnit = TOffsetUnit(ComboBoxOffsetUnit->currentData().toString());
+  FSettings->Stamp = s;
+  const bool percent = s.OffsetUnit.IsPercent();
+  if (auto* label = findChild<QLabel*>("LabelOX")) label->setText(percent ? tr("X (%)") : tr("X (px)"));
+  if (auto* label = findChild<QLabel*>("LabelOY")) label->setText(percent ? tr("Y (%)") : tr("Y (px)"));
+  StampChanged();
 }
 
 void TMainWindow::FillFromSettings() {
   const TStamp s = FSettings->Stamp;
   SetStampText(s.Text);
   ComboBoxPos->setCurrentIndex(ComboBoxPos->findData(int(s.Position.Corner())));
-  EditOX->setText(QString::number(qMin(s.Offset.x(), kMaxStampOffset)));
-  EditOY->setText(QString::number(qMin(s.Offset.y(), kMaxStampOffset)));
+  ComboBoxOffsetUnit->setCurrentIndex(s.OffsetUnit.IsPercent() ? 1 : 0);
+  OffsetUnitChanged();
+  EditOX->setText(QString::number(qMin(s.Offset.x(), MaxOffset())));
+  EditOY->setText(QString::number(qMin(s.Offset.y(), MaxOffset())));
   // The folders of the last session come back while they exist.
   if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
   if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
@@ -326,15 +345,14 @@ void TMainWindow::FillFromSettings() {
 }
 
 void TMainWindow::CreateSecondaryWindows() {
-  // The settings dialog makes its folders dialog and the font dialog its size
-  // dialog, each over the same settings record.
+  // The settings dialog makes its folders dialog, over the same settings record.
   FSettingsDialog = new TSettingsDialog(*FSettings, this);
   FLogWindow = new TLogWindow(*FSettings, *FLog, this);
   FFoldersDialog = FSettingsDialog->FoldersDialog();
   FFontDialog = new TFontDialog(*FSettings, this);
   FPreviewWindow = new TPreviewWindow(this);
   FAboutDialog = new TAboutDialog(this);
-  FSizeDialog = FFontDialog->SizeDialog();
+  connect(FFontDialog, &TFontDialog::ShownFontChanged, this, &TMainWindow::FontChoicesChanged);
   FProgressWindow = new TProgressWindow(this);
   connect(FProgressWindow, &TProgressWindow::QuestionOpen, this,
           [this](bool open) { FController->QuestionOpen(open); });
@@ -482,10 +500,10 @@ void TMainWindow::EditDstExit() {
 
 bool TMainWindow::EditOffsetExit(QLineEdit* edit) {
   const std::optional<int> v = ParseInt(edit->text());
-  if (v && *v >= 0 && *v <= kMaxStampOffset) return true;
+  if (v && *v >= 0 && *v <= MaxOffset()) return true;
   if (FCheckingOffset) return false;
   FCheckingOffset = true;
-  QMessageBox::warning(this, QString(), tr("Please enter a valid number between 0 and %1!").arg(kMaxStampOffset));
+  QMessageBox::warning(this, QString(), tr("Please enter a valid number between 0 and %1!").arg(MaxOffset()));
   edit->setFocus();
   FCheckingOffset = false;
   return false;
@@ -505,6 +523,18 @@ void TMainWindow::ComboBoxTagChange(int index) {
 void TMainWindow::ButtonFontClick() {
   FFontDialog->exec();
   if (FPreviewWindow->isVisible()) ButtonPreviewClick();
+}
+
+void TMainWindow::FontChoicesChanged() {
+  // The text-only preview is redrawn when the dialog closes: showing it again
+  // would take the focus from the dialog.
+  if (!FPreviewWindow || !FPreviewWindow->isVisible() || !FPreviewWindow->ShowsPhoto() || !FFontDialog->isVisible())
+    return;
+  FTrialSettings = *FSettings;
+  FTrialSettings.SFont = FFontDialog->ShownFont();
+  TPhotoPreviewRequest request = PhotoPreviewRequest();
+  request.Settings = &FTrialSettings;
+  FPreviewWindow->UpdatePhotoPreview(request);
 }
 
 TPhotoPreviewRequest TMainWindow::PhotoPreviewRequest() const {
@@ -549,7 +579,7 @@ void TMainWindow::MIAboutClick() { FAboutDialog->exec(); }
 void TMainWindow::SetControlsState(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,
                                                     ButtonPreview, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
-                                                    ButtonProcess, ButtonSettings, ButtonHelp})
+                                                    ComboBoxOffsetUnit, ButtonProcess, ButtonSettings, ButtonHelp})
     w->setEnabled(enabled);
 }
 
@@ -687,10 +717,14 @@ QPoint TMainWindow::ChosenOffset() const {
   return okX && okY ? QPoint(x, y) : QPoint(kDefaultStampOffset, kDefaultStampOffset);
 }
 
+int TMainWindow::MaxOffset() const {
+  return FSettings->Stamp.OffsetUnit.IsPercent() ? kMaxStampOffsetPercent : kMaxStampOffset;
+}
+
 void TMainWindow::StoreStampSettings() {
-  auto offset = [](const QString& text) {
+  auto offset = [most = MaxOffset()](const QString& text) {
     const std::optional<int> v = ParseInt(text);
-    return v ? qMin(*v, kMaxStampOffset) : kDefaultStampOffset;
+    return v ? qMin(*v, most) : kDefaultStampOffset;
   };
   TStamp s = FSettings->Stamp;
   s.Text = StampText();

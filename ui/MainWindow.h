@@ -27,7 +27,6 @@ class QPushButton;
 class QThread;
 class TRunController;
 class TAboutDialog;
-class TSizeDialog;
 class TFoldersDialog;
 class TFontDialog;
 class TLogWindow;
@@ -70,6 +69,8 @@ class TMainWindow : public QMainWindow {
   QComboBox* ComboBoxPos;
   QLineEdit* EditOX;
   QLineEdit* EditOY;
+  // The offsets' unit: pixels, or per cent of the side the size is measured on (Stamp.OffsetUnit).
+  QComboBox* ComboBoxOffsetUnit;
   QPushButton* ButtonProcess;
   QPushButton* ButtonLog;
   QPushButton* ButtonSettings;
@@ -86,7 +87,6 @@ class TMainWindow : public QMainWindow {
   TFontDialog* FFontDialog = nullptr;
   TPreviewWindow* FPreviewWindow = nullptr;
   TAboutDialog* FAboutDialog = nullptr;
-  TSizeDialog* FSizeDialog = nullptr;
   TProgressWindow* FProgressWindow = nullptr;
 
   // System actions, replaceable so that tests never open a picker, a file
@@ -115,6 +115,9 @@ class TMainWindow : public QMainWindow {
   void EditSrcExit();
   void EditDstExit();
   bool EditOffsetExit(QLineEdit* edit);
+  // The unit chosen: kept in the settings at once, the captions and the
+  // limit of the offsets follow.
+  void OffsetUnitChanged();
   void ComboBoxTagChange(int index);
   void ButtonFontClick();
   void ButtonPreviewClick();
@@ -134,6 +137,9 @@ class TMainWindow : public QMainWindow {
 
   // What the photo preview draws, from the controls.
   TPhotoPreviewRequest PhotoPreviewRequest() const;
+  // The font dialog's choices on the preview while it is open.
+  void FontChoicesChanged();
+
   // The text, placement or an offset changed.
   void StampChanged();
 
@@ -150,6 +156,8 @@ class TMainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The settings with the font dialog's unconfirmed choices, which the preview draws with.
+  TSettingsValue FTrialSettings;
   void BuildControls();
   QWidget* BuildFolderBox(QWidget* parent);
   QWidget* BuildStampBox(QWidget* parent);
@@ -161,6 +169,8 @@ class TMainWindow : public QMainWindow {
   // The place and the offsets as the window shows them.
   TStampCorner ChosenCorner() const;
   QPoint ChosenOffset() const;
+  // The largest offset the unit chosen allows.
+  int MaxOffset() const;
   void ShowExifAdvice();
   void SetTagHint(int index);
   void OpenDestination(const QString& folder);

@@ -131,6 +131,11 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--color", "red"}, "--color"},
       {{Src(), Dst(), "--background", "12345"}, "--background"},
       {{Src(), Dst(), "--size", "0"}, "--size"},
+      {{Src(), Dst(), "--size", "0%short"}, "--size"},
+      {{Src(), Dst(), "--size", "101%"}, "--size"},
+      {{Src(), Dst(), "--size", "5%diagonal"}, "SIDE short, long, width or height"},
+      {{Src(), Dst(), "--offset", "5,51%"}, "--offset needs a whole number from 0 to 50"},
+      {{Src(), Dst(), "--offset", "5%,5"}, "--offset"},
       {{Src(), Dst(), "--text"}, "text"},
       {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
       // Refused checks of the run.
@@ -574,6 +579,42 @@ TEST_F(CliStamp, CentredPlacementsAndTheLegibilityOptions) {
   const QPoint inBox = changed.topLeft() + QPoint(2, 2);
   const int was = qGray(b.pixel(inBox)), now = qGray(a.pixel(inBox));
   EXPECT_NEAR(now, (was + 255) / 2, 12);
+}
+
+// Where the stamped photo differs from its source, as a rectangle.
+QRect ChangedRect(const QString& stampedFile, const QString& sourceFile) {
+  TJPEGImage stamped, plain;
+  stamped.LoadFromFile(stampedFile);
+  plain.LoadFromFile(sourceFile);
+  const QImage a = stamped.ToImage(), b = plain.ToImage();
+  QRect changed;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())}) > 60)
+        changed |= QRect(x, y, 1, 1);
+    }
+  return changed;
+}
+
+// A share of the shorter side and offsets in per cent: a portrait and a
+// landscape photo of one size get one stamp, as far from the corner.
+TEST_F(CliStamp, SizeAndOffsetsByTheShorterSide) {
+  ASSERT_TRUE(WriteFile(Src() + "l.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "p.jpg", ReadFile(Sample("orientation/portrait_1.jpg"))));
+  ASSERT_EQ(Stamp({Src(), Dst(), "--position", "top-left", "--text", "MMMM", "--size", "40%short", "--offset", "2,3%",
+                   "--color", "FF00FF", "--background", "FF00FF"}),
+            0);
+  const QRect landscape = ChangedRect(Dst() + "Stamped/l.jpg", Src() + "l.jpg");
+  const QRect portrait = ChangedRect(Dst() + "Stamped/p.jpg", Src() + "p.jpg");
+  ASSERT_FALSE(landscape.isEmpty());
+  EXPECT_EQ(portrait.size(), landscape.size());
+  // 40 % of 450 pixels: the box holds the line and two pixels more.
+  EXPECT_NEAR(landscape.width(), 182, 3);
+  for (const QRect& r : {landscape, portrait}) {
+    EXPECT_NEAR(r.left(), 9, 1);  // 2 % of 450
+    EXPECT_NEAR(r.top(), 14, 1);  // 3 % of 450, rounded
+  }
 }
 
 // A photo big enough that stamping it takes a while.

@@ -107,6 +107,8 @@ class Completion(unittest.TestCase):
         self.assertEqual(self.at("corvalen stamp --position Cen"), ["Center", "Center-Left", "Center-Right"])
         self.assertEqual(self.at("corvalen stamp --outline "), [])
         self.assertEqual(self.at("corvalen stamp --size "), ["Auto"])
+        self.assertEqual(self.at("corvalen stamp --size 20%"), ["20%height", "20%long", "20%short", "20%width"])
+        self.assertEqual(self.at("corvalen stamp --size 5%s"), ["5%short"])
         self.assertEqual(self.at("corvalen stamp --quality "), ["same"])
         self.assertEqual(self.at("corvalen stamp --format "), ["jpeg", "same"])
         self.assertEqual(self.at("corvalen tags --j"), ["--json"])

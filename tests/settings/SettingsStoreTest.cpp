@@ -41,12 +41,14 @@ class SettingsStoreTest : public ::testing::Test {
 // A new store gives the newer defaults of new stores.
 void ExpectDefaults(const TSettings& s, bool newStore = false) {
   TOutput output = DefaultOutput();
+  TSFont font = DefaultSFont();
   if (newStore) {
     output.KeepPreviews = false;
     output.SameQuality = true;
+    font.AutoSide = psShort;
   }
   EXPECT_EQ(s.Stamp, DefaultStamp());
-  EXPECT_EQ(s.SFont, DefaultSFont());
+  EXPECT_EQ(s.SFont, font);
   EXPECT_EQ(s.Output, output);
   EXPECT_EQ(s.Format, DefaultFormat());
   EXPECT_EQ(s.Common, DefaultCommon());
@@ -91,6 +93,7 @@ const TExpected AllValues[] = {
     {"Stamp", "OffsetY", false},
     {"Stamp", "SourceFolder", true},
     {"Stamp", "DestinationFolder", true},
+    {"Stamp", "OffsetUnit", true},
     {"Font", "Name", true},
     {"Font", "Style", true},
     {"Font", "Size", true},
@@ -106,6 +109,7 @@ const TExpected AllValues[] = {
     {"Font", "ShadowColor", false},
     {"Font", "TextOpacity", false},
     {"Font", "BackgroundOpacity", false},
+    {"Font", "AutoSide", true},
     {"Log", "AutoScroll", false},
     {"Log", "FailsOnly", false},
     {"Log", "AutoSave", false},
@@ -239,6 +243,42 @@ TEST_F(SettingsStoreTest, OlderStoresKeepTheCamerasPreviewsNewStoresMakeThemAgai
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output.KeepPreviews, c.Keep);
+  }
+}
+
+// "Auto" takes the shorter side in new stores; older stores keep the width and
+// offsets in pixels, and what is chosen loads again as it was saved.
+TEST_F(SettingsStoreTest, AutoSideIsTheShorterSideForNewStoresOnlyAndOffsetsStayInPixels) {
+  const struct {
+    const char* Store;  // null: no store file yet
+    const char* Side;
+    const char* Unit;
+  } cases[] = {
+      {nullptr, "short", "px"},
+      {"", "short", "px"},
+      {"[Font]\nAutoSize = 30\n", "width", "px"},
+      {"[Log]\nAutoSave = 1\n", "width", "px"},
+      {"[Font]\nAutoSide = \"long\"\n[Stamp]\nOffsetUnit = \"percent\"\n", "long", "percent"},
+      {"[Font]\nAutoSide = \"Height\"\n[Stamp]\nOffsetUnit = \"px\"\n", "height", "px"},
+      {"[Font]\nAutoSide = \"diagonal\"\n[Stamp]\nOffsetUnit = \"inch\"\n", "width", "px"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.SFont.AutoSide.Text(), c.Side);
+    EXPECT_EQ(s.Stamp.OffsetUnit.Text(), c.Unit);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredText("Font", "AutoSide"), c.Side);
+    EXPECT_EQ(StoredText("Stamp", "OffsetUnit"), c.Unit);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.SFont, s.SFont);
+    EXPECT_EQ(back.Stamp, s.Stamp);
   }
 }
 

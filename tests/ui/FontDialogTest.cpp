@@ -1,19 +1,16 @@
-// The font and size dialogs driven through their controls.
+// The font dialog driven through its controls.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
 
 #include "settings/SettingsBase.h"
 #include "tests/support/WidgetApplication.h"
 #include "ui/FontDialog.h"
-#include "ui/SizeDialog.h"
 
 namespace {
 
@@ -124,60 +121,75 @@ TEST_F(FontDialogTest, ChangingTheFaceResetsStyleAndSizeWithoutOpeningTheSizeDia
   EXPECT_EQ(settings.SFont.AutoSize, font.AutoSize);
 }
 
-TEST_F(FontDialogTest, ChoosingAutoOpensTheSizeDialogWhoseOKStoresAtOnce) {
+// The automatic size's share and side sit beside the size list: set in place,
+// no dialog of their own, counted only for "Auto", confirmed with the font.
+TEST_F(FontDialogTest, AutoSizeShareAndSideAreSetBesideTheSizeList) {
   auto font = settings.SFont;
   font.Size = "24";
   font.AutoSize = 35;
+  font.AutoSide = psLong;
   settings.SFont = font;
   TFontDialog dialog(settings);
   dialog.show();
   auto* size = Control<QComboBox>(&dialog, "ComboBoxSize");
-
-  int shown = -1;
-  QString caption;
-  guitest::WhenModal([&](QWidget* modal) {
-    caption = modal->windowTitle();
-    auto* percent = modal->findChild<QSlider*>("TrackBarPercent");
-    shown = percent->value();
-    percent->setValue(60);
-    modal->findChild<QPushButton*>("ButtonOK")->click();
-  });
-  size->setCurrentIndex(0);  // "Auto"
-  EXPECT_EQ(caption, "Size");
-  EXPECT_EQ(shown, 35);
-  EXPECT_EQ(settings.SFont.AutoSize, 60);
-
-  // The font dialog cancelled: the percentage goes back with everything else.
-  Control<QPushButton>(&dialog, "ButtonCancel")->click();
-  EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(settings.SFont, font);
-
-  // Closing the size dialog with its close box, or its Cancel, changes nothing.
-  dialog.show();
-  for (const char* how : {"close box", "ButtonCancel"}) {
-    SCOPED_TRACE(how);
-    size->setCurrentIndex(3);
-    guitest::WhenModal([how](QWidget* modal) {
-      modal->findChild<QSlider*>("TrackBarPercent")->setValue(15);
-      if (QString(how) == "close box")
-        modal->close();
-      else
-        modal->findChild<QPushButton*>(how)->click();
-    });
-    size->setCurrentIndex(0);
-    EXPECT_EQ(settings.SFont.AutoSize, 35);
+  auto* share = Control<QSpinBox>(&dialog, "SpinBoxAutoShare");
+  auto* side = Control<QComboBox>(&dialog, "ComboBoxAutoSide");
+  ASSERT_EQ(side->count(), 4);
+  for (int i = 0; i < side->count(); ++i) {
+    EXPECT_EQ(side->itemText(i), TFontDialog::SideTexts().at(i));
+    EXPECT_EQ(side->itemData(i).toString(), TPhotoSide::Names().at(i));
   }
+  EXPECT_EQ(share->value(), 35);
+  EXPECT_EQ(share->text(), "35 %");
+  EXPECT_EQ(side->currentText(), "of the longer side");
+  EXPECT_FALSE(share->isEnabled()) << "a fixed size has no share";
+  EXPECT_FALSE(side->isEnabled());
 
-  // With the font dialog's OK the new percentage stays.
-  guitest::WhenModal([](QWidget* modal) {
-    modal->findChild<QSlider*>("TrackBarPercent")->setValue(45);
-    modal->findChild<QPushButton*>("ButtonOK")->click();
-  });
-  size->setCurrentIndex(3);
+  int changes = 0;
+  QObject::connect(&dialog, &TFontDialog::ShownFontChanged, [&] { ++changes; });
+  EXPECT_FALSE(guitest::ModalRanDuring([&] { size->setCurrentIndex(0); }));  // "Auto"
+  EXPECT_TRUE(share->isEnabled());
+  EXPECT_TRUE(side->isEnabled());
+  share->setValue(5);
+  side->setCurrentIndex(psShort);
+  EXPECT_EQ(changes, 3) << "each choice reaches the preview at once";
+  EXPECT_EQ(dialog.ShownFont().AutoSize, 5);
+  EXPECT_EQ(dialog.ShownFont().AutoSide, TPhotoSide(psShort));
+  EXPECT_EQ(settings.SFont, font);  // nothing stored before OK
+
+  Control<QPushButton>(&dialog, "ButtonCancel")->click();
+  EXPECT_EQ(settings.SFont, font);
+  dialog.show();
+  EXPECT_EQ(share->value(), 35);
+  EXPECT_EQ(side->currentIndex(), psLong);
+
   size->setCurrentIndex(0);
+  share->setValue(5);
+  side->setCurrentIndex(psShort);
   Control<QPushButton>(&dialog, "ButtonOK")->click();
-  EXPECT_EQ(settings.SFont.AutoSize, 45);
   EXPECT_EQ(settings.SFont.Size, "Auto");
+  EXPECT_EQ(settings.SFont.AutoSize, 5);
+  EXPECT_EQ(settings.SFont.AutoSide, TPhotoSide(psShort));
+
+  // A fixed size keeps the share and side for later.
+  dialog.show();
+  size->setCurrentIndex(size->findText("48"));
+  Control<QPushButton>(&dialog, "ButtonOK")->click();
+  EXPECT_EQ(settings.SFont.Size, "48");
+  EXPECT_EQ(settings.SFont.AutoSize, 5);
+  EXPECT_EQ(settings.SFont.AutoSide, TPhotoSide(psShort));
+}
+
+TEST_F(FontDialogTest, AutoShareHoldsTheStoredPercentWithinItsRange) {
+  for (int stored : {0, 7, 45, 150}) {
+    auto font = settings.SFont;
+    font.AutoSize = stored;
+    settings.SFont = font;
+    TFontDialog dialog(settings);
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("SpinBoxAutoShare")->value(), qBound(1, stored, 100));
+    dialog.close();
+  }
 }
 
 TEST_F(FontDialogTest, CancelLeavesNothingAndEveryShowingStartsFromTheSettings) {
@@ -212,33 +224,6 @@ TEST_F(FontDialogTest, CancelLeavesNothingAndEveryShowingStartsFromTheSettings) 
   dialog.show();
   EXPECT_EQ(size->currentText(), "24");
   EXPECT_EQ(back->isChecked(), !before.Background);
-}
-
-TEST_F(FontDialogTest, SizeDialogSaysItsPercentBesideTheTrackBar) {
-  auto font = settings.SFont;
-  font.AutoSize = 20;
-  settings.SFont = font;
-  TSizeDialog dialog(settings);
-  dialog.show();
-  auto* percent = Control<QSlider>(&dialog, "TrackBarPercent");
-  auto* label = Control<QLabel>(&dialog, "LabelPercent");
-  EXPECT_EQ(label->text(), "20 % of the photo's width");
-  percent->triggerAction(QSlider::SliderPageStepAdd);
-  EXPECT_EQ(label->text(), "25 % of the photo's width");
-  Control<QPushButton>(&dialog, "ButtonCancel")->click();
-  EXPECT_EQ(settings.SFont.AutoSize, 20);
-}
-
-TEST_F(FontDialogTest, SizeDialogHoldsTheStoredPercentWithinItsRange) {
-  for (int stored : {5, 45, 95}) {
-    auto font = settings.SFont;
-    font.AutoSize = stored;
-    settings.SFont = font;
-    TSizeDialog dialog(settings);
-    dialog.show();
-    EXPECT_EQ(dialog.findChild<QSlider*>("TrackBarPercent")->value(), qBound(10, stored, 90));
-    dialog.close();
-  }
 }
 
 TEST_F(FontDialogTest, BackgroundBoxEnablesItsButtonAndColoursTheSample) {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +217,34 @@ TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
   ASSERT_TRUE(stored.Load());
   EXPECT_EQ(stored.Stamp.Offset.x(), 2000);
   EXPECT_EQ(stored.Stamp.Offset.y(), 20);
+}
+
+// Offsets in per cent: the captions say so, the limit is half the side, and
+// the unit is kept with the offsets.
+TEST_F(MainWindowTest, OffsetsInPerCentHaveTheirCaptionLimitAndStayChosen) {
+  {
+    auto w = MakeWindow();
+    EXPECT_EQ(w->ComboBoxOffsetUnit->currentText(), "px");
+    w->ComboBoxOffsetUnit->setCurrentIndex(w->ComboBoxOffsetUnit->findText("%"));
+    EXPECT_TRUE(w->Settings().Stamp.OffsetUnit.IsPercent()) << "the run and the preview use it at once";
+    EXPECT_EQ(w->findChild<QLabel*>("LabelOX")->text(), "X (%)");
+    EXPECT_EQ(w->findChild<QLabel*>("LabelOY")->text(), "Y (%)");
+    w->EditOX->setText("60");
+    TBoxAnswerer answers({QMessageBox::Ok});
+    EXPECT_FALSE(w->EditOffsetExit(w->EditOX));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Please enter a valid number between 0 and 50!");
+    w->EditOY->setText("3");
+  }
+  TSettings stored;
+  stored.SetStoreFile(FStore);
+  ASSERT_TRUE(stored.Load());
+  EXPECT_TRUE(stored.Stamp.OffsetUnit.IsPercent());
+  EXPECT_EQ(stored.Stamp.Offset, QPoint(50, 3));
+  auto w = MakeWindow();
+  EXPECT_EQ(w->ComboBoxOffsetUnit->currentText(), "%");
+  EXPECT_EQ(w->EditOX->text(), "50");
+  EXPECT_EQ(w->findChild<QLabel*>("LabelOX")->text(), "X (%)");
 }
 
 TEST_F(MainWindowTest, UnknownStoredPositionSelectsNothingAndSavesEmpty) {
@@ -653,6 +682,7 @@ TEST_F(MainWindowTest, ListsAndOffsetsHaveTheirCaptions) {
       {"LabelPos", "Position", w->ComboBoxPos},
       {"LabelOX", "X (px)", w->EditOX},
       {"LabelOY", "Y (px)", w->EditOY},
+      {"LabelOffsetUnit", "Unit", w->ComboBoxOffsetUnit},
   };
   w->show();
   for (const auto& c : captions) {
@@ -956,6 +986,38 @@ TEST_F(MainWindowTest, NinePlacementsInTheListAndTheNewTagsWithHints) {
   stored.SetStoreFile(FStore);
   ASSERT_TRUE(stored.Load());
   EXPECT_EQ(stored.Stamp.Position, "Top-Center");
+}
+
+// The font window's size choices show on the open preview before they are
+// confirmed; cancelled, the preview goes back to the settings in force.
+TEST_F(MainWindowTest, FontWindowsSizeChoicesShowInThePreviewAtOnce) {
+  auto w = MakeWindow();
+  const QString source = FDir.filePath("large") + "/";
+  ASSERT_TRUE(QDir().mkpath(source));
+  ASSERT_TRUE(QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/orientation/portrait_6.jpg", source + "p.jpg"));
+  w->EditSrc->setText(source);
+  w->SetStampText("Corvalen");
+  w->ButtonPreviewClick();
+  ASSERT_TRUE(w->FPreviewWindow->ShowsPhoto());
+  const QImage before = w->FPreviewWindow->PhotoPicture();
+  QImage larger, otherSide;
+  guitest::WhenModal([&](QWidget* modal) {
+    modal->findChild<QComboBox*>("ComboBoxSize")->setCurrentIndex(0);  // "Auto"
+    auto* share = modal->findChild<QSpinBox*>("SpinBoxAutoShare");
+    share->setValue(share->value() + 15);
+    w->FPreviewWindow->FlushUpdate();
+    larger = w->FPreviewWindow->PhotoPicture();
+    auto* side = modal->findChild<QComboBox*>("ComboBoxAutoSide");
+    side->setCurrentIndex(side->currentIndex() == psShort ? psLong : psShort);
+    w->FPreviewWindow->FlushUpdate();
+    otherSide = w->FPreviewWindow->PhotoPicture();
+    modal->findChild<QPushButton*>("ButtonCancel")->click();
+  });
+  w->ButtonFontClick();
+  EXPECT_NE(larger, before);
+  EXPECT_NE(otherSide, larger);
+  w->FPreviewWindow->FlushUpdate();
+  EXPECT_EQ(w->FPreviewWindow->PhotoPicture(), before);
 }
 
 // With a source folder the Preview button shows the stamp on its first photo,

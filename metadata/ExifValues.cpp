@@ -702,18 +702,39 @@ TLensRange TCustomExifData::LensSpecification() const {
   return {number(0), number(1), number(2), number(3)};
 }
 
-QString TCustomExifData::XMPLensName() const {
-  static const QString exifEX = QStringLiteral("http://cipa.jp/exif/1.0/");
+namespace {
+
+const QString& ExifEXNamespace() {
+  static const QString uri = QStringLiteral("http://cipa.jp/exif/1.0/");
+  return uri;
+}
+
+QString LensNameIn(TXMPPacket& packet) {
   const std::pair<QString, QString> places[] = {{XMPNamespaceURI(xsExifAux), QStringLiteral("Lens")},
-                                                {exifEX, QStringLiteral("LensModel")}};
+                                                {ExifEXNamespace(), QStringLiteral("LensModel")}};
+  for (const auto& [uri, name] : places) {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (!packet.FindSchema(uri, schema) || !schema->FindProperty(name, property)) continue;
+    const QString value = property->ReadValue(QString()).trimmed();
+    if (!value.isEmpty()) return value;
+  }
+  return QString();
+}
+
+}  // namespace
+
+QString TCustomExifData::XMPLensName() const {
+  TXMPPacket& packet = XMPPacket();
   try {
-    for (const auto& [uri, name] : places) {
-      TXMPSchema* schema = nullptr;
-      TXMPProperty* property = nullptr;
-      if (!XMPPacket().FindSchema(uri, schema) || !schema->FindProperty(name, property)) continue;
-      const QString value = property->ReadValue(QString()).trimmed();
-      if (!value.isEmpty()) return value;
-    }
+    if (!packet.DataToLazyLoad()) return LensNameIn(packet);
+    // A packet still held as read stays so, as a save writes those bytes:
+    // a copy is parsed, and only when it may name a lens.
+    const QByteArray raw = packet.RawXML();
+    if (!raw.contains(XMPNamespaceURI(xsExifAux).toUtf8()) && !raw.contains(ExifEXNamespace().toUtf8()))
+      return QString();
+    TXMPPacket copy;
+    return copy.TryLoadFromBytes(raw) ? LensNameIn(copy) : QString();
   } catch (const EMirnExifException&) {
     // A packet that does not parse names no lens.
   }

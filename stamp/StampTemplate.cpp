@@ -314,17 +314,8 @@ QString ShownSideText(const TCustomExifData& exif, const TStampValueOptions& o, 
 }  // namespace
 
 QString GPSPositionText(const TCustomExifData& exif, QChar decimal) {
-  const TGPSLatitude& lat = exif.GPSLatitude();
-  const TGPSLongitude& lon = exif.GPSLongitude();
-  if (lat.MissingOrInvalid() || lon.MissingOrInvalid()) return QString();
-  const TGPSLatitudeRef ns = lat.Direction();
-  const TGPSLongitudeRef ew = lon.Direction();
-  if (ns == ltMissingOrInvalid || ew == lnMissingOrInvalid) return QString();
-  const double a = Degrees(lat), b = Degrees(lon);
-  if (!std::isfinite(a) || !std::isfinite(b) || a > 90.0 || b > 180.0) return QString();
-  if (decimal.isNull()) decimal = QLatin1Char('.');
-  return DMSText(a, ns == ltNorth ? QLatin1Char('N') : QLatin1Char('S'), decimal) + QLatin1Char(' ') +
-         DMSText(b, ew == lnEast ? QLatin1Char('E') : QLatin1Char('W'), decimal);
+  const QString latitude = LatitudeText(exif, decimal), longitude = LongitudeText(exif, decimal);
+  return latitude.isEmpty() || longitude.isEmpty() ? QString() : latitude + QLatin1Char(' ') + longitude;
 }
 
 const QStringList& StampTagNames() {

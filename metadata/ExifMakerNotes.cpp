@@ -231,6 +231,42 @@ void LoadNoteDirectory(TExifSection& section, QIODevice& stream, TEndianness ord
   section.SetModified(false);
 }
 
+// Canon's directories: camera settings (its words counted from 1, the first
+// being its size), shot information, and the lens's own name.
+constexpr TTiffTagID ttCanonCameraSettings = 0x0001;
+constexpr TTiffTagID ttCanonShotInfo = 0x0004;
+constexpr TTiffTagID ttCanonLensModel = 0x0095;
+
+// A Canon array starts with its own size in bytes: one that does not was
+// read from the wrong place (a note moved by an editor) and says nothing.
+bool CanonArrayRead(const TExifSection& note, TTiffTagID id) {
+  const TExifTag* tag = note.Find(id);
+  quint16 size = 0;
+  return tag && note.TryGetWordValue(id, 0, size) && size == 2 * tag->ElementCount();
+}
+
+// How far the values of a Canon note lie from where its offsets say, for a
+// note that an editor moved without its offsets: Canon puts them right after
+// the directory (and its link), so the nearest value tells. 0 when it cannot.
+qint64 CanonValueShift(const QByteArray& note, qint64 noteAt) {
+  if (note.size() < 2) return 0;
+  const auto* p = reinterpret_cast<const uchar*>(note.constData());
+  auto word = [&](qint64 at) { return quint32(p[at]) | (quint32(p[at + 1]) << 8); };
+  const qint64 count = word(0);
+  if (count == 0 || 2 + 12 * count > note.size()) return 0;
+  qint64 nearest = -1;
+  for (qint64 i = 0; i < count; ++i) {
+    const qint64 entry = 2 + 12 * i;
+    const quint32 type = word(entry + 2);
+    if (!IsKnownTiffDataType(quint16(type))) continue;
+    const qint64 size =
+        qint64(TiffElementSize(TTiffDataType(type))) * (word(entry + 4) | (qint64(word(entry + 6)) << 16));
+    const qint64 field = word(entry + 8) | (qint64(word(entry + 10)) << 16);
+    if (size > 4 && (nearest < 0 || field < nearest)) nearest = field;
+  }
+  return nearest < 0 ? 0 : noteAt + 2 + 12 * count + 4 - nearest;
+}
+
 bool WorthRetrying(const TExifSection& section) {
   if (section.Count() == 0) return true;
   const TMetadataLoadErrors errors = section.LoadErrors();
@@ -268,6 +304,18 @@ void TExifMakerNote::Parse() {
   }
   TUserMemoryStream stream(bytes.constData(), bytes.size());
   LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset);
+  if (FClass == TCanonMakerNote::Class() && FDataOffsetsType == doFromExifStart && FTags->Find(ttCanonCameraSettings) &&
+      !CanonArrayRead(*FTags, ttCanonCameraSettings)) {
+    // Moved by an editor that left the offsets: read where the values are,
+    // unless that reads no better.
+    const qint64 shift = CanonValueShift(bytes, D);
+    if (shift != 0) {
+      LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset + shift);
+      if (!CanonArrayRead(*FTags, ttCanonCameraSettings))
+        LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset);
+      FTags->SetModified(false);
+    }
+  }
   if (WorthRetrying(*FTags)) {
     // Some cameras write the note in the other byte order than the block.
     FEndianness = FEndianness == SmallEndian ? BigEndian : SmallEndian;
@@ -491,25 +539,12 @@ qint64 MakerNoteReach(const QByteArray& block, const TExifTag& note, TExifMakerN
 
 namespace {
 
-// Canon's directories: camera settings (its words counted from 1, the first
-// being its size), shot information, and the lens's own name.
-constexpr TTiffTagID ttCanonCameraSettings = 0x0001;
-constexpr TTiffTagID ttCanonShotInfo = 0x0004;
-constexpr TTiffTagID ttCanonLensModel = 0x0095;
 constexpr TTiffTagID ttNikonISO = 0x0002;
 constexpr TTiffTagID ttNikonLens = 0x0084;
 constexpr TTiffTagID ttPanasonicLensType = 0x0051;
 
 bool IsNikon(TExifMakerNoteClass cls) {
   return cls == TNikonType2MakerNote::Class() || cls == TNikonType3MakerNote::Class();
-}
-
-// A Canon array starts with its own size in bytes: one that does not was
-// read from the wrong place (a note moved by an editor) and says nothing.
-bool CanonArrayRead(const TExifSection& note, TTiffTagID id) {
-  const TExifTag* tag = note.Find(id);
-  quint16 size = 0;
-  return tag && note.TryGetWordValue(id, 0, size) && size == 2 * tag->ElementCount();
 }
 
 // The speed a Canon compact chose: its setting when it names one, else the

@@ -156,7 +156,7 @@ QMap<QString, QJsonObject> Exiftool(const QString& exiftool, const QStringList& 
   return objects;
 }
 
-QString Text(const QJsonObject& e, const char* key) { return e[key].toVariant().toString().trimmed(); }
+QString Text(const QJsonObject& e, const QString& key) { return e[key].toVariant().toString().trimmed(); }
 
 bool NamesALens(const QString& name) { return !name.isEmpty() && !QString(name).remove('-').trimmed().isEmpty(); }
 
@@ -212,8 +212,9 @@ QString TheirSide(const QJsonObject& n, bool width) {
 }
 
 QString TheirCoordinate(const QJsonObject& n, const char* axis) {
-  const QString degrees = Text(n, (QString("GPS:GPS") + axis).toUtf8());
-  return degrees.isEmpty() ? degrees : degrees + Text(n, (QString("GPS:GPS") + axis + "Ref").toUtf8());
+  const QString key = QString("GPS:GPS") + axis;
+  const QString degrees = Text(n, key);
+  return degrees.isEmpty() ? degrees : degrees + Text(n, key + "Ref");
 }
 
 // The values ISO, lens, position, focal length, zoom and size over every

@@ -142,6 +142,8 @@ int RunTagsCommand(const QStringList& args) {
     QJsonObject object{{QStringLiteral("SourceFile"), photo}};
     options.PhotoPath = photo;
     options.Counter = number;
+    options.PictureSize = image->PictureSize();
+    options.Orientation = int(image->ExifData().Orientation());
     for (const QString& tag : StampTagNames()) {
       QStringList line{tag};
       ExpandStampLines(line, options, image->ExifData(), 0, false, log);

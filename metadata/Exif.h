@@ -395,6 +395,18 @@ std::vector<TExifMakerNoteClass> RegisteredMakerNoteTypes();
 // end of its declared bytes, never past the block.
 qint64 MakerNoteReach(const QByteArray& block, const TExifTag& note, TExifMakerNoteClass cls, TEndianness blockOrder,
                       qint32 offsetSchema);
+// A lens's shortest and longest focal length in mm and its widest aperture
+// at each, as LensInfo and the makers' notes give them; 0 where unknown.
+struct TLensRange {
+  double MinFocal = 0, MaxFocal = 0, MinFNumber = 0, MaxFNumber = 0;
+  bool Known() const { return MinFocal > 0 && MaxFocal >= MinFocal; }
+};
+
+// What a recognised maker note says of the shot where the EXIF tags may not:
+// the ISO speed (0 unknown), the lens's name ("" unknown) and its range.
+quint32 MakerNoteISOSpeed(const TCustomExifData& exif);
+QString MakerNoteLensName(const TCustomExifData& exif);
+TLensRange MakerNoteLensRange(const TCustomExifData& exif);
 
 // ---------------------------------------------------------------------------
 // Value objects: views of groups of tags, reading the sections live.
@@ -615,6 +627,15 @@ class TCustomExifData {
   TTiffLongWordFraction GPSSpeed() const;
   TTiffOrientation Orientation() const;
   const TISOSpeedRatings& ISOSpeedRatings() const { return *FISOSpeedRatings; }
+  // The ISO speed the photo was taken at: ISOSpeedRatings (PhotographicSensitivity),
+  // else RecommendedExposureIndex or ISOSpeed (which also hold speeds above
+  // the 65535 the first can say), else what a maker note keeps; 0 unknown.
+  quint32 ISOSpeed() const;
+  QString LensMake() const;
+  QString LensModel() const;
+  TLensRange LensSpecification() const;  // LensInfo
+  // The lens's name in the XMP packet: aux:Lens, else exifEX:LensModel.
+  QString XMPLensName() const;
   const TGPSLatitude& GPSLatitude() const { return *FGPSLatitude; }
   const TGPSLongitude& GPSLongitude() const { return *FGPSLongitude; }
   const TGPSLatitude& GPSDestLatitude() const { return *FGPSDestLatitude; }

@@ -7,6 +7,7 @@
 // takes value offsets from the EXIF block's start, from the note's start or
 // from a TIFF header of its own just before the directory.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "metadata/Exif.h"
@@ -230,6 +231,42 @@ void LoadNoteDirectory(TExifSection& section, QIODevice& stream, TEndianness ord
   section.SetModified(false);
 }
 
+// Canon's directories: camera settings (its words counted from 1, the first
+// being its size), shot information, and the lens's own name.
+constexpr TTiffTagID ttCanonCameraSettings = 0x0001;
+constexpr TTiffTagID ttCanonShotInfo = 0x0004;
+constexpr TTiffTagID ttCanonLensModel = 0x0095;
+
+// A Canon array starts with its own size in bytes: one that does not was
+// read from the wrong place (a note moved by an editor) and says nothing.
+bool CanonArrayRead(const TExifSection& note, TTiffTagID id) {
+  const TExifTag* tag = note.Find(id);
+  quint16 size = 0;
+  return tag && note.TryGetWordValue(id, 0, size) && size == 2 * tag->ElementCount();
+}
+
+// How far the values of a Canon note lie from where its offsets say, for a
+// note that an editor moved without its offsets: Canon puts them right after
+// the directory (and its link), so the nearest value tells. 0 when it cannot.
+qint64 CanonValueShift(const QByteArray& note, qint64 noteAt) {
+  if (note.size() < 2) return 0;
+  const auto* p = reinterpret_cast<const uchar*>(note.constData());
+  auto word = [&](qint64 at) { return quint32(p[at]) | (quint32(p[at + 1]) << 8); };
+  const qint64 count = word(0);
+  if (count == 0 || 2 + 12 * count > note.size()) return 0;
+  qint64 nearest = -1;
+  for (qint64 i = 0; i < count; ++i) {
+    const qint64 entry = 2 + 12 * i;
+    const quint32 type = word(entry + 2);
+    if (!IsKnownTiffDataType(quint16(type))) continue;
+    const qint64 size =
+        qint64(TiffElementSize(TTiffDataType(type))) * (word(entry + 4) | (qint64(word(entry + 6)) << 16));
+    const qint64 field = word(entry + 8) | (qint64(word(entry + 10)) << 16);
+    if (size > 4 && (nearest < 0 || field < nearest)) nearest = field;
+  }
+  return nearest < 0 ? 0 : noteAt + 2 + 12 * count + 4 - nearest;
+}
+
 bool WorthRetrying(const TExifSection& section) {
   if (section.Count() == 0) return true;
   const TMetadataLoadErrors errors = section.LoadErrors();
@@ -267,6 +304,18 @@ void TExifMakerNote::Parse() {
   }
   TUserMemoryStream stream(bytes.constData(), bytes.size());
   LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset);
+  if (FClass == TCanonMakerNote::Class() && FDataOffsetsType == doFromExifStart && FTags->Find(ttCanonCameraSettings) &&
+      !CanonArrayRead(*FTags, ttCanonCameraSettings)) {
+    // Moved by an editor that left the offsets: read where the values are,
+    // unless that reads no better.
+    const qint64 shift = CanonValueShift(bytes, D);
+    if (shift != 0) {
+      LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset + shift);
+      if (!CanonArrayRead(*FTags, ttCanonCameraSettings))
+        LoadNoteDirectory(*FTags, stream, FEndianness, base, offset, internalOffset);
+      FTags->SetModified(false);
+    }
+  }
   if (WorthRetrying(*FTags)) {
     // Some cameras write the note in the other byte order than the block.
     FEndianness = FEndianness == SmallEndian ? BigEndian : SmallEndian;
@@ -483,4 +532,85 @@ qint64 MakerNoteReach(const QByteArray& block, const TExifTag& note, TExifMakerN
   if (!walker.LooksLikeDirectory(d.Directory, d.Order)) d.Order = d.Order == BigEndian ? SmallEndian : BigEndian;
   walker.Walk(d, d.Directory, 0);
   return std::max(noteEnd, walker.Reach());
+}
+
+// ---------------------------------------------------------------------------
+// Values only a maker note holds
+
+namespace {
+
+constexpr TTiffTagID ttNikonISO = 0x0002;
+constexpr TTiffTagID ttNikonLens = 0x0084;
+constexpr TTiffTagID ttPanasonicLensType = 0x0051;
+
+bool IsNikon(TExifMakerNoteClass cls) {
+  return cls == TNikonType2MakerNote::Class() || cls == TNikonType3MakerNote::Class();
+}
+
+// The speed a Canon compact chose: its setting when it names one, else the
+// base speed times the automatic step (both eighth-stop counts of 1/32 EV).
+quint32 CanonISOSpeed(const TExifSection& note) {
+  quint16 setting = 0;
+  if (CanonArrayRead(note, ttCanonCameraSettings) && note.TryGetWordValue(ttCanonCameraSettings, 16, setting)) {
+    if (setting & 0x4000) return setting & 0x3FFF;  // the speed itself
+    if (setting >= 16 && setting <= 20) return 50u << (setting - 16);
+  }
+  qint16 autoStep = 0, base = 0;
+  if (!CanonArrayRead(note, ttCanonShotInfo) || !note.TryGetSmallIntValue(ttCanonShotInfo, 1, autoStep) ||
+      !note.TryGetSmallIntValue(ttCanonShotInfo, 2, base) || base <= 0)
+    return 0;
+  const double speed = std::exp2((double(base) + double(autoStep)) / 32.0) * 100.0 / 32.0;
+  return speed >= 1 && speed < 1e7 ? quint32(std::lround(speed)) : 0;
+}
+
+// A Canon's zoom range, in its focal units per mm.
+TLensRange CanonLensRange(const TExifSection& note) {
+  quint16 longest = 0, shortest = 0, units = 0;
+  if (!CanonArrayRead(note, ttCanonCameraSettings) || !note.TryGetWordValue(ttCanonCameraSettings, 23, longest) ||
+      !note.TryGetWordValue(ttCanonCameraSettings, 24, shortest))
+    return {};
+  if (!note.TryGetWordValue(ttCanonCameraSettings, 25, units) || units == 0) units = 1;
+  TLensRange range;
+  range.MinFocal = double(shortest) / units;
+  range.MaxFocal = double(longest) / units;
+  return range.Known() ? range : TLensRange{};
+}
+
+TLensRange FractionRange(const TExifSection& note, TTiffTagID id) {
+  auto number = [&](int index) {
+    const TTiffLongWordFraction f = note.GetFractionValue(id, index);
+    return f.MissingOrInvalid() ? 0.0 : double(f.Quotient());
+  };
+  const TLensRange range{number(0), number(1), number(2), number(3)};
+  return range.Known() ? range : TLensRange{};
+}
+
+}  // namespace
+
+quint32 MakerNoteISOSpeed(const TCustomExifData& exif) {
+  if (!exif.HasMakerNote()) return 0;
+  const TExifSection& note = exif.Sections(esMakerNote);
+  const TExifMakerNoteClass cls = exif.MakerNoteType();
+  if (cls == TCanonMakerNote::Class()) return CanonISOSpeed(note);
+  quint16 speed = 0;
+  if (IsNikon(cls) && note.TryGetWordValue(ttNikonISO, 1, speed)) return speed;
+  return 0;
+}
+
+QString MakerNoteLensName(const TCustomExifData& exif) {
+  if (!exif.HasMakerNote()) return QString();
+  const TExifSection& note = exif.Sections(esMakerNote);
+  const TExifMakerNoteClass cls = exif.MakerNoteType();
+  if (cls == TCanonMakerNote::Class()) return note.GetStringValue(ttCanonLensModel).trimmed();
+  if (cls == TPanasonicMakerNote::Class()) return note.GetStringValue(ttPanasonicLensType).trimmed();
+  return QString();
+}
+
+TLensRange MakerNoteLensRange(const TCustomExifData& exif) {
+  if (!exif.HasMakerNote()) return {};
+  const TExifSection& note = exif.Sections(esMakerNote);
+  const TExifMakerNoteClass cls = exif.MakerNoteType();
+  if (cls == TCanonMakerNote::Class()) return CanonLensRange(note);
+  if (IsNikon(cls)) return FractionRange(note, ttNikonLens);
+  return {};
 }

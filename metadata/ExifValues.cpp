@@ -5,8 +5,10 @@
 // interpretable reads as a missing value, an empty text or 0/0.
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "metadata/Exif.h"
 #include "platform/FormatSettings.h"
@@ -666,4 +668,75 @@ TTiffOrientation TCustomExifData::Orientation() const {
   const quint8 low = quint8(value & 0xFF);
   if (FEnsureEnumsInRange && low >= 9) return toUndefined;
   return TTiffOrientation(low);
+}
+
+namespace {
+
+// A speed from a LONG tag of the EXIF sub-directory, 0 when absent.
+quint32 LongSpeed(const TExifSection& details, TTiffTagID id) {
+  quint32 value = 0;
+  return details.TryGetLongWordValue(id, 0, value) ? value : 0;
+}
+
+}  // namespace
+
+quint32 TCustomExifData::ISOSpeed() const {
+  const TExifSection& details = Sections(esDetails);
+  const quint32 rated = ISOSpeedRatings().Item(0);
+  // 65535 stands for "this or more": the exact speed is in a tag of its own.
+  const quint32 exact = std::max(LongSpeed(details, ttRecommendedExposureIndex), LongSpeed(details, ttISOSpeed));
+  if (rated != 0 && (rated < 65535 || exact <= rated)) return rated;
+  if (exact != 0) return exact;
+  return MakerNoteISOSpeed(*this);
+}
+
+QString TCustomExifData::LensMake() const { return Sections(esDetails).GetStringValue(ttLensMake); }
+QString TCustomExifData::LensModel() const { return Sections(esDetails).GetStringValue(ttLensModel); }
+
+TLensRange TCustomExifData::LensSpecification() const {
+  const TExifSection& details = Sections(esDetails);
+  auto number = [&](int index) {
+    const TTiffLongWordFraction f = details.GetFractionValue(ttLensSpecification, index);
+    return f.MissingOrInvalid() ? 0.0 : double(f.Quotient());
+  };
+  return {number(0), number(1), number(2), number(3)};
+}
+
+namespace {
+
+const QString& ExifEXNamespace() {
+  static const QString uri = QStringLiteral("http://cipa.jp/exif/1.0/");
+  return uri;
+}
+
+QString LensNameIn(TXMPPacket& packet) {
+  const std::pair<QString, QString> places[] = {{XMPNamespaceURI(xsExifAux), QStringLiteral("Lens")},
+                                                {ExifEXNamespace(), QStringLiteral("LensModel")}};
+  for (const auto& [uri, name] : places) {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (!packet.FindSchema(uri, schema) || !schema->FindProperty(name, property)) continue;
+    const QString value = property->ReadValue(QString()).trimmed();
+    if (!value.isEmpty()) return value;
+  }
+  return QString();
+}
+
+}  // namespace
+
+QString TCustomExifData::XMPLensName() const {
+  TXMPPacket& packet = XMPPacket();
+  try {
+    if (!packet.DataToLazyLoad()) return LensNameIn(packet);
+    // A packet still held as read stays so, as a save writes those bytes:
+    // a copy is parsed, and only when it may name a lens.
+    const QByteArray raw = packet.RawXML();
+    if (!raw.contains(XMPNamespaceURI(xsExifAux).toUtf8()) && !raw.contains(ExifEXNamespace().toUtf8()))
+      return QString();
+    TXMPPacket copy;
+    return copy.TryLoadFromBytes(raw) ? LensNameIn(copy) : QString();
+  } catch (const EMirnExifException&) {
+    // A packet that does not parse names no lens.
+  }
+  return QString();
 }

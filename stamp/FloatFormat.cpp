@@ -129,3 +129,7 @@ QString FormatFloat(const QString& picture, double value, const TFormatSettings&
   if (d.Negative && !d.Digits.isEmpty()) number.prepend(QLatin1Char('-'));
   return before + number + after;
 }
+
+QString CameraNumberText(double value, const TFormatSettings& settings) {
+  return FormatFloat(std::fabs(value) < 10 ? QStringLiteral("0.#") : QStringLiteral("0"), value, settings);
+}

@@ -16,3 +16,7 @@ QString FloatToStr(double value, const TFormatSettings& settings = SystemFormatS
 // value rounded to a whole number, and nothing at all when that is 0.
 // Halves round away from zero.
 QString FormatFloat(const QString& picture, double value, const TFormatSettings& settings = SystemFormatSettings());
+
+// A focal length or a zoom as cameras show it: one decimal below 10 ("5.9"),
+// whole numbers from 10 on ("57"), and no decimal that is zero ("7").
+QString CameraNumberText(double value, const TFormatSettings& settings = SystemFormatSettings());

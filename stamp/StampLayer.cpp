@@ -43,6 +43,8 @@ TLayerPlan TTextStampLayer::Plan(const TPictureFacts& photo, const TStampCarry& 
   TStampValueOptions values = FRequest.Values;
   values.PhotoPath = photo.Path;
   values.Counter = photo.Counter;
+  values.PictureSize = photo.Size;
+  values.Orientation = photo.Orientation;
   FLines = FRequest.Text;
   TLineRecorder log(result.Log);
   if (photo.Exif)

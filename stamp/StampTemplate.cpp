@@ -225,20 +225,97 @@ QString DMSText(double degrees, QChar direction, QChar decimal) {
       .arg(direction);
 }
 
+// "%latitude%" and "%longitude%": one part of "%gps%"; empty unless the
+// coordinate, its direction and its range are sound.
+QString CoordinateText(const TGPSCoordinate& c, QChar direction, double limit, QChar decimal) {
+  if (c.MissingOrInvalid() || direction.isNull()) return QString();
+  const double degrees = Degrees(c);
+  if (!std::isfinite(degrees) || degrees > limit) return QString();
+  return DMSText(degrees, direction, decimal.isNull() ? QLatin1Char('.') : decimal);
+}
+
+QString LatitudeText(const TCustomExifData& exif, QChar decimal) {
+  const TGPSLatitudeRef ns = exif.GPSLatitude().Direction();
+  const QChar letter = ns == ltNorth ? QLatin1Char('N') : ns == ltSouth ? QLatin1Char('S') : QChar();
+  return CoordinateText(exif.GPSLatitude(), letter, 90.0, decimal);
+}
+
+QString LongitudeText(const TCustomExifData& exif, QChar decimal) {
+  const TGPSLongitudeRef ew = exif.GPSLongitude().Direction();
+  const QChar letter = ew == lnEast ? QLatin1Char('E') : ew == lnWest ? QLatin1Char('W') : QChar();
+  return CoordinateText(exif.GPSLongitude(), letter, 180.0, decimal);
+}
+
+// "%focal%" and "%zoom%": rounded as a camera shows them.
+QString CameraRoundedText(const TTiffLongWordFraction& f, const TFormatSettings& fs) {
+  return f.MissingOrInvalid() ? QString() : CameraNumberText(double(f.Quotient()), fs);
+}
+
+// "%iso%": the speed the photo was taken at; several ISOSpeedRatings values
+// stay as the camera gave them.
+QString ISOText(const TCustomExifData& exif) {
+  const TISOSpeedRatings& ratings = exif.ISOSpeedRatings();
+  if (ratings.Count() > 1) return ratings.AsString();
+  const quint32 speed = exif.ISOSpeed();
+  return speed == 0 ? QString() : QString::number(speed);
+}
+
+// Cameras write dashes or blanks for a lens they do not know.
+bool NamesALens(const QString& name) {
+  for (const QChar c : name)
+    if (c != QLatin1Char('-') && !IsBlankOrControl(c)) return true;
+  return false;
+}
+
+// "18-55mm f/3.5-5.6", a prime "50mm f/1.8", "7.1-21.3mm" without apertures:
+// as lenses are named, with a point whatever the separator setting says.
+QString LensRangeText(const TLensRange& range) {
+  TFormatSettings point = SystemFormatSettings();
+  point.DecimalSeparator = QLatin1Char('.');
+  auto span = [&](double from, double to) {
+    const QString a = FormatFloat(QStringLiteral("0.#"), from, point);
+    const QString b = FormatFloat(QStringLiteral("0.#"), to, point);
+    return to <= 0 || a == b ? a : a + QLatin1Char('-') + b;
+  };
+  QString text = span(range.MinFocal, range.MaxFocal) + QStringLiteral("mm");
+  if (range.MinFNumber > 0) text += QStringLiteral(" f/") + span(range.MinFNumber, range.MaxFNumber);
+  return text;
+}
+
+// "%lens%": a name where the photo has one (LensModel, after LensMake when
+// it does not start with it; the XMP's; the maker note's), else the range
+// that LensInfo or the maker note gives.
+QString LensText(const TCustomExifData& exif) {
+  const QString model = exif.LensModel();
+  if (NamesALens(model)) {
+    const QString make = exif.LensMake().trimmed();
+    return make.isEmpty() || model.trimmed().startsWith(make, Qt::CaseInsensitive)
+               ? model
+               : make + QLatin1Char(' ') + model.trimmed();
+  }
+  for (const QString& name : {exif.XMPLensName(), MakerNoteLensName(exif)})
+    if (NamesALens(name)) return name;
+  for (const TLensRange& range : {exif.LensSpecification(), MakerNoteLensRange(exif)})
+    if (range.Known()) return LensRangeText(range);
+  return QString();
+}
+
+// "%width%" and "%height%": the picture as shown, turned for orientations 5 to 8.
+QString ShownSideText(const TCustomExifData& exif, const TStampValueOptions& o, bool width) {
+  const int orientation = o.Orientation != 0 ? o.Orientation : int(exif.Orientation());
+  const bool turned = orientation >= 5 && orientation <= 8;
+  if (!o.PictureSize.isEmpty()) {
+    const QSize shown = turned ? o.PictureSize.transposed() : o.PictureSize;
+    return QString::number(width ? shown.width() : shown.height());
+  }
+  return (width != turned ? exif.ExifImageWidth() : exif.ExifImageHeight()).AsString();
+}
+
 }  // namespace
 
 QString GPSPositionText(const TCustomExifData& exif, QChar decimal) {
-  const TGPSLatitude& lat = exif.GPSLatitude();
-  const TGPSLongitude& lon = exif.GPSLongitude();
-  if (lat.MissingOrInvalid() || lon.MissingOrInvalid()) return QString();
-  const TGPSLatitudeRef ns = lat.Direction();
-  const TGPSLongitudeRef ew = lon.Direction();
-  if (ns == ltMissingOrInvalid || ew == lnMissingOrInvalid) return QString();
-  const double a = Degrees(lat), b = Degrees(lon);
-  if (!std::isfinite(a) || !std::isfinite(b) || a > 90.0 || b > 180.0) return QString();
-  if (decimal.isNull()) decimal = QLatin1Char('.');
-  return DMSText(a, ns == ltNorth ? QLatin1Char('N') : QLatin1Char('S'), decimal) + QLatin1Char(' ') +
-         DMSText(b, ew == lnEast ? QLatin1Char('E') : QLatin1Char('W'), decimal);
+  const QString latitude = LatitudeText(exif, decimal), longitude = LongitudeText(exif, decimal);
+  return latitude.isEmpty() || longitude.isEmpty() ? QString() : latitude + QLatin1Char(' ') + longitude;
 }
 
 const QStringList& StampTagNames() {
@@ -289,6 +366,11 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
       return o.PhotoPath.isEmpty() ? QString() : QFileInfo(o.PhotoPath).absoluteDir().dirName();
     case stCounter:
       return o.Counter > 0 ? QString::number(o.Counter) : QString();
+    case stWidth:
+    case stHeight:
+      // The picture's size is known without EXIF data.
+      if (!o.PictureSize.isEmpty()) return ShownSideText(exif, o, index == stWidth);
+      break;
     default:
       break;
   }
@@ -335,27 +417,27 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
     case stFStop:
       return QuotientText(exif.FNumber(), fs);
     case stFocal:
-      return QuotientText(exif.FocalLength(), fs);
+      return CameraRoundedText(exif.FocalLength(), fs);
     case stExposure:
       return ExposureText(exif.ExposureTime(), fs);
     case stISO:
-      return exif.ISOSpeedRatings().MissingOrInvalid() ? QString() : exif.ISOSpeedRatings().AsString();
+      return ISOText(exif);
     case stZoom:
-      return QuotientText(exif.DigitalZoomRatio(), fs);
+      return CameraRoundedText(exif.DigitalZoomRatio(), fs);
     case stWidth:
-      return exif.ExifImageWidth().AsString();
+      return ShownSideText(exif, o, true);
     case stHeight:
-      return exif.ExifImageHeight().AsString();
+      return ShownSideText(exif, o, false);
     case stAltitude:
       return exif.GPSAltitude().MissingOrInvalid() ? QString() : exif.GPSAltitude().AsString();
     case stLatitude:
-      return exif.GPSLatitude().MissingOrInvalid() ? QString() : exif.GPSLatitude().AsString();
+      return LatitudeText(exif, fs.DecimalSeparator);
     case stLongitude:
-      return exif.GPSLongitude().MissingOrInvalid() ? QString() : exif.GPSLongitude().AsString();
+      return LongitudeText(exif, fs.DecimalSeparator);
     case stSpeed:
       return exif.GPSSpeed().MissingOrInvalid() ? QString() : exif.GPSSpeed().AsString();
     case stLens:
-      return text(exif.Sections(esDetails).GetStringValue(ttLensModel));
+      return text(LensText(exif));
     case stGPS:
       return GPSPositionText(exif, fs.DecimalSeparator);
     case stFileName:

@@ -2,6 +2,7 @@
 // photo's EXIF data, and the letter-case conversions of the stamp text.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,11 @@ struct TStampValueOptions {
   // and its number in the run, 1 for the first, for "%counter%" (0: missing).
   QString PhotoPath;
   int Counter = 0;
+  // The picture's own size as stored and its EXIF orientation, for "%width%"
+  // and "%height%" as the photo is shown (no size: the EXIF pixel dimensions
+  // stand in; orientation 0: the EXIF data's own).
+  QSize PictureSize;
+  int Orientation = 0;
 };
 
 // The separators a run formats with: those in force (the last run's, or the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,10 +11,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "tests/support/QtPrinters.h"
 
@@ -82,21 +86,6 @@ class CliTagsTest : public ::testing::Test {
   }
 };
 
-// Degrees of our "d,m,s" + reference text.
-double Degrees(const QString& text) {
-  QString t = text;
-  while (!t.isEmpty() && t.back().isLetter()) t.chop(1);
-  const QStringList parts = t.split(',');
-  double sum = 0, scale = 1;
-  for (const QString& part : parts) {
-    const QStringList nd = part.split('/');
-    const double v = nd.size() == 2 ? nd[0].toDouble() / nd[1].toDouble() : part.toDouble();
-    sum += v / scale;
-    scale *= 60;
-  }
-  return sum;
-}
-
 void ExpectSameNumber(const QString& ours, const QJsonValue& theirs, const QString& what) {
   if (theirs.isUndefined()) {
     EXPECT_EQ(ours, "") << what.toStdString();
@@ -106,12 +95,6 @@ void ExpectSameNumber(const QString& ours, const QJsonValue& theirs, const QStri
   const double v = ours.toDouble(&ok);
   EXPECT_TRUE(ok) << what.toStdString() << " '" << ours.toStdString() << "'";
   EXPECT_NEAR(v, theirs.toDouble(), std::fabs(theirs.toDouble()) * 1e-9) << what.toStdString();
-}
-
-QString FirstWord(const QJsonValue& v) {
-  if (v.isUndefined()) return QString();
-  if (v.isDouble()) return QString::number(qint64(v.toDouble()));
-  return v.toVariant().toString().section(' ', 0, 0);
 }
 
 TEST_F(CliTagsTest, CameraPhotosAgreeWithExiftool) {
@@ -125,8 +108,7 @@ TEST_F(CliTagsTest, CameraPhotosAgreeWithExiftool) {
 
   QProcess et;
   et.start(exiftool, QStringList{"-j", "-n", "-Make", "-Model", "-EXIF:DateTimeOriginal", "-FNumber", "-ExposureTime",
-                                 "-EXIF:ISO", "-FocalLength", "-ExifImageWidth", "-ExifImageHeight", "-GPS:GPSLatitude",
-                                 "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef"} +
+                                 "-EXIF:ISO"} +
                          photos);
   ASSERT_TRUE(et.waitForFinished(120000));
   const QJsonArray theirs = QJsonDocument::fromJson(et.readAllStandardOutput()).array();
@@ -144,27 +126,163 @@ TEST_F(CliTagsTest, CameraPhotosAgreeWithExiftool) {
     EXPECT_EQ(v["%date%"], taken.isEmpty() ? QString() : taken.left(10).replace(':', '/'));
     EXPECT_EQ(v["%time%"], taken.mid(11));
     ExpectSameNumber(v["%fstop%"], e["FNumber"], "fstop");
-    ExpectSameNumber(v["%focal%"], e["FocalLength"], "focal");
     if (e["ExposureTime"].isUndefined()) {
       EXPECT_EQ(v["%exposure%"], "");
     } else {
       const double denominator = std::floor(1.0 / e["ExposureTime"].toDouble() + 0.5);
       EXPECT_EQ(v["%exposure%"], denominator == 0 ? QString("1/") : "1/" + QString::number(qint64(denominator)));
     }
-    EXPECT_EQ(v["%iso%"], e["ISO"].toVariant().toString().remove(' '));
-    EXPECT_EQ(v["%width%"], FirstWord(e["ExifImageWidth"]));
-    EXPECT_EQ(v["%height%"], FirstWord(e["ExifImageHeight"]));
-    for (const char* axis : {"Latitude", "Longitude"}) {
-      const QString ourText = v[QString("%") + QString(axis).toLower() + "%"];
-      const QJsonValue deg = e[QString("GPS") + axis];
-      if (deg.isUndefined()) {
-        EXPECT_EQ(ourText, "") << axis;
-        continue;
-      }
-      EXPECT_NEAR(Degrees(ourText), deg.toDouble(), 1e-7) << axis;
-      EXPECT_TRUE(ourText.endsWith(e[QString("GPS") + axis + "Ref"].toString())) << axis;
+    // ISO, focal length, size and position: ValuesAgreeWithExiftoolOnEverySample.
+  }
+}
+
+// Every sample photo, damaged ones included, in path order.
+QStringList EverySample() {
+  QStringList photos;
+  QDirIterator it(Sample(""), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) photos << it.next();
+  photos.sort();
+  return photos;
+}
+
+// exiftool's JSON objects by photo; numbers as it prints them with -n.
+QMap<QString, QJsonObject> Exiftool(const QString& exiftool, const QStringList& args, const QStringList& photos) {
+  QProcess et;
+  et.start(exiftool, QStringList{"-j", "-a", "-G1"} + args + photos);
+  EXPECT_TRUE(et.waitForFinished(120000));
+  QMap<QString, QJsonObject> objects;
+  for (const QJsonValue& entry : QJsonDocument::fromJson(et.readAllStandardOutput()).array())
+    objects[entry.toObject()["SourceFile"].toString()] = entry.toObject();
+  return objects;
+}
+
+QString Text(const QJsonObject& e, const QString& key) { return e[key].toVariant().toString().trimmed(); }
+
+bool NamesALens(const QString& name) { return !name.isEmpty() && !QString(name).remove('-').trimmed().isEmpty(); }
+
+// exiftool's ISO: the EXIF tags, then what it works out from a maker note.
+QString TheirISO(const QJsonObject& n) {
+  for (const char* key : {"ExifIFD:ISO", "ExifIFD:RecommendedExposureIndex", "ExifIFD:ISOSpeed"})
+    if (!Text(n, key).isEmpty() && Text(n, key) != "0") return Text(n, key);
+  if (n.contains("Composite:ISO")) return QString::number(qRound(n["Composite:ISO"].toDouble()));
+  const QString nikon = Text(n, "Nikon:ISO").section(' ', 1, 1);
+  return nikon == "0" ? QString() : nikon;
+}
+
+// exiftool's lens: a name wherever it finds one, else a range, as printed.
+QString TheirLens(const QJsonObject& p) {
+  const QString make = Text(p, "ExifIFD:LensMake"), model = Text(p, "ExifIFD:LensModel");
+  if (NamesALens(model))
+    return make.isEmpty() || model.startsWith(make, Qt::CaseInsensitive) ? model : make + ' ' + model;
+  for (const char* key : {"XMP-aux:Lens", "XMP-exifEX:LensModel", "Canon:LensModel", "Panasonic:LensType",
+                          "ExifIFD:LensInfo", "Nikon:Lens", "Composite:Lens"})
+    if (NamesALens(Text(p, key))) return Text(p, key);
+  return QString();
+}
+
+// Lens texts apart from blanks and zero decimals: "7.1 - 21.3 mm" is "7.1-21.3mm".
+QString LensKey(QString lens) {
+  static const QRegularExpression zeroDecimal("\\.0(?!\\d)");
+  return lens.remove(' ').remove(zeroDecimal);
+}
+
+// A camera's rounding: within half a step of the value, one decimal below
+// 10 and none from 10 on.
+bool CameraRounded(const QString& ours, const QString& theirs) {
+  bool ok = false;
+  const double v = ours.toDouble(&ok), t = theirs.toDouble();
+  const int decimals = ours.contains('.') ? int(ours.size() - ours.indexOf('.') - 1) : 0;
+  return ok && decimals <= (t < 9.95 ? 1 : 0) && std::fabs(v - t) <= (t < 9.95 ? 0.05 : 0.5) + 1e-9;
+}
+
+// Degrees of "43°28′02.8″N", within the tenth of a second it shows, and its letter.
+bool SameCoordinate(const QString& ours, const QString& theirs) {
+  static const QRegularExpression dms(QString::fromUtf8("^(\\d+)\u00B0(\\d\\d)\u2032(\\d\\d\\.\\d)\u2033([NSEW])$"));
+  const QRegularExpressionMatch m = dms.match(ours);
+  if (!m.hasMatch()) return false;
+  const double degrees = m.captured(1).toDouble() + m.captured(2).toDouble() / 60 + m.captured(3).toDouble() / 3600;
+  return m.captured(4) == theirs.right(1) && std::fabs(degrees - theirs.chopped(1).toDouble()) <= 0.05 / 3600 + 1e-9;
+}
+
+// The size as shown: exiftool's stored one, turned for orientations 5 to 8.
+QString TheirSide(const QJsonObject& n, bool width) {
+  const int orientation = n["IFD0:Orientation"].toInt();
+  const bool turned = orientation >= 5 && orientation <= 8;
+  return Text(n, width != turned ? "File:ImageWidth" : "File:ImageHeight");
+}
+
+QString TheirCoordinate(const QJsonObject& n, const char* axis) {
+  const QString key = QString("GPS:GPS") + axis;
+  const QString degrees = Text(n, key);
+  return degrees.isEmpty() ? degrees : degrees + Text(n, key + "Ref");
+}
+
+// The values ISO, lens, position, focal length, zoom and size over every
+// sample against exiftool's reading, as a table of tag, photo, ours and
+// exiftool's: where both read a value, they read the same.
+TEST_F(CliTagsTest, ValuesAgreeWithExiftoolOnEverySample) {
+  const QString exiftool = QStandardPaths::findExecutable("exiftool");
+  if (exiftool.isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+  const QStringList photos = EverySample();
+  ASSERT_GE(photos.size(), 40);
+  const TRun ours = RunTags(QStringList{"--settings", settingsFile} + photos);
+  const QMap<QString, TTagValues> values = Parse(ours.out);
+  const QMap<QString, QJsonObject> numbers =
+      Exiftool(exiftool,
+               {"-n", "-ISO", "-RecommendedExposureIndex", "-ISOSpeed", "-FocalLength", "-DigitalZoomRatio",
+                "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef",
+                "-File:ImageWidth", "-File:ImageHeight", "-IFD0:Orientation"},
+               photos);
+  const QMap<QString, QJsonObject> printed = Exiftool(
+      exiftool,
+      {"-LensMake", "-LensModel", "-LensInfo", "-Lens", "-Canon:LensModel", "-Panasonic:LensType", "-Nikon:Lens"},
+      photos);
+
+  using TTheirs = std::function<QString(const QJsonObject& numbers, const QJsonObject& printed)>;
+  using TSame = std::function<bool(const QString& ours, const QString& theirs)>;
+  const TSame equal = [](const QString& a, const QString& b) { return a == b; };
+  const struct {
+    const char* tag;
+    TTheirs theirs;
+    TSame same;
+  } checks[] = {
+      {"%iso%", [](const QJsonObject& n, const QJsonObject&) { return TheirISO(n); }, equal},
+      {"%lens%", [](const QJsonObject&, const QJsonObject& p) { return TheirLens(p); },
+       [](const QString& a, const QString& b) { return LensKey(a) == LensKey(b); }},
+      {"%latitude%", [](const QJsonObject& n, const QJsonObject&) { return TheirCoordinate(n, "Latitude"); },
+       SameCoordinate},
+      {"%longitude%", [](const QJsonObject& n, const QJsonObject&) { return TheirCoordinate(n, "Longitude"); },
+       SameCoordinate},
+      {"%focal%", [](const QJsonObject& n, const QJsonObject&) { return Text(n, "ExifIFD:FocalLength"); },
+       CameraRounded},
+      {"%zoom%", [](const QJsonObject& n, const QJsonObject&) { return Text(n, "ExifIFD:DigitalZoomRatio"); },
+       CameraRounded},
+      {"%width%", [](const QJsonObject& n, const QJsonObject&) { return TheirSide(n, true); }, equal},
+      {"%height%", [](const QJsonObject& n, const QJsonObject&) { return TheirSide(n, false); }, equal},
+  };
+  int compared = 0, differ = 0, oursOnly = 0, theirsOnly = 0;
+  QString table = "tag\tphoto\tours\texiftool\n";
+  for (const auto& check : checks) {
+    for (const QString& photo : photos) {
+      const QString mine = values.value(photo).value(check.tag);
+      const QString theirs = check.theirs(numbers.value(photo), printed.value(photo));
+      if (mine.isEmpty() && theirs.isEmpty()) continue;
+      const bool both = !mine.isEmpty() && !theirs.isEmpty(), same = both && check.same(mine, theirs);
+      compared += both ? 1 : 0;
+      differ += both && !same ? 1 : 0;
+      oursOnly += theirs.isEmpty() ? 1 : 0;
+      theirsOnly += mine.isEmpty() ? 1 : 0;
+      table +=
+          QString("%1\t%2\t%3\t%4%5\n")
+              .arg(check.tag, QDir(Sample("")).relativeFilePath(photo), mine, theirs, both && !same ? "\tDIFFERS" : "");
+      EXPECT_TRUE(!both || same) << check.tag << " " << photo.toStdString() << ": ours '" << mine.toStdString()
+                                 << "', exiftool '" << theirs.toStdString() << "'";
     }
   }
+  std::printf("%s%d photos, %d tags: %d read by both, %d of them differently; %d by us only, %d by exiftool only\n",
+              table.toUtf8().constData(), int(photos.size()), int(std::size(checks)), compared, differ, oursOnly,
+              theirsOnly);
+  EXPECT_GT(compared, 120);
 }
 
 TEST_F(CliTagsTest, KnownPhotos) {
@@ -192,11 +310,18 @@ TEST_F(CliTagsTest, KnownPhotos) {
        {{"%width%", "100"},
         {"%iso%", ""},
         {"%zoom%", "0"},
-        {"%latitude%", "0,22278/1000,0S"},
-        {"%longitude%", "36,3385/1000,0E"}}},
+        {"%latitude%", "0\u00B022\u203216.7\u2033S"},
+        {"%longitude%", "36\u00B003\u203223.1\u2033E"}}},
+      // Its ISO is in the maker note only; the picture is smaller than its EXIF says.
+      {"cameras/Canon_PowerShot_S40.jpg",
+       {{"%iso%", "100"}, {"%lens%", "7.1-21.3mm"}, {"%focal%", "21"}, {"%width%", "480"}, {"%height%", "360"}}},
+      {"cameras/Konica_Minolta_DiMAGE_Z3.jpg", {{"%focal%", "5.9"}}},
+      {"cameras/Nikon_D70.jpg", {{"%lens%", "100.0 mm f/2.8"}}},
+      // Turned: shown 1536 wide.
+      {"iptc/canon_hdr_NO.jpg", {{"%focal%", "57"}, {"%width%", "1536"}, {"%height%", "2048"}}},
       {"gps/DSCN0010.jpg",
-       {{"%latitude%", "43,28,281400000/100000000N"},
-        {"%longitude%", "11,53,645599999/100000000E"},
+       {{"%latitude%", "43\u00B028\u203202.8\u2033N"},
+        {"%longitude%", "11\u00B053\u203206.5\u2033E"},
         {"%altitude%", ""},
         {"%exposure%", "1/75"},
         {"%date-u%", "2008/11/01"}}},

@@ -173,6 +173,37 @@ TEST(ExifSamples, EverySampleLoadsAndReadsBack) {
   EXPECT_GT(seen, 0);
 }
 
+// What only the maker notes hold, as the reference reader works it out: a
+// Canon compact's ISO (its setting, or base times automatic step) and zoom
+// range, also from a note an editor moved without its offsets; a Nikon's
+// ISO field that says nothing.
+TEST(ExifSamples, MakerNoteSpeedsAndLenses) {
+  const struct {
+    const char* file;
+    quint32 makerISO, iso;
+    double minFocal, maxFocal;
+  } cases[] = {
+      {"cameras/Canon_PowerShot_S40.jpg", 100, 100, 7.09375, 21.3125},
+      {"cameras/Canon_DIGITAL_IXUS_400.jpg", 50, 50, 7.40625, 22.21875},
+      {"iptc/canon_hdr_NO.jpg", 800, 800, 3.8, 247},  // the note moved by 128 bytes
+      {"cameras/Nikon_COOLPIX_P1.jpg", 0, 50, 0, 0},
+      {"cameras/Canon_40D.jpg", 0, 100, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TExifData exif;
+    ASSERT_TRUE(exif.LoadFromGraphic(kSamples + '/' + c.file));
+    EXPECT_EQ(MakerNoteISOSpeed(exif), c.makerISO);
+    EXPECT_EQ(exif.ISOSpeed(), c.iso);
+    const TLensRange range = MakerNoteLensRange(exif);
+    EXPECT_DOUBLE_EQ(range.MinFocal, c.minFocal);
+    EXPECT_DOUBLE_EQ(range.MaxFocal, c.maxFocal);
+    EXPECT_EQ(range.MinFNumber, 0);
+    EXPECT_EQ(MakerNoteLensName(exif), QString());
+    EXPECT_FALSE(exif.Modified());
+  }
+}
+
 TEST(ExifSamples, OrientationPhotosReadTheirOrientation) {
   for (int o = 1; o <= 8; ++o)
     for (const char* shape : {"landscape", "portrait"}) {

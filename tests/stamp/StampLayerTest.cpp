@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct TOther {
@@ -75,6 +77,25 @@ TEST(StampLayer, ATextPlanRestsOnTheCarryAlone) {
   EXPECT_EQ(none.Answer, laNothing);
   EXPECT_FALSE(none.Carry.Read);
   EXPECT_EQ(none.Carry.Out, first.Carry.Out);
+}
+
+// "%width%" and "%height%" are the photo's as it is shown: the layer hands
+// the picture's size and orientation to the tags.
+TEST(StampLayer, SizeTagsAreThePhotosAsShown) {
+  TSettings settings;
+  settings.SFont.Name = QStringLiteral("Arial");
+  TStampRenderer renderer;
+  TTextStampLayer layer(renderer, settings, {{QStringLiteral("%width%x%height%")}, 3, QPoint(10, 10), {}});
+  const TExifData exif;
+  for (const auto& [orientation, shown] :
+       {std::pair{1, "1600x1200"}, {3, "1600x1200"}, {6, "1200x1600"}, {8, "1200x1600"}}) {
+    TPictureFacts facts;
+    facts.Size = QSize(1600, 1200);
+    facts.Orientation = orientation;
+    facts.Exif = &exif;
+    layer.Plan(facts, layer.Fresh(), false);
+    EXPECT_EQ(layer.Words(), QStringList{QString::fromLatin1(shown)}) << orientation;
+  }
 }
 
 }  // namespace

@@ -216,8 +216,8 @@ TEST(ExpandStampLines, EveryTagOfAFullPhoto) {
                                 "3888",
                                 "2592",
                                 "1234/10",
-                                "51,30,1234/100N",
-                                "0,30.5W",
+                                "51\u00B030\u203212.3\u2033N",
+                                "0\u00B030\u203230.0\u2033W",
                                 "57",
                                 "IMG_0042",
                                 "Lake trip",
@@ -333,6 +333,123 @@ TEST(ExpandStampLines, FileRunLensAndPositionTags) {
     EXPECT_EQ(lines, c.expected);
     EXPECT_TRUE(log.lines.empty());
   }
+}
+
+// The values a photographer reads: ISO and lens wherever the photo keeps them,
+// focal lengths and zooms rounded as cameras show them, the size as shown.
+TEST(StampTagValue, ValuesWhereverThePhotoKeepsThem) {
+  auto word = [](TTiffTagID id, quint16 v) {
+    return [=](TExifData& e) { e.Sections(esDetails).SetWordValue(id, 0, v); };
+  };
+  auto longWord = [](TTiffTagID id, quint32 v) {
+    return [=](TExifData& e) { e.Sections(esDetails).SetLongWordValue(id, 0, v); };
+  };
+  auto text = [](TTiffTagID id, const char* v) {
+    return [=](TExifData& e) { e.Sections(esDetails).SetStringValue(id, v); };
+  };
+  auto fraction = [](TTiffTagID id, uint32_t n, uint32_t d) {
+    return [=](TExifData& e) { Fraction(e, esDetails, id, n, d); };
+  };
+  auto lensInfo = [](std::array<std::pair<uint32_t, uint32_t>, 4> parts) {
+    return [=](TExifData& e) {
+      for (int i = 0; i < 4; ++i) Fraction(e, esDetails, ttLensSpecification, parts[i].first, parts[i].second, i);
+    };
+  };
+  auto xmp = [](const char* uri, const char* prefix, const char* name, const char* v) {
+    return [=](TExifData& e) {
+      TXMPSchema* schema = e.XMPPacket().FindOrAddSchema(QString(uri));
+      if (schema->PreferredPrefix().isEmpty()) schema->SetPreferredPrefix(prefix);
+      schema->FindOrAddProperty(name)->WriteValue(v);
+    };
+  };
+  auto all = [](std::vector<TExifSetup> setups) {
+    return [=](TExifData& e) {
+      for (const TExifSetup& s : setups) s(e);
+    };
+  };
+  const char* const aux = "http://ns.adobe.com/exif/1.0/aux/";
+  const char* const exifEX = "http://cipa.jp/exif/1.0/";
+  struct {
+    const char* what;
+    TExifSetup setup;
+    const char* tag;
+    QString expected;
+    QSize picture = QSize();
+    int orientation = 0;
+  } cases[] = {
+      {"ISO speed ratings", word(ttISOSpeedRatings, 400), "%iso%", "400"},
+      {"recommended exposure index alone", longWord(ttRecommendedExposureIndex, 1600), "%iso%", "1600"},
+      {"ISO speed alone", longWord(ttISOSpeed, 800), "%iso%", "800"},
+      {"65535 and more: the exact speed", all({word(ttISOSpeedRatings, 65535), longWord(ttISOSpeed, 102400)}), "%iso%",
+       "102400"},
+      {"a speed of 0 is none", all({Date, word(ttISOSpeedRatings, 0)}), "%iso%", ""},
+      {"lens model", text(ttLensModel, "EF-S18-55mm f/3.5-5.6 IS"), "%lens%", "EF-S18-55mm f/3.5-5.6 IS"},
+      {"lens make before the model", all({text(ttLensMake, "FUJIFILM"), text(ttLensModel, "XF35mmF1.4 R")}), "%lens%",
+       "FUJIFILM XF35mmF1.4 R"},
+      {"a model that names its make already", all({text(ttLensMake, "Sony"), text(ttLensModel, "Sony FE 50mm F1.8")}),
+       "%lens%", "Sony FE 50mm F1.8"},
+      {"a zoom's lens info", lensInfo({{{18, 1}, {55, 1}, {35, 10}, {56, 10}}}), "%lens%", "18-55mm f/3.5-5.6"},
+      {"a prime's lens info", lensInfo({{{50, 1}, {50, 1}, {18, 10}, {18, 10}}}), "%lens%", "50mm f/1.8"},
+      {"apertures unknown", lensInfo({{{45, 10}, {135, 10}, {0, 0}, {0, 0}}}), "%lens%", "4.5-13.5mm"},
+      {"dashes name no lens: the lens info instead",
+       all({text(ttLensModel, "----"), lensInfo({{{70, 1}, {200, 1}, {28, 10}, {28, 10}}})}), "%lens%",
+       "70-200mm f/2.8"},
+      {"XMP aux:Lens", all({Date, xmp(aux, "aux", "Lens", "100.0 mm f/2.8")}), "%lens%", "100.0 mm f/2.8"},
+      {"XMP exifEX:LensModel", all({Date, xmp(exifEX, "exifEX", "LensModel", "E 16mm F2.8")}), "%lens%", "E 16mm F2.8"},
+      {"a name before a range",
+       all({lensInfo({{{18, 1}, {55, 1}, {35, 10}, {56, 10}}}), xmp(aux, "aux", "Lens", "AF-S DX 18-55mm")}), "%lens%",
+       "AF-S DX 18-55mm"},
+      {"focal below 10 mm: one decimal", fraction(ttFocalLength, 375, 64), "%focal%", "5.9"},
+      {"focal from 10 mm: whole", fraction(ttFocalLength, 2401, 42), "%focal%", "57"},
+      {"9.96 rounds to 10", fraction(ttFocalLength, 996, 100), "%focal%", "10"},
+      {"a whole focal length", fraction(ttFocalLength, 7, 1), "%focal%", "7"},
+      {"digital zoom", fraction(ttDigitalZoomRatio, 150, 100), "%zoom%", "1.5"},
+      {"no zoom used", fraction(ttDigitalZoomRatio, 0, 100), "%zoom%", "0"},
+      {"width: the picture's, not the EXIF's", longWord(ttExifImageWidth, 3888), "%width%", "480", {480, 360}},
+      {"height turned for orientation 6", Date, "%height%", "480", {480, 360}, 6},
+      {"width kept for orientation 3", Date, "%width%", "480", {480, 360}, 3},
+      {"no EXIF: the picture's size still", nullptr, "%width%", "640", {640, 480}},
+      {"no picture size: the EXIF's, turned",
+       all({longWord(ttExifImageWidth, 3888), longWord(ttExifImageHeight, 2592)}),
+       "%width%",
+       "2592",
+       {},
+       8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TExifData exif;
+    if (c.setup) c.setup(exif);
+    TStampValueOptions options;
+    options.Format = TFormatSettings{'.', ':', '.'};
+    options.PictureSize = c.picture;
+    options.Orientation = c.orientation;
+    EXPECT_EQ(StampTagValue(int(StampTagNames().indexOf(c.tag)), exif, options), c.expected);
+  }
+}
+
+// "%latitude%" and "%longitude%" read as the parts of "%gps%", with the
+// decimal separator of the run.
+TEST(StampTagValue, CoordinatesAsThePartsOfTheGPSTag) {
+  TExifData exif;
+  TExtendableExifSection& gps = exif.Sections(esGPS);
+  gps.SetStringValue(ttGPSLatitudeRef, "S");
+  Fraction(exif, esGPS, ttGPSLatitude, 0, 1, 0);
+  Fraction(exif, esGPS, ttGPSLatitude, 22278, 1000, 1);
+  Fraction(exif, esGPS, ttGPSLatitude, 0, 1, 2);
+  gps.SetStringValue(ttGPSLongitudeRef, "E");
+  Fraction(exif, esGPS, ttGPSLongitude, 11, 1, 0);
+  Fraction(exif, esGPS, ttGPSLongitude, 53, 1, 1);
+  Fraction(exif, esGPS, ttGPSLongitude, 645599999, 100000000, 2);
+  TStampValueOptions options;
+  options.Format = TFormatSettings{'.', ':', ','};
+  const QString latitude = StampTagValue(int(StampTagNames().indexOf("%latitude%")), exif, options);
+  const QString longitude = StampTagValue(int(StampTagNames().indexOf("%longitude%")), exif, options);
+  EXPECT_EQ(latitude, QString("0\u00B022\u203216,7\u2033S"));
+  EXPECT_EQ(longitude, QString("11\u00B053\u203206,5\u2033E"));
+  EXPECT_EQ(latitude + ' ' + longitude, GPSPositionText(exif, ','));
+  gps.SetStringValue(ttGPSLatitudeRef, "X");
+  EXPECT_EQ(StampTagValue(int(StampTagNames().indexOf("%latitude%")), exif, options), QString());
 }
 
 // The run hands the patterns over apart: a date pattern may hold blanks.

@@ -8,11 +8,10 @@
 #include <functional>
 
 #include "platform/FormatSettings.h"
+#include "settings/SettingsBase.h"
 
 class ILogSink;
 class TCustomExifData;
-struct TFormat;
-struct TSettingsValue;
 
 // The template's tags, in the order in which they are replaced (the main window
 // offers them in an order of its own, StampTagMenu). "%counter%" also comes
@@ -27,10 +26,23 @@ struct TStampTagMenuItem {
   QString Hint;
 };
 
-// The menu: the date and time together first, then the dates, the times, and
-// every other tag in the order of StampTagNames().
+// The menu: the date and time together first, then the dates, the times,
+// every other tag in the order of StampTagNames(), and last the template's
+// marks (a tag with a text for when it is empty, a part left out when a tag in
+// it is empty, a tag the photo needs).
+
 const QList<TStampTagMenuItem>& StampTagMenu();
 
+// The template's marks, besides the tags themselves:
+//   %tag|text%  the text where the photo lacks the tag ("%lens|unknown lens%");
+//   %!tag%      a tag the photo needs: without it the photo has none of the
+//               data the text needs (skipped with missing data);
+//   [ ... ]     a part left out whole when a tag in it is empty and has no
+//               text of its own ("[ ISO %iso%]"); parts do not nest;
+//   [[ and ]]   a bracket as it is.
+// A bracket without its pair is kept as it is. A line without any of these
+// marks is replaced as it always was, tag after tag in StampTagNames() order.
+//
 // Replaces every tag in every line by the photo's value, or by nothing when
 // the photo lacks it. dateTimeFormat is the date pattern, one blank and the
 // time pattern. Lines blank afterwards are removed when dropBlankLines is set;
@@ -55,6 +67,12 @@ struct TStampValueOptions {
   // and its number in the run, 1 for the first, for "%counter%" (0: missing).
   QString PhotoPath;
   int Counter = 0;
+  // The dates: the file's modification time for a photo without a date of its
+  // own (Format.FileTime), the camera's clock correction in seconds
+  // (Format.ClockOffset, not applied to the file's time) and the zone shown.
+  bool FileTime = false;
+  int ClockOffset = 0;
+  TStampTimeZone TimeZone;
 };
 
 // The separators a run formats with: those in force (the last run's, or the

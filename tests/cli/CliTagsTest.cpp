@@ -313,3 +313,25 @@ TEST_F(CliTagsTest, PicturesThatCannotBeStampedSayWhy) {
 }
 
 }  // namespace
+
+// A template as a stamp would draw it, with the stored clock correction and zone.
+TEST_F(CliTagsTest, TemplatesShowTheirMarksAndTheStoredDateChoices) {
+  QFile f(settingsFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Format]\nClockOffset = 28800\nTimeZone = \"+09:00\"\n");
+  f.close();
+  const QString photo = Sample("cameras/Canon_40D.jpg");
+  const TRun r = RunTags({"--settings", settingsFile, "--template", "%date% %time%", "--template",
+                          "%model%[ at %gps%] %gps|somewhere%", "--template", "%!gps%", photo});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n');
+  // 15:56:01 and eight hours; the photo names no zone, so none is changed.
+  EXPECT_TRUE(lines.contains("%date% %time%\t2008/05/30 23:56:01")) << r.out.toStdString();
+  EXPECT_TRUE(lines.contains("%date%\t2008/05/30")) << r.out.toStdString();
+  EXPECT_TRUE(lines.contains("%model%[ at %gps%] %gps|somewhere%\tCanon EOS 40D somewhere")) << r.out.toStdString();
+  EXPECT_TRUE(lines.contains("%!gps%\t")) << r.out.toStdString();  // would be skipped with missing data
+  const TRun help = RunTags({"--help"});
+  EXPECT_TRUE(help.out.contains("%tag|text%")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("[ ISO %iso%]"));
+  EXPECT_TRUE(help.out.contains("%!tag%"));
+}

@@ -353,6 +353,19 @@ const QList<TStampTagMenuItem>& StampTagMenu() {
     };
     for (const int t : {stDate, stDateDigitized, stDateChanged, stTime, stTimeDigitized, stTimeChanged}) add(t);
     for (int t = stAuthor; t < stCount; ++t) add(t);
+    // The marks, each inserted as an example to change.
+    m.append({QString::fromLatin1(QT_TRANSLATE_NOOP("StampTag", "Tag or Text")), QStringLiteral("%lens|unknown lens%"),
+              QString::fromLatin1(
+                  QT_TRANSLATE_NOOP("StampTag", "a tag with the text shown when the photo lacks it (%tag|text%)."))});
+    m.append({QString::fromLatin1(QT_TRANSLATE_NOOP("StampTag", "Part Left Out When Empty")),
+              QStringLiteral("[ ISO %iso%]"),
+              QString::fromLatin1(
+                  QT_TRANSLATE_NOOP("StampTag",
+                                    "a part in brackets, left out whole when a tag in it is empty (selected text is "
+                                    "put in the brackets; [[ and ]] are brackets as they are)."))});
+    m.append({QString::fromLatin1(QT_TRANSLATE_NOOP("StampTag", "Required Tag")), QStringLiteral("%!date%"),
+              QString::fromLatin1(QT_TRANSLATE_NOOP(
+                  "StampTag", "a tag the photo needs: a photo without it is skipped with missing data (%!tag%)."))});
     return m;
   }();
   return menu;

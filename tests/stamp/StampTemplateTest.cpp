@@ -422,17 +422,21 @@ TEST(ApplyCharacterCase, WordStarts) {
 namespace {
 
 // The window's menu reads the template's own table: every tag is offered once
-// on its own, after the date and time together, each with a caption and a hint.
+// on its own, after the date and time together, each with a caption and a
+// hint, and then the marks of the template.
 TEST(StampTagMenu, OffersEveryTagOnce) {
   const QList<TStampTagMenuItem>& menu = StampTagMenu();
   ASSERT_FALSE(menu.isEmpty());
   EXPECT_EQ(menu.first().Inserts, "%date% %time%");
+  const QStringList marks{"%lens|unknown lens%", "[ ISO %iso%]", "%!date%"};
   QStringList offered;
   for (const TStampTagMenuItem& item : menu) {
     EXPECT_FALSE(item.Caption.isEmpty()) << item.Inserts.toStdString();
     EXPECT_TRUE(item.Hint.endsWith('.')) << item.Inserts.toStdString();
-    if (&item != &menu.first()) offered << item.Inserts;
+    if (&item != &menu.first() && !marks.contains(item.Inserts)) offered << item.Inserts;
   }
+  ASSERT_GE(menu.size(), marks.size());
+  for (qsizetype i = 0; i < marks.size(); ++i) EXPECT_EQ(menu[menu.size() - marks.size() + i].Inserts, marks[i]);
   EXPECT_EQ(offered.size(), StampTagNames().size());
   for (const QString& tag : StampTagNames()) EXPECT_EQ(offered.count(tag), 1) << tag.toStdString();
 }

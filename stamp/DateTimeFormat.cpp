@@ -82,7 +82,7 @@ bool ShiftDateTime(double& dateTime, qint64 seconds) {
   return true;
 }
 
-bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<int>& offset) {
+bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<int>& offset, bool& hasTime) {
   static const QRegularExpression form(
       QStringLiteral("^(\\d{4})(?:-(\\d{2})(?:-(\\d{2})(?:T(\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
                      "(Z|[+-]\\d{2}:\\d{2})?)?)?)?$"));
@@ -94,6 +94,7 @@ bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<
   const QTime time(number(4, 0), number(5, 0), number(6, 0), ms);
   if (!date.isValid() || date.year() < 1 || !time.isValid()) return false;
   value = EncodeDateTime(date, time);
+  hasTime = m.capturedStart(4) >= 0;
   const QString zone = m.captured(8);
   if (zone.isEmpty()) {
     offset.reset();

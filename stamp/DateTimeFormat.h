@@ -47,5 +47,7 @@ bool ShiftDateTime(double& dateTime, qint64 seconds);
 
 // A date of the XMP form "YYYY[-MM[-DD[Thh:mm[:ss[.s+]][zone]]]]", the zone "Z"
 // or "+hh:mm"; a missing month or day reads as the first. offset: the zone in
-// seconds east of UTC, none when the text has none. False unless a valid date.
-bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<int>& offset);
+// seconds east of UTC, none when the text has none; hasTime: the text gives a
+// time of day (without one the value is the day's midnight). False unless a
+// valid date.
+bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<int>& offset, bool& hasTime);

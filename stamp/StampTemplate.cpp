@@ -138,11 +138,14 @@ bool IsBlank(const QString& s) {
 enum TDateKind { dkOriginal, dkDigitized, dkChanged };
 
 // One date as a photo records it, with the zone it was recorded in when that
-// is known. Camera: read from the photo (the camera's clock), not the file's time.
+// is known. Camera: read from the photo (the camera's clock), not the file's
+// time. A date without a time of day (an XMP "2019-07-14") has no time to
+// show, correct or move to another zone.
 struct TRecordedDate {
   double Value = 0;
   std::optional<int> Offset;
   bool Camera = true;
+  bool HasTime = true;
 };
 
 std::optional<TRecordedDate> ExifDate(const TCustomExifData& exif, TDateKind kind) {
@@ -154,7 +157,7 @@ std::optional<TRecordedDate> ExifDate(const TCustomExifData& exif, TDateKind kin
   const TTiffTagID zone = kind == dkOriginal    ? ttOffsetTimeOriginal
                           : kind == dkDigitized ? ttOffsetTimeDigitized
                                                 : ttOffsetTime;
-  return TRecordedDate{value.Value(), ParseUTCOffset(exif.Sections(esDetails).GetStringValue(zone)), true};
+  return TRecordedDate{value.Value(), ParseUTCOffset(exif.Sections(esDetails).GetStringValue(zone)), true, true};
 }
 
 std::optional<TRecordedDate> XMPDate(const TCustomExifData& exif, TXMPNamespace space, const char* name) {
@@ -164,7 +167,7 @@ std::optional<TRecordedDate> XMPDate(const TCustomExifData& exif, TXMPNamespace 
     if (!exif.XMPPacket().FindSchema(space, schema) || !schema->FindProperty(QString::fromLatin1(name), property))
       return std::nullopt;
     TRecordedDate date;
-    if (!TryXMPDateTextToDateTime(property->ReadValue(), date.Value, date.Offset)) return std::nullopt;
+    if (!TryXMPDateTextToDateTime(property->ReadValue(), date.Value, date.Offset, date.HasTime)) return std::nullopt;
     return date;
   } catch (const std::exception&) {
     return std::nullopt;  // a damaged packet holds no date
@@ -176,7 +179,7 @@ std::optional<TRecordedDate> FileDate(const TStampValueOptions& o) {
   const QDateTime modified = QFileInfo(o.PhotoPath).fileTime(QFileDevice::FileModificationTime);
   if (!modified.isValid()) return std::nullopt;
   const QDateTime local = modified.toLocalTime();
-  return TRecordedDate{EncodeDateTime(local.date(), local.time()), local.offsetFromUtc(), false};
+  return TRecordedDate{EncodeDateTime(local.date(), local.time()), local.offsetFromUtc(), false, true};
 }
 
 // The first date there is, in the order a photographer trusts them: the
@@ -205,10 +208,11 @@ std::optional<TRecordedDate> RecordedDate(const TCustomExifData& exif, TDateKind
 
 // The date as stamped: the camera's clock corrected, then shown in the chosen
 // zone when the zone it was recorded in is known. The photo is not changed.
-std::optional<double> StampedDate(const TCustomExifData& exif, TDateKind kind, const TStampValueOptions& o) {
+std::optional<double> StampedDate(const TCustomExifData& exif, TDateKind kind, bool time, const TStampValueOptions& o) {
   const std::optional<TRecordedDate> date = RecordedDate(exif, kind, o);
-  if (!date) return std::nullopt;
+  if (!date || (time && !date->HasTime)) return std::nullopt;
   double value = date->Value;
+  if (!date->HasTime) return value;
   if (date->Camera && o.ClockOffset != 0 && !ShiftDateTime(value, o.ClockOffset)) return std::nullopt;
   std::optional<int> shown;
   if (o.TimeZone.Kind() == TStampTimeZone::tzFixed)
@@ -219,8 +223,10 @@ std::optional<double> StampedDate(const TCustomExifData& exif, TDateKind kind, c
   return value;
 }
 
-QString DateText(const TCustomExifData& exif, TDateKind kind, const QString& pattern, const TStampValueOptions& o) {
-  const std::optional<double> value = StampedDate(exif, kind, o);
+// time: for a time tag, which a date without a time of day leaves empty.
+QString DateText(const TCustomExifData& exif, TDateKind kind, bool time, const TStampValueOptions& o) {
+  const QString& pattern = time ? o.TimePattern : o.DatePattern;
+  const std::optional<double> value = StampedDate(exif, kind, time, o);
   return value ? FormatDateTime(pattern, *value, o.Format) : QString();
 }
 
@@ -395,17 +401,17 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
       return o.Counter > 0 ? QString::number(o.Counter) : QString();
     // A date may come from XMP or the file when the EXIF data has none.
     case stDate:
-      return DateText(exif, dkOriginal, o.DatePattern, o);
+      return DateText(exif, dkOriginal, false, o);
     case stTime:
-      return DateText(exif, dkOriginal, o.TimePattern, o);
+      return DateText(exif, dkOriginal, true, o);
     case stDateDigitized:
-      return DateText(exif, dkDigitized, o.DatePattern, o);
+      return DateText(exif, dkDigitized, false, o);
     case stTimeDigitized:
-      return DateText(exif, dkDigitized, o.TimePattern, o);
+      return DateText(exif, dkDigitized, true, o);
     case stDateChanged:
-      return DateText(exif, dkChanged, o.DatePattern, o);
+      return DateText(exif, dkChanged, false, o);
     case stTimeChanged:
-      return DateText(exif, dkChanged, o.TimePattern, o);
+      return DateText(exif, dkChanged, true, o);
     default:
       break;
   }

@@ -30,7 +30,6 @@ struct TStampTagMenuItem {
 // every other tag in the order of StampTagNames(), and last the template's
 // marks (a tag with a text for when it is empty, a part left out when a tag in
 // it is empty, a tag the photo needs).
-
 const QList<TStampTagMenuItem>& StampTagMenu();
 
 // The template's marks, besides the tags themselves:
@@ -41,7 +40,8 @@ const QList<TStampTagMenuItem>& StampTagMenu();
 //               text of its own ("[ ISO %iso%]"); parts do not nest;
 //   [[ and ]]   a bracket as it is.
 // A bracket without its pair is kept as it is. A line without any of these
-// marks is replaced as it always was, tag after tag in StampTagNames() order.
+// marks is replaced as it always was, tag after tag in StampTagNames() order;
+// a marked line is read once, left to right, so a value is never read as a tag.
 //
 // Replaces every tag in every line by the photo's value, or by nothing when
 // the photo lacks it. dateTimeFormat is the date pattern, one blank and the

@@ -293,7 +293,7 @@ QWidget* TSettingsDialog::MakeDateControls() {
   FFileTime->setObjectName("CheckBoxFileTime");
   FFileTime->setToolTip(tr("The file's modification time is often when the photo was copied, not when it was taken"));
 
-  auto* frame = new QGroupBox(tr(" Dates "));
+  auto* frame = new QGroupBox(tr(" Clock and zone of the stamped dates "));
   frame->setObjectName("GroupBoxDates");
   auto* rows = new QVBoxLayout(frame);
   auto* row = new QHBoxLayout;

@@ -618,6 +618,8 @@ void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const T
   TStampValueOptions options;
   SplitDateTimeFormat(dateTimeFormat, options.DatePattern, options.TimePattern);
   options.TrimSpaces = settings.Common.TrimSpaces;
+  options.ClockOffset = settings.Format.ClockOffset;
+  options.TimeZone = settings.Format.TimeZone;
   options.Format = format;
   ExpandStampLinesWith(
       lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines, log);

@@ -51,7 +51,8 @@ const QList<TStampTagMenuItem>& StampTagMenu();
 // the photo has none of the data the text needs.
 // A line whose expansion fails is kept as far as it was replaced, and
 // " parsing line N failed" is logged (forced, time-stamped).
-// Reads Common.TrimSpaces from settings. "%description%" is the photo's
+// Reads Common.TrimSpaces and the clock correction and zone of Format from
+// settings (without a photo's path there is no file's time). "%description%" is the photo's
 // description without the "(stamped)" marks of earlier runs.
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
                       int characterCase, bool dropBlankLines, const TSettingsValue& settings, ILogSink& log,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -334,4 +336,47 @@ TEST_F(CliTagsTest, TemplatesShowTheirMarksAndTheStoredDateChoices) {
   EXPECT_TRUE(help.out.contains("%tag|text%")) << help.out.toStdString();
   EXPECT_TRUE(help.out.contains("[ ISO %iso%]"));
   EXPECT_TRUE(help.out.contains("%!tag%"));
+}
+
+// Every sample photo's date against exiftool's reading of the same tags, taken
+// in the order the date tags take them; a zeroed date is none.
+TEST_F(CliTagsTest, DatesAgreeWithExiftoolInTheirOrder) {
+  const QString exiftool = QStandardPaths::findExecutable("exiftool");
+  if (exiftool.isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+  QStringList photos;
+  for (QDirIterator it(Sample(""), {"*.jpg", "*.jpeg", "*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    photos << it.next();
+  photos.sort();
+  ASSERT_FALSE(photos.isEmpty());
+  const TRun ours = RunTags(QStringList{"--settings", settingsFile} + photos);
+  const QMap<QString, TTagValues> values = Parse(ours.out);
+
+  QProcess et;
+  et.start(exiftool, QStringList{"-j", "-q", "-q", "-G1", "-DateTimeOriginal", "-CreateDate", "-DateCreated"} + photos);
+  ASSERT_TRUE(et.waitForFinished(120000));
+  const QRegularExpression date("^(\\d{4})[:-](\\d\\d)[:-](\\d\\d)(?:[ T](\\d\\d):(\\d\\d)(?::(\\d\\d))?)?");
+  int dated = 0, fromXMP = 0;
+  for (const QJsonValue& entry : QJsonDocument::fromJson(et.readAllStandardOutput()).array()) {
+    const QJsonObject e = entry.toObject();
+    const QString photo = e["SourceFile"].toString();
+    if (!values.contains(photo)) continue;  // one we cannot read
+    SCOPED_TRACE(photo.toStdString());
+    QString expected;
+    for (const char* tag :
+         {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "XMP-photoshop:DateCreated", "XMP-xmp:CreateDate"}) {
+      const QRegularExpressionMatch m = date.match(e[tag].toString());
+      if (!m.hasMatch() || m.captured(1) == "0000") continue;
+      expected = m.captured(1) + "/" + m.captured(2) + "/" + m.captured(3);
+      if (m.capturedStart(4) >= 0)
+        expected += " " + m.captured(4) + ":" + m.captured(5) + ":" + (m.captured(6).isEmpty() ? "00" : m.captured(6));
+      fromXMP += QString(tag).startsWith("XMP");
+      break;
+    }
+    const TTagValues& v = values[photo];
+    EXPECT_EQ((v["%date%"] + " " + v["%time%"]).trimmed(), expected);
+    dated += !expected.isEmpty();
+  }
+  EXPECT_GT(dated, 0);
+  EXPECT_GT(fromXMP, 0);  // the samples hold photos dated only in XMP
 }

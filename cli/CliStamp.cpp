@@ -94,6 +94,15 @@ QString UsageText() {
              "  --shadow RRGGBB      draw a soft shadow of this colour under the text\n"
              "  --opacity N          opacity of the text with its outline and shadow, 0..100 %\n"
              "  --box-opacity N      opacity of the background box, 0..100 %\n"
+             "  --clock-offset OFF   correct the camera's clock in what is stamped, e.g. +1h,\n"
+             "                       -1d 2h 30m, +90s or -0:30 (0: none); the photo's own dates\n"
+             "                       are never changed\n"
+             "  --time-zone ZONE     show the stamped dates in the photo's own zone (photo), as\n"
+             "                       recorded (none) or in a fixed zone such as +02:00 or UTC; a\n"
+             "                       date whose zone is unknown is shown as recorded\n"
+             "  --file-time          a photo without a date of its own is stamped with its file's\n"
+             "                       modification time (often when it was copied, not taken)\n"
+             "  --no-file-time       a photo without a date of its own has no date\n"
              "  --force              stamp photos that are already marked as stamped\n"
              "  --overwrite          replace existing stamped files instead of choosing a free name\n"
              "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
@@ -190,6 +199,33 @@ void ApplySize(const QString& given, TSettingsValue& s) {
   s.SFont = f;
 }
 
+// The clock correction, the zone and the file's time, for this run only.
+void ApplyDateOptions(const QCommandLineParser& p, TSettingsValue& s) {
+  if (p.isSet("file-time") && p.isSet("no-file-time"))
+    throw EUsage(QStringLiteral("--file-time and --no-file-time exclude each other"));
+  TFormat f = s.Format;
+  if (p.isSet("clock-offset")) {
+    const std::optional<int> offset = ParseClockOffset(p.value("clock-offset"));
+    if (!offset)
+      throw EUsage(QStringLiteral("--clock-offset needs a correction such as +1h, -1d 2h 30m or -0:30 within %1 "
+                                  "days, not '%2'")
+                       .arg(kMaxClockOffset / 86400)
+                       .arg(p.value("clock-offset")));
+    f.ClockOffset = *offset;
+  }
+  if (p.isSet("time-zone")) {
+    const QString v = p.value("time-zone").trimmed();
+    const TStampTimeZone zone(v);
+    if (zone.Kind() == TStampTimeZone::tzNone && v.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+      throw EUsage(QStringLiteral("--time-zone needs photo, none or an offset such as +02:00, not '%1'")
+                       .arg(p.value("time-zone")));
+    f.TimeZone = zone;
+  }
+  if (p.isSet("file-time")) f.FileTime = true;
+  if (p.isSet("no-file-time")) f.FileTime = false;
+  s.Format = f;
+}
+
 // Applies the options to the settings and builds the job.
 TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
   const QStringList pos = p.positionalArguments();
@@ -263,6 +299,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
     if (p.isSet("box-opacity")) f.BackgroundOpacity = ParseInt("box-opacity", p.value("box-opacity"), 0, 100);
     s.SFont = f;
   }
+  ApplyDateOptions(p, s);
   if (p.isSet("force")) s.Common.ForceStamp = true;
   if (p.isSet("overwrite") && p.isSet("skip-existing"))
     throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
@@ -350,6 +387,10 @@ void AddStampOptions(QCommandLineParser& p) {
       {"shadow", "", "RRGGBB"},
       {"opacity", "", "N"},
       {"box-opacity", "", "N"},
+      {"clock-offset", "", "OFF"},
+      {"time-zone", "", "ZONE"},
+      {"file-time", ""},
+      {"no-file-time", ""},
       {"force", ""},
       {"overwrite", ""},
       {"skip-existing", ""},

@@ -25,17 +25,28 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: corvalen tags [--json] [--settings FILE] PHOTO...\n"
+    "Usage: corvalen tags [--json] [--template TEXT]... [--settings FILE] PHOTO...\n"
     "For each photo, print its path and then one line per stamp template tag:\n"
     "the tag, a tab, and the text the tag is replaced by in a stamp (before the\n"
     "letter case setting). Control characters in values (and in the path) are\n"
     "shown as \\r, \\n, \\t, \\xNN, or \\u2028 and \\u2029 for the line separators.\n"
     "%counter% is the photo's place among the photos given.\n"
     "\n"
+    "A template may also hold, around the tags:\n"
+    "  %tag|text%       the text when the photo lacks the tag (%lens|unknown lens%)\n"
+    "  [ ... ]          a part left out whole when a tag in it is empty and has no\n"
+    "                   text of its own ([ ISO %iso%]); parts do not nest\n"
+    "  %!tag%           a tag the photo needs: without it the photo is skipped with\n"
+    "                   missing data\n"
+    "  [[ and ]]        a bracket as it is\n"
+    "\n"
     "Options:\n"
     "  --json           print one JSON array instead: an object per photo with\n"
     "                   \"SourceFile\" and every tag as members, or \"SourceFile\"\n"
     "                   and \"Error\" for a photo that cannot be read\n"
+    "  --template TEXT  also print what the template line TEXT gives (after the tags,\n"
+    "                   as TEXT, a tab and the stamp's lines; empty when the photo\n"
+    "                   would be skipped with missing data); repeat for more\n"
     "  --settings FILE  read the settings from FILE instead of the user's settings\n"
     "                   (the file is never written)\n"
     "  --help           show this help and exit\n"
@@ -76,10 +87,13 @@ QString ParseErrorText(const QCommandLineParser& p, const QStringList& args) {
     }
     return QStringLiteral("unknown option '--") + name + QStringLiteral("'");
   }
-  // Only --settings takes a value: it is missing when the option comes last.
+  // Only --settings and --template take a value: it is missing when the option comes last.
   if (!options.isEmpty() && options.last() == args.last() &&
       (args.last() == QLatin1String("--settings") || args.last() == QLatin1String("-settings")))
     return QStringLiteral("--settings needs a file name");
+  if (!options.isEmpty() && options.last() == args.last() &&
+      (args.last() == QLatin1String("--template") || args.last() == QLatin1String("-template")))
+    return QStringLiteral("--template needs a template line");
   return p.errorText();
 }
 
@@ -90,6 +104,7 @@ int RunTagsCommand(const QStringList& args) {
   p.addOptions({
       {"json", ""},
       {"settings", "", "FILE"},
+      {"template", "", "TEXT"},
       {"version", ""},
       {{"h", "help"}, ""},
   });
@@ -150,6 +165,14 @@ int RunTagsCommand(const QStringList& args) {
       const QString value = line.join(QLatin1Char('\n'));
       out += tag + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
       object.insert(tag, value);
+    }
+    // As a stamp draws it: blank lines dropped, the letter case applied.
+    for (const QString& text : p.values("template")) {
+      QStringList lines{text};
+      ExpandStampLines(lines, options, image->ExifData(), settings.SFont.CharacterCase, true, log);
+      const QString value = lines.join(QLatin1Char('\n'));
+      out += VisibleText(text) + QLatin1Char('\t') + VisibleText(value) + QLatin1Char('\n');
+      object.insert(text, value);
     }
     if (json)
       objects.append(object);

@@ -1,7 +1,7 @@
 // Stamp template expansion over EXIF data made of arbitrary tags (any type,
 // count and bytes in the tags the template reads), arbitrary templates,
-// date-time formats, separators and flags; and the formatters on arbitrary
-// values and patterns.
+// date-time formats, separators and flags, the template's marks, XMP dates,
+// clock corrections and zones; and the formatters on arbitrary values and patterns.
 //
 // Besides not crashing, expansion must never hit its per-line guard: the
 // getters answer missing values instead of failing, so a logged failure is a
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "metadata/Exif.h"
+#include "metadata/XMPUtils.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/DateTimeFormat.h"
@@ -92,6 +93,20 @@ void FillDates(FuzzedDataProvider& in, TExifData& exif) {
   }
 }
 
+// The XMP dates a date tag falls back to, as any text.
+void FillXMPDates(FuzzedDataProvider& in, TExifData& exif) {
+  const struct {
+    TXMPNamespace space;
+    const char* name;
+  } dates[] = {{xsPhotoshop, "DateCreated"}, {xsXMPBasic, "CreateDate"}, {xsXMPBasic, "ModifyDate"}};
+  for (const auto& d : dates)
+    if (in.ConsumeBool())
+      exif.XMPPacket()
+          .FindOrAddSchema(d.space)
+          ->FindOrAddProperty(QString::fromLatin1(d.name))
+          ->WriteValue(Text(in, 40));
+}
+
 void CheckFloatToStr(double v, const TFormatSettings& dotted) {
   const QString s = FloatToStr(v, dotted);
   if (!std::isfinite(v)) return;
@@ -131,6 +146,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFailOnLog log;
   QStringList expanded = lines;
   ExpandStampLines(expanded, dateTimeFormat, exif, characterCase, dropBlankLines, settings, log, format);
+
+  // Again with the date choices and XMP dates, read after what older seeds hold:
+  // a corrected or moved date never leaves the calendar unnoticed.
+  TStampValueOptions options;
+  SplitDateTimeFormat(dateTimeFormat, options.DatePattern, options.TimePattern);
+  options.Format = format;
+  options.TrimSpaces = settings.Common.TrimSpaces;
+  options.ClockOffset = in.ConsumeIntegralInRange(-kMaxClockOffset, kMaxClockOffset);
+  options.TimeZone = TStampTimeZone(Text(in, 8));
+  options.Counter = in.ConsumeIntegralInRange(0, 100000);
+  FillXMPDates(in, exif);
+  QStringList again = lines;
+  ExpandStampLines(again, options, exif, characterCase, dropBlankLines, log);
+  (void)ParseClockOffset(Text(in, 24));
 
   const TFormatSettings dotted{QLatin1Char('/'), QLatin1Char(':'), QLatin1Char('.')};
   CheckFloatToStr(value, dotted);

@@ -3,9 +3,11 @@
 #include "settings/SettingsBase.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "settings/FolderNames.h"
@@ -66,6 +68,87 @@ int TPhotoSide::LengthIn(QSize shown) const {
   return shown.width();
 }
 
+std::optional<int> ParseUTCOffset(QStringView text) {
+  const QStringView t = text.trimmed();
+  if (t.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0 ||
+      t.compare(QLatin1String("UTC"), Qt::CaseInsensitive) == 0)
+    return 0;
+  static const QRegularExpression form(QStringLiteral("^([+-])(\\d{1,2})(?::?(\\d{2}))?$"));
+  const QRegularExpressionMatch m = form.match(t.toString());
+  if (!m.hasMatch()) return std::nullopt;
+  const int hours = m.captured(2).toInt(), minutes = m.captured(3).toInt();
+  if (hours > 18 || minutes > 59 || (hours == 18 && minutes > 0)) return std::nullopt;
+  const int seconds = hours * 3600 + minutes * 60;
+  return m.captured(1) == QLatin1String("-") ? -seconds : seconds;
+}
+
+QString UTCOffsetText(int seconds) {
+  const int a = std::abs(seconds);
+  return QStringLiteral("%1%2:%3")
+      .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+      .arg(a / 3600, 2, 10, QLatin1Char('0'))
+      .arg(a / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+TStampTimeZone::TStampTimeZone(const QString& text) {
+  if (text.trimmed().compare(QLatin1String("photo"), Qt::CaseInsensitive) == 0) {
+    FKind = tzPhoto;
+  } else if (const std::optional<int> offset = ParseUTCOffset(text)) {
+    FKind = tzFixed;
+    FOffset = *offset;
+  }
+}
+
+TStampTimeZone TStampTimeZone::Fixed(int seconds) { return TStampTimeZone(UTCOffsetText(seconds)); }
+
+QString TStampTimeZone::Text() const {
+  switch (FKind) {
+    case tzPhoto:
+      return QStringLiteral("photo");
+    case tzFixed:
+      return UTCOffsetText(FOffset);
+    default:
+      return QStringLiteral("none");
+  }
+}
+
+std::optional<int> ParseClockOffset(const QString& text) {
+  const QString t = text.trimmed();
+  static const QRegularExpression clock(QStringLiteral("^([+-]?)(\\d{1,4}):(\\d{2})(?::(\\d{2}))?$"));
+  static const QRegularExpression units(
+      QStringLiteral(
+          "^([+-]?)\\s*(?:(\\d{1,4})\\s*d)?\\s*(?:(\\d{1,6})\\s*h)?\\s*(?:(\\d{1,8})\\s*m)?\\s*(?:(\\d{1,9})\\s*s)?$"),
+      QRegularExpression::CaseInsensitiveOption);
+  qint64 seconds = 0;
+  QString sign;
+  if (const QRegularExpressionMatch m = clock.match(t); m.hasMatch()) {
+    if (m.captured(3).toInt() > 59 || m.captured(4).toInt() > 59) return std::nullopt;
+    sign = m.captured(1);
+    seconds = m.captured(2).toLongLong() * 3600 + m.captured(3).toLongLong() * 60 + m.captured(4).toLongLong();
+  } else if (const QRegularExpressionMatch u = units.match(t); u.hasMatch() && t != u.captured(1)) {
+    sign = u.captured(1);
+    seconds = u.captured(2).toLongLong() * 86400 + u.captured(3).toLongLong() * 3600 + u.captured(4).toLongLong() * 60 +
+              u.captured(5).toLongLong();
+  } else if (t == QLatin1String("0")) {
+    return 0;
+  } else {
+    return std::nullopt;
+  }
+  if (seconds > kMaxClockOffset) return std::nullopt;
+  return int(sign == QLatin1String("-") ? -seconds : seconds);
+}
+
+QString ClockOffsetText(int seconds) {
+  if (seconds == 0) return QStringLiteral("0");
+  const qint64 a = std::abs(qint64(seconds));
+  QStringList parts;
+  const qint64 amounts[] = {a / 86400, a / 3600 % 24, a / 60 % 60, a % 60};
+  const char* const unitNames[] = {"d", "h", "m", "s"};
+  for (int i = 0; i < 4; ++i)
+    if (amounts[i] != 0) parts << QString::number(amounts[i]) + QLatin1String(unitNames[i]);
+  return (seconds < 0 ? QStringLiteral("-") : QStringLiteral("+")) + parts.join(QLatin1Char(' '));
+}
+
 TStamp DefaultStamp() {
   return TStamp{"%date% %time%", scBottomRight, QPoint(kDefaultStampOffset, kDefaultStampOffset), QString(), QString()};
 }
@@ -79,7 +162,14 @@ TOutput DefaultOutput() {
   return TOutput{95, "Output" + sep, "Stamped" + sep, "Unstamped" + sep, false, false, 0};
 }
 
-TFormat DefaultFormat() { return TFormat{"YYYY/MM/DD", "/", "HH:MM:SS", ":"}; }
+TFormat DefaultFormat() {
+  TFormat f;
+  f.Date = "YYYY/MM/DD";
+  f.DateSeparator = "/";
+  f.Time = "HH:MM:SS";
+  f.TimeSeparator = ":";
+  return f;
+}
 
 TCommon DefaultCommon() {
   TCommon c;
@@ -149,6 +239,7 @@ QString AsText(const TFontSize& size) { return size.Text(); }
 QString AsText(const TOutputFormat& format) { return format.Text(); }
 QString AsText(const TPhotoSide& side) { return side.Text(); }
 QString AsText(const TOffsetUnit& unit) { return unit.Text(); }
+QString AsText(const TStampTimeZone& zone) { return zone.Text(); }
 int AsInt(qint64 n) { return int(qint32(n)); }
 bool AsBool(bool b) { return b; }
 
@@ -194,6 +285,9 @@ const std::vector<TStoredValue>& StoredValues() {
       Pattern(STORED_TEXT("Format", Format, Time, DefaultFormat),
               [](const TSettingsValue& s) { return s.Format.TimeSeparator; }),
       STORED_TEXT("Format", Format, TimeSeparator, DefaultFormat),
+      STORED_SWITCH("Format", Format, FileTime, DefaultFormat),
+      STORED_NUMBER("Format", Format, ClockOffset, DefaultFormat),
+      STORED_TEXT("Format", Format, TimeZone, DefaultFormat),
       STORED_SWITCH("Common", Common, EXIFWarning, DefaultCommon),
       STORED_SWITCH("Common", Common, ScanSubfolders, DefaultCommon),
       STORED_SWITCH("Common", Common, OverwriteExisting, DefaultCommon),
@@ -322,6 +416,9 @@ bool TSettings::Load() {
   for (size_t i = 0; i < values.size(); ++i)
     if (!state->Known[i]) values[i].Set(*this, values[i].Default());
   SanitizeOutput(Output);
+  TFormat format = Format;
+  format.ClockOffset = std::clamp(format.ClockOffset, -kMaxClockOffset, kMaxClockOffset);
+  Format = format;
   state->Loaded = *this;
   FLoadState = std::move(state);
   return ok;

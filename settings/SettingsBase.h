@@ -222,11 +222,59 @@ struct TOutput {
   bool operator==(const TOutput&) const = default;
 };
 
+// An offset from UTC in seconds, typed or stored as "+02:00", "-05:30", "+2",
+// "+0530", "Z" or "UTC"; none for any other text or beyond 18 hours.
+std::optional<int> ParseUTCOffset(QStringView text);
+// "+02:00", "-05:30", "+00:00".
+QString UTCOffsetText(int seconds);
+
+// Format.TimeZone: the zone stamped dates are shown in, read once from its
+// stored text. "none" (the default, and what any text that is none of these
+// reads as): each date as it was recorded; "photo": in the photo's own zone
+// (its OffsetTimeOriginal); or a fixed offset from UTC ("+02:00"). A date is
+// moved only when its own zone is known (an EXIF offset tag, an XMP date's
+// zone, the file's time); one of unknown zone is shown as recorded.
+class TStampTimeZone {
+ public:
+  enum TKind { tzNone, tzPhoto, tzFixed };
+  TStampTimeZone() = default;
+  TStampTimeZone(const QString& text);
+  TStampTimeZone(const char* text) : TStampTimeZone(QString::fromUtf8(text)) {}
+  static TStampTimeZone Fixed(int seconds);
+  TKind Kind() const { return FKind; }
+  int OffsetSeconds() const { return FOffset; }  // for tzFixed
+  // "none", "photo" or the offset as UTCOffsetText writes it.
+  QString Text() const;
+  bool operator==(const TStampTimeZone&) const = default;
+
+ private:
+  TKind FKind = tzNone;
+  int FOffset = 0;
+};
+
+// The clock correction's bounds, in seconds either way (9999 days).
+constexpr int kMaxClockOffset = 9999 * 86400;
+
+// A clock correction typed as a signed sum of days, hours, minutes and seconds
+// ("+1h", "-1d 2h 30m", "+90s", "-0:30", "+1:02:03"); none when it is not one
+// or beyond kMaxClockOffset.
+std::optional<int> ParseClockOffset(const QString& text);
+// "+1d 2h 30m", "-45s", "0".
+QString ClockOffsetText(int seconds);
+
 struct TFormat {
   QString Date;
   QString DateSeparator;
   QString Time;
   QString TimeSeparator;
+  // Dates that are there: a photo without any date of its own may take its
+  // file's modification time. Off in every store unless chosen: that time is
+  // mostly when the file was copied, and a wrong date stamped looks right.
+  bool FileTime = false;
+  // The camera's clock corrected by this many seconds in what is stamped only
+  // (never in the photo's metadata); 0 in stores without it.
+  int ClockOffset = 0;
+  TStampTimeZone TimeZone = TStampTimeZone();
   bool operator==(const TFormat&) const = default;
 };
 

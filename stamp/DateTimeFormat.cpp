@@ -2,6 +2,9 @@
 #include "stamp/DateTimeFormat.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 #include <stdexcept>
@@ -59,6 +62,48 @@ bool DecodeDateTime(double dateTime, TDateTimeParts& parts) {
   parts.Minute = int(ms / 60000 % 60);
   parts.Second = int(ms / 1000 % 60);
   parts.Millisecond = int(ms % 1000);
+  return true;
+}
+
+double EncodeDateTime(const QDate& date, const QTime& time) {
+  const double days = double(QDate(1899, 12, 30).daysTo(date));
+  const double fraction = double(time.msecsSinceStartOfDay()) / double(kMsecsPerDay);
+  return days < 0 ? days - fraction : days + fraction;  // before the day zero the time counts away from it
+}
+
+bool ShiftDateTime(double& dateTime, qint64 seconds) {
+  TDateTimeParts t;
+  if (!DecodeDateTime(dateTime, t)) return false;
+  const QDateTime moved =
+      QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second, t.Millisecond), Qt::UTC)
+          .addSecs(seconds);
+  if (moved.date().year() < 1 || moved.date().year() > 9999) return false;
+  dateTime = EncodeDateTime(moved.date(), moved.time());
+  return true;
+}
+
+bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<int>& offset, bool& hasTime) {
+  static const QRegularExpression form(
+      QStringLiteral("^(\\d{4})(?:-(\\d{2})(?:-(\\d{2})(?:T(\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
+                     "(Z|[+-]\\d{2}:\\d{2})?)?)?)?$"));
+  const QRegularExpressionMatch m = form.match(text.trimmed());
+  if (!m.hasMatch()) return false;
+  auto number = [&](int i, int missing) { return m.captured(i).isEmpty() ? missing : m.captured(i).toInt(); };
+  const QDate date(number(1, 0), number(2, 1), number(3, 1));
+  const int ms = m.captured(7).isEmpty() ? 0 : (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+  const QTime time(number(4, 0), number(5, 0), number(6, 0), ms);
+  if (!date.isValid() || date.year() < 1 || !time.isValid()) return false;
+  value = EncodeDateTime(date, time);
+  hasTime = m.capturedStart(4) >= 0;
+  const QString zone = m.captured(8);
+  if (zone.isEmpty()) {
+    offset.reset();
+  } else if (zone == QLatin1String("Z")) {
+    offset = 0;
+  } else {
+    const int seconds = zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60;
+    offset = zone[0] == QLatin1Char('-') ? -seconds : seconds;
+  }
   return true;
 }
 

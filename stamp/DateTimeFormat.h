@@ -14,8 +14,12 @@
 // Names of months and days come from the given locale (the system's by default).
 #pragma once
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTime>
+
+#include <optional>
 
 #include "platform/FormatSettings.h"
 
@@ -33,3 +37,17 @@ struct TDateTimeParts {
 
 // False for values outside the years 1 to 9999 or not a number.
 bool DecodeDateTime(double dateTime, TDateTimeParts& parts);
+
+// The date-time value of a calendar date and time of day.
+double EncodeDateTime(const QDate& date, const QTime& time);
+
+// The value moved by that many seconds (a clock correction, a change of zone);
+// false, and the value left alone, when the result is outside the years 1 to 9999.
+bool ShiftDateTime(double& dateTime, qint64 seconds);
+
+// A date of the XMP form "YYYY[-MM[-DD[Thh:mm[:ss[.s+]][zone]]]]", the zone "Z"
+// or "+hh:mm"; a missing month or day reads as the first. offset: the zone in
+// seconds east of UTC, none when the text has none; hasTime: the text gives a
+// time of day (without one the value is the day's midnight). False unless a
+// valid date.
+bool TryXMPDateTextToDateTime(const QString& text, double& value, std::optional<int>& offset, bool& hasTime);

@@ -3,6 +3,7 @@
 // later tag has that tag replaced too.
 #include "stamp/StampTemplate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -10,8 +11,12 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "metadata/Exif.h"
+#include "metadata/XMPUtils.h"
 #include "metadata/container/TagIDs.h"
 #include "platform/VisibleText.h"
 #include "settings/LogSink.h"
@@ -128,9 +133,101 @@ bool IsBlank(const QString& s) {
   return true;
 }
 
-QString DateText(const TDateTimeTagValue& value, const QString& pattern, const TFormatSettings& fs) {
-  if (value.MissingOrInvalid()) return QString();
-  return FormatDateTime(pattern, value.Value(), fs);
+// The three dates a template names: when the photo was taken, when it was
+// digitised, when its file was last changed.
+enum TDateKind { dkOriginal, dkDigitized, dkChanged };
+
+// One date as a photo records it, with the zone it was recorded in when that
+// is known. Camera: read from the photo (the camera's clock), not the file's
+// time. A date without a time of day (an XMP "2019-07-14") has no time to
+// show, correct or move to another zone.
+struct TRecordedDate {
+  double Value = 0;
+  std::optional<int> Offset;
+  bool Camera = true;
+  bool HasTime = true;
+};
+
+std::optional<TRecordedDate> ExifDate(const TCustomExifData& exif, TDateKind kind) {
+  if (exif.Empty()) return std::nullopt;
+  const TDateTimeTagValue value = kind == dkOriginal    ? exif.DateTimeOriginal()
+                                  : kind == dkDigitized ? exif.DateTimeDigitized()
+                                                        : exif.DateTime();
+  if (value.MissingOrInvalid()) return std::nullopt;  // a zeroed or blank date too
+  const TTiffTagID zone = kind == dkOriginal    ? ttOffsetTimeOriginal
+                          : kind == dkDigitized ? ttOffsetTimeDigitized
+                                                : ttOffsetTime;
+  return TRecordedDate{value.Value(), ParseUTCOffset(exif.Sections(esDetails).GetStringValue(zone)), true, true};
+}
+
+std::optional<TRecordedDate> XMPDate(const TCustomExifData& exif, TXMPNamespace space, const char* name) {
+  try {
+    TXMPSchema* schema = nullptr;
+    TXMPProperty* property = nullptr;
+    if (!exif.XMPPacket().FindSchema(space, schema) || !schema->FindProperty(QString::fromLatin1(name), property))
+      return std::nullopt;
+    TRecordedDate date;
+    if (!TryXMPDateTextToDateTime(property->ReadValue(), date.Value, date.Offset, date.HasTime)) return std::nullopt;
+    return date;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a damaged packet holds no date
+  }
+}
+
+std::optional<TRecordedDate> FileDate(const TStampValueOptions& o) {
+  if (!o.FileTime || o.PhotoPath.isEmpty()) return std::nullopt;
+  const QDateTime modified = QFileInfo(o.PhotoPath).fileTime(QFileDevice::FileModificationTime);
+  if (!modified.isValid()) return std::nullopt;
+  const QDateTime local = modified.toLocalTime();
+  return TRecordedDate{EncodeDateTime(local.date(), local.time()), local.offsetFromUtc(), false, true};
+}
+
+// The first date there is, in the order a photographer trusts them: the
+// camera's own tags, then those other programs keep in XMP, then the file's.
+std::optional<TRecordedDate> RecordedDate(const TCustomExifData& exif, TDateKind kind, const TStampValueOptions& o) {
+  using TSource = std::function<std::optional<TRecordedDate>()>;
+  std::vector<TSource> sources;
+  switch (kind) {
+    case dkOriginal:
+      sources = {[&] { return ExifDate(exif, dkOriginal); }, [&] { return ExifDate(exif, dkDigitized); },
+                 [&] { return XMPDate(exif, xsPhotoshop, "DateCreated"); },
+                 [&] { return XMPDate(exif, xsXMPBasic, "CreateDate"); }, [&] { return FileDate(o); }};
+      break;
+    case dkDigitized:
+      sources = {[&] { return ExifDate(exif, dkDigitized); }, [&] { return XMPDate(exif, xsXMPBasic, "CreateDate"); }};
+      break;
+    case dkChanged:
+      sources = {[&] { return ExifDate(exif, dkChanged); }, [&] { return XMPDate(exif, xsXMPBasic, "ModifyDate"); },
+                 [&] { return FileDate(o); }};
+      break;
+  }
+  for (const TSource& source : sources)
+    if (std::optional<TRecordedDate> date = source()) return date;
+  return std::nullopt;
+}
+
+// The date as stamped: the camera's clock corrected, then shown in the chosen
+// zone when the zone it was recorded in is known. The photo is not changed.
+std::optional<double> StampedDate(const TCustomExifData& exif, TDateKind kind, bool time, const TStampValueOptions& o) {
+  const std::optional<TRecordedDate> date = RecordedDate(exif, kind, o);
+  if (!date || (time && !date->HasTime)) return std::nullopt;
+  double value = date->Value;
+  if (!date->HasTime) return value;
+  if (date->Camera && o.ClockOffset != 0 && !ShiftDateTime(value, o.ClockOffset)) return std::nullopt;
+  std::optional<int> shown;
+  if (o.TimeZone.Kind() == TStampTimeZone::tzFixed)
+    shown = o.TimeZone.OffsetSeconds();
+  else if (o.TimeZone.Kind() == TStampTimeZone::tzPhoto && !exif.Empty())
+    shown = ParseUTCOffset(exif.Sections(esDetails).GetStringValue(ttOffsetTimeOriginal));
+  if (shown && date->Offset && !ShiftDateTime(value, qint64(*shown) - *date->Offset)) return std::nullopt;
+  return value;
+}
+
+// time: for a time tag, which a date without a time of day leaves empty.
+QString DateText(const TCustomExifData& exif, TDateKind kind, bool time, const TStampValueOptions& o) {
+  const QString& pattern = time ? o.TimePattern : o.DatePattern;
+  const std::optional<double> value = StampedDate(exif, kind, time, o);
+  return value ? FormatDateTime(pattern, *value, o.Format) : QString();
 }
 
 QString QuotientText(const TTiffLongWordFraction& f, const TFormatSettings& fs) {
@@ -339,6 +436,19 @@ const QList<TStampTagMenuItem>& StampTagMenu() {
     };
     for (const int t : {stDate, stDateDigitized, stDateChanged, stTime, stTimeDigitized, stTimeChanged}) add(t);
     for (int t = stAuthor; t < stCount; ++t) add(t);
+    // The marks, each inserted as an example to change.
+    m.append({QString::fromLatin1(QT_TRANSLATE_NOOP("StampTag", "Tag or Text")), QStringLiteral("%lens|unknown lens%"),
+              QString::fromLatin1(
+                  QT_TRANSLATE_NOOP("StampTag", "a tag with the text shown when the photo lacks it (%tag|text%)."))});
+    m.append({QString::fromLatin1(QT_TRANSLATE_NOOP("StampTag", "Part Left Out When Empty")),
+              QStringLiteral("[ ISO %iso%]"),
+              QString::fromLatin1(
+                  QT_TRANSLATE_NOOP("StampTag",
+                                    "a part in brackets, left out whole when a tag in it is empty (selected text is "
+                                    "put in the brackets; [[ and ]] are brackets as they are)."))});
+    m.append({QString::fromLatin1(QT_TRANSLATE_NOOP("StampTag", "Required Tag")), QStringLiteral("%!date%"),
+              QString::fromLatin1(QT_TRANSLATE_NOOP(
+                  "StampTag", "a tag the photo needs: a photo without it is skipped with missing data (%!tag%)."))});
     return m;
   }();
   return menu;
@@ -371,6 +481,19 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
       // The picture's size is known without EXIF data.
       if (!o.PictureSize.isEmpty()) return ShownSideText(exif, o, index == stWidth);
       break;
+    // A date may come from XMP or the file when the EXIF data has none.
+    case stDate:
+      return DateText(exif, dkOriginal, false, o);
+    case stTime:
+      return DateText(exif, dkOriginal, true, o);
+    case stDateDigitized:
+      return DateText(exif, dkDigitized, false, o);
+    case stTimeDigitized:
+      return DateText(exif, dkDigitized, true, o);
+    case stDateChanged:
+      return DateText(exif, dkChanged, false, o);
+    case stTimeChanged:
+      return DateText(exif, dkChanged, true, o);
     default:
       break;
   }
@@ -378,18 +501,6 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
   const TFormatSettings& fs = o.Format;
   auto text = [&](const QString& s) { return o.TrimSpaces ? TrimBlanksAndControls(s) : s; };
   switch (TStampTag(index)) {
-    case stDate:
-      return DateText(exif.DateTimeOriginal(), o.DatePattern, fs);
-    case stTime:
-      return DateText(exif.DateTimeOriginal(), o.TimePattern, fs);
-    case stDateDigitized:
-      return DateText(exif.DateTimeDigitized(), o.DatePattern, fs);
-    case stTimeDigitized:
-      return DateText(exif.DateTimeDigitized(), o.TimePattern, fs);
-    case stDateChanged:
-      return DateText(exif.DateTime(), o.DatePattern, fs);
-    case stTimeChanged:
-      return DateText(exif.DateTime(), o.TimePattern, fs);
     case stAuthor:
       return text(exif.Author());
     case stSubject:
@@ -440,6 +551,12 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
       return text(LensText(exif));
     case stGPS:
       return GPSPositionText(exif, fs.DecimalSeparator);
+    case stDate:
+    case stTime:
+    case stDateDigitized:
+    case stTimeDigitized:
+    case stDateChanged:
+    case stTimeChanged:
     case stFileName:
     case stFolder:
     case stCounter:
@@ -449,22 +566,109 @@ QString StampTagValue(int index, const TCustomExifData& exif, const TStampValueO
   return QString();
 }
 
+namespace {
+
+// A tag as the marked form writes it: "%", "!" for a tag the photo needs, the
+// name, a counter's width, "|" and the text for an empty tag, "%".
+const QRegularExpression& MarkedTag() {
+  static const QRegularExpression tag(QStringLiteral("%(!?)([a-z-]+)(?::(\\d{1,2}))?(?:\\|([^%\\r\\n]*))?%"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return tag;
+}
+
+// The tag number of a name without its "%" marks, -1 for none.
+int TagIndex(const QString& name) {
+  for (int t = 0; t < stCount; ++t)
+    if (QLatin1String(kTags[t].Name).sliced(1).chopped(1).compare(name, Qt::CaseInsensitive) == 0) return t;
+  return -1;
+}
+
+// A line in the marked form: one with a bracket, a required tag or a text for an empty tag.
+bool UsesMarks(const QString& line) {
+  if (line.contains(QLatin1Char('[')) || line.contains(QLatin1Char(']'))) return true;
+  for (auto it = MarkedTag().globalMatch(line); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if ((!m.captured(1).isEmpty() || m.capturedStart(4) >= 0) && TagIndex(m.captured(2)) >= 0 &&
+        (m.capturedStart(3) < 0 || TagIndex(m.captured(2)) == stCounter))
+      return true;
+  }
+  return false;
+}
+
+// A marked line in one pass over the values: each tag once, a value holding a
+// tag's text kept as it is. needed: set when a required tag is empty.
+QString ExpandMarkedLine(const QString& line, const QStringList& values, bool& needed) {
+  QString out;
+  qsizetype group = -1;  // where the open part's "[" stands in out
+  bool groupLacks = false;
+  for (qsizetype i = 0; i < line.size();) {
+    const QStringView rest = QStringView(line).sliced(i);
+    if (rest.startsWith(QLatin1String("[[")) || rest.startsWith(QLatin1String("]]"))) {
+      out += line[i];
+      i += 2;
+    } else if (line[i] == QLatin1Char('[') && group < 0) {
+      group = out.size();
+      groupLacks = false;
+      out += line[i++];  // stays when the part is never closed
+    } else if (line[i] == QLatin1Char(']') && group >= 0) {
+      out.remove(group, groupLacks ? out.size() - group : 1);
+      group = -1;
+      ++i;
+    } else if (const QRegularExpressionMatch m = MarkedTag().match(line, i, QRegularExpression::NormalMatch,
+                                                                   QRegularExpression::AnchorAtOffsetMatchOption);
+               m.hasMatch() && TagIndex(m.captured(2)) >= 0 &&
+               (m.capturedStart(3) < 0 || TagIndex(m.captured(2)) == stCounter)) {
+      const int t = TagIndex(m.captured(2));
+      QString value = values[t];
+      if (m.capturedStart(3) >= 0 && !value.isEmpty())
+        value = value.rightJustified(m.captured(3).toInt(), QLatin1Char('0'));
+      if (IsBlank(value)) {
+        if (m.capturedStart(4) >= 0) {
+          value = m.captured(4);
+        } else {
+          needed = needed || !m.captured(1).isEmpty();
+          groupLacks = groupLacks || group >= 0;
+        }
+      }
+      out += value;
+      i = m.capturedEnd();
+    } else {
+      out += line[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void ExpandStampLinesWith(QStringList& lines, const TStampValueReader& read, int characterCase, bool dropBlankLines,
                           ILogSink& log) {
   if (lines.isEmpty()) return;
   const QStringList& tags = StampTagNames();
+  bool needed = false;
   for (qsizetype i = lines.size() - 1; i >= 0; --i) {
     try {
       // Every value is read for every line, so a reading failure hits each line alike.
-      for (int t = 0; t < tags.size(); ++t) {
-        const QString value = read(t);
-        lines[i].replace(tags[t], value, Qt::CaseInsensitive);
-        if (t == stCounter) ReplaceCounterWidths(lines[i], value);
+      if (UsesMarks(lines[i])) {
+        QStringList values;
+        for (int t = 0; t < tags.size(); ++t) values << read(t);
+        lines[i] = ExpandMarkedLine(lines[i], values, needed);
+      } else {
+        for (int t = 0; t < tags.size(); ++t) {
+          const QString value = read(t);
+          lines[i].replace(tags[t], value, Qt::CaseInsensitive);
+          if (t == stCounter) ReplaceCounterWidths(lines[i], value);
+        }
       }
       if (dropBlankLines && IsBlank(lines[i])) lines.removeAt(i);
     } catch (...) {
       log.AddLine(QStringLiteral(" parsing line ") + QString::number(i) + QStringLiteral(" failed"), true, true);
     }
+  }
+  // A required tag the photo lacks: the photo has none of the data the text needs.
+  if (needed) {
+    lines.clear();
+    return;
   }
   const QString whole = lines.join(QStringLiteral("\r\n"));
   if (whole.isEmpty()) return;
@@ -478,6 +682,9 @@ TStampValueOptions StampValueOptionsFor(const TSettingsValue& settings, const TF
   options.DatePattern = QString(settings.Format.Date).replace(QLatin1Char('$'), options.Format.DateSeparator);
   options.TimePattern = QString(settings.Format.Time).replace(QLatin1Char('$'), options.Format.TimeSeparator);
   options.TrimSpaces = settings.Common.TrimSpaces;
+  options.FileTime = settings.Format.FileTime;
+  options.ClockOffset = settings.Format.ClockOffset;
+  options.TimeZone = settings.Format.TimeZone;
   return options;
 }
 
@@ -493,6 +700,8 @@ void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const T
   TStampValueOptions options;
   SplitDateTimeFormat(dateTimeFormat, options.DatePattern, options.TimePattern);
   options.TrimSpaces = settings.Common.TrimSpaces;
+  options.ClockOffset = settings.Format.ClockOffset;
+  options.TimeZone = settings.Format.TimeZone;
   options.Format = format;
   ExpandStampLinesWith(
       lines, [&](int index) { return StampTagValue(index, exifData, options); }, characterCase, dropBlankLines, log);

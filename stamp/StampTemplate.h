@@ -9,11 +9,10 @@
 #include <functional>
 
 #include "platform/FormatSettings.h"
+#include "settings/SettingsBase.h"
 
 class ILogSink;
 class TCustomExifData;
-struct TFormat;
-struct TSettingsValue;
 
 // The template's tags, in the order in which they are replaced (the main window
 // offers them in an order of its own, StampTagMenu). "%counter%" also comes
@@ -28,10 +27,23 @@ struct TStampTagMenuItem {
   QString Hint;
 };
 
-// The menu: the date and time together first, then the dates, the times, and
-// every other tag in the order of StampTagNames().
+// The menu: the date and time together first, then the dates, the times,
+// every other tag in the order of StampTagNames(), and last the template's
+// marks (a tag with a text for when it is empty, a part left out when a tag in
+// it is empty, a tag the photo needs).
 const QList<TStampTagMenuItem>& StampTagMenu();
 
+// The template's marks, besides the tags themselves:
+//   %tag|text%  the text where the photo lacks the tag ("%lens|unknown lens%");
+//   %!tag%      a tag the photo needs: without it the photo has none of the
+//               data the text needs (skipped with missing data);
+//   [ ... ]     a part left out whole when a tag in it is empty and has no
+//               text of its own ("[ ISO %iso%]"); parts do not nest;
+//   [[ and ]]   a bracket as it is.
+// A bracket without its pair is kept as it is. A line without any of these
+// marks is replaced as it always was, tag after tag in StampTagNames() order;
+// a marked line is read once, left to right, so a value is never read as a tag.
+//
 // Replaces every tag in every line by the photo's value, or by nothing when
 // the photo lacks it. dateTimeFormat is the date pattern, one blank and the
 // time pattern. Lines blank afterwards are removed when dropBlankLines is set;
@@ -40,7 +52,8 @@ const QList<TStampTagMenuItem>& StampTagMenu();
 // the photo has none of the data the text needs.
 // A line whose expansion fails is kept as far as it was replaced, and
 // " parsing line N failed" is logged (forced, time-stamped).
-// Reads Common.TrimSpaces from settings. "%description%" is the photo's
+// Reads Common.TrimSpaces and the clock correction and zone of Format from
+// settings (without a photo's path there is no file's time). "%description%" is the photo's
 // description without the "(stamped)" marks of earlier runs.
 void ExpandStampLines(QStringList& lines, const QString& dateTimeFormat, const TCustomExifData& exifData,
                       int characterCase, bool dropBlankLines, const TSettingsValue& settings, ILogSink& log,
@@ -61,6 +74,12 @@ struct TStampValueOptions {
   // stand in; orientation 0: the EXIF data's own).
   QSize PictureSize;
   int Orientation = 0;
+  // The dates: the file's modification time for a photo without a date of its
+  // own (Format.FileTime), the camera's clock correction in seconds
+  // (Format.ClockOffset, not applied to the file's time) and the zone shown.
+  bool FileTime = false;
+  int ClockOffset = 0;
+  TStampTimeZone TimeZone;
 };
 
 // The separators a run formats with: those in force (the last run's, or the

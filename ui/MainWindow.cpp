@@ -513,9 +513,18 @@ void TMainWindow::ComboBoxTagChange(int index) {
   if (index < 0 || index >= StampTagMenu().size()) return;
   SetTagHint(index);
   QTextCursor cursor = Memo->textCursor();
+  const QString inserts = StampTagMenu().at(index).Inserts;
+  // A part in brackets goes round the text chosen, when there is one on one line.
+  const QString chosen = cursor.selectedText();
+  if (inserts.startsWith('[') && !chosen.isEmpty() && !chosen.contains(QChar::ParagraphSeparator)) {
+    cursor.insertText('[' + chosen + ']');
+    Memo->setTextCursor(cursor);
+    Memo->setFocus();
+    return;
+  }
   const int end = cursor.selectionEnd();
   cursor.setPosition(end);
-  cursor.insertText(StampTagMenu().at(index).Inserts);
+  cursor.insertText(inserts);
   Memo->setTextCursor(cursor);
   Memo->setFocus();
 }

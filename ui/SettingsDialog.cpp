@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +48,19 @@ QComboBox* MakeList(const QString& name, const QString& hint, const QStringList&
   combo->setToolTip(hint);
   combo->addItems(items);
   return combo;
+}
+
+// The zones the list offers besides "as recorded" and "the photo's own": the
+// whole and half hours and the three quarter-hour offsets in use, west to east.
+QStringList FixedZones() {
+  QStringList zones;
+  for (int quarter = -12 * 4; quarter <= 14 * 4; ++quarter) {
+    const int minutes = std::abs(quarter) % 4 * 15;
+    const bool used =
+        minutes == 0 || minutes == 30 || quarter == 5 * 4 + 3 || quarter == 8 * 4 + 3 || quarter == 12 * 4 + 3;
+    if (used) zones << UTCOffsetText(quarter * 15 * 60);
+  }
+  return zones;
 }
 
 // A frame with a caption around a row of controls.
@@ -149,6 +163,8 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   FDateSeparator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   FTimeSeparator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
+  QWidget* dates = MakeDateControls();
+
   auto check = [](const QString& name, const QString& text, const QString& hint = QString()) {
     auto* box = new QCheckBox(text);
     box->setObjectName(name);
@@ -227,6 +243,7 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   formats->addWidget(Frame(tr(" Date "), {FDate, FDateSeparator}), 3);
   formats->addWidget(Frame(tr(" Time "), {FTime, FTimeSeparator}), 2);
   layout->addLayout(formats);
+  layout->addWidget(dates);
   auto* workers = new QHBoxLayout;
   workers->addWidget(workersLabel);
   workers->addWidget(FWorkers);
@@ -254,6 +271,50 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   setFixedSize(QSize(350, 410).expandedTo(sizeHint()));
 }
 
+QWidget* TSettingsDialog::MakeDateControls() {
+  FClockOffset = new QLineEdit;
+  FClockOffset->setObjectName("EditClockOffset");
+  FClockOffset->setPlaceholderText(tr("+1h, -1d 2h 30m"));
+  FClockOffset->setToolTip(
+      tr("Corrects the camera's clock in what is stamped: days (d), hours (h), minutes (m) and seconds (s), "
+         "with + or -; 0 for none. The photo's own dates are never changed."));
+  auto* clockLabel = new QLabel(tr("Clock correction:"));
+  clockLabel->setBuddy(FClockOffset);
+  FTimeZone = MakeList("ComboBoxTimeZone",
+                       tr("The zone the stamped dates are shown in. A date is moved only when the zone it was "
+                          "recorded in is known."));
+  FTimeZone->addItem(tr("As recorded"), QStringLiteral("none"));
+  FTimeZone->addItem(tr("The photo's own zone"), QStringLiteral("photo"));
+  for (const QString& zone : FixedZones()) FTimeZone->addItem(tr("UTC%1").arg(zone), zone);
+  FTimeZone->setMaxVisibleItems(12);
+  auto* zoneLabel = new QLabel(tr("Zone:"));
+  zoneLabel->setBuddy(FTimeZone);
+  FFileTime = new QCheckBox(tr("Date photos without a date by their file's time"));
+  FFileTime->setObjectName("CheckBoxFileTime");
+  FFileTime->setToolTip(tr("The file's modification time is often when the photo was copied, not when it was taken"));
+
+  auto* frame = new QGroupBox(tr(" Clock and zone of the stamped dates "));
+  frame->setObjectName("GroupBoxDates");
+  auto* rows = new QVBoxLayout(frame);
+  auto* row = new QHBoxLayout;
+  row->addWidget(clockLabel);
+  row->addWidget(FClockOffset, 1);
+  row->addWidget(zoneLabel);
+  row->addWidget(FTimeZone, 1);
+  rows->addLayout(row);
+  rows->addWidget(FFileTime);
+  return frame;
+}
+
+// A stored zone the list lacks (only a hand-edited store gives one) is added, so that it is kept.
+void TSettingsDialog::LoadDates(const TFormat& format) {
+  FFileTime->setChecked(format.FileTime);
+  FClockOffset->setText(ClockOffsetText(format.ClockOffset));
+  const QString zone = format.TimeZone.Text();
+  if (FTimeZone->findData(zone) < 0) FTimeZone->addItem(tr("UTC%1").arg(zone), zone);
+  FTimeZone->setCurrentIndex(FTimeZone->findData(zone));
+}
+
 void TSettingsDialog::Load() {
   const TOutput output = FSettings.Output;
   const TFormat format = FSettings.Format;
@@ -275,6 +336,7 @@ void TSettingsDialog::Load() {
   SelectText(FDateSeparator, format.DateSeparator);
   SelectText(FTime, QString(format.Time).replace("$", format.TimeSeparator, Qt::CaseInsensitive));
   SelectText(FTimeSeparator, format.TimeSeparator);
+  LoadDates(format);
 
   const TCommon common = FSettings.Common;
   const TLog log = FSettings.Log;
@@ -350,11 +412,14 @@ void TSettingsDialog::Save() {
   output.OutputFormat = FOutputJPEG->isChecked() ? TOutputFormat::JPEG() : TOutputFormat();
   output.Workers = FWorkers->value();
 
-  TFormat format;
+  TFormat format = FSettings.Format;
   format.Date = FDate->currentText();  // no selection: empty, and that is stored
   format.DateSeparator = FDateSeparator->currentText();
   format.Time = FTime->currentText();
   format.TimeSeparator = FTimeSeparator->currentText();
+  format.FileTime = FFileTime->isChecked();
+  format.ClockOffset = ParseClockOffset(FClockOffset->text()).value_or(format.ClockOffset);
+  format.TimeZone = TStampTimeZone(FTimeZone->currentData().toString());
 
   TCommon common = FSettings.Common;  // keeps EXIFWarning
   common.ScanSubfolders = FRecursive->isChecked();
@@ -380,6 +445,15 @@ void TSettingsDialog::Save() {
 }
 
 void TSettingsDialog::ButtonOKClick() {
+  // A correction that is none is said at the field, not dropped.
+  if (!ParseClockOffset(FClockOffset->text())) {
+    FClockOffset->setFocus();
+    FClockOffset->selectAll();
+    QToolTip::showText(FClockOffset->mapToGlobal(QPoint(0, FClockOffset->height())),
+                       tr("Type a correction such as +1h, -1d 2h 30m or -0:30 (at most 9999 days), or 0 for none."),
+                       FClockOffset);
+    return;
+  }
   Save();
   accept();
 }

@@ -1,7 +1,7 @@
 // SettingsDialog: the settings dialog (TSettingsDialog). It edits the output quality, the date and
-// time formats, the photos worked on at once and the processing and log switches; OK copies the controls into
-// the settings and saves them to the store, Cancel only closes. The controls are
-// filled once, when the dialog is made, and keep what the user left in them.
+// time formats, the date choices (the file's time, clock correction, zone), the photos worked on at once and the
+// processing and log switches; OK copies the controls into the settings and saves them to the store, Cancel only
+// closes. The controls are filled once, when the dialog is made, and keep what the user left in them.
 //
 // Also holds the track-bar helper shared with the size dialog.
 #pragma once
@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -69,6 +70,8 @@ class TSettingsDialog : public QDialog {
   void ButtonOKClick();
   void ButtonFoldersClick();
   void EnableQuality();
+  void LoadDates(const TFormat& format);
+  QWidget* MakeDateControls();
 
   TSettings& FSettings;
   TFoldersDialog* FFolders;
@@ -82,6 +85,11 @@ class TSettingsDialog : public QDialog {
   QComboBox* FDateSeparator;
   QComboBox* FTime;
   QComboBox* FTimeSeparator;
+  // The dates: the file's time for a photo without one, the clock correction
+  // as typed, and the zone shown (each item's data is its stored text).
+  QCheckBox* FFileTime;
+  QLineEdit* FClockOffset;
+  QComboBox* FTimeZone;
   QCheckBox* FRecursive;
   QCheckBox* FOverwrite;
   QCheckBox* FSkipExisting;

@@ -438,3 +438,68 @@ TEST_F(CliTagsTest, PicturesThatCannotBeStampedSayWhy) {
 }
 
 }  // namespace
+
+// A template as a stamp would draw it, with the stored clock correction and zone.
+TEST_F(CliTagsTest, TemplatesShowTheirMarksAndTheStoredDateChoices) {
+  QFile f(settingsFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Format]\nClockOffset = 28800\nTimeZone = \"+09:00\"\n");
+  f.close();
+  const QString photo = Sample("cameras/Canon_40D.jpg");
+  const TRun r = RunTags({"--settings", settingsFile, "--template", "%date% %time%", "--template",
+                          "%model%[ at %gps%] %gps|somewhere%", "--template", "%!gps%", photo});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n');
+  // 15:56:01 and eight hours; the photo names no zone, so none is changed.
+  EXPECT_TRUE(lines.contains("%date% %time%\t2008/05/30 23:56:01")) << r.out.toStdString();
+  EXPECT_TRUE(lines.contains("%date%\t2008/05/30")) << r.out.toStdString();
+  EXPECT_TRUE(lines.contains("%model%[ at %gps%] %gps|somewhere%\tCanon EOS 40D somewhere")) << r.out.toStdString();
+  EXPECT_TRUE(lines.contains("%!gps%\t")) << r.out.toStdString();  // would be skipped with missing data
+  const TRun help = RunTags({"--help"});
+  EXPECT_TRUE(help.out.contains("%tag|text%")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("[ ISO %iso%]"));
+  EXPECT_TRUE(help.out.contains("%!tag%"));
+}
+
+// Every sample photo's date against exiftool's reading of the same tags, taken
+// in the order the date tags take them; a zeroed date is none.
+TEST_F(CliTagsTest, DatesAgreeWithExiftoolInTheirOrder) {
+  const QString exiftool = QStandardPaths::findExecutable("exiftool");
+  if (exiftool.isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+  QStringList photos;
+  for (QDirIterator it(Sample(""), {"*.jpg", "*.jpeg", "*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    photos << it.next();
+  photos.sort();
+  ASSERT_FALSE(photos.isEmpty());
+  const TRun ours = RunTags(QStringList{"--settings", settingsFile} + photos);
+  const QMap<QString, TTagValues> values = Parse(ours.out);
+
+  QProcess et;
+  et.start(exiftool, QStringList{"-j", "-q", "-q", "-G1", "-DateTimeOriginal", "-CreateDate", "-DateCreated"} + photos);
+  ASSERT_TRUE(et.waitForFinished(120000));
+  const QRegularExpression date("^(\\d{4})[:-](\\d\\d)[:-](\\d\\d)(?:[ T](\\d\\d):(\\d\\d)(?::(\\d\\d))?)?");
+  int dated = 0, fromXMP = 0;
+  for (const QJsonValue& entry : QJsonDocument::fromJson(et.readAllStandardOutput()).array()) {
+    const QJsonObject e = entry.toObject();
+    const QString photo = e["SourceFile"].toString();
+    if (!values.contains(photo)) continue;  // one we cannot read
+    SCOPED_TRACE(photo.toStdString());
+    QString expected;
+    for (const char* tag :
+         {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "XMP-photoshop:DateCreated", "XMP-xmp:CreateDate"}) {
+      const QRegularExpressionMatch m = date.match(e[tag].toString());
+      if (!m.hasMatch() || m.captured(1) == "0000") continue;
+      expected = m.captured(1) + "/" + m.captured(2) + "/" + m.captured(3);
+      if (m.capturedStart(4) >= 0)
+        expected += " " + m.captured(4) + ":" + m.captured(5) + ":" + (m.captured(6).isEmpty() ? "00" : m.captured(6));
+      fromXMP += QString(tag).startsWith("XMP");
+      break;
+    }
+    const TTagValues& v = values[photo];
+    EXPECT_EQ((v["%date%"] + " " + v["%time%"]).trimmed(), expected);
+    dated += !expected.isEmpty();
+  }
+  EXPECT_GT(dated, 0);
+  EXPECT_GT(fromXMP, 0);  // the samples hold photos dated only in XMP
+}

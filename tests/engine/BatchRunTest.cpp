@@ -125,8 +125,8 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
   Put("e.jpg", WithDescription("cameras/Nikon_D70.jpg", "Party (stamped)"));
   Put("f.jpg", UndecodablePicture(ReadFile(Sample("cameras/Canon_40D.jpg"))));
   PutSample("g.jpeg", "cameras/Pentax_K10D.jpg");
-  Job.StampText = QStringList{"%date%"};  // nothing left for a photo without EXIF
-  Window.TickStep = 1250;                 // start at 1250, end at 2500: 1.25 s
+  Job.StampText = QStringList{"%model%"};  // nothing left for a photo without EXIF
+  Window.TickStep = 1250;                  // start at 1250, end at 2500: 1.25 s
 
   const TBatchResult r = Run();
 
@@ -215,7 +215,7 @@ TEST_F(BatchRun, CopyRuleAndFailuresOnly) {
   // (here: missing data) into a failure.
   QFile::remove(Src() + "b.jpg");
   PutSample("d.jpg", "xmp/no_exif.jpg");
-  Job.StampText = QStringList{"%date%"};
+  Job.StampText = QStringList{"%model%"};
   Settings.Common.CopySkipped = true;
   ASSERT_TRUE(WriteFile(Dst() + "Unstamped", "a file where the folder should be"));
   Log.Calls.clear();
@@ -477,10 +477,10 @@ TEST(RunSummary, SaysWhatBecameOfEveryVisitedPhoto) {
 
 TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {
   PutSample("a.jpg", "cameras/Canon_40D.jpg");
-  PutSample("b.jpg", "xmp/no_exif.jpg");  // missing data with "%date%"
+  PutSample("b.jpg", "xmp/no_exif.jpg");  // missing data with "%model%"
   Put("c.jpg", "junk");
   Put("d.jpg", WithDescription("cameras/Canon_40D.jpg", "(stamped)"));
-  Job.StampText = QStringList{"%date%"};  // nothing left for a photo without EXIF
+  Job.StampText = QStringList{"%model%"};  // nothing left for a photo without EXIF
   const TBatchResult r = Run();
   EXPECT_EQ(r.Outcome, boCompleted);
   EXPECT_EQ(r.VisitedCount, 4);

@@ -12,7 +12,7 @@ class RunEvents : public TBatchRunTest {
  protected:
   void SetUp() override {
     TBatchRunTest::SetUp();
-    Job.StampText = QStringList{"%date%"};  // nothing left for a photo without EXIF
+    Job.StampText = QStringList{"%model%"};  // nothing left for a photo without EXIF
     QDir().mkpath(Src());
   }
   void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(WriteFile(rel, bytes)); }

@@ -76,6 +76,9 @@ const TExpected AllValues[] = {
     {"Format", "DateSeparator", true},
     {"Format", "Time", true},
     {"Format", "TimeSeparator", true},
+    {"Format", "FileTime", false},
+    {"Format", "ClockOffset", false},
+    {"Format", "TimeZone", true},
     {"Common", "EXIFWarning", false},
     {"Common", "ScanSubfolders", false},
     {"Common", "OverwriteExisting", false},
@@ -309,6 +312,42 @@ TEST_F(SettingsStoreTest, OutputFormatIsTheSourcesUnlessTheStoreSaysJPEG) {
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output.OutputFormat, s.Output.OutputFormat);
+  }
+}
+
+// The date choices are new: every store without them stamps dates as before.
+TEST_F(SettingsStoreTest, DateChoicesRoundTripAndOlderStoresStampDatesAsBefore) {
+  const struct {
+    const char* Store;  // null: no store file yet
+    bool FileTime;
+    int ClockOffset;
+    const char* TimeZone;
+  } cases[] = {
+      {nullptr, false, 0, "none"},
+      {"[Format]\nDate = \"YYYY$MM$DD\"\n", false, 0, "none"},
+      {"[Format]\nFileTime = 1\nClockOffset = -3600\nTimeZone = \"photo\"\n", true, -3600, "photo"},
+      {"[Format]\nClockOffset = 90061\nTimeZone = \"+09:30\"\n", false, 90061, "+09:30"},
+      {"[Format]\nClockOffset = 2000000000\nTimeZone = \"Mars\"\n", false, kMaxClockOffset, "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Format.FileTime, c.FileTime);
+    EXPECT_EQ(s.Format.ClockOffset, c.ClockOffset);
+    EXPECT_EQ(s.Format.TimeZone.Text(), c.TimeZone);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredText("Format", "TimeZone"), c.TimeZone);
+    EXPECT_EQ(StoredNumber("Format", "ClockOffset"), c.ClockOffset);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Format.FileTime, s.Format.FileTime);
+    EXPECT_EQ(back.Format.ClockOffset, s.Format.ClockOffset);
+    EXPECT_EQ(back.Format.TimeZone, s.Format.TimeZone);
   }
 }
 

@@ -96,22 +96,22 @@ TEST(ExpandStampLines, Cases) {
        false},
       {"an earlier run's mark is not drawn",
        [](TExifData& e) { Description(e, "Holiday (stamped)"); },
-       {"[%description%]"},
+       {"[[%description%]]"},
        {"[Holiday]"}},
       {"nor several, with or without blank",
        [](TExifData& e) { Description(e, "Holiday(stamped) (stamped) "); },
-       {"[%description%]"},
+       {"[[%description%]]"},
        {"[Holiday]"}},
       {"a mark alone leaves nothing to draw", [](TExifData& e) { Description(e, "(stamped)"); }, {"%description%"}, {}},
       {"no description draws nothing", [](TExifData& e) { Model(e, "EOS"); }, {"%description%"}, {}},
       {"untrimmed description keeps its blanks",
        [](TExifData& e) { Description(e, " Holiday "); },
-       {"[%description%]"},
+       {"[[%description%]]"},
        {"[ Holiday ]"},
        0,
        false},
-      {"trimmed", [](TExifData& e) { Model(e, "  EOS  "); }, {"[%model%]"}, {"[EOS]"}},
-      {"untrimmed", [](TExifData& e) { Model(e, "  EOS  "); }, {"[%model%]"}, {"[  EOS  ]"}, 0, false},
+      {"trimmed", [](TExifData& e) { Model(e, "  EOS  "); }, {"[[%model%]]"}, {"[EOS]"}},
+      {"untrimmed", [](TExifData& e) { Model(e, "  EOS  "); }, {"[[%model%]]"}, {"[  EOS  ]"}, 0, false},
       {"tags ignore letter case", Date, {"%Date%|%DATE%|%dates%"}, {"2016.03.02|2016.03.02|%dates%"}},
       {"capitalised across lines",
        Date,
@@ -129,7 +129,7 @@ TEST(ExpandStampLines, Cases) {
        true,
        true,
        "DD MMM YYYY HH:MM"},
-      {"a format without blank is all time", Date, {"[%date%] %time%"}, {"[] 10:05"}, 0, true, true, "HH:MM"},
+      {"a format without blank is all time", Date, {"[[%date%]] %time%"}, {"[] 10:05"}, 0, true, true, "HH:MM"},
       {"a value holding a later tag has it replaced, an earlier one not",
        [](TExifData& e) {
          Date(e);
@@ -275,7 +275,7 @@ TEST(ExpandStampLines, FileRunLensAndPositionTags) {
   } cases[] = {
       {"file name without folder and extension", Date, "%filename%", photo, 1, {"IMG_0001"}},
       {"only the last extension goes", Date, "%FileName%", "/p/holiday.2016.jpeg", 1, {"holiday.2016"}},
-      {"the folder's name", Date, "[%folder%]", photo, 1, {"[Trip 2016]"}},
+      {"the folder's name", Date, "[[%folder%]]", photo, 1, {"[Trip 2016]"}},
       {"no path: both missing, the line dropped", Date, "%filename%%folder%", "", 1, {}},
       {"file tags need no EXIF", nullptr, "%filename% #%counter%", photo, 7, {"IMG_0001 #7"}},
       {"the counter as it is", Date, "%counter%", photo, 12, {"12"}},
@@ -539,17 +539,21 @@ TEST(ApplyCharacterCase, WordStarts) {
 namespace {
 
 // The window's menu reads the template's own table: every tag is offered once
-// on its own, after the date and time together, each with a caption and a hint.
+// on its own, after the date and time together, each with a caption and a
+// hint, and then the marks of the template.
 TEST(StampTagMenu, OffersEveryTagOnce) {
   const QList<TStampTagMenuItem>& menu = StampTagMenu();
   ASSERT_FALSE(menu.isEmpty());
   EXPECT_EQ(menu.first().Inserts, "%date% %time%");
+  const QStringList marks{"%lens|unknown lens%", "[ ISO %iso%]", "%!date%"};
   QStringList offered;
   for (const TStampTagMenuItem& item : menu) {
     EXPECT_FALSE(item.Caption.isEmpty()) << item.Inserts.toStdString();
     EXPECT_TRUE(item.Hint.endsWith('.')) << item.Inserts.toStdString();
-    if (&item != &menu.first()) offered << item.Inserts;
+    if (&item != &menu.first() && !marks.contains(item.Inserts)) offered << item.Inserts;
   }
+  ASSERT_GE(menu.size(), marks.size());
+  for (qsizetype i = 0; i < marks.size(); ++i) EXPECT_EQ(menu[menu.size() - marks.size() + i].Inserts, marks[i]);
   EXPECT_EQ(offered.size(), StampTagNames().size());
   for (const QString& tag : StampTagNames()) EXPECT_EQ(offered.count(tag), 1) << tag.toStdString();
 }

@@ -35,6 +35,7 @@
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampRender.h"
+#include "stamp/StampTemplate.h"
 #include "tests/support/BatchRun.h"
 #include "tests/support/WidgetApplication.h"
 #include "ui/LogWindow.h"
@@ -165,6 +166,26 @@ TEST_F(MainWindowTest, TagGoesAfterTheSelectionAndTheCaretFollowsIt) {
   w->ComboBoxTagChange(17);
   EXPECT_EQ(w->Memo->toPlainText(), "Trip%model% home");
   EXPECT_EQ(w->Memo->textCursor().position(), 11);
+}
+
+// The part left out when empty goes round the text chosen, or in as an example.
+TEST_F(MainWindowTest, APartInBracketsGoesRoundTheSelection) {
+  auto w = MakeWindow();
+  const int group = int(StampTagMenu().size()) - 2;
+  ASSERT_EQ(StampTagMenu().at(group).Inserts, "[ ISO %iso%]");
+  w->SetStampText("f/%fstop% ISO %iso%");
+  QTextCursor c = w->Memo->textCursor();
+  c.setPosition(9);
+  c.setPosition(19, QTextCursor::KeepAnchor);
+  w->Memo->setTextCursor(c);
+  w->ComboBoxTagChange(group);
+  EXPECT_EQ(w->Memo->toPlainText(), "f/%fstop%[ ISO %iso%]");
+  w->SetStampText("%model%");
+  c = w->Memo->textCursor();
+  c.movePosition(QTextCursor::End);
+  w->Memo->setTextCursor(c);
+  w->ComboBoxTagChange(group);
+  EXPECT_EQ(w->Memo->toPlainText(), "%model%[ ISO %iso%]");
 }
 
 TEST_F(MainWindowTest, FolderPicksProposeTheDestination) {

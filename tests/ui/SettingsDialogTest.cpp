@@ -488,3 +488,42 @@ TEST_F(SettingsDialogTest, FoldersButtonOpensTheFoldersDialog) {
   EXPECT_EQ(opened->windowTitle(), "Folders");
   EXPECT_EQ(dialog->windowTitle(), "Settings");
 }
+
+// The date choices: shown as stored, saved as chosen; a correction that is none keeps the dialog open.
+TEST_F(SettingsDialogTest, DateChoicesLoadAndSaveAndABadCorrectionIsSaidAtTheField) {
+  TFormat format = settings.Format;
+  format.FileTime = true;
+  format.ClockOffset = -95400;
+  format.TimeZone = TStampTimeZone("+05:45");
+  settings.Format = format;
+  auto dialog = MakeDialog();
+  auto* clock = Control<QLineEdit>(dialog.get(), "EditClockOffset");
+  auto* zone = Control<QComboBox>(dialog.get(), "ComboBoxTimeZone");
+  EXPECT_TRUE(Control<QCheckBox>(dialog.get(), "CheckBoxFileTime")->isChecked());
+  EXPECT_EQ(clock->text(), "-1d 2h 30m");
+  EXPECT_EQ(zone->currentData().toString(), "+05:45");
+  EXPECT_EQ(zone->itemData(0).toString(), "none");
+  EXPECT_EQ(zone->itemData(1).toString(), "photo");
+
+  dialog->show();
+  clock->setText("an hour");
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(settings.Format.ClockOffset, -95400);
+  EXPECT_FALSE(QFileInfo::exists(file));
+
+  clock->setText("+1h");
+  zone->setCurrentIndex(zone->findData("photo"));
+  Control<QCheckBox>(dialog.get(), "CheckBoxFileTime")->setChecked(false);
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(settings.Format.ClockOffset, 3600);
+  EXPECT_EQ(settings.Format.TimeZone.Kind(), TStampTimeZone::tzPhoto);
+  EXPECT_FALSE(settings.Format.FileTime);
+  TSettings back;
+  back.SetStoreFile(file);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.Format.ClockOffset, 3600);
+  EXPECT_EQ(back.Format.TimeZone, settings.Format.TimeZone);
+  EXPECT_FALSE(back.Format.FileTime);
+}

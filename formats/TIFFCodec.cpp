@@ -147,10 +147,13 @@ void GetBlock(const QImage& raster, const TTIFFLayout& l, const TBlock& b, uchar
   }
 }
 
-void ReadSamples(const TTIFFFile& file, const TTIFFLayout& l, QImage& raster) {
+void ReadSamples(const TTIFFFile& file, const TTIFFLayout& l, QImage& raster, qint64 maxBytes) {
   TIFF* tiff = file.Handle();
   const tmsize_t size = l.Tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
   file.Check(size > 0, "the picture's strips cannot be sized");
+  // A forged tile or strip size: no block of a picture within the limit is
+  // larger than the limit's bytes (a tile may reach past a small picture).
+  file.Check(qint64(size) <= maxBytes + (qint64(1) << 20), "the picture's strips are too large to decode");
   QByteArray buffer(size, Qt::Uninitialized);
   ForEachBlock(tiff, l, [&](uint32_t index, const TBlock& b) {
     const tmsize_t got = l.Tiled ? TIFFReadEncodedTile(tiff, index, buffer.data(), size)
@@ -329,7 +332,7 @@ void TTIFFCodec::DecodeFirstPage(QByteArrayView picture, QImage& raster, TTIFFLa
   raster = QImage(int(layout.Width), int(layout.Height), RasterFormat(layout.Bits == 16, HasAlpha(layout)));
   if (raster.isNull()) throw std::bad_alloc();
   raster.fill(QColor(0, 0, 0, 255));
-  ReadSamples(file, layout, raster);
+  ReadSamples(file, layout, raster, limit * 8);
 }
 
 qint64 TTIFFCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool, bool) const {

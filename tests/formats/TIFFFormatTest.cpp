@@ -614,6 +614,17 @@ TEST_F(TIFFFormat, PixelLimitRefusesAHugeHeader) {
   EXPECT_NO_THROW(codec.Check(container.Bytes()));
 }
 
+// The fuzzer's: a small picture whose strip size is forged to tens of
+// gigabytes is refused before its buffer is allocated.
+TEST_F(TIFFFormat, ForgedStripSizeIsRefusedBeforeItsBuffer) {
+  QFile file(QStringLiteral(CORVALEN_TEST_DATA "/forged-strip-size.tif"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  TTIFFCodec codec;
+  codec.SetPixelLimit(1 << 20);
+  EXPECT_THROW(codec.Check(bytes), ETIFFError);  // not std::bad_alloc
+}
+
 TEST_F(TIFFFormat, RowTellsTIFFByItsFirstBytes) {
   const TPictureFormat& row = PictureFormatNamed(QStringLiteral("a.tif"));
   EXPECT_EQ(row.Name, "TIFF");

@@ -30,6 +30,7 @@ class TAboutDialog;
 class TSizeDialog;
 class TFoldersDialog;
 class TFontDialog;
+class TLogoDialog;
 class TLogWindow;
 class TPreviewWindow;
 class TProgressWindow;
@@ -66,6 +67,7 @@ class TMainWindow : public QMainWindow {
   QPlainTextEdit* Memo;
   QPushButton* ButtonFont;
   QPushButton* ButtonPreview;
+  QPushButton* ButtonLogo;
   QComboBox* ComboBoxTag;
   QComboBox* ComboBoxPos;
   QLineEdit* EditOX;
@@ -84,6 +86,7 @@ class TMainWindow : public QMainWindow {
   TLogWindow* FLogWindow = nullptr;
   TFoldersDialog* FFoldersDialog = nullptr;
   TFontDialog* FFontDialog = nullptr;
+  TLogoDialog* FLogoDialog = nullptr;
   TPreviewWindow* FPreviewWindow = nullptr;
   TAboutDialog* FAboutDialog = nullptr;
   TSizeDialog* FSizeDialog = nullptr;

@@ -83,6 +83,7 @@ std::shared_ptr<const TLogoSource> LoadLogo(const TLogo& logo, QString* error) {
     const QImage picture = DecodePNG(source->Bytes, &why);
     if (picture.isNull()) return fail(why);
     source->Natural = picture.size();
+    source->Picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return source;
   }
   const QSvgRenderer svg(source->Bytes);
@@ -120,13 +121,8 @@ QImage StoredOriented(const QImage& seen, int orientation) {
 }
 
 TLogoDrawer::TLogoDrawer(std::shared_ptr<const TLogoSource> source, int opacity)
-    : FSource(std::move(source)), FOpacity(std::clamp(opacity, 0, 100)) {
-  if (FSource->Svg) {
-    FSvg = std::make_unique<QSvgRenderer>(FSource->Bytes);
-    return;
-  }
-  QString why;
-  FPicture = DecodePNG(FSource->Bytes, &why).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    : FSource(std::move(source)), FPicture(FSource->Picture), FOpacity(std::clamp(opacity, 0, 100)) {
+  if (FSource->Svg) FSvg = std::make_unique<QSvgRenderer>(FSource->Bytes);
 }
 
 TLogoDrawer::~TLogoDrawer() = default;

@@ -34,7 +34,8 @@ struct TLogoSource {
   QString Path;
   QByteArray Bytes;
   bool Svg = false;
-  QSize Natural;  // the picture's size, or the SVG's own size
+  QSize Natural;   // the picture's size, or the SVG's own size
+  QImage Picture;  // a PNG decoded once, premultiplied; workers only read it
 };
 
 // Reads and checks the logo of the settings. Null when none is set (error
@@ -68,7 +69,7 @@ class TLogoDrawer {
  private:
   std::shared_ptr<const TLogoSource> FSource;
   std::unique_ptr<QSvgRenderer> FSvg;
-  QImage FPicture;  // a bitmap logo, decoded once
+  QImage FPicture;  // the source's, shared: each worker reads its own copy
   int FOpacity = 100;
   QImage FDrawn;
 };

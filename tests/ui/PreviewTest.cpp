@@ -266,6 +266,13 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   preview.UpdatePhotoPreview(request);
   preview.FlushUpdate();
   EXPECT_EQ(preview.PhotoOutcome(), poDoesNotFit);
+  // A logo that cannot be drawn says why, as the run refuses it.
+  settings.Logo.File = dir.filePath("no-logo.png");
+  request.Offset = QPoint(10, 10);
+  preview.UpdatePhotoPreview(request);
+  preview.FlushUpdate();
+  EXPECT_TRUE(preview.findChild<QLabel*>("LabelNote")->text().contains("no-logo.png' cannot be used"));
+  settings.Logo.File.clear();
 
   // The text preview takes the window back.
   preview.ShowPreview("%date%", Font());

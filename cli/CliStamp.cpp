@@ -93,6 +93,7 @@ QString UsageText() {
              "  --logo FILE          stamp a logo, a PNG (with its transparency) or SVG picture;\n"
              "                       --logo \"\" stamps none\n"
              "  --logo-size N%       the logo's longer side in per cent of the photo's --logo-side\n"
+             "                       (smaller where that would not fit)\n"
              "  --logo-side SIDE     shorter, longer, width or height of the photo as it is seen\n"
              "  --logo-position PLACE  left or above: beside the text, as one block at the text's\n"
              "                       place; or one of the places above: the logo alone, no text\n"

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/FileSystem.h"
 #include "platform/VisibleText.h"
@@ -99,16 +100,43 @@ TLogoLayout LogoLayoutOf(const TLogo& logo) {
   return llLeftOfText;
 }
 
-QSize LogoSizeFor(const TLogo& logo, QSize natural, QSize viewer) {
+namespace {
+
+// The logo's longer side the layer asks for on a photo seen as viewer.
+int WantedLongerSide(const TLogo& logo, QSize viewer) {
   const int w = viewer.width(), h = viewer.height();
   int side = std::min(w, h);
   if (logo.Side == QLatin1String("Longer")) side = std::max(w, h);
   if (logo.Side == QLatin1String("Width")) side = w;
   if (logo.Side == QLatin1String("Height")) side = h;
-  const double longer = std::round(double(std::clamp(logo.Size, 1, 100)) * side / 100.0);
-  const double scale = longer / std::max(1, std::max(natural.width(), natural.height()));
+  return std::max(1, int(std::lround(double(std::clamp(logo.Size, 1, 100)) * side / 100.0)));
+}
+
+QSize ScaledTo(QSize natural, int longer) {
+  const double scale = double(longer) / std::max(1, std::max(natural.width(), natural.height()));
   return QSize(std::max(1, int(std::lround(natural.width() * scale))),
                std::max(1, int(std::lround(natural.height() * scale))));
+}
+
+// The longer side the logo is drawn at: the one asked for, or where that
+// would not fit the largest below it that does (fits grows false with the
+// size), not below kMinLogoSide; 0 when none fits.
+int FittingLongerSide(int wanted, const std::function<bool(int)>& fits) {
+  if (fits(wanted)) return wanted;
+  const int smallest = std::min(wanted, kMinLogoSide);
+  if (smallest >= wanted || !fits(smallest)) return 0;
+  int fitting = smallest, failing = wanted;
+  while (failing - fitting > 1) {
+    const int mid = fitting + (failing - fitting) / 2;
+    (fits(mid) ? fitting : failing) = mid;
+  }
+  return fitting;
+}
+
+}  // namespace
+
+QSize LogoSizeFor(const TLogo& logo, QSize natural, QSize viewer) {
+  return ScaledTo(natural, WantedLongerSide(logo, viewer));
 }
 
 QRect ViewerRectOfStoredRect(int orientation, const QRect& storedRect, QSize stored) {
@@ -204,16 +232,21 @@ TLayerPlan TLogoStampLayer::PlanAlone(const TPictureFacts& photo, const TStampCa
   result.Carry.In = result.Carry.Out = carryIn;
   const int o = NormalizeOrientation(photo.Orientation);
   const QSize viewer = o >= 5 ? photo.Size.transposed() : photo.Size;
-  const QSize size = LogoSizeFor(FLogo, FDrawer.Natural(), viewer);
   const int place = FLogo.Position.Corner() == scKeep ? scTopLeft : FLogo.Position.Corner();
   const QPoint offset(std::clamp(FLogo.Offset.x(), -kMaxStampOffset, kMaxStampOffset),
                       std::clamp(FLogo.Offset.y(), -kMaxStampOffset, kMaxStampOffset));
-  const QRect seen = ViewerStampRect(place, viewer, offset, size);
+  const QRect bounds(QPoint(0, 0), viewer);
+  auto seenAt = [&](int longer) { return ViewerStampRect(place, viewer, offset, ScaledTo(FDrawer.Natural(), longer)); };
+  const int wanted = WantedLongerSide(FLogo, viewer);
+  const int longer = FittingLongerSide(wanted, [&](int side) { return bounds.contains(seenAt(side)); });
+  const int drawnAt = longer > 0 ? longer : wanted;  // what did not fit is measured as asked
+  const QSize size = ScaledTo(FDrawer.Natural(), drawnAt);
+  const QRect seen = seenAt(drawnAt);
   TStampPlan& plan = result.Plan;
   plan.Layout.Block = size;
   plan.Layout.StampSize = size;
   plan.Layout.Dest = StoredRectOfViewerRect(o, seen, photo.Size);
-  plan.Layout.Drawn = QRect(QPoint(0, 0), viewer).contains(seen);
+  plan.Layout.Drawn = longer > 0;
   result.Answer = plan.Layout.Drawn ? laPlanned : laDoesNotFit;
   if (!plan.Layout.Drawn || !draw) return result;
   plan.Stamp = StoredOriented(FDrawer.At(size), o);
@@ -223,38 +256,58 @@ TLayerPlan TLogoStampLayer::PlanAlone(const TPictureFacts& photo, const TStampCa
   return result;
 }
 
-// The logo and the text's block as one block where the text was put: it
-// keeps to the edges the text keeps to.
+namespace {
+
+// The logo and the text as one block, seen: where each goes.
+struct TBesideLayout {
+  QRect Block, Logo, Text;
+};
+
+// The block keeps to the edges the text keeps to; the text is centred beside
+// the logo, or under it aligned as the place aligns.
+TBesideLayout LayBeside(const QRect& text, QSize logo, int gap, bool left, TStampAlign across, TStampAlign down) {
+  const QSize block = left ? QSize(logo.width() + gap + text.width(), std::max(logo.height(), text.height()))
+                           : QSize(std::max(logo.width(), text.width()), logo.height() + gap + text.height());
+  TBesideLayout l;
+  l.Block = QRect(text.x() + StartWithin(across, text.width(), block.width()),
+                  text.y() + StartWithin(down, text.height(), block.height()), block.width(), block.height());
+  if (left) {
+    l.Logo = QRect(QPoint(0, StartWithin(saCenter, block.height(), logo.height())), logo);
+    l.Text = QRect(QPoint(logo.width() + gap, StartWithin(saCenter, block.height(), text.height())), text.size());
+  } else {
+    l.Logo = QRect(QPoint(StartWithin(across, block.width(), logo.width()), 0), logo);
+    l.Text = QRect(QPoint(StartWithin(across, block.width(), text.width()), logo.height() + gap), text.size());
+  }
+  l.Logo.translate(l.Block.topLeft());
+  l.Text.translate(l.Block.topLeft());
+  return l;
+}
+
+}  // namespace
+
+// The logo and the text's block as one block where the text was put.
 void TLogoStampLayer::AddLogo(TLayerPlan& result, const TPictureFacts& photo, bool draw) {
   const int o = NormalizeOrientation(photo.Orientation);
   const QSize viewer = o >= 5 ? photo.Size.transposed() : photo.Size;
   TStampPlan& plan = result.Plan;
   const QRect text = ViewerRectOfStoredRect(o, plan.Layout.Dest, photo.Size);
-  const QSize logo = LogoSizeFor(FLogo, FDrawer.Natural(), viewer);
   const int gap = std::max(1, plan.Layout.LineHeight / 3);
   const bool left = LogoLayoutOf(FLogo) == llLeftOfText;
-  const QSize block = left ? QSize(logo.width() + gap + text.width(), std::max(logo.height(), text.height()))
-                           : QSize(std::max(logo.width(), text.width()), logo.height() + gap + text.height());
   const bool placed = FCorner >= 0 && FCorner < scPlacementCount;
   const TStampAlign across = placed ? HorizontalAlign(FCorner) : saStart;
   const TStampAlign down = placed ? VerticalAlign(FCorner) : saStart;
-  const QRect seen(text.x() + StartWithin(across, text.width(), block.width()),
-                   text.y() + StartWithin(down, text.height(), block.height()), block.width(), block.height());
-  QRect logoSeen, textSeen;
-  if (left) {
-    logoSeen = QRect(QPoint(0, StartWithin(saCenter, block.height(), logo.height())), logo);
-    textSeen = QRect(QPoint(logo.width() + gap, StartWithin(saCenter, block.height(), text.height())), text.size());
-  } else {
-    logoSeen = QRect(QPoint(StartWithin(across, block.width(), logo.width()), 0), logo);
-    textSeen = QRect(QPoint(StartWithin(across, block.width(), text.width()), logo.height() + gap), text.size());
-  }
-  logoSeen.translate(seen.topLeft());
-  textSeen.translate(seen.topLeft());
-  const QRect dest = StoredRectOfViewerRect(o, seen, photo.Size);
-  plan.Layout.Block = block;
-  plan.Layout.StampSize = block;
+  auto layAt = [&](int longer) {
+    return LayBeside(text, ScaledTo(FDrawer.Natural(), longer), gap, left, across, down);
+  };
+  const QRect bounds(QPoint(0, 0), viewer);
+  const int wanted = WantedLongerSide(FLogo, viewer);
+  const int longer = FittingLongerSide(wanted, [&](int side) { return bounds.contains(layAt(side).Block); });
+  const TBesideLayout l = layAt(longer > 0 ? longer : wanted);
+  const QRect dest = StoredRectOfViewerRect(o, l.Block, photo.Size);
+  plan.Layout.Block = l.Block.size();
+  plan.Layout.StampSize = l.Block.size();
   plan.Layout.Dest = dest;
-  plan.Layout.Drawn = QRect(QPoint(0, 0), viewer).contains(seen);
+  plan.Layout.Drawn = longer > 0;
   if (!plan.Layout.Drawn) {
     result.Answer = laDoesNotFit;
     plan.Stamp = QImage();
@@ -264,9 +317,9 @@ void TLogoStampLayer::AddLogo(TLayerPlan& result, const TPictureFacts& photo, bo
   if (!draw) return;
   QImage whole(dest.size(), QImage::Format_ARGB32);
   whole.fill(0);
-  LayOver(whole, BlendedForm(plan), StoredRectOfViewerRect(o, textSeen, photo.Size).topLeft() - dest.topLeft());
-  LayOver(whole, StoredOriented(FDrawer.At(logo), o),
-          StoredRectOfViewerRect(o, logoSeen, photo.Size).topLeft() - dest.topLeft());
+  LayOver(whole, BlendedForm(plan), StoredRectOfViewerRect(o, l.Text, photo.Size).topLeft() - dest.topLeft());
+  LayOver(whole, StoredOriented(FDrawer.At(l.Logo.size()), o),
+          StoredRectOfViewerRect(o, l.Logo, photo.Size).topLeft() - dest.topLeft());
   plan.Stamp = whole;  // premultiplied values, as the blend takes them
   plan.Dest = dest;
   plan.PerPixelAlpha = true;

@@ -28,6 +28,9 @@ class QSvgRenderer;
 // file never takes unbounded memory.
 constexpr qint64 kMaxLogoFileBytes = 64 * 1024 * 1024;
 constexpr int kMaxLogoSide = 16384;
+// A logo that would not fit comes down to the largest size that does, as an
+// automatic text size does, but not below this longer side in pixels.
+constexpr int kMinLogoSide = 8;
 
 // A logo file as read: its bytes and the size it is drawn from.
 struct TLogoSource {
@@ -45,8 +48,9 @@ std::shared_ptr<const TLogoSource> LoadLogo(const TLogo& logo, QString* error);
 enum TLogoLayout { llLeftOfText, llAboveText, llAlone };
 TLogoLayout LogoLayoutOf(const TLogo& logo);
 
-// The logo's size on a photo seen as viewer: its longer side the share of the
-// chosen side of the photo, its shape kept; never below one pixel.
+// The logo's size asked for on a photo seen as viewer: its longer side the
+// share of the chosen side of the photo, its shape kept; never below one
+// pixel. (Where the logo would not fit, it is drawn smaller: kMinLogoSide.)
 QSize LogoSizeFor(const TLogo& logo, QSize natural, QSize viewer);
 
 // A stored rectangle of a photo of that stored size, as a viewer sees it: the

@@ -157,6 +157,33 @@ TEST_F(LogoLayerTest, BesideTheTextTheyMakeOneBlockAtTheTextsPlace) {
   }
 }
 
+// A logo that would not fit comes down to the largest size that does, alone
+// or beside the text; none fits below the smallest size.
+TEST_F(LogoLayerTest, ALogoThatWouldNotFitComesDownToTheLargestThatDoes) {
+  Settings.Logo.Size = 100;
+  Settings.Logo.Side = QStringLiteral("Longer");  // 600 x 300 asked for
+  Settings.Logo.Layout = QStringLiteral("Alone");
+  Settings.Logo.Position = scTopLeft;
+  Settings.Logo.Offset = QPoint(10, 30);
+  for (int o : {1, 6}) {
+    SCOPED_TRACE(o);
+    const TPictureFacts facts = Facts(o >= 5 ? QSize(400, 600) : QSize(600, 400), o);
+    const TLayerPlan alone = PlanOf(facts);
+    ASSERT_EQ(alone.Answer, laPlanned);
+    EXPECT_EQ(ViewerRectOfStoredRect(o, alone.Plan.Dest, facts.Size), QRect(10, 30, 590, 295));
+    EXPECT_EQ(PlanOf(facts, false).Plan.Layout.Dest, alone.Plan.Dest);
+  }
+  Settings.Logo.Layout = QStringLiteral("Left");
+  const TPictureFacts facts = Facts(QSize(600, 400), 1);
+  const TLayerPlan beside = PlanOf(facts);
+  ASSERT_EQ(beside.Answer, laPlanned);
+  EXPECT_EQ(beside.Plan.Dest.left(), 0);  // as wide as it can be
+  EXPECT_EQ(beside.Plan.Dest.right(), 600 - 21);
+  Settings.Logo.Layout = QStringLiteral("Alone");
+  Settings.Logo.Offset = QPoint(596, 0);
+  EXPECT_EQ(PlanOf(facts).Answer, laDoesNotFit);
+}
+
 TEST_F(LogoLayerTest, AMissingOrDamagedLogoIsRefusedWithItsReason) {
   const QByteArray png = [&] {
     QFile f(Png);

@@ -89,7 +89,10 @@ std::shared_ptr<const TLogoSource> LoadLogo(const TLogo& logo, QString* error) {
   }
   const QSvgRenderer svg(source->Bytes);
   source->Natural = SvgNatural(svg);
-  if (!svg.isValid() || source->Natural.isEmpty()) return fail(Tr("it is neither a PNG nor an SVG picture"));
+  if (!svg.isValid() || source->Natural.isEmpty()) {
+    const bool looksSvg = source->Bytes.startsWith("\x1f\x8b") || source->Bytes.left(4096).contains("<svg");
+    return fail(looksSvg ? Tr("it is a damaged SVG picture") : Tr("it is neither a PNG nor an SVG picture"));
+  }
   source->Svg = true;
   return source;
 }

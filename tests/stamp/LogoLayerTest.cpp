@@ -198,7 +198,7 @@ TEST_F(LogoLayerTest, AMissingOrDamagedLogoIsRefusedWithItsReason) {
       {"empty.png", QByteArray(""), "empty"},
       {"text.png", QByteArray("not a picture"), "neither a PNG nor an SVG"},
       {"cut.png", png.left(png.size() / 2), "damaged PNG"},
-      {"bad.svg", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect"), "neither a PNG nor an SVG"},
+      {"bad.svg", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect"), "damaged SVG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

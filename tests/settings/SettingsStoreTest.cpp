@@ -638,7 +638,8 @@ TEST_F(SettingsStoreTest, StoreIsNeverWrittenThroughALink) {
 // The logo's values are read as stored, held to their ranges, and those the
 // store lacks take their defaults.
 TEST_F(SettingsStoreTest, LogoValuesAreReadAndHeldToTheirRanges) {
-  WriteStore("[Logo]\nFile = \"/logos/mark.svg\"\nSize = 0\nOpacity = 300\nLayout = \"Alone\"\nPosition = \"Center\"\n");
+  WriteStore(
+      "[Logo]\nFile = \"/logos/mark.svg\"\nSize = 0\nOpacity = 300\nLayout = \"Alone\"\nPosition = \"Center\"\n");
   TSettings s;
   s.SetStoreFile(file);
   ASSERT_TRUE(s.Load());

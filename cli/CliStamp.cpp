@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -103,6 +104,15 @@ QString UsageText() {
              "  --file-time          a photo without a date of its own is stamped with its file's\n"
              "                       modification time (often when it was copied, not taken)\n"
              "  --no-file-time       a photo without a date of its own has no date\n"
+             "  --logo FILE          stamp a logo, a PNG (with its transparency) or SVG picture;\n"
+             "                       --logo \"\" stamps none\n"
+             "  --logo-size N%       the logo's longer side in per cent of the photo's --logo-side\n"
+             "                       (smaller where that would not fit)\n"
+             "  --logo-side SIDE     shorter, longer, width or height of the photo as it is seen\n"
+             "  --logo-position PLACE  left or above: beside the text, as one block at the text's\n"
+             "                       place; or one of the places above: the logo alone, no text\n"
+             "  --logo-offset X,Y    the logo alone: distance from the edges in pixels\n"
+             "  --logo-opacity N     opacity of the logo, 0..100 %\n"
              "  --force              stamp photos that are already marked as stamped\n"
              "  --overwrite          replace existing stamped files instead of choosing a free name\n"
              "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
@@ -226,6 +236,57 @@ void ApplyDateOptions(const QCommandLineParser& p, TSettingsValue& s) {
   s.Format = f;
 }
 
+// The place named, or scKeep.
+TStampCorner CornerNamed(const QString& name) {
+  for (int c = 0; c < StampCornerNames().size(); ++c)
+    if (name.compare(StampCornerNames().at(c), Qt::CaseInsensitive) == 0) return TStampCorner(c);
+  return scKeep;
+}
+
+QPoint ParseOffset(const QString& option, const QString& text) {
+  const QStringList xy = text.split(QChar(','));
+  if (xy.size() != 2) throw EUsage(QStringLiteral("--%1 needs X,Y, not '%2'").arg(option, text));
+  return QPoint(ParseInt(option, xy[0], 0, kMaxStampOffset), ParseInt(option, xy[1], 0, kMaxStampOffset));
+}
+
+// The logo options; the file itself is checked as the run starts.
+void ApplyLogoOptions(const QCommandLineParser& p, TLogo& logo) {
+  if (p.isSet("logo"))
+    logo.File = p.value("logo").isEmpty() ? QString() : QFileInfo(p.value("logo")).absoluteFilePath();
+  if (p.isSet("logo-size")) {
+    QString v = p.value("logo-size").trimmed();
+    if (v.endsWith(QChar('%'))) v.chop(1);
+    logo.Size = ParseInt("logo-size", v, 1, 100);
+  }
+  if (p.isSet("logo-side")) {
+    const QString v = p.value("logo-side").trimmed();
+    static const QStringList sides{"Shorter", "Longer", "Width", "Height"};
+    // The text size's side names (short, long) are taken too.
+    const auto side = std::find_if(sides.begin(), sides.end(), [&](const QString& s) {
+      return v.compare(s, Qt::CaseInsensitive) == 0 ||
+             (v.size() >= 4 && s.startsWith(v, Qt::CaseInsensitive) && s.size() - v.size() == 2);
+    });
+    if (side == sides.end())
+      throw EUsage(QStringLiteral("--logo-side needs shorter, longer, width or height, not '%1'").arg(v));
+    logo.Side = *side;
+  }
+  if (p.isSet("logo-position")) {
+    const QString v = p.value("logo-position").trimmed();
+    if (v.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0) {
+      logo.Layout = QStringLiteral("Left");
+    } else if (v.compare(QLatin1String("above"), Qt::CaseInsensitive) == 0) {
+      logo.Layout = QStringLiteral("Above");
+    } else if (const TStampCorner corner = CornerNamed(v); corner != scKeep) {
+      logo.Layout = QStringLiteral("Alone");
+      logo.Position = corner;
+    } else {
+      throw EUsage(QStringLiteral("--logo-position needs left, above, %1, not '%2'").arg(CornerChoices(), v));
+    }
+  }
+  if (p.isSet("logo-offset")) logo.Offset = ParseOffset("logo-offset", p.value("logo-offset"));
+  if (p.isSet("logo-opacity")) logo.Opacity = ParseInt("logo-opacity", p.value("logo-opacity"), 0, 100);
+}
+
 // Applies the options to the settings and builds the job.
 TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
   const QStringList pos = p.positionalArguments();
@@ -300,6 +361,9 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
     s.SFont = f;
   }
   ApplyDateOptions(p, s);
+  TLogo logo = s.Logo;
+  ApplyLogoOptions(p, logo);
+  s.Logo = logo;
   if (p.isSet("force")) s.Common.ForceStamp = true;
   if (p.isSet("overwrite") && p.isSet("skip-existing"))
     throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
@@ -391,6 +455,12 @@ void AddStampOptions(QCommandLineParser& p) {
       {"time-zone", "", "ZONE"},
       {"file-time", ""},
       {"no-file-time", ""},
+      {"logo", "", "FILE"},
+      {"logo-size", "", "N%"},
+      {"logo-side", "", "SIDE"},
+      {"logo-position", "", "PLACE"},
+      {"logo-offset", "", "X,Y"},
+      {"logo-opacity", "", "N"},
       {"force", ""},
       {"overwrite", ""},
       {"skip-existing", ""},

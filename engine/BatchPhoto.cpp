@@ -225,8 +225,8 @@ QString TRunContext::AlreadyInDestination(const QString& photo, const QString& s
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
     : Run(run),
       FRenderer(std::make_unique<TStampRenderer>()),
-      FLayer(
-          MakeStampLayer(*FRenderer, run.Settings, {run.Job.StampText, run.Job.Corner, run.Offset, run.ValueOptions})),
+      FLayer(MakeStampLayer(*FRenderer, run.Settings,
+                            {run.Job.StampText, run.Job.Corner, run.Offset, run.ValueOptions, run.Logo})),
       FCarry(FLayer->Fresh()) {
   UseFormat(PictureFormats().front());
 }

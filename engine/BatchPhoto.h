@@ -68,6 +68,8 @@ struct TRunContext {
   TMemoryGate* Memory = nullptr;
   // The folders outputs go into; null only in a dry run.
   TOutputFolders* Folders = nullptr;
+  // The logo as the run read it before it started; null: none.
+  std::shared_ptr<const TLogoSource> Logo = nullptr;
 
   bool IsSource(const TFileIdentity& id) const { return SourceFiles.contains(id); }
   // The naming rules of a stamped file in folder (see BatchPhoto.cpp).

@@ -35,6 +35,7 @@
 #include "platform/VisibleText.h"
 #include "settings/LogBase.h"
 #include "settings/SettingsBase.h"
+#include "stamp/LogoLayer.h"
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
@@ -134,6 +135,7 @@ class TBatchRunner {
   QSet<TFileIdentity> FSourceFolders;  // the folders the search entered
   std::unique_ptr<TOutputFolders> FFolders;
   std::unique_ptr<TRunContext> FContext;
+  std::shared_ptr<const TLogoSource> FLogo;  // null: none
   std::unique_ptr<TPhotoWorker> FLocal;
   TStampCarry FCarried;
   std::unique_ptr<std::atomic<bool>[]> FBegun;
@@ -186,6 +188,14 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, RefusalText(rrSourceMissing, Job.Source));
     return false;
   }
+  // Read once for every worker: a logo that cannot be drawn stops the run
+  // before any photo goes out without it.
+  QString why;
+  FLogo = LoadLogo(Settings.Logo, &why);
+  if (!why.isEmpty()) {
+    Message(bmWarning, why);
+    return false;
+  }
   if (!Search()) {
     FResult.Outcome = boStopped;
     return false;
@@ -195,7 +205,8 @@ bool TBatchRunner::Checks() {
     Message(bmInformation, RefusalText(rrNoPhotos));
     return false;
   }
-  if (Job.StampText.join(QString()).isEmpty()) {
+  const bool logoAlone = FLogo && LogoLayoutOf(Settings.Logo) == llAlone;
+  if (Job.StampText.join(QString()).isEmpty() && !logoAlone) {
     Message(bmWarning, RefusalText(rrNoText));
     return false;
   }
@@ -234,7 +245,7 @@ void TBatchRunner::SetUp() {
   if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
   FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings, FResult.Format), Job.Offset,
-                                 FResult.SourceFiles, FMemory.get(), FFolders.get()});
+                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Carry();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());

@@ -189,6 +189,10 @@ TCommon DefaultCommon() {
 
 TLog DefaultLog() { return TLog{true, true, false}; }
 
+TLogo DefaultLogo() {
+  return TLogo{QString(), 10, "Shorter", scTopLeft, QPoint(kDefaultStampOffset, kDefaultStampOffset), 100, "Left"};
+}
+
 void TSettingsValue::SetDefaults() {
   Stamp = DefaultStamp();
   SFont = DefaultSFont();
@@ -196,11 +200,12 @@ void TSettingsValue::SetDefaults() {
   Format = DefaultFormat();
   Common = DefaultCommon();
   Log = DefaultLog();
+  Logo = DefaultLogo();
 }
 
 // ---------------------------------------------------------------------------
 // Persistence. One table lists the stored values in the order Load and Save
-// handle them; keys come in the order Output, Format, Common, Stamp, Font, Log.
+// handle them; keys come in the order Output, Format, Common, Stamp, Font, Log, Logo.
 
 namespace {
 
@@ -265,6 +270,13 @@ TStoredValue ForNewStores(TStoredValue v, QVariant (*newDefault)()) {
         [] { return QVariant(DefaultStamp().Offset.get()); }                                           \
   }
 
+#define STORED_LOGO_OFFSET(name, get, set)                                                           \
+  TStoredValue {                                                                                     \
+    "Logo", #name, vkInteger, [](const TSettingsValue& s) { return QVariant(s.Logo.Offset.get()); }, \
+        [](TSettingsValue& s, const QVariant& v) { s.Logo.Offset.set(v.toInt()); },                  \
+        [] { return QVariant(DefaultLogo().Offset.get()); }                                          \
+  }
+
 const std::vector<TStoredValue>& StoredValues() {
   static const std::vector<TStoredValue> values = {
       // Before Quality: a store whose quality cannot be read still says
@@ -326,11 +338,20 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Log", Log, AutoScroll, DefaultLog),
       STORED_SWITCH("Log", Log, FailsOnly, DefaultLog),
       STORED_SWITCH("Log", Log, AutoSave, DefaultLog),
+      STORED_TEXT("Logo", Logo, File, DefaultLogo),
+      STORED_NUMBER("Logo", Logo, Size, DefaultLogo),
+      STORED_TEXT("Logo", Logo, Side, DefaultLogo),
+      STORED_TEXT("Logo", Logo, Position, DefaultLogo),
+      STORED_LOGO_OFFSET(OffsetX, x, setX),
+      STORED_LOGO_OFFSET(OffsetY, y, setY),
+      STORED_NUMBER("Logo", Logo, Opacity, DefaultLogo),
+      STORED_TEXT("Logo", Logo, Layout, DefaultLogo),
   };
   return values;
 }
 
 #undef STORED_OFFSET
+#undef STORED_LOGO_OFFSET
 #undef STORED_TEXT
 #undef STORED_NUMBER
 #undef STORED_SWITCH
@@ -339,7 +360,7 @@ const std::vector<TStoredValue>& StoredValues() {
 #undef CORVALEN_FROM_vkInteger
 #undef CORVALEN_FROM_vkBool
 
-const char* const KeyOrder[] = {"Output", "Format", "Common", "Stamp", "Font", "Log"};
+const char* const KeyOrder[] = {"Output", "Format", "Common", "Stamp", "Font", "Log", "Logo"};
 
 // The text Save writes for a value: patterns get "$" for every separator.
 QVariant StoredForm(const TStoredValue& v, const TSettingsValue& s) {
@@ -419,6 +440,8 @@ bool TSettings::Load() {
   TFormat format = Format;
   format.ClockOffset = std::clamp(format.ClockOffset, -kMaxClockOffset, kMaxClockOffset);
   Format = format;
+  Logo.Size = std::clamp(Logo.Size, 1, 100);
+  Logo.Opacity = std::clamp(Logo.Opacity, 0, 100);
   state->Loaded = *this;
   FLoadState = std::move(state);
   return ok;

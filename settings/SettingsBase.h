@@ -304,6 +304,20 @@ struct TLog {
   bool operator==(const TLog&) const = default;
 };
 
+// A picture stamped beside the text or alone: a PNG (with its alpha) or an
+// SVG file, drawn at a share of a side of the photo as it is seen. No file:
+// no logo, and the stamp is drawn as it always was.
+struct TLogo {
+  QString File;
+  int Size = 0;             // percent of the side, for the logo's longer side
+  QString Side;             // "Shorter", "Longer", "Width" or "Height" of the photo as seen
+  TStampPosition Position;  // where the logo alone goes
+  QPoint Offset;            // pixels from that place's edges: stored as OffsetX and OffsetY
+  int Opacity = 100;        // percent, 0..100
+  QString Layout;           // "Left" of the text, "Above" it (one block at the text's place), or "Alone"
+  bool operator==(const TLogo&) const = default;
+};
+
 // The defaults that Load gives each field whose stored value is missing.
 TStamp DefaultStamp();
 TSFont DefaultSFont();
@@ -311,6 +325,7 @@ TOutput DefaultOutput();
 TFormat DefaultFormat();
 TCommon DefaultCommon();
 TLog DefaultLog();
+TLogo DefaultLogo();
 
 // The settings as a value: the six records, copied as a whole. A run, the
 // preview and the commands read one of these; its fields are parsed when
@@ -322,6 +337,7 @@ struct TSettingsValue {
   TFormat Format;
   TCommon Common;
   TLog Log;
+  TLogo Logo;
 
   // Every record set to the defaults a store without the values gives (a new,
   // empty store gives some values a newer default: see TSettings::Load).

@@ -3,6 +3,7 @@
 
 #include "metadata/Exif.h"
 #include "settings/SettingsBase.h"
+#include "stamp/LogoLayer.h"
 
 namespace {
 
@@ -28,7 +29,14 @@ struct TTextBasis {
 
 std::unique_ptr<IStampLayer> MakeStampLayer(TStampRenderer& renderer, const TSettingsValue& settings,
                                             TStampRequest request) {
-  return std::make_unique<TTextStampLayer>(renderer, settings, std::move(request));
+  std::shared_ptr<const TLogoSource> logo = request.Logo;
+  if (!logo) logo = LoadLogo(settings.Logo, nullptr);
+  const int corner = request.Corner;
+  std::unique_ptr<IStampLayer> text;
+  if (!logo || LogoLayoutOf(settings.Logo) != llAlone)
+    text = std::make_unique<TTextStampLayer>(renderer, settings, std::move(request));
+  if (!logo) return text;
+  return std::make_unique<TLogoStampLayer>(std::move(text), corner, settings.Logo, std::move(logo));
 }
 
 TTextStampLayer::TTextStampLayer(TStampRenderer& renderer, const TSettingsValue& settings, TStampRequest request)
@@ -61,6 +69,7 @@ TLayerPlan TTextStampLayer::Plan(const TPictureFacts& photo, const TStampCarry& 
     fits = !result.Plan.Empty();
   } else {
     fits = FRenderer.PlaceStamp(photo.Size, FLines, FRequest.Corner, FRequest.Offset, photo.Orientation, FSettings);
+    result.Plan.Layout = FRenderer.LastLayout();  // where it would go, for a layer beside it
   }
   result.Answer = fits ? laPlanned : laDoesNotFit;
   result.Carry.Read = true;

@@ -25,6 +25,7 @@
 #include "stamp/StampTemplate.h"
 
 class TCustomExifData;
+struct TLogoSource;
 
 // An opaque value that a layer keeps across photos: comparable for equality
 // by anyone, read only by the layer that made it.
@@ -126,6 +127,9 @@ struct TStampRequest {
   int Corner = 3;
   QPoint Offset;
   TStampValueOptions Values;
+  // The logo as a run checked it before it started; null: the settings'
+  // logo is read when the layer is made (none when they name none).
+  std::shared_ptr<const TLogoSource> Logo = nullptr;
 };
 
 // The text stamp: the typed lines expanded with the photo's values and drawn
@@ -149,6 +153,6 @@ class TTextStampLayer : public IStampLayer {
 };
 
 // The stamp a run (and the preview) draws, drawn by renderer: the one place
-// that says which layers there are.
+// that says which layers there are. Without a logo it is the text alone.
 std::unique_ptr<IStampLayer> MakeStampLayer(TStampRenderer& renderer, const TSettingsValue& settings,
                                             TStampRequest request);

@@ -46,6 +46,7 @@
 #include "ui/FoldersDialog.h"
 #include "ui/FontDialog.h"
 #include "ui/LogWindow.h"
+#include "ui/LogoDialog.h"
 #include "ui/PreviewWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/RunController.h"
@@ -201,6 +202,8 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   Hinted(ButtonFont, "ButtonFont", QString());
   ButtonPreview = new QPushButton(tr("Preview"), stamp);
   Hinted(ButtonPreview, "ButtonPreview", QString());
+  ButtonLogo = new QPushButton(tr("Logo"), stamp);
+  Hinted(ButtonLogo, "ButtonLogo", tr("Stamp a PNG or SVG logo beside the text or alone"));
   ComboBoxTag = new QComboBox(stamp);
   Hinted(ComboBoxTag, "ComboBoxTag", QString());
   for (const TStampTagMenuItem& t : StampTagMenu())
@@ -232,6 +235,7 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   sl->addWidget(Memo, 0, 0, 3, 1);
   sl->addWidget(ButtonFont, 0, 1);
   sl->addWidget(ButtonPreview, 1, 1);
+  sl->addWidget(ButtonLogo, 2, 1, Qt::AlignTop);
   sl->setRowStretch(2, 1);
   // Each list and offset field has its caption just above it.
   auto* placement = new QGridLayout;
@@ -305,6 +309,7 @@ void TMainWindow::ConnectControls() {
   connect(ComboBoxTag, &QComboBox::activated, this, &TMainWindow::ComboBoxTagChange);
   connect(ButtonFont, &QPushButton::clicked, this, &TMainWindow::ButtonFontClick);
   connect(ButtonPreview, &QPushButton::clicked, this, &TMainWindow::ButtonPreviewClick);
+  connect(ButtonLogo, &QPushButton::clicked, this, [this] { FLogoDialog->exec(); });
   connect(ButtonProcess, &QPushButton::clicked, this, &TMainWindow::ButtonProcessClick);
   connect(ButtonLog, &QPushButton::clicked, this, &TMainWindow::ButtonLogClick);
   connect(ButtonSettings, &QPushButton::clicked, this, &TMainWindow::ButtonSettingsClick);
@@ -350,6 +355,9 @@ void TMainWindow::CreateSecondaryWindows() {
   FLogWindow = new TLogWindow(*FSettings, *FLog, this);
   FFoldersDialog = FSettingsDialog->FoldersDialog();
   FFontDialog = new TFontDialog(*FSettings, this);
+  FLogoDialog = new TLogoDialog(*FSettings, this);
+  // The preview follows the logo while its window is open.
+  connect(FLogoDialog, &TLogoDialog::Changed, this, &TMainWindow::StampChanged);
   FPreviewWindow = new TPreviewWindow(this);
   FAboutDialog = new TAboutDialog(this);
   connect(FFontDialog, &TFontDialog::ShownFontChanged, this, &TMainWindow::FontChoicesChanged);
@@ -587,7 +595,7 @@ void TMainWindow::MIAboutClick() { FAboutDialog->exec(); }
 
 void TMainWindow::SetControlsState(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,
-                                                    ButtonPreview, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
+                                                    ButtonPreview, ButtonLogo, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
                                                     ComboBoxOffsetUnit, ButtonProcess, ButtonSettings, ButtonHelp})
     w->setEnabled(enabled);
 }

@@ -29,6 +29,7 @@ class TRunController;
 class TAboutDialog;
 class TFoldersDialog;
 class TFontDialog;
+class TLogoDialog;
 class TLogWindow;
 class TPreviewWindow;
 class TProgressWindow;
@@ -65,6 +66,7 @@ class TMainWindow : public QMainWindow {
   QPlainTextEdit* Memo;
   QPushButton* ButtonFont;
   QPushButton* ButtonPreview;
+  QPushButton* ButtonLogo;
   QComboBox* ComboBoxTag;
   QComboBox* ComboBoxPos;
   QLineEdit* EditOX;
@@ -85,6 +87,7 @@ class TMainWindow : public QMainWindow {
   TLogWindow* FLogWindow = nullptr;
   TFoldersDialog* FFoldersDialog = nullptr;
   TFontDialog* FFontDialog = nullptr;
+  TLogoDialog* FLogoDialog = nullptr;
   TPreviewWindow* FPreviewWindow = nullptr;
   TAboutDialog* FAboutDialog = nullptr;
   TProgressWindow* FProgressWindow = nullptr;

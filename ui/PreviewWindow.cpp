@@ -21,6 +21,7 @@
 
 #include "engine/BatchRun.h"
 #include "settings/SettingsBase.h"
+#include "stamp/LogoLayer.h"
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 
@@ -241,11 +242,14 @@ void TPreviewWindow::Redraw() {
   FPhotoView->SetImage(FResult.Picture);
   FLabelPhoto->setText(
       tr("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
-  QString note;
+  QString note, logoError;
+  LoadLogo(settings.Logo, &logoError);
   if (!FPhoto.Image)
     note = tr("This photo cannot be read (%1).").arg(FLoadError);
   else if (!drawError.isEmpty())
     note = tr("The stamp cannot be drawn (%1).").arg(drawError);
+  else if (!logoError.isEmpty())
+    note = logoError;
   else if (FPhoto.AlreadyStamped && !settings.Common.ForceStamp)
     note = tr("Already stamped: a run skips this photo unless forced.");
   else if (FResult.Outcome == poMissingData)

@@ -104,6 +104,8 @@ void CopyTree(const QString& from, const QString& to) {
 TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
   ASSERT_TRUE(WriteFile(Src() + "a.jpg", ReadFile(Sample("cameras/Canon_40D.jpg"))));
   ASSERT_TRUE(QDir().mkpath(FDir.filePath("empty")));
+  ASSERT_TRUE(WriteFile(FDir.filePath("cut.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+  ASSERT_TRUE(WriteFile(FDir.filePath("logo.png"), ReadFile(Sample("cameras/Canon_40D.jpg"))));
   struct Case {
     QStringList args;
     const char* message;  // a piece of the first error line
@@ -137,6 +139,11 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--offset", "5,51%"}, "--offset needs a whole number from 0 to 50"},
       {{Src(), Dst(), "--offset", "5%,5"}, "--offset"},
       {{Src(), Dst(), "--text"}, "text"},
+      {{Src(), Dst(), "--logo-size", "0%"}, "--logo-size"},
+      {{Src(), Dst(), "--logo-side", "diagonal"}, "--logo-side"},
+      {{Src(), Dst(), "--logo-position", "right"}, "--logo-position needs left, above, Top-Left"},
+      {{Src(), Dst(), "--logo-opacity", "101"}, "--logo-opacity"},
+      {{Src(), Dst(), "--logo-offset", "1"}, "--logo-offset"},
       {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
       // Refused checks of the run.
       {{FDir.filePath("empty"), Dst()}, "No photos found!"},
@@ -145,6 +152,10 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--text", ""}, "Please enter some text to stamp!"},
       {{"", Dst()}, "Please select source folder first!"},
       {{Src(), ""}, "Please select destination folder first!"},
+      // A logo that cannot be drawn refuses the run, a dry run too.
+      {{Src(), Dst(), "--logo", FDir.filePath("none.png")}, "none.png' cannot be used: No such file"},
+      {{Src(), Dst(), "--logo", FDir.filePath("cut.png"), "--dry-run"}, "cut.png' cannot be used: it is a damaged PNG"},
+      {{Src(), Dst(), "--logo", FDir.filePath("logo.png")}, "logo.png' cannot be used: it is neither a PNG nor an SVG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

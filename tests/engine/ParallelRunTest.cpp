@@ -44,6 +44,23 @@ class ParallelRun : public TBatchRunTest {
 
   void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(WriteFile(Src() + rel, bytes)); }
 
+  // A logo with soft edges, a PNG or an SVG, outside the source.
+  QString Logo(bool svg) {
+    const QString path = FDir.filePath(svg ? "logo.svg" : "logo.png");
+    if (svg) {
+      WriteFile(path,
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"><circle cx=\"10\" cy=\"10\" "
+                "r=\"9\" fill=\"#2060c0\" opacity=\"0.7\"/><rect x=\"18\" y=\"4\" width=\"11\" height=\"12\" "
+                "fill=\"#f0c000\"/></svg>");
+    } else {
+      QImage logo(30, 20, QImage::Format_ARGB32);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) logo.setPixel(x, y, qRgba(255 - 8 * x, 40, 12 * y, 8 * x + 12 * y));
+      logo.save(path, "PNG");
+    }
+    return path;
+  }
+
   // Every sample in its sub-folder, and beside them a file that is no photo,
   // a picture cut in half, an unreadable EXIF block, a photo stamped before,
   // one too small for its stamp, and two whose free names cross.
@@ -137,6 +154,19 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
          j.StampText = QStringList{"%counter% %model%", "%date%"};
        }},
       {"the photos' own blocks kept outside the stamp", [](TSettings& s, TBatchJob&) { s.Output.Lossless = true; }},
+      {"a translucent logo above the text, the photos' own blocks kept",
+       [this](TSettings& s, TBatchJob&) {
+         s.Logo.File = Logo(false);
+         s.Logo.Layout = "Above";
+         s.Logo.Opacity = 70;
+         s.Output.Lossless = true;
+       }},
+      {"an SVG logo alone",
+       [this](TSettings& s, TBatchJob&) {
+         s.Logo.File = Logo(true);
+         s.Logo.Layout = "Alone";
+         s.Logo.Position = scBottomCenter;
+       }},
       {"a dry run", [](TSettings&, TBatchJob& j) { j.DryRun = true; }},
   };
   for (const Case& c : cases) {
@@ -157,6 +187,7 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
     EXPECT_EQ(one.Result.Workers, 1);
     EXPECT_EQ(many.Result.Workers, 4);
     ASSERT_GE(one.Result.VisitedCount, 49);
+    EXPECT_GT(one.Result.StampedCount, 0);
     ExpectSame(one, many);
     if (!Job.DryRun) {
       // The names crossed as a one-worker run crosses them, and nothing was

@@ -53,6 +53,7 @@ void ExpectDefaults(const TSettings& s, bool newStore = false) {
   EXPECT_EQ(s.Format, DefaultFormat());
   EXPECT_EQ(s.Common, DefaultCommon());
   EXPECT_EQ(s.Log, DefaultLog());
+  EXPECT_EQ(s.Logo, DefaultLogo());  // no file: no logo
 }
 
 struct TExpected {
@@ -116,6 +117,14 @@ const TExpected AllValues[] = {
     {"Log", "AutoScroll", false},
     {"Log", "FailsOnly", false},
     {"Log", "AutoSave", false},
+    {"Logo", "File", true},
+    {"Logo", "Size", false},
+    {"Logo", "Side", true},
+    {"Logo", "Position", true},
+    {"Logo", "OffsetX", false},
+    {"Logo", "OffsetY", false},
+    {"Logo", "Opacity", false},
+    {"Logo", "Layout", true},
 };
 
 }  // namespace
@@ -703,4 +712,24 @@ TEST_F(SettingsStoreTest, StoreIsNeverWrittenThroughALink) {
   back.SetStoreFile(file);
   ASSERT_TRUE(back.Load());
   EXPECT_EQ(back.Output.Quality, 42);
+}
+
+// The logo's values are read as stored, held to their ranges, and those the
+// store lacks take their defaults.
+TEST_F(SettingsStoreTest, LogoValuesAreReadAndHeldToTheirRanges) {
+  WriteStore(
+      "[Logo]\nFile = \"/logos/mark.svg\"\nSize = 0\nOpacity = 300\nLayout = \"Alone\"\nPosition = \"Center\"\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.Logo.File, "/logos/mark.svg");
+  EXPECT_EQ(s.Logo.Size, 1);
+  EXPECT_EQ(s.Logo.Opacity, 100);
+  EXPECT_EQ(s.Logo.Layout, "Alone");
+  EXPECT_EQ(s.Logo.Position.Corner(), scCenter);
+  EXPECT_EQ(s.Logo.Side, DefaultLogo().Side);
+  EXPECT_EQ(s.Logo.Offset, DefaultLogo().Offset);
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(StoredText("Logo", "File"), "/logos/mark.svg");
+  EXPECT_EQ(StoredNumber("Logo", "Size"), 1);
 }

@@ -97,14 +97,19 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
     int Factor;
     const char* Position;
     bool Effects;
+    const char* Logo;  // its layout; null: none
   } cases[] = {
-      {"orientation/landscape_1.jpg", 6, "Bottom-Right", false},
-      {"orientation/portrait_6.jpg", 6, "Top-Left", false},
-      {"orientation/portrait_6.jpg", 6, "Center", true},
-      {"orientation/landscape_3.jpg", 6, "Bottom-Center", true},
+      {"orientation/landscape_1.jpg", 6, "Bottom-Right", false, nullptr},
+      {"orientation/portrait_6.jpg", 6, "Top-Left", false, nullptr},
+      {"orientation/portrait_6.jpg", 6, "Center", true, nullptr},
+      {"orientation/landscape_3.jpg", 6, "Bottom-Center", true, nullptr},
+      {"orientation/portrait_6.jpg", 6, "Bottom-Right", false, "Left"},
+      {"orientation/landscape_3.jpg", 6, "Top-Left", true, "Above"},
+      {"orientation/portrait_8.jpg", 6, "Top-Left", false, "Alone"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Sample << " " << c.Position << (c.Effects ? " with effects" : ""));
+    SCOPED_TRACE(testing::Message() << c.Sample << " " << c.Position << (c.Effects ? " with effects" : "")
+                                    << (c.Logo ? " logo " : "") << (c.Logo ? c.Logo : ""));
     QTemporaryDir dir;
     const QString src = dir.filePath("src/"), dst = dir.filePath("dst/");
     ASSERT_TRUE(QDir().mkpath(src));
@@ -126,6 +131,20 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
       font.ColorBackground = RGBToColor(0, 0, 90);
     }
     settings.SFont = font;
+    if (c.Logo) {
+      // Opaque blue and translucent yellow halves, at 70 % opacity.
+      QImage logo(60, 30, QImage::Format_ARGB32);
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) logo.setPixel(x, y, x < 30 ? qRgb(0, 0, 255) : qRgba(255, 255, 0, 120));
+      ASSERT_TRUE(logo.save(dir.filePath("logo.png"), "PNG"));
+      TLogo l = settings.Logo;
+      l.File = dir.filePath("logo.png");
+      l.Layout = c.Logo;
+      l.Position = scBottomRight;
+      l.Opacity = 70;
+      l.Size = 15;
+      settings.Logo = l;
+    }
     const QStringList text{"%filename% #%counter:3%", "Preview"};
 
     TPreviewWindow preview;
@@ -162,6 +181,17 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
         stampMask.setPixel(x, y, differs ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
       }
     EXPECT_GT(stampPixels, 300);
+    if (c.Logo) {
+      // The logo's opaque half, in both.
+      int blue = 0, blueWritten = 0;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+          blue += qBlue(picture.pixel(x, y)) > 170 && qRed(picture.pixel(x, y)) < 90;
+          blueWritten += qBlue(expected.pixel(x, y)) > 170 && qRed(expected.pixel(x, y)) < 90;
+        }
+      EXPECT_GT(blue, 20);
+      EXPECT_NEAR(blue, blueWritten, blue / 10 + 2);
+    }
     EXPECT_LT(MeanDifference(picture, expected), 1.5);
     EXPECT_LT(MeanDifference(picture, expected, stampMask), 3.0);
   }
@@ -236,6 +266,13 @@ TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   preview.UpdatePhotoPreview(request);
   preview.FlushUpdate();
   EXPECT_EQ(preview.PhotoOutcome(), poDoesNotFit);
+  // A logo that cannot be drawn says why, as the run refuses it.
+  settings.Logo.File = dir.filePath("no-logo.png");
+  request.Offset = QPoint(10, 10);
+  preview.UpdatePhotoPreview(request);
+  preview.FlushUpdate();
+  EXPECT_TRUE(preview.findChild<QLabel*>("LabelNote")->text().contains("no-logo.png' cannot be used"));
+  settings.Logo.File.clear();
 
   // The text preview takes the window back.
   preview.ShowPreview("%date%", Font());

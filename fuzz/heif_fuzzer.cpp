@@ -22,9 +22,11 @@ constexpr qint64 kPixelLimit = qint64(1) << 20;
 
 }  // namespace
 
-// The AV1 decoder keeps a few bytes on some of its error paths: its own, not
-// this program's, which stays checked.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\n"; }
+// The AV1 decoder keeps a few bytes on some of its error paths, and GLib its
+// per-thread data for the decoders' threads: theirs, not this program's,
+// which stays checked (no event loop runs here, so no code of ours is
+// reached from GLib).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\nleak:libglib-2.0.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -22,10 +22,10 @@ constexpr qint64 kPixelLimit = qint64(1) << 20;
 
 }  // namespace
 
-// The AV1 decoder keeps a few bytes on some of its error paths, and GLib its
-// per-thread data for the decoders' threads: theirs, not this program's,
-// which stays checked (no event loop runs here, so no code of ours is
-// reached from GLib).
+// The AV1 decoder keeps a few bytes on some of its error paths, and GLib
+// (below Qt) allocations made once for the process: theirs, not this
+// program's, which stays checked (no event loop runs here, so no code of
+// ours is reached from GLib).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\nleak:libglib-2.0.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,8 @@
 // The font dialog.
 #include "ui/FontDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -33,13 +36,6 @@ const QStringList FixedSizes = {"8",  "9",  "10", "11", "12", "14", "16", "18", 
 void ApplyStyleName(QFont& font, const QString& style) {
   font.setBold(style.contains("Bold"));
   font.setItalic(style.contains("Italic"));
-}
-
-// Points at 96 dots per inch, as the stamp uses them.
-QFont FontInPoints(const QString& family, int points) {
-  QFont font(family);
-  font.setPixelSize(qMax(1, qRound(points * 96.0 / 72.0)));
-  return font;
 }
 
 // The font whose lines are `height` pixels high, ascent and descent together.
@@ -273,8 +269,14 @@ TFontDialog::TFontDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   auto* sampleRow = new QHBoxLayout(samplePanel);
   sampleRow->setContentsMargins(1, 1, 1, 1);
   sampleRow->addWidget(FPaintBox);
+  FSampleScale = new QLabel;
+  FSampleScale->setObjectName("LabelSampleScale");
+  FSampleScale->setAlignment(Qt::AlignCenter);
+  FSampleScale->setMinimumHeight(FSampleScale->fontMetrics().height());
   auto* previewFrame = new QGroupBox(tr(" Preview "));
-  (new QHBoxLayout(previewFrame))->addWidget(samplePanel, 0, Qt::AlignCenter);
+  auto* previewColumn = new QVBoxLayout(previewFrame);
+  previewColumn->addWidget(samplePanel, 0, Qt::AlignCenter);
+  previewColumn->addWidget(FSampleScale);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(fontFrame);
@@ -345,7 +347,7 @@ void TFontDialog::Load() {
   {
     const TFillGuard guard(FFilling);
     FStyle->setCurrentIndex(FStyle->findText(font.Style, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    FSize->setCurrentIndex(FSize->findData(font.Size.Text()));
+    FSize->setCurrentIndex(SizeIndex(font.Size));
     FAutoShare->setValue(font.AutoSize);  // held within 1 to 100
     FAutoSide->setCurrentIndex(font.AutoSide.Kind());
   }
@@ -406,6 +408,18 @@ void TFontDialog::FaceChosen() {
   Preview();
 }
 
+// The size list's entry for a stored size. A fixed size the list does not
+// offer (set in the store or by the command line) is added in its place, so
+// the dialog shows the size in force and OK keeps it.
+int TFontDialog::SizeIndex(const TFontSize& size) {
+  const int index = FSize->findData(size.Text());
+  if (index >= 0 || !size.Points()) return index;
+  int at = 1;  // after "Auto"
+  while (at < FSize->count() && FSize->itemData(at).toString().toInt() < *size.Points()) ++at;
+  FSize->insertItem(at, size.Text(), size.Text());
+  return at;
+}
+
 void TFontDialog::ComboBoxSizeChange() {
   // The share and its side only count for "Auto"; a fixed size keeps them for later.
   const bool automatic = TFontSize(FSize->currentData().toString()).IsAutomatic();
@@ -438,47 +452,96 @@ void TFontDialog::CheckBoxBackClick() {
 }
 
 void TFontDialog::Preview() {
+  FSample = SampleImage();
+  const int percent = std::max(1, qRound(100 * SampleScale(FPaintBox->size()) * FSampleDrawnShare));
+  FSampleScale->setText(percent < 100 ? tr("Shown at %1 % of its size").arg(percent) : QString());
   FPaintBox->update();
   Q_EMIT ShownFontChanged();
 }
 
-void TFontDialog::PaintSample(QPainter& painter, const QRect& box) const {
-  const QString size = FSize->currentData().toString();
-  bool isNumber = false;
-  const int points = size == "Auto" ? 16 : size.toInt(&isNumber);
-  QFont font = FontInPoints(FFont->currentText(), isNumber || size == "Auto" ? points : 16);
-  ApplyStyleName(font, FStyle->currentText());
+// The face the sample lies on: the box's colour (at its opacity when the
+// stamp has effects, as the stamp blends it) over the dialog's face.
+QColor TFontDialog::SampleFace() const {
+  const TSFont shown = ShownFont();
+  if (!shown.Background) return palette().color(QPalette::Window);
+  if (!HasStampEffects(shown)) return FBackColor;
+  QImage face(1, 1, QImage::Format_ARGB32_Premultiplied);
+  face.fill(palette().color(QPalette::Window));
+  QPainter(&face).fillRect(face.rect(), QColor::fromRgba(qUnpremultiply(StampBoxColor(shown))));
+  return face.pixelColor(0, 0);
+}
+
+TCanvasFont TFontDialog::SampleFont(int points) const {
+  TCanvasFont font;
+  font.Name = FFont->currentText();
+  font.Size = points;
+  font.Color = ToTColor(FTextColor);
+  QFont style;
+  ApplyStyleName(style, FStyle->currentText());
+  font.Bold = style.bold();
+  font.Italic = style.italic();
+  return font;
+}
+
+// The sample at the size the stamp would have, outline and shadow included,
+// with room for all of them: the paint box scales it down to show it whole.
+QImage TFontDialog::SampleImage() {
+  const TSFont shown = ShownFont();
+  // "Auto" is shown at 16 points.
+  const int points = TFontSize(FSize->currentData().toString()).Points().value_or(16);
+  // Beyond this the look is drawn smaller, effects alike, so that no stored
+  // size can ask for a huge raster; the scale shown counts it.
+  const TCanvasFont canvasFont = SampleFont(std::min(points, kLargestDrawnSample));
+  FSampleDrawnShare = double(FontPixelSize(canvasFont.Size)) / FontPixelSize(points);
+  const QFont font = ToQFont(canvasFont);
   const QString sample = tr("Sample Text");
   const QFontMetrics metrics(font);
-  const int x = (box.width() - metrics.horizontalAdvance(sample)) / 2;
-  const int y = (box.height() - metrics.height()) / 2;
-  const TSFont shown = ShownFont();
-  if (HasStampEffects(shown)) {
-    // Drawn as the stamp is: the box at its opacity over the dialog's face,
-    // then the text with its outline and shadow, by the same canvas.
-    QImage sample_(box.size(), QImage::Format_ARGB32_Premultiplied);
-    sample_.fill(palette().color(QPalette::Window));
-    if (shown.Background) {
-      QPainter boxPainter(&sample_);
-      boxPainter.fillRect(sample_.rect(), QColor::fromRgba(qUnpremultiply(StampBoxColor(shown))));
-    }
-    TCanvas canvas(&sample_);
-    TCanvasFont canvasFont;
-    canvasFont.Name = FFont->currentText();
-    canvasFont.Size = isNumber || size == "Auto" ? points : 16;
-    canvasFont.Color = shown.ColorText;
-    canvasFont.Bold = font.bold();
-    canvasFont.Italic = font.italic();
+  TTextEffects effects = StampTextEffects(shown, FontPixelSize(points));
+  for (int* reach : {&effects.OutlineWidth, &effects.ShadowOffset, &effects.ShadowBlur})
+    if (*reach > 0) *reach = std::max(1, int(std::lround(*reach * FSampleDrawnShare)));
+  const bool drawnAsStamp = HasStampEffects(shown);
+  // The glyphs may reach past the line's cell (italics, swashes): both count.
+  QPainterPath glyphs;
+  glyphs.addText(0, metrics.ascent(), font, sample);
+  const int margin = (drawnAsStamp ? effects.Margin() : 0) + 2;
+  const QRect bounds = glyphs.boundingRect()
+                           .toAlignedRect()
+                           .united(QRect(0, 0, metrics.horizontalAdvance(sample), metrics.height()))
+                           .adjusted(-margin, -margin, margin, margin);
+  QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(SampleFace());
+  if (drawnAsStamp) {
+    // Drawn as the stamp is, by the same canvas.
+    TCanvas canvas(&image);
     canvas.SetFont(canvasFont);
-    canvas.TextOutWithEffects(x, y, {sample}, metrics.height(),
-                              StampTextEffects(shown, FontPixelSize(canvasFont.Size)));
-    painter.drawImage(box.topLeft(), sample_);
-    return;
+    canvas.TextOutWithEffects(-bounds.left(), -bounds.top(), {sample}, metrics.height(), effects);
+  } else {
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(FTextColor);
+    painter.drawText(QPoint(-bounds.left(), -bounds.top() + metrics.ascent()), sample);
   }
-  painter.fillRect(box, FBack->isChecked() ? FBackColor : palette().color(QPalette::Window));
-  painter.setFont(font);
-  painter.setPen(FTextColor);
-  painter.drawText(QPoint(box.left() + x, box.top() + y + metrics.ascent()), sample);
+  return image;
+}
+
+double TFontDialog::SampleScale(const QSize& box) const {
+  if (FSample.isNull()) return 1.0;
+  // A sample scaled down keeps a little of the face round it.
+  const QSize room = box - QSize(2 * kSamplePadding, 2 * kSamplePadding);
+  if (FSample.width() <= box.width() && FSample.height() <= box.height()) return 1.0;
+  return std::min(double(room.width()) / FSample.width(), double(room.height()) / FSample.height());
+}
+
+void TFontDialog::PaintSample(QPainter& painter, const QRect& box) const {
+  painter.fillRect(box, SampleFace());
+  if (FSample.isNull()) return;
+  // Centred, and scaled down when larger than the box: the look shown whole.
+  const double scale = SampleScale(box.size());
+  const QSize shown = scale < 1.0 ? (QSizeF(FSample.size()) * scale).toSize().boundedTo(box.size()) : FSample.size();
+  const QRect target(box.left() + (box.width() - shown.width()) / 2, box.top() + (box.height() - shown.height()) / 2,
+                     shown.width(), shown.height());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, FSample);
 }
 
 TSFont TFontDialog::ShownFont() const {

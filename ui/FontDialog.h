@@ -9,14 +9,18 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QImage>
 #include <QWidget>
 
 class QCheckBox;
 class QColorDialog;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 struct TSFont;
+class TFontSize;
+struct TCanvasFont;
 class TSettings;
 
 // The installed family to use for a requested one: the family itself when
@@ -58,11 +62,17 @@ class TFontDialog : public QDialog {
   void Load();
   void FaceChosen();
   void ComboBoxSizeChange();
+  int SizeIndex(const TFontSize& size);
   void ButtonTextColorClick();
   void ButtonBackColorClick();
   void CheckBoxBackClick();
   void ButtonOKClick();
   void EffectsChanged();
+  QColor SampleFace() const;
+  TCanvasFont SampleFont(int points) const;  // face, style and colour shown
+  QImage SampleImage();                      // sets FSampleDrawnShare
+  // The factor that fits the sample into a box of that size, at most 1.
+  double SampleScale(const QSize& box) const;
   void PaintSample(QPainter& painter, const QRect& box) const;
 
   TSettings& FSettings;
@@ -91,5 +101,12 @@ class TFontDialog : public QDialog {
   QCheckBox* FBack;
   QPushButton* FBackColorButton;
   QWidget* FPaintBox;
-  int FFilling = 0;  // > 0 while the dialog itself changes the lists
+  QLabel* FSampleScale;  // says how far the sample is scaled down to fit
+  QImage FSample;        // drawn by Preview at the stamp's size
+  // The share of the stamp's size the sample is drawn at (below 1 only for
+  // sizes above kLargestDrawnSample points).
+  double FSampleDrawnShare = 1.0;
+  static constexpr int kLargestDrawnSample = 300;  // points
+  static constexpr int kSamplePadding = 4;         // pixels
+  int FFilling = 0;                                // > 0 while the dialog itself changes the lists
 };

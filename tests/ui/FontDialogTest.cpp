@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -336,4 +337,45 @@ TEST_F(FontDialogTest, OutlineShadowAndOpacitiesAreEditedAndReachTheSample) {
   width->setCurrentIndex(0);
   Control<QPushButton>(&dialog, "ButtonOK")->click();
   EXPECT_EQ(settings.SFont.OutlineWidth, 0);
+}
+
+TEST_F(FontDialogTest, TheSampleShowsTheWholeLookAtAnySizeNeverCut) {
+  // Each size keeps the list's entry it was stored with, and the sample, with
+  // its outline and shadow, lies whole inside the paint box: its edge shows
+  // only the dialog's face, while the letters still span most of the box.
+  struct {
+    QString Size;
+    bool Effects;
+    bool Scaled;
+  } cases[] = {
+      {"16", false, false}, {"16", true, false}, {"72", true, true},
+      {"200", false, true}, {"200", true, true}, {"5000", true, true},  // a size set in the store
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.Size + (c.Effects ? " with effects" : "")).toStdString());
+    auto font = settings.SFont;
+    font.Size = c.Size;
+    font.Outline = font.Shadow = c.Effects;
+    font.OutlineColor = RGBToColor(0, 0, 255);
+    settings.SFont = font;
+    TFontDialog dialog(settings);
+    dialog.show();
+    EXPECT_EQ(Control<QComboBox>(&dialog, "ComboBoxSize")->currentText(), c.Size);
+    const QImage sample = Control<QWidget>(&dialog, "PaintBox")->grab().toImage();
+    const QColor face = dialog.palette().color(QPalette::Window);
+    QRect ink;
+    for (int y = 0; y < sample.height(); ++y)
+      for (int x = 0; x < sample.width(); ++x)
+        if (sample.pixelColor(x, y) != face) ink |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(sample.rect().adjusted(1, 1, -1, -1).contains(ink))
+        << "drawn over " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_GT(ink.width(), c.Scaled ? sample.width() / 2 : sample.width() / 4);
+    if (c.Scaled) {
+      EXPECT_GT(ink.height(), sample.height() / 2);  // fitted to the box, not shrunk away
+    }
+    const QString scale = Control<QLabel>(&dialog, "LabelSampleScale")->text();
+    EXPECT_EQ(!scale.isEmpty(), c.Scaled) << scale.toStdString();
+    Control<QPushButton>(&dialog, "ButtonOK")->click();
+    EXPECT_EQ(settings.SFont.Size, c.Size);
+  }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "stamp/LogoLayer.h"
 #include "stamp/StampRender.h"
 
 TFrameLayout FrameLayoutFor(const TFrame& frame, QSize stored, int orientation) {
@@ -37,6 +38,8 @@ TSettingsValue FrameStampSettings(const TSettingsValue& settings) {
   s.Logo.Size = 100;
   s.Logo.Offset = QPoint(0, 0);
   s.Logo.Position = TStampPosition(TStampCorner(FrameStampCorner(s.Logo.Position.Corner())));
+  // A strip has no height for a logo above the text: it goes left of it.
+  if (LogoLayoutOf(s.Logo) == llAboveText) s.Logo.Layout = QStringLiteral("Left");
   return s;
 }
 

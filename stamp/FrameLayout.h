@@ -25,7 +25,8 @@ TFrameLayout FrameLayoutFor(const TFrame& frame, QSize stored, int orientation);
 
 // The settings the stamp is laid out in the strip with: the run's own but
 // sized to fill the strip's height (coming down where a line is too long)
-// with no offsets, and the logo at the strip's height beside it.
+// with no offsets, and the logo at the strip's height left of it (a logo
+// above the text too) or alone on its chosen side.
 TSettingsValue FrameStampSettings(const TSettingsValue& settings);
 // The place in the strip for the stamp's chosen place: its row is the
 // strip's middle, its side the chosen one.

@@ -141,6 +141,44 @@ TEST_F(FrameStamp, TheOutputIsThePhotoWholeAndTheStripWithTheText) {
   }
 }
 
+// A logo beside the text (left of it, or asked above it) lies in the strip
+// too, at its height, on the text's side and left of the text; alone, it
+// takes the text's place in the strip.
+TEST_F(FrameStamp, TheLogoLiesInTheStripBesideTheText) {
+  QImage logo(40, 40, QImage::Format_ARGB32);
+  logo.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(logo.save(FDir.filePath("logo.png"), "PNG"));
+  Settings.Logo.File = FDir.filePath("logo.png");
+  Settings.Logo.Position = scBottomLeft;
+  Job.Corner = scBottomLeft;
+  for (const char* layout : {"Left", "Above", "Alone"}) {
+    SCOPED_TRACE(layout);
+    Settings.Logo.Layout = QString::fromLatin1(layout);
+    Job.Destination = Dst() + layout + "/";
+    ASSERT_EQ(Run().StampedCount, 8);
+    for (int o : {1, 6}) {
+      SCOPED_TRACE(o);
+      const QImage shown = ViewerOriented(
+          DecodeJPEG(ReadFile(Stamped(QStringLiteral("o%1.jpg").arg(o)))).convertToFormat(QImage::Format_RGB32), o);
+      const int h = shown.height() - kStrip;
+      const QRect strip(0, h, shown.width(), kStrip);
+      QRect red;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+          if (Distance(shown.pixel(x, y), qRgb(255, 0, 0)) < 48) red |= QRect(x, y, 1, 1);
+      // The logo's square, the text box's height, at the strip's left margin.
+      ASSERT_FALSE(red.isEmpty());
+      EXPECT_TRUE(strip.contains(red));
+      EXPECT_NEAR(red.height(), kStrip / 2, 2);
+      EXPECT_NEAR(red.width(), kStrip / 2, 2);
+      EXPECT_NEAR(red.left(), kStrip / 2, 1);
+      // The text is right of the logo, or absent with the logo alone.
+      const QRect text = FarFrom(shown, strip.adjusted(red.right() + 2, 0, 0, 0), kFrame);
+      EXPECT_EQ(text.isEmpty(), Settings.Logo.Layout == QLatin1String("Alone"));
+    }
+  }
+}
+
 // A PNG photo stays a PNG, its picture copied into the framed one pixel for pixel.
 TEST_F(FrameStamp, APNGKeepsItsPicturePixelForPixel) {
   ASSERT_TRUE(Quadrants().save(Src() + "q.png", "PNG"));

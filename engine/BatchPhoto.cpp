@@ -15,7 +15,6 @@
 #include "formats/PictureFormats.h"
 #include "metadata/Exif.h"
 #include "metadata/XMPUtils.h"
-#include "platform/ColorConvert.h"
 #include "platform/ColorProfile.h"
 #include "platform/Machine.h"
 #include "platform/VisibleText.h"
@@ -85,15 +84,6 @@ void FlattenOnWhite(QImage& raster) {
     }
   }
   raster.reinterpretAsFormat(QImage::Format_RGB32);
-}
-
-// The frame's colour as the photo's profile reads it, like the stamp's.
-QRgb FrameColorIn(const TFrame& frame, const QByteArray& profile) {
-  const TRGB c = ColorToRGB(FrameColor(frame));
-  QImage pixel(1, 1, QImage::Format_ARGB32);
-  pixel.setPixel(0, 0, qRgb(c.R, c.G, c.B));
-  if (ProfileTurnsSRGB(profile)) ConvertSRGBInto(pixel, profile);
-  return pixel.pixel(0, 0);
 }
 
 // The settings a worker's stamp is drawn with.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ColorConvert.h"
 #include "stamp/LogoLayer.h"
 #include "stamp/StampRender.h"
 
@@ -52,6 +53,27 @@ int FrameStampCorner(int corner) {
     default:
       return scCenter;
   }
+}
+
+QRgb FrameColorIn(const TFrame& frame, const QByteArray& profile) {
+  const TRGB c = ColorToRGB(FrameColor(frame));
+  QImage pixel(1, 1, QImage::Format_ARGB32);
+  pixel.setPixel(0, 0, qRgb(c.R, c.G, c.B));
+  if (ProfileTurnsSRGB(profile)) ConvertSRGBInto(pixel, profile);
+  return pixel.pixel(0, 0);
+}
+
+TFrameLayout ScaledFrameLayout(const TFrameLayout& layout, int scale, QSize decodedSize) {
+  const int s = std::max(1, scale);
+  TFrameLayout scaled;
+  scaled.Framed = QSize((layout.Framed.width() + s - 1) / s, (layout.Framed.height() + s - 1) / s);
+  const QPoint photo(layout.Photo.x() / s, layout.Photo.y() / s);
+  // The decode's rounding never takes the picture past the framed edges.
+  scaled.Photo = QPoint(std::min(photo.x(), scaled.Framed.width() - decodedSize.width()),
+                        std::min(photo.y(), scaled.Framed.height() - decodedSize.height()));
+  const QRect box = layout.TextBox;
+  scaled.TextBox = QRect(box.x() / s, box.y() / s, box.width() / s, box.height() / s);
+  return scaled;
 }
 
 QImage FramedPicture(const QImage& picture, const TFrameLayout& layout, QRgb color) {

@@ -32,7 +32,14 @@ TSettingsValue FrameStampSettings(const TSettingsValue& settings);
 // strip's middle, its side the chosen one.
 int FrameStampCorner(int corner);
 
+// The frame's colour (chosen in sRGB) as the photo's colour profile reads
+// it, like the stamp's colours.
+QRgb FrameColorIn(const TFrame& frame, const QByteArray& profile);
+
 // The framed picture: the strip's colour (in the colour space the stored
 // pixels are in) with the picture copied in whole. Format_RGB32, or
 // Format_ARGB32 where the picture has alpha.
 QImage FramedPicture(const QImage& picture, const TFrameLayout& layout, QRgb color);
+// The layout at 1/scale of the photo's size, for a decode at that scale
+// whose picture is decodedSize.
+TFrameLayout ScaledFrameLayout(const TFrameLayout& layout, int scale, QSize decodedSize);

@@ -269,14 +269,7 @@ void ApplyFrameOptions(const QCommandLineParser& p, TFrame& frame) {
     if (v.endsWith(u'%')) v.chop(1);
     frame.Size = ParseInt("frame-size", v, 1, 50);
   }
-  if (p.isSet("frame-color")) {
-    const TRGB c = ColorToRGB(ParseColor("frame-color", p.value("frame-color")));
-    frame.Color = QStringLiteral("%1%2%3")
-                      .arg(c.R, 2, 16, QChar('0'))
-                      .arg(c.G, 2, 16, QChar('0'))
-                      .arg(c.B, 2, 16, QChar('0'))
-                      .toUpper();
-  }
+  if (p.isSet("frame-color")) frame.Color = FrameColorText(ParseColor("frame-color", p.value("frame-color")));
 }
 
 // The logo options; the file itself is checked as the run starts.

@@ -203,6 +203,11 @@ TColor FrameColor(const TFrame& frame) {
   return RGBToColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
 }
 
+QString FrameColorText(TColor color) {
+  const TRGB c = ColorToRGB(color);
+  return QStringLiteral("%1").arg((uint(c.R) << 16) | (uint(c.G) << 8) | c.B, 6, 16, QChar('0')).toUpper();
+}
+
 bool FrameAround(const TFrame& frame) { return frame.Where.compare(QLatin1String("around"), Qt::CaseInsensitive) == 0; }
 
 void TSettingsValue::SetDefaults() {

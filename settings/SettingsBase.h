@@ -331,6 +331,8 @@ struct TFrame {
 
 // The frame's colour; white where the stored text is no RRGGBB.
 TColor FrameColor(const TFrame& frame);
+// A colour as the Frame record stores it: RRGGBB.
+QString FrameColorText(TColor color);
 // Whether the strip goes all around the photo (else under it).
 bool FrameAround(const TFrame& frame);
 

@@ -730,6 +730,7 @@ TEST_F(SettingsStoreTest, FrameValuesAreReadAndHeldToTheirRanges) {
   EXPECT_TRUE(s.Frame.Enabled);
   EXPECT_TRUE(FrameAround(s.Frame));
   EXPECT_EQ(FrameColor(s.Frame), RGBToColor(0x1A, 0x2B, 0x3C));
+  EXPECT_EQ(FrameColorText(FrameColor(s.Frame)), "1A2B3C");
   EXPECT_EQ(s.Frame.Size, 50);
   for (const char* colour : {"", "12345", "GGGGGG", "1234567"}) {
     TFrame frame = s.Frame;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/ColorConvert.h"
 #include "stamp/LogoLayer.h"
@@ -79,6 +80,7 @@ TFrameLayout ScaledFrameLayout(const TFrameLayout& layout, int scale, QSize deco
 QImage FramedPicture(const QImage& picture, const TFrameLayout& layout, QRgb color) {
   const bool alpha = picture.hasAlphaChannel();
   QImage framed(layout.Framed, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (framed.isNull()) throw std::bad_alloc();  // a picture too large for this machine fails alone
   framed.fill(qRgb(qRed(color), qGreen(color), qBlue(color)));
   const QImage same = picture.format() == framed.format() ? picture : picture.convertToFormat(framed.format());
   // Row by row: the photo's pixels go in exactly as they were decoded.

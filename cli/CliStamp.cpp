@@ -113,6 +113,12 @@ QString UsageText() {
              "                       place; or one of the places above: the logo alone, no text\n"
              "  --logo-offset X,Y    the logo alone: distance from the edges in pixels\n"
              "  --logo-opacity N     opacity of the logo, 0..100 %\n"
+             "  --frame WHERE        add a strip under the photo (bottom) or all around it (around)\n"
+             "                       holding the stamp; the photo is kept whole and re-encoded,\n"
+             "                       the output is larger; none adds no frame\n"
+             "  --frame-size N%      the strip's thickness in per cent of the photo's shorter side\n"
+             "                       (1..50)\n"
+             "  --frame-color RRGGBB the strip's colour, hex RGB\n"
              "  --force              stamp photos that are already marked as stamped\n"
              "  --overwrite          replace existing stamped files instead of choosing a free name\n"
              "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
@@ -249,6 +255,23 @@ QPoint ParseOffset(const QString& option, const QString& text) {
   return QPoint(ParseInt(option, xy[0], 0, kMaxStampOffset), ParseInt(option, xy[1], 0, kMaxStampOffset));
 }
 
+// The frame options.
+void ApplyFrameOptions(const QCommandLineParser& p, TFrame& frame) {
+  if (p.isSet("frame")) {
+    const QString v = p.value("frame").trimmed().toLower();
+    if (v != QLatin1String("bottom") && v != QLatin1String("around") && v != QLatin1String("none"))
+      throw EUsage(QStringLiteral("--frame needs bottom, around or none, not '%1'").arg(p.value("frame")));
+    frame.Enabled = v != QLatin1String("none");
+    if (frame.Enabled) frame.Where = v;
+  }
+  if (p.isSet("frame-size")) {
+    QString v = p.value("frame-size").trimmed();
+    if (v.endsWith(u'%')) v.chop(1);
+    frame.Size = ParseInt("frame-size", v, 1, 50);
+  }
+  if (p.isSet("frame-color")) frame.Color = FrameColorText(ParseColor("frame-color", p.value("frame-color")));
+}
+
 // The logo options; the file itself is checked as the run starts.
 void ApplyLogoOptions(const QCommandLineParser& p, TLogo& logo) {
   if (p.isSet("logo"))
@@ -364,6 +387,9 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
   TLogo logo = s.Logo;
   ApplyLogoOptions(p, logo);
   s.Logo = logo;
+  TFrame frame = s.Frame;
+  ApplyFrameOptions(p, frame);
+  s.Frame = frame;
   if (p.isSet("force")) s.Common.ForceStamp = true;
   if (p.isSet("overwrite") && p.isSet("skip-existing"))
     throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
@@ -461,6 +487,9 @@ void AddStampOptions(QCommandLineParser& p) {
       {"logo-position", "", "PLACE"},
       {"logo-offset", "", "X,Y"},
       {"logo-opacity", "", "N"},
+      {"frame", "", "WHERE"},
+      {"frame-size", "", "N%"},
+      {"frame-color", "", "RRGGBB"},
       {"force", ""},
       {"overwrite", ""},
       {"skip-existing", ""},

@@ -86,6 +86,11 @@ void FlattenOnWhite(QImage& raster) {
   raster.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
+// The settings a worker's stamp is drawn with.
+TSettingsValue StampSettingsOf(const TSettingsValue& settings) {
+  return settings.Frame.Enabled ? FrameStampSettings(settings) : settings;
+}
+
 }  // namespace
 
 void TPhotoOutcome::Ends(TPhotoKind kind, TPhotoReason reason, const QString& why) {
@@ -224,9 +229,12 @@ QString TRunContext::AlreadyInDestination(const QString& photo, const QString& s
 
 TPhotoWorker::TPhotoWorker(const TRunContext& run)
     : Run(run),
+      FStampSettings(StampSettingsOf(run.Settings)),
       FRenderer(std::make_unique<TStampRenderer>()),
-      FLayer(MakeStampLayer(*FRenderer, run.Settings,
-                            {run.Job.StampText, run.Job.Corner, run.Offset, run.ValueOptions, run.Logo})),
+      // In a frame the stamp lies in the strip's middle, on the chosen side.
+      FLayer(MakeStampLayer(*FRenderer, FStampSettings,
+                            {run.Job.StampText, Framed() ? FrameStampCorner(run.Job.Corner) : run.Job.Corner,
+                             Framed() ? QPoint() : run.Offset, run.ValueOptions, run.Logo})),
       FCarry(FLayer->Fresh()) {
   UseFormat(PictureFormats().front());
 }
@@ -236,7 +244,7 @@ TPhotoWorker::~TPhotoWorker() = default;
 // Lossless mode, where the photo's format can edit its picture in place and
 // writes it in its own format.
 bool TPhotoWorker::InPlace() const {
-  return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace) && !Converts();
+  return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace) && !Converts() && !Framed();
 }
 
 // The objects for photos of the format, kept while the photos keep to it:
@@ -266,6 +274,12 @@ bool TPhotoWorker::WrittenAsJPEG(const QString& photo) const {
 qint64 TPhotoWorker::PassMemory(const TPhotoDecision& decision) const {
   const bool optimize = Run.Settings.Output.Optimize;
   const qint64 own = FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(), optimize);
+  if (Framed() && decision.Stamps()) {
+    // The photo decoded whole, and the framed picture beside it.
+    const QSize size = SourceImage->PictureSize();
+    const QSize framed = FrameLayout().Framed;
+    return own + (qint64(size.width()) * size.height() + qint64(framed.width()) * framed.height()) * 4;
+  }
   if (!Converts() || !decision.Stamps()) return own;
   const QSize size = SourceImage->PictureSize();
   return own + qint64(size.width()) * size.height() * 4;
@@ -458,7 +472,17 @@ TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const 
   facts.Size = SourceImage->PictureSize();
   facts.Orientation = int(SourceImage->ExifData().Orientation());
   facts.Exif = &SourceImage->ExifData();
+  if (Framed()) {
+    // The stamp is laid out in the strip; its values still speak of the photo.
+    facts.ValuesSize = facts.Size;
+    facts.ValuesOrientation = facts.Orientation;
+    facts.Size = FrameLayout().TextBox.size();
+  }
   return facts;
+}
+
+TFrameLayout TPhotoWorker::FrameLayout() const {
+  return FrameLayoutFor(Run.Settings.Frame, SourceImage->PictureSize(), int(SourceImage->ExifData().Orientation()));
 }
 
 // The picture decoded, stamped and encoded in one pass, strip by strip (or
@@ -476,7 +500,10 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
     } else {
       const QSize previews = output.KeepPreviews ? QSize() : PreviewsWanted();
       // Only a JPEG keeps its own blocks: any other photo is encoded whole, and says so.
-      if (output.Lossless && !(FFormat->Writes & pwInPlace)) o.Reencoded = LosslessIsForJPEGText();
+      if (output.Lossless && Framed())
+        o.Reencoded = FrameReencodesText();
+      else if (output.Lossless && !(FFormat->Writes & pwInPlace))
+        o.Reencoded = LosslessIsForJPEGText();
       if (InPlace() && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
         pass.KeptBlocks = true;
         ReduceKeptBlocks(previews);
@@ -499,6 +526,10 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
 
 void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
   const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
+  if (Framed()) {
+    EncodeFramed(plan, previews, quality);
+    return;
+  }
   if (Converts()) {
     EncodeConverted(plan, previews, quality);
     return;
@@ -521,6 +552,22 @@ void TPhotoWorker::EncodeConverted(const TStampPlan& plan, QSize previews, int q
   Reduced.Start(raster.width(), raster.height(), previews);
   Reduced.Add(raster, 0);
   FOutputCodec->Encode(raster, quality, Run.Settings.Output.Optimize);
+}
+
+// A framed photo: decoded whole by its own codec, copied whole into the
+// larger picture, the stamp drawn in the strip, and encoded by the output's
+// codec; its previews are made from the framed picture.
+void TPhotoWorker::EncodeFramed(const TStampPlan& plan, QSize previews, int quality) {
+  const TFrameLayout layout = FrameLayout();
+  QImage raster;
+  FCodec->Decode(SourceImage->Bytes(), raster);
+  QImage framed = FramedPicture(raster, layout, FrameColorIn(Run.Settings.Frame, SourceImage->ICCProfile()));
+  raster = QImage();
+  plan.BlendInto(framed, -layout.TextBox.topLeft());
+  if (Converts() || FFormat == &JPEGPictureFormat()) FlattenOnWhite(framed);  // JPEG has no alpha
+  Reduced.Start(framed.width(), framed.height(), previews);
+  Reduced.Add(framed, 0);
+  OutputCodec().Encode(framed, quality, Run.Settings.Output.Optimize);
 }
 
 // A photo the stamp passes over, like one without the data: unmarked, copied

@@ -29,6 +29,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/PictureReducer.h"
 #include "platform/SafeFile.h"
+#include "stamp/FrameLayout.h"
 #include "stamp/StampLayer.h"
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
@@ -191,6 +192,9 @@ class TPhotoWorker {
   bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
   void Encode(const TStampPlan& plan, QSize previews);
   void EncodeConverted(const TStampPlan& plan, QSize previews, int quality);
+  void EncodeFramed(const TStampPlan& plan, QSize previews, int quality);
+  bool Framed() const { return Run.Settings.Frame.Enabled; }
+  TFrameLayout FrameLayout() const;
   void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);
   void Execute(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, int permissions);
   void Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision);
@@ -220,6 +224,9 @@ class TPhotoWorker {
   // The output format's codec where that is not the photo's (JPEG written
   // from another format); null: FCodec writes the photo in its own format.
   std::unique_ptr<IPictureCodec> FOutputCodec;
+  // The settings the stamp is drawn with: the run's, or with a frame the
+  // ones that lay it out in the strip.
+  const TSettingsValue FStampSettings;
   std::unique_ptr<TStampRenderer> FRenderer;  // holds the stamp raster and its font
   std::unique_ptr<IStampLayer> FLayer;        // the text stamp, drawn by FRenderer
   TStampCarry FCarry;

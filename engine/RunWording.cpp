@@ -124,6 +124,8 @@ QString ThumbnailUnreadableLine(const QString& photo) {
 
 QString LosslessIsForJPEGText() { return Tr("lossless mode is for JPEG photos"); }
 
+QString FrameReencodesText() { return Tr("a frame re-encodes the whole picture"); }
+
 QString ReencodedLine(const QString& photo, const QString& why) { return Tr("%1 re-encoded: %2").arg(photo, why); }
 
 QString FolderReplacedText(const QString& folder) { return Tr("%1 was replaced during the run").arg(folder); }

@@ -47,6 +47,8 @@ QString ThumbnailUnreadableLine(const QString& photo);
 QString NotCarriedLine(const QString& photo, const QString& what);
 // Lossless mode: why a photo of another format than JPEG is encoded whole.
 QString LosslessIsForJPEGText();
+// Why lossless mode re-encodes a framed photo.
+QString FrameReencodesText();
 // Lossless mode: why the photo was encoded whole.
 QString ReencodedLine(const QString& photo, const QString& why);
 // A folder that was replaced during the run, as a reason.

@@ -193,6 +193,23 @@ TLogo DefaultLogo() {
   return TLogo{QString(), 10, "Shorter", scTopLeft, QPoint(kDefaultStampOffset, kDefaultStampOffset), 100, "Left"};
 }
 
+TFrame DefaultFrame() { return TFrame{false, "bottom", "FFFFFF", 8}; }
+
+TColor FrameColor(const TFrame& frame) {
+  const QString text = frame.Color.startsWith(u'#') ? frame.Color.mid(1) : frame.Color;
+  bool ok = false;
+  const uint rgb = text.toUInt(&ok, 16);
+  if (!ok || text.size() != 6) return clWhite;
+  return RGBToColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
+QString FrameColorText(TColor color) {
+  const TRGB c = ColorToRGB(color);
+  return QStringLiteral("%1").arg((uint(c.R) << 16) | (uint(c.G) << 8) | c.B, 6, 16, QChar('0')).toUpper();
+}
+
+bool FrameAround(const TFrame& frame) { return frame.Where.compare(QLatin1String("around"), Qt::CaseInsensitive) == 0; }
+
 void TSettingsValue::SetDefaults() {
   Stamp = DefaultStamp();
   SFont = DefaultSFont();
@@ -201,11 +218,12 @@ void TSettingsValue::SetDefaults() {
   Common = DefaultCommon();
   Log = DefaultLog();
   Logo = DefaultLogo();
+  Frame = DefaultFrame();
 }
 
 // ---------------------------------------------------------------------------
 // Persistence. One table lists the stored values in the order Load and Save
-// handle them; keys come in the order Output, Format, Common, Stamp, Font, Log, Logo.
+// handle them; keys come in the order Output, Format, Common, Stamp, Font, Log, Logo, Frame.
 
 namespace {
 
@@ -346,6 +364,10 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_LOGO_OFFSET(OffsetY, y, setY),
       STORED_NUMBER("Logo", Logo, Opacity, DefaultLogo),
       STORED_TEXT("Logo", Logo, Layout, DefaultLogo),
+      STORED_SWITCH("Frame", Frame, Enabled, DefaultFrame),
+      STORED_TEXT("Frame", Frame, Where, DefaultFrame),
+      STORED_TEXT("Frame", Frame, Color, DefaultFrame),
+      STORED_NUMBER("Frame", Frame, Size, DefaultFrame),
   };
   return values;
 }
@@ -360,7 +382,7 @@ const std::vector<TStoredValue>& StoredValues() {
 #undef CORVALEN_FROM_vkInteger
 #undef CORVALEN_FROM_vkBool
 
-const char* const KeyOrder[] = {"Output", "Format", "Common", "Stamp", "Font", "Log", "Logo"};
+const char* const KeyOrder[] = {"Output", "Format", "Common", "Stamp", "Font", "Log", "Logo", "Frame"};
 
 // The text Save writes for a value: patterns get "$" for every separator.
 QVariant StoredForm(const TStoredValue& v, const TSettingsValue& s) {
@@ -442,6 +464,7 @@ bool TSettings::Load() {
   Format = format;
   Logo.Size = std::clamp(Logo.Size, 1, 100);
   Logo.Opacity = std::clamp(Logo.Opacity, 0, 100);
+  Frame.Size = std::clamp(Frame.Size, 1, 50);
   state->Loaded = *this;
   FLoadState = std::move(state);
   return ok;

@@ -318,6 +318,24 @@ struct TLogo {
   bool operator==(const TLogo&) const = default;
 };
 
+// A strip of one colour added under the photo (or all around it) as it is
+// seen, the stamp laid out in it; the picture itself is kept whole. Off in
+// every store unless chosen: the photo is stamped as it always was.
+struct TFrame {
+  bool Enabled = false;
+  QString Where;  // "bottom" or "around"
+  QString Color;  // RRGGBB
+  int Size = 0;   // percent of the photo's shorter side as seen, the strip's thickness
+  bool operator==(const TFrame&) const = default;
+};
+
+// The frame's colour; white where the stored text is no RRGGBB.
+TColor FrameColor(const TFrame& frame);
+// A colour as the Frame record stores it: RRGGBB.
+QString FrameColorText(TColor color);
+// Whether the strip goes all around the photo (else under it).
+bool FrameAround(const TFrame& frame);
+
 // The defaults that Load gives each field whose stored value is missing.
 TStamp DefaultStamp();
 TSFont DefaultSFont();
@@ -326,6 +344,7 @@ TFormat DefaultFormat();
 TCommon DefaultCommon();
 TLog DefaultLog();
 TLogo DefaultLogo();
+TFrame DefaultFrame();
 
 // The settings as a value: the six records, copied as a whole. A run, the
 // preview and the commands read one of these; its fields are parsed when
@@ -338,6 +357,7 @@ struct TSettingsValue {
   TCommon Common;
   TLog Log;
   TLogo Logo;
+  TFrame Frame;
 
   // Every record set to the defaults a store without the values gives (a new,
   // empty store gives some values a newer default: see TSettings::Load).

@@ -8,6 +8,7 @@
 #include "metadata/Exif.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
+#include "stamp/FrameLayout.h"
 #include "stamp/StampLayer.h"
 #include "stamp/StampMark.h"
 #include "stamp/StampRender.h"
@@ -95,22 +96,36 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
                              QPoint offset, const TSettingsValue& settings, TStampRenderer& renderer) {
   TPreviewResult result;
   QImage picture = photo.Decoded;
+  // With a frame, the stamp is planned in the strip as the run plans it.
+  const TFrameLayout frame = FrameLayoutFor(settings.Frame, photo.FullSize, photo.Orientation);
+  const TSettingsValue& stampSettings = frame.Empty() ? settings : FrameStampSettings(settings);
   // The run's layer, planned from a fresh carry as a run's first photo is.
   const std::unique_ptr<IStampLayer> layer =
-      MakeStampLayer(renderer, settings, {stampText, corner, offset, StampValueOptionsFor(settings)});
+      MakeStampLayer(renderer, stampSettings,
+                     {stampText, frame.Empty() ? corner : FrameStampCorner(corner), frame.Empty() ? offset : QPoint(),
+                      StampValueOptionsFor(settings)});
   TPictureFacts facts;
   facts.Path = photo.Path;
   facts.Counter = counter;
   facts.Size = photo.FullSize;
   facts.Orientation = photo.Orientation;
   facts.Exif = photo.Image ? &photo.Image->ExifData() : nullptr;
-  const TLayerPlan plan = layer->Plan(facts, layer->Fresh(), true);
+  if (!frame.Empty()) {
+    facts.ValuesSize = facts.Size;
+    facts.ValuesOrientation = facts.Orientation;
+    facts.Size = frame.TextBox.size();
+  }
+  TLayerPlan plan = layer->Plan(facts, layer->Fresh(), true);
   result.Lines = layer->Words();
   result.Outcome = PreviewOutcome(plan.Answer);
+  const QByteArray profile = photo.Image ? photo.Image->ICCProfile() : QByteArray();
+  if (!frame.Empty()) {
+    picture = FramedPicture(picture, ScaledFrameLayout(frame, photo.Scale, picture.size()),
+                            FrameColorIn(settings.Frame, profile));
+    plan.Plan.Dest.translate(frame.TextBox.topLeft());
+  }
   // Drawn in the photo's own colour space, as the run draws it.
-  if (plan.Answer == laPlanned)
-    BlendAtFullSize(picture, std::max(1, photo.Scale),
-                    photo.Image ? plan.Plan.InProfile(photo.Image->ICCProfile()) : plan.Plan);
+  if (plan.Answer == laPlanned) BlendAtFullSize(picture, std::max(1, photo.Scale), plan.Plan.InProfile(profile));
   result.Picture = ViewerOriented(picture, photo.Orientation);
   return result;
 }

@@ -51,8 +51,9 @@ TLayerPlan TTextStampLayer::Plan(const TPictureFacts& photo, const TStampCarry& 
   TStampValueOptions values = FRequest.Values;
   values.PhotoPath = photo.Path;
   values.Counter = photo.Counter;
-  values.PictureSize = photo.Size;
-  values.Orientation = photo.Orientation;
+  const bool elsewhere = !photo.ValuesSize.isEmpty();
+  values.PictureSize = elsewhere ? photo.ValuesSize : photo.Size;
+  values.Orientation = elsewhere ? photo.ValuesOrientation : photo.Orientation;
   FLines = FRequest.Text;
   TLineRecorder log(result.Log);
   if (photo.Exif)

@@ -73,6 +73,10 @@ struct TPictureFacts {
   QSize Size;                             // the stored picture's size
   int Orientation = 1;                    // EXIF value as read
   const TCustomExifData* Exif = nullptr;  // its metadata values
+  // The photo the values speak of where the stamp is laid out on something
+  // else (a frame's strip); empty: Size and Orientation.
+  QSize ValuesSize;
+  int ValuesOrientation = 1;
 };
 
 // What a plan was made from and leaves: all a run needs to check, at its

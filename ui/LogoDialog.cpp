@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -39,7 +41,7 @@ void Choose(QComboBox* box, const QVariant& stored) { box->setCurrentIndex(std::
 
 TLogoDialog::TLogoDialog(TSettings& settings, QWidget* parent) : QDialog(parent), FSettings(settings) {
   setObjectName("LogoDialog");
-  setWindowTitle(tr("Logo"));
+  setWindowTitle(tr("Logo and frame"));
   ShowError = [](QWidget* owner, const QString& text) { QMessageBox::warning(owner, QString(), text); };
 
   FFile = new QLineEdit;
@@ -66,6 +68,21 @@ TLogoDialog::TLogoDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   FOffsetX = NewSpinBox("SpinLogoOffsetX", 0, kMaxStampOffset, tr(" px"));
   FOffsetY = NewSpinBox("SpinLogoOffsetY", 0, kMaxStampOffset, tr(" px"));
   FOpacity = NewSpinBox("SpinLogoOpacity", 0, 100, tr(" %"));
+  FFrame = new QGroupBox(tr("Frame: the stamp on a strip added to the photo"));
+  FFrame->setObjectName("GroupFrame");
+  FFrame->setCheckable(true);
+  FFrameWhere =
+      NewChoice("ComboFrameWhere", {{tr("Under the photo"), "bottom"}, {tr("All around the photo"), "around"}});
+  FFrameSize = NewSpinBox("SpinFrameSize", 1, 50, tr(" % of the shorter side"));
+  FFrameColor = new QLineEdit;
+  FFrameColor->setObjectName("EditFrameColor");
+  FFrameColor->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{6}")), FFrameColor));
+  FFrameColor->setPlaceholderText(tr("RRGGBB"));
+  auto* frameForm = new QFormLayout(FFrame);
+  frameForm->addRow(tr("Strip"), FFrameWhere);
+  frameForm->addRow(tr("Thickness"), FFrameSize);
+  frameForm->addRow(tr("Colour (hex RGB)"), FFrameColor);
 
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(FFile, 1);
@@ -96,6 +113,7 @@ TLogoDialog::TLogoDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  layout->addWidget(FFrame);
   layout->addLayout(buttons);
 
   connect(FFile, &QLineEdit::editingFinished, this, &TLogoDialog::ControlsChanged);
@@ -104,9 +122,11 @@ TLogoDialog::TLogoDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
     FFile->clear();
     ControlsChanged();
   });
-  for (QSpinBox* box : {FSize, FOffsetX, FOffsetY, FOpacity})
+  connect(FFrame, &QGroupBox::toggled, this, &TLogoDialog::ControlsChanged);
+  connect(FFrameColor, &QLineEdit::editingFinished, this, &TLogoDialog::ControlsChanged);
+  for (QSpinBox* box : {FSize, FOffsetX, FOffsetY, FOpacity, FFrameSize})
     connect(box, &QSpinBox::valueChanged, this, &TLogoDialog::ControlsChanged);
-  for (QComboBox* box : {FSide, FLayout, FPosition})
+  for (QComboBox* box : {FSide, FLayout, FPosition, FFrameWhere})
     connect(box, &QComboBox::currentIndexChanged, this, &TLogoDialog::ControlsChanged);
   connect(ok, &QPushButton::clicked, this, &TLogoDialog::ButtonOKClick);
   connect(cancel, &QPushButton::clicked, this, &TLogoDialog::reject);
@@ -114,6 +134,7 @@ TLogoDialog::TLogoDialog(TSettings& settings, QWidget* parent) : QDialog(parent)
 
 void TLogoDialog::showEvent(QShowEvent* event) {
   FOpened = FSettings.Logo;
+  FOpenedFrame = FSettings.Frame;
   Load();
   QDialog::showEvent(event);
 }
@@ -129,6 +150,11 @@ void TLogoDialog::Load() {
   FOffsetX->setValue(logo.Offset.x());
   FOffsetY->setValue(logo.Offset.y());
   FOpacity->setValue(logo.Opacity);
+  const TFrame& frame = FSettings.Frame;
+  FFrame->setChecked(frame.Enabled);
+  Choose(FFrameWhere, FrameAround(frame) ? "around" : "bottom");
+  FFrameSize->setValue(frame.Size);
+  FFrameColor->setText(FrameColorText(FrameColor(frame)));
   FFilling = false;
   const bool alone = FLayout->currentData().toString() == QLatin1String("Alone");
   FPosition->setEnabled(alone);
@@ -147,8 +173,14 @@ void TLogoDialog::ControlsChanged() {
   logo.Position = TStampCorner(FPosition->currentData().toInt());
   logo.Offset = QPoint(FOffsetX->value(), FOffsetY->value());
   logo.Opacity = FOpacity->value();
-  if (logo == FSettings.Logo) return;
+  TFrame frame = FSettings.Frame;
+  frame.Enabled = FFrame->isChecked();
+  frame.Where = FFrameWhere->currentData().toString();
+  frame.Size = FFrameSize->value();
+  if (FFrameColor->hasAcceptableInput()) frame.Color = FFrameColor->text().toUpper();
+  if (logo == FSettings.Logo && frame == FSettings.Frame) return;
   FSettings.Logo = logo;
+  FSettings.Frame = frame;
   Load();  // the places' controls follow the layout
   Q_EMIT Changed();
 }
@@ -173,8 +205,9 @@ void TLogoDialog::ButtonOKClick() {
 }
 
 void TLogoDialog::reject() {
-  if (!(FSettings.Logo == FOpened)) {
+  if (!(FSettings.Logo == FOpened) || !(FSettings.Frame == FOpenedFrame)) {
     FSettings.Logo = FOpened;
+    FSettings.Frame = FOpenedFrame;
     Q_EMIT Changed();
   }
   QDialog::reject();

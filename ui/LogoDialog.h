@@ -1,9 +1,10 @@
-// LogoDialog: the logo window (TLogoDialog). It edits the Logo record: the
-// file, its size as a share of a side of the photo, beside the text or alone
-// at a place of its own, and its opacity. Each change goes into the settings
-// at once and is told by Changed, so that an open preview shows it; Cancel or
-// the close box puts back the logo the window opened with. OK refuses a file
-// that cannot be drawn, saying why.
+// LogoDialog: the logo and frame window (TLogoDialog). It edits the Logo
+// record: the file, its size as a share of a side of the photo, beside the
+// text or alone at a place of its own, and its opacity; and the Frame record:
+// a strip under the photo or all around it, its thickness and colour. Each
+// change goes into the settings at once and is told by Changed, so that an
+// open preview shows it; Cancel or the close box puts back the logo and frame
+// the window opened with. OK refuses a file that cannot be drawn, saying why.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include "settings/SettingsBase.h"
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 class TSettings;
@@ -40,6 +42,7 @@ class TLogoDialog : public QDialog {
 
   TSettings& FSettings;
   TLogo FOpened;  // what Cancel puts back
+  TFrame FOpenedFrame;
   bool FFilling = false;
   QLineEdit* FFile;
   QSpinBox* FSize;
@@ -49,4 +52,8 @@ class TLogoDialog : public QDialog {
   QSpinBox* FOffsetX;
   QSpinBox* FOffsetY;
   QSpinBox* FOpacity;
+  QGroupBox* FFrame;  // checked: Frame.Enabled
+  QComboBox* FFrameWhere;
+  QSpinBox* FFrameSize;
+  QLineEdit* FFrameColor;  // RRGGBB
 };

@@ -202,8 +202,9 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   Hinted(ButtonFont, "ButtonFont", QString());
   ButtonPreview = new QPushButton(tr("Preview"), stamp);
   Hinted(ButtonPreview, "ButtonPreview", QString());
-  ButtonLogo = new QPushButton(tr("Logo"), stamp);
-  Hinted(ButtonLogo, "ButtonLogo", tr("Stamp a PNG or SVG logo beside the text or alone"));
+  ButtonLogo = new QPushButton(tr("Logo, frame"), stamp);
+  Hinted(ButtonLogo, "ButtonLogo",
+         tr("Stamp a PNG or SVG logo beside the text or alone, or lay the stamp out on a strip added to the photo"));
   ComboBoxTag = new QComboBox(stamp);
   Hinted(ComboBoxTag, "ComboBoxTag", QString());
   for (const TStampTagMenuItem& t : StampTagMenu())

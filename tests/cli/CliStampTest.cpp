@@ -144,6 +144,9 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--logo-position", "right"}, "--logo-position needs left, above, Top-Left"},
       {{Src(), Dst(), "--logo-opacity", "101"}, "--logo-opacity"},
       {{Src(), Dst(), "--logo-offset", "1"}, "--logo-offset"},
+      {{Src(), Dst(), "--frame", "left"}, "--frame needs bottom, around or none"},
+      {{Src(), Dst(), "--frame-size", "51%"}, "--frame-size"},
+      {{Src(), Dst(), "--frame-color", "white"}, "--frame-color needs a hex RGB colour"},
       {{Src(), Dst(), "--settings", FDir.filePath("missing.conf")}, "missing.conf"},
       // Refused checks of the run.
       {{FDir.filePath("empty"), Dst()}, "No photos found!"},
@@ -625,6 +628,33 @@ TEST_F(CliStamp, SizeAndOffsetsByTheShorterSide) {
   for (const QRect& r : {landscape, portrait}) {
     EXPECT_NEAR(r.left(), 9, 1);  // 2 % of 450
     EXPECT_NEAR(r.top(), 14, 1);  // 3 % of 450, rounded
+  }
+}
+
+// The frame options reach the run: a portrait and a landscape photo get a
+// strip of the chosen colour and share of their shorter side under them (or
+// around them), and --frame none leaves them their size.
+TEST_F(CliStamp, FrameOptionsAddTheStripOfTheirSizeAndColour) {
+  ASSERT_TRUE(WriteFile(Src() + "l.jpg", ReadFile(Sample("orientation/landscape_1.jpg"))));
+  ASSERT_TRUE(WriteFile(Src() + "p.jpg", ReadFile(Sample("orientation/portrait_1.jpg"))));
+  const struct {
+    const char* Where;
+    QSize Landscape, Portrait;  // 600 x 450 and 450 x 600, 10 % of 450: 45
+  } cases[] = {
+      {"bottom", {600, 495}, {450, 645}}, {"around", {690, 540}, {540, 690}}, {"none", {600, 450}, {450, 600}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    const QString dst = Dst() + c.Where + "/";
+    ASSERT_EQ(
+        Stamp({Src(), dst, "--text", "Corvalen", "--frame", c.Where, "--frame-size", "10%", "--frame-color", "00FF00"}),
+        0);
+    const QImage l(dst + "Stamped/l.jpg"), p(dst + "Stamped/p.jpg");
+    EXPECT_EQ(l.size(), c.Landscape);
+    EXPECT_EQ(p.size(), c.Portrait);
+    if (QLatin1String(c.Where) == QLatin1String("none")) continue;
+    const QRgb corner = l.pixel(2, l.height() - 3);
+    EXPECT_LT(qRed(corner) + qBlue(corner), 24);
+    EXPECT_GT(qGreen(corner), 235);
   }
 }
 

@@ -53,7 +53,9 @@ void ExpectDefaults(const TSettings& s, bool newStore = false) {
   EXPECT_EQ(s.Format, DefaultFormat());
   EXPECT_EQ(s.Common, DefaultCommon());
   EXPECT_EQ(s.Log, DefaultLog());
-  EXPECT_EQ(s.Logo, DefaultLogo());  // no file: no logo
+  EXPECT_EQ(s.Logo, DefaultLogo());    // no file: no logo
+  EXPECT_EQ(s.Frame, DefaultFrame());  // no frame, in old and new stores alike
+  EXPECT_FALSE(s.Frame.Enabled);
 }
 
 struct TExpected {
@@ -125,6 +127,10 @@ const TExpected AllValues[] = {
     {"Logo", "OffsetY", false},
     {"Logo", "Opacity", false},
     {"Logo", "Layout", true},
+    {"Frame", "Enabled", false},
+    {"Frame", "Where", true},
+    {"Frame", "Color", true},
+    {"Frame", "Size", false},
 };
 
 }  // namespace
@@ -712,6 +718,28 @@ TEST_F(SettingsStoreTest, StoreIsNeverWrittenThroughALink) {
   back.SetStoreFile(file);
   ASSERT_TRUE(back.Load());
   EXPECT_EQ(back.Output.Quality, 42);
+}
+
+// The frame's values are read as stored, its size held to its range; a
+// colour that is no RRGGBB reads as white.
+TEST_F(SettingsStoreTest, FrameValuesAreReadAndHeldToTheirRanges) {
+  WriteStore("[Frame]\nEnabled = 1\nWhere = \"around\"\nColor = \"#1a2B3c\"\nSize = 90\n");
+  TSettings s;
+  s.SetStoreFile(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_TRUE(s.Frame.Enabled);
+  EXPECT_TRUE(FrameAround(s.Frame));
+  EXPECT_EQ(FrameColor(s.Frame), RGBToColor(0x1A, 0x2B, 0x3C));
+  EXPECT_EQ(FrameColorText(FrameColor(s.Frame)), "1A2B3C");
+  EXPECT_EQ(s.Frame.Size, 50);
+  for (const char* colour : {"", "12345", "GGGGGG", "1234567"}) {
+    TFrame frame = s.Frame;
+    frame.Color = QString::fromLatin1(colour);
+    EXPECT_EQ(FrameColor(frame), clWhite) << colour;
+  }
+  TFrame bottom = s.Frame;
+  bottom.Where = QStringLiteral("bottom");
+  EXPECT_FALSE(FrameAround(bottom));
 }
 
 // The logo's values are read as stored, held to their ranges, and those the

@@ -1,9 +1,10 @@
-// The logo window driven through its controls: each change reaches the
-// settings at once and is told, Cancel puts back what it opened with, and OK
-// refuses a file that cannot be drawn.
+// The logo and frame window driven through its controls: each change reaches
+// the settings at once and is told, Cancel puts back what it opened with, and
+// OK refuses a file that cannot be drawn.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -77,6 +78,32 @@ TEST_F(LogoDialogTest, ChangesReachTheSettingsAtOnceAndCancelPutsThemBack) {
   Control<QPushButton>(dialog, "ButtonOK")->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(Settings.Logo.File, Png);
+}
+
+// The frame's controls: each reaches the settings at once, a colour that is
+// no RRGGBB is not taken, and Cancel puts the frame back as it was.
+TEST_F(LogoDialogTest, TheFrameControlsReachTheSettingsAndCancelPutsThemBack) {
+  TLogoDialog dialog(Settings);
+  int changes = 0;
+  QObject::connect(&dialog, &TLogoDialog::Changed, [&] { ++changes; });
+  dialog.show();
+  auto* group = Control<QGroupBox>(dialog, "GroupFrame");
+  auto* colour = Control<QLineEdit>(dialog, "EditFrameColor");
+  EXPECT_FALSE(group->isChecked());
+  EXPECT_EQ(colour->text(), "FFFFFF");
+  group->setChecked(true);
+  auto* where = Control<QComboBox>(dialog, "ComboFrameWhere");
+  where->setCurrentIndex(where->findData("around"));
+  Control<QSpinBox>(dialog, "SpinFrameSize")->setValue(12);
+  colour->setText("1a2b3c");
+  Q_EMIT colour->editingFinished();
+  colour->setText("12");  // not acceptable: the last colour stays
+  Q_EMIT colour->editingFinished();
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(Settings.Frame, (TFrame{true, "around", "1A2B3C", 12}));
+  dialog.reject();
+  EXPECT_EQ(Settings.Frame, DefaultFrame());
+  EXPECT_EQ(changes, 5);
 }
 
 TEST_F(LogoDialogTest, OKRefusesALogoThatCannotBeDrawn) {

@@ -197,6 +197,66 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
   }
 }
 
+// A framed photo's preview is the framed output at the preview's scale: the
+// strip under the photo (or all around it) as a viewer sees it, the stamp in it.
+TEST(Preview, AFramedPhotoPreviewIsTheRunsFramedOutput) {
+  const struct {
+    const char* Sample;
+    const char* Where;
+    const char* Position;
+  } cases[] = {{"orientation/landscape_1.jpg", "bottom", "Bottom-Right"},
+               {"orientation/portrait_6.jpg", "around", "Top-Left"},
+               {"orientation/landscape_3.jpg", "bottom", "Center"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Sample << " " << c.Where << " " << c.Position);
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src/"), dst = dir.filePath("dst/");
+    ASSERT_TRUE(QDir().mkpath(src));
+    BigPhoto(c.Sample, src, "Trip.jpg", 6);
+    TSettings settings;
+    settings.SetStoreFile(dir.filePath("store.conf"));
+    settings.SetDefaults();
+    settings.Common.OpenFolder = false;
+    settings.Stamp.Position = c.Position;
+    settings.Frame = TFrame{true, c.Where, "102030", 8};
+    TSFont font = settings.SFont;
+    font.ColorText = clWhite;
+    settings.SFont = font;
+    const QStringList text{"%filename% %width%x%height%"};
+
+    TPreviewWindow preview;
+    TPhotoPreviewRequest request{src, dst, text, CornerOfPosition(c.Position), QPoint(40, 30), &settings};
+    ASSERT_TRUE(preview.ShowPhotoPreview(request));
+    ASSERT_EQ(preview.PhotoOutcome(), poStamped);
+    const QImage picture = preview.PhotoPicture();
+    const int scale = preview.Photo().Scale;
+
+    TBatchJob job;
+    job.Source = src;
+    job.Destination = dst;
+    job.StampText = text;
+    job.Corner = CornerOfPosition(c.Position);
+    job.Offset = QPoint(40, 30);
+    TLogBase log(settings);
+    ASSERT_EQ(RunBatch(job, settings, log, TBatchCallbacks()).StampedCount, 1);
+    TJPEGImageEx written;
+    written.LoadFromFile(dst + "Stamped/Trip.jpg");
+    const QImage expected = BoxDown(ViewerOriented(written.ToImage(), preview.Photo().Orientation), scale);
+    ASSERT_EQ(picture.size(), expected.size());
+    EXPECT_LT(MeanDifference(picture, expected), 2.0);
+    // The strip's text, in both: the pixels far from the strip's colour below the photo.
+    const QSize shown = ViewerOriented(preview.Photo().Decoded, preview.Photo().Orientation).size();
+    auto textPixels = [&](const QImage& image) {
+      int n = 0;
+      for (int y = image.height() - 1; y > image.height() - 1 - (image.height() - shown.height()) / 2; --y)
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) > 128;
+      return n;
+    };
+    EXPECT_GT(textPixels(picture), 10);
+    EXPECT_NEAR(textPixels(picture), textPixels(expected), textPixels(expected) / 5 + 2);
+  }
+}
+
 TEST(Preview, StepsThroughTheFolderAndFollowsTheText) {
   QTemporaryDir dir;
   const QString src = dir.filePath("src/");

@@ -306,23 +306,6 @@ bool IsNeutral(const QImage& raster) {
   return true;
 }
 
-// The raster in one of the encoder's four layouts.
-QImage InEncoderLayout(const QImage& raster) {
-  switch (raster.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-      return raster;
-    default:
-      break;
-  }
-  const bool alpha = raster.hasAlphaChannel();
-  if (raster.depth() > 32 || raster.format() == QImage::Format_Grayscale16)
-    return raster.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
-  return raster.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-}
-
 }  // namespace
 
 qint64 TPNGCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool inPlace, bool optimize) const {
@@ -364,7 +347,7 @@ QImage TPNGCodec::DecodeRaster(const QByteArray& picture, bool eightBit, bool* g
 void TPNGCodec::EncodeRaster(const QImage& source, bool gray, bool optimize) {
   FOutput.clear();
   FGrayscale = gray;
-  const QImage raster = InEncoderLayout(source);
+  const QImage raster = InWritableLayout(source);
   if (raster.isNull()) throw EPictureEncodeError(Tr("the picture is empty").toStdString());
   TWriteSpec spec;
   spec.Bits = raster.constBits();

@@ -289,23 +289,10 @@ QByteArray EncodeTIFF(const QImage& raster, const TTIFFLayout& l, int quality) {
   return out;
 }
 
-// A raster in one of the four formats the codec writes.
-QImage WritableRaster(const QImage& raster) {
-  switch (raster.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-      return raster;
-    default:
-      return raster.convertToFormat(raster.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  }
-}
-
 }  // namespace
 
 QByteArray EncodeTIFFPicture(const QImage& raster, const TTIFFLayout& like, int quality, bool* gray) {
-  const QImage picture = WritableRaster(raster);
+  const QImage picture = InWritableLayout(raster);
   const TTIFFLayout l = OutputLayout(picture, like);
   if (gray) *gray = IsGray(l);
   return EncodeTIFF(picture, l, quality);

@@ -45,3 +45,19 @@ QImage TWholePictureCodec::ReducedForPreview(const QImage& whole, int scale) {
   }
   return small;
 }
+
+QImage InWritableLayout(const QImage& raster) {
+  switch (raster.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+      return raster;
+    default:
+      break;
+  }
+  const bool alpha = raster.hasAlphaChannel();
+  if (raster.depth() > 32 || raster.format() == QImage::Format_Grayscale16)
+    return raster.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  return raster.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}

@@ -18,3 +18,7 @@ class TWholePictureCodec : public IPictureCodec {
   // transparent. A picture of scale 1 is only converted.
   static QImage ReducedForPreview(const QImage& whole, int scale);
 };
+
+// The raster in one of the four layouts the whole-picture encoders write:
+// 8 or 16 bits a channel (deeper rasters stay 16-bit), alpha where it has it.
+QImage InWritableLayout(const QImage& raster);

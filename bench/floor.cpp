@@ -22,21 +22,9 @@
 
 #include <jpeglib.h>
 
-namespace {
+#include "bench/FloorIO.h"
 
-struct TBuffer {
-  unsigned char* data = nullptr;
-  size_t size = 0, capacity = 0;
-  void Reserve(size_t n) {
-    if (n <= capacity) return;
-    data = static_cast<unsigned char*>(std::realloc(data, n));
-    if (!data) {
-      std::perror("floor: out of memory");
-      std::exit(1);
-    }
-    capacity = n;
-  }
-};
+namespace {
 
 // Destination into a TBuffer that keeps its capacity.
 struct TDest {
@@ -63,46 +51,6 @@ boolean EmptyDest(j_compress_ptr cinfo) {
 void TermDest(j_compress_ptr cinfo) {
   TDest* d = reinterpret_cast<TDest*>(cinfo->dest);
   d->out->size = d->out->capacity - d->pub.free_in_buffer;
-}
-
-bool ReadFile(const char* path, TBuffer& in) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return false;
-  }
-  in.Reserve(size_t(st.st_size));
-  size_t got = 0;
-  while (got < size_t(st.st_size)) {
-    const ssize_t n = read(fd, in.data + got, size_t(st.st_size) - got);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      break;
-    }
-    got += size_t(n);
-  }
-  close(fd);
-  in.size = got;
-  return got == size_t(st.st_size);
-}
-
-bool WriteFile(const char* path, const TBuffer& out) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < out.size) {
-    const ssize_t n = write(fd, out.data + done, out.size - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    done += size_t(n);
-  }
-  const bool synced = fdatasync(fd) == 0;
-  return close(fd) == 0 && synced;
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ bool ReadThrough(TPNGJob& job, const TLayout& layout, png_bytep row) {
 
 // What the encoder is given: a raster of one of the four layouts, and
 // whether it goes out gray.
-struct TWriteSpec {
+struct TRowLayout {
   const uchar* Bits = nullptr;
   qsizetype Stride = 0;
   png_uint_32 Width = 0, Height = 0;
@@ -216,46 +216,46 @@ struct TWriteSpec {
 };
 
 // A raster row as gray samples (and alpha), in the file's byte order.
-void ToGrayRow(const TWriteSpec& spec, const uchar* from, png_bytep to) {
-  for (png_uint_32 x = 0; x < spec.Width; ++x) {
-    if (spec.Sixteen) {
+void ToGrayRow(const TRowLayout& layout, const uchar* from, png_bytep to) {
+  for (png_uint_32 x = 0; x < layout.Width; ++x) {
+    if (layout.Sixteen) {
       const quint16* p = reinterpret_cast<const quint16*>(from) + 4 * x;
       const quint16 samples[2] = {p[0], p[3]};
-      for (int i = 0; i < (spec.Alpha ? 2 : 1); ++i) {
+      for (int i = 0; i < (layout.Alpha ? 2 : 1); ++i) {
         *to++ = png_byte(samples[i] >> 8);
         *to++ = png_byte(samples[i] & 0xFF);
       }
     } else {
       const QRgb p = reinterpret_cast<const QRgb*>(from)[x];
       *to++ = png_byte(qRed(p));
-      if (spec.Alpha) *to++ = png_byte(qAlpha(p));
+      if (layout.Alpha) *to++ = png_byte(qAlpha(p));
     }
   }
 }
 
-bool WriteRows(TPNGJob& job, const TWriteSpec& spec) {
+bool WriteRows(TPNGJob& job, const TRowLayout& layout) {
   if (setjmp(png_jmpbuf(job.Png))) return false;
   png_set_write_fn(job.Png, &job, WriteBytes, FlushBytes);
-  const int colorType = spec.Gray ? (spec.Alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
-                                  : (spec.Alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
-  png_set_IHDR(job.Png, job.Info, spec.Width, spec.Height, spec.Sixteen ? 16 : 8, colorType, PNG_INTERLACE_NONE,
+  const int colorType = layout.Gray ? (layout.Alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                                    : (layout.Alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
+  png_set_IHDR(job.Png, job.Info, layout.Width, layout.Height, layout.Sixteen ? 16 : 8, colorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(job.Png, spec.Level);
+  png_set_compression_level(job.Png, layout.Level);
   png_write_info(job.Png, job.Info);
-  if (!spec.Gray) {
-    if (spec.Sixteen) {
+  if (!layout.Gray) {
+    if (layout.Sixteen) {
       if (kLittleEndian) png_set_swap(job.Png);
-      if (!spec.Alpha) png_set_filler(job.Png, 0, PNG_FILLER_AFTER);
+      if (!layout.Alpha) png_set_filler(job.Png, 0, PNG_FILLER_AFTER);
     } else {
       if (kLittleEndian) png_set_bgr(job.Png);
-      if (!spec.Alpha) png_set_filler(job.Png, 0, kLittleEndian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
-      if (spec.Alpha && !kLittleEndian) png_set_swap_alpha(job.Png);
+      if (!layout.Alpha) png_set_filler(job.Png, 0, kLittleEndian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+      if (layout.Alpha && !kLittleEndian) png_set_swap_alpha(job.Png);
     }
   }
-  for (png_uint_32 y = 0; y < spec.Height; ++y) {
-    const uchar* row = spec.Bits + qsizetype(y) * spec.Stride;
-    if (spec.Gray) ToGrayRow(spec, row, spec.GrayRow);
-    png_write_row(job.Png, spec.Gray ? spec.GrayRow : row);
+  for (png_uint_32 y = 0; y < layout.Height; ++y) {
+    const uchar* row = layout.Bits + qsizetype(y) * layout.Stride;
+    if (layout.Gray) ToGrayRow(layout, row, layout.GrayRow);
+    png_write_row(job.Png, layout.Gray ? layout.GrayRow : row);
   }
   png_write_end(job.Png, nullptr);
   return true;
@@ -349,21 +349,21 @@ void TPNGCodec::EncodeRaster(const QImage& source, bool gray, bool optimize) {
   FGrayscale = gray;
   const QImage raster = InWritableLayout(source);
   if (raster.isNull()) throw EPictureEncodeError(Tr("the picture is empty").toStdString());
-  TWriteSpec spec;
-  spec.Bits = raster.constBits();
-  spec.Stride = raster.bytesPerLine();
-  spec.Width = png_uint_32(raster.width());
-  spec.Height = png_uint_32(raster.height());
-  spec.Alpha = raster.hasAlphaChannel();
-  spec.Sixteen = raster.depth() == 64;
-  spec.Gray = gray;
-  spec.Level = optimize ? 9 : 6;
+  TRowLayout layout;
+  layout.Bits = raster.constBits();
+  layout.Stride = raster.bytesPerLine();
+  layout.Width = png_uint_32(raster.width());
+  layout.Height = png_uint_32(raster.height());
+  layout.Alpha = raster.hasAlphaChannel();
+  layout.Sixteen = raster.depth() == 64;
+  layout.Gray = gray;
+  layout.Level = optimize ? 9 : 6;
   std::vector<png_byte> grayRow(gray ? size_t(raster.width()) * 4 : 0);
-  spec.GrayRow = grayRow.data();
+  layout.GrayRow = grayRow.data();
   FOutput.reserve(qsizetype(std::min<qint64>(raster.sizeInBytes() / 2, qint64(1) << 30)));
   TPNGStructs png(true, 0);
   png.Job.Out = &FOutput;
-  if (!WriteRows(png.Job, spec)) {
+  if (!WriteRows(png.Job, layout)) {
     FOutput.clear();
     ThrowFailure(png.Job, TLayout(), true);
   }

@@ -13,6 +13,7 @@
 #include "stamp/PreviewRender.h"
 #include "stamp/StampRender.h"
 #include "tests/support/JPEGCoefficients.h"
+#include "tests/support/TurnedPhotos.h"
 
 namespace {
 
@@ -30,20 +31,6 @@ QImage Quadrants() {
   return picture;
 }
 
-QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
-  TJPEGImageEx image;
-  image.SetData(jpeg);
-  image.ExifData().SetOrientation(TTiffOrientation(orientation));
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  image.SaveToStream(out);
-  return out.data();
-}
-
-int Distance(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
 // The mean distance between two pictures over a's whole area, b read from
 // origin on, and the largest away from the quadrants' edges and the
 // picture's own (where encoding a shifted block grid blurs the colours most).
@@ -52,7 +39,7 @@ std::pair<double, int> Difference(const QImage& a, const QImage& b, QPoint origi
   int most = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
-      const int d = Distance(a.pixel(x, y), b.pixel(origin.x() + x, origin.y() + y));
+      const int d = ColourDistance(a.pixel(x, y), b.pixel(origin.x() + x, origin.y() + y));
       sum += d;
       const bool inner = x >= 8 && y >= 8 && x < a.width() - 8 && y < a.height() - 8;
       if (inner && std::abs(x - a.width() / 2) > 8 && std::abs(y - a.height() / 2) > 8) most = std::max(most, d);
@@ -65,7 +52,7 @@ QRect FarFrom(const QImage& image, const QRect& area, QRgb colour) {
   QRect found;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
-      if (Distance(image.pixel(x, y), colour) > 96) found |= QRect(x, y, 1, 1);
+      if (ColourDistance(image.pixel(x, y), colour) > 96) found |= QRect(x, y, 1, 1);
   return found;
 }
 
@@ -136,7 +123,8 @@ TEST_F(FrameStamp, TheOutputIsThePhotoWholeAndTheStripWithTheText) {
       EXPECT_NEAR(found[along], expected[along], 5);  // the glyphs' own side bearings
       // The strip's far side from the text is the frame's colour alone.
       const int free = c.Corner == scTopLeft ? shown.width() - 4 : 3;
-      for (int y = strip.top() + 2; y < strip.bottom() - 1; ++y) EXPECT_LE(Distance(shown.pixel(free, y), kFrame), 6);
+      for (int y = strip.top() + 2; y < strip.bottom() - 1; ++y)
+        EXPECT_LE(ColourDistance(shown.pixel(free, y), kFrame), 6);
     }
   }
 }
@@ -165,7 +153,7 @@ TEST_F(FrameStamp, TheLogoLiesInTheStripBesideTheText) {
       QRect red;
       for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-          if (Distance(shown.pixel(x, y), qRgb(255, 0, 0)) < 48) red |= QRect(x, y, 1, 1);
+          if (ColourDistance(shown.pixel(x, y), qRgb(255, 0, 0)) < 48) red |= QRect(x, y, 1, 1);
       // The logo's square, the text box's height, at the strip's left margin.
       ASSERT_FALSE(red.isEmpty());
       EXPECT_TRUE(strip.contains(red));
@@ -212,8 +200,8 @@ TEST_F(FrameStamp, ExifDimensionsAndThumbnailFollowTheFrame) {
   // 145 x 120 of 160 x 120, the strip along its bottom.
   const QImage thumbnail = DecodeJPEG(out.ExifData().Thumbnail().Data());
   ASSERT_EQ(thumbnail.size(), QSize(160, 120));
-  EXPECT_LE(Distance(thumbnail.pixel(2, 60), qRgb(0, 0, 0)), 12);
-  EXPECT_LE(Distance(thumbnail.pixel(12, 116), kFrame), 12);
+  EXPECT_LE(ColourDistance(thumbnail.pixel(2, 60), qRgb(0, 0, 0)), 12);
+  EXPECT_LE(ColourDistance(thumbnail.pixel(12, 116), kFrame), 12);
 }
 
 // Lossless mode does not apply: each photo's line says it was re-encoded

@@ -9,25 +9,12 @@
 #include "stamp/LogoLayer.h"
 #include "stamp/PreviewRender.h"
 #include "tests/support/JPEGCoefficients.h"
+#include "tests/support/TurnedPhotos.h"
 
 namespace {
 
 constexpr QRgb kGrey = 0xFF808080u;
 const QSize kStored(320, 240);  // every photo's, whatever its orientation
-
-QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
-  TJPEGImageEx image;
-  image.SetData(jpeg);
-  image.ExifData().SetOrientation(TTiffOrientation(orientation));
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  image.SaveToStream(out);
-  return out.data();
-}
-
-int Distance(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
 
 class LogoStamp : public TBatchRunTest {
  protected:
@@ -85,9 +72,9 @@ TEST_F(LogoStamp, TheDecodedOutputsShowTheLogoWhereThePlanSays) {
       const QRect seen(16, 16, 48, 24);
       const TStampPlan plan = PlanFor(o);
       EXPECT_EQ(plan.Dest, StoredRectOfViewerRect(o, seen, kStored));
-      EXPECT_LE(Distance(shown.pixel(22, 28), qRgb(0, 0, 255)), 24);
-      EXPECT_LE(Distance(shown.pixel(56, 28), qRgb(191, 191, 64)), 24);
-      EXPECT_LE(Distance(shown.pixel(200, 150), kGrey), 4);
+      EXPECT_LE(ColourDistance(shown.pixel(22, 28), qRgb(0, 0, 255)), 24);
+      EXPECT_LE(ColourDistance(shown.pixel(56, 28), qRgb(191, 191, 64)), 24);
+      EXPECT_LE(ColourDistance(shown.pixel(200, 150), kGrey), 4);
       if (!lossless) continue;
       const TCoefficients before = ReadCoefficients(Sources[o]), after = ReadCoefficients(output);
       const TBlockDifferences d = CompareBlocks(before, after, {MCURegion(before, plan.Dest, kStored)});
@@ -121,7 +108,8 @@ TEST_F(LogoStamp, BesideTheTextTheOutputIsThePlanBlendedIn) {
       auto mean = [&plan](const QImage& a, const QImage& b) {
         qint64 sum = 0;
         for (int y = plan.Dest.top(); y <= plan.Dest.bottom(); ++y)
-          for (int x = plan.Dest.left(); x <= plan.Dest.right(); ++x) sum += Distance(a.pixel(x, y), b.pixel(x, y));
+          for (int x = plan.Dest.left(); x <= plan.Dest.right(); ++x)
+            sum += ColourDistance(a.pixel(x, y), b.pixel(x, y));
         return double(sum) / (plan.Dest.width() * plan.Dest.height());
       };
       EXPECT_LT(mean(output, expected), 8.0);

@@ -14,6 +14,7 @@
 
 #include "stamp/StampRender.h"
 #include "tests/support/JPEGCoefficients.h"
+#include "tests/support/TurnedPhotos.h"
 
 namespace {
 
@@ -49,18 +50,6 @@ class LosslessStamp : public TBatchRunTest {
     return lines;
   }
 };
-
-// The photo with an EXIF block that gives its orientation (the picture's
-// bytes stay as they are).
-QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
-  TJPEGImageEx image;
-  image.SetData(jpeg);
-  image.ExifData().SetOrientation(TTiffOrientation(orientation));
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  image.SaveToStream(out);
-  return out.data();
-}
 
 struct TKind {
   const char* Name;

@@ -504,7 +504,7 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
         o.Reencoded = FrameReencodesText();
       else if (output.Lossless && !(FFormat->Writes & pwInPlace))
         o.Reencoded = LosslessIsForJPEGText();
-      if (InPlace() && StampKeepingBlocks(plan, o.Reencoded, o.Refitted)) {
+      if (InPlace() && StampKeepingBlocks(plan, previews, o.Reencoded, o.Refitted)) {
         pass.KeptBlocks = true;
         ReduceKeptBlocks(previews);
       } else {
@@ -639,7 +639,8 @@ void TPhotoWorker::OfferPreviews() {
 // stamped and encoded again with the photo's own tables. False, with the
 // reason for the log, when the photo has to be encoded whole instead; true,
 // with why the Huffman tables could not all be kept where they could not.
-bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted) {
+bool TPhotoWorker::StampKeepingBlocks(const TStampPlan& plan, QSize previews, QString& reencoded, QString& refitted) {
+  FCodec->WantOutputCovering(previews);
   return FCodec->EditInPlace(
       SourceImage->Bytes(), plan.Dest, Run.Settings.Output.Optimize,
       [&plan](QImage& region, QPoint origin) { plan.BlendInto(region, origin); }, reencoded, refitted);

@@ -210,7 +210,7 @@ class TPhotoWorker {
   bool WrittenAsJPEG(const QString& photo) const;
   qint64 PassMemory(const TPhotoDecision& decision) const;
   bool InPlace() const;
-  bool StampKeepingBlocks(const TStampPlan& plan, QString& reencoded, QString& refitted);
+  bool StampKeepingBlocks(const TStampPlan& plan, QSize previews, QString& reencoded, QString& refitted);
   QSize PreviewsWanted() const;
   void ReduceKeptBlocks(QSize wanted);
 

@@ -107,6 +107,7 @@ bool TJPEGCodec::OutputGrayscale() const {
 bool TJPEGCodec::DecodedThroughProfile() const { return FLast == lTranscoder && FTranscoder.DecodedThroughProfile(); }
 
 bool TJPEGCodec::DecodeOutputCovering(QSize wanted, QImage& small) const {
+  if (FBlockEditor.TakePreview(wanted, small)) return true;
   const QByteArrayView output = FBlockEditor.Output();
   TJPEGImage picture;
   picture.SetData(QByteArray::fromRawData(output.data(), output.size()));

@@ -20,6 +20,7 @@ class TJPEGCodec final : public IPictureCodec {
   bool OutputGrayscale() const override;
   bool DecodedThroughProfile() const override;
   bool DecodeOutputCovering(QSize wanted, QImage& small) const override;
+  void WantOutputCovering(QSize wanted) override { FBlockEditor.WantPreview(wanted); }
   int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
 

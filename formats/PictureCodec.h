@@ -63,6 +63,9 @@ class IPictureCodec {
   // The last EditInPlace's picture decoded at the smallest scale that still
   // covers wanted; false when it cannot be decoded.
   virtual bool DecodeOutputCovering(QSize wanted, QImage& small) const = 0;
+  // What the next EditInPlaces' DecodeOutputCovering will be asked for, so
+  // that a codec may make it on the way (empty: nothing).
+  virtual void WantOutputCovering(QSize /*wanted*/) {}
 
   // The scale (1, 2, 4 or 8) of the smallest decode of a picture of size
   // that still covers wanted, and the decode at it.

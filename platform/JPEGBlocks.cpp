@@ -19,6 +19,7 @@
 #include "platform/JPEGBlocks.h"
 
 #include "platform/JPEGHuffman.h"
+#include "platform/JPEGImage.h"
 #include "platform/JPEGLib.h"
 
 #include <algorithm>
@@ -72,7 +73,21 @@ struct TJPEGBlockEditorState {
   void (*libjpegRealize)(j_common_ptr) = nullptr;  // src's own
   TAccess libjpegAccess[2] = {};                   // src's and dst's own
 
-  jvirt_barray_ptr* coefficients = nullptr;    // the photo's, in src's memory
+  jvirt_barray_ptr* coefficients = nullptr;  // the photo's, in src's memory
+  jvirt_barray_ptr ownCoefficients[MAX_COMPONENTS] = {};
+  // A small copy of the stamped picture for the previews, decoded from the
+  // blocks in memory (src then reads in buffered-image mode) rather than
+  // from the written output, which would cost another entropy decode.
+  QSize previewWanted;
+  int previewDenominator = 0;  // 0: src reads the coefficients alone
+  // At 1/8 libjpeg's Huffman decoder keeps no AC coefficients, which the
+  // one-pixel inverse DCT does not need: while the blocks are read each
+  // component's scaled size is the full one, and put back for the output.
+  bool widenScaledSize = false;
+  bool previewOff = false;  // read again without, the widening not taken
+  int scaledSize[MAX_COMPONENTS] = {};
+  bool previewMade = false;
+  QImage preview;
   jvirt_barray_ptr crop[MAX_COMPONENTS] = {};  // the crop's, in src's memory
   int mcuW = 8, mcuH = 8;
   int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;  // the region, right and bottom exclusive
@@ -164,9 +179,25 @@ bool Reserve(T*& buffer, size_t& capacity, size_t count) {
   return buffer != nullptr;
 }
 
+int& ScaledSize(jpeg_component_info& comp) {
+#if JPEG_LIB_VERSION >= 70
+  return comp.DCT_h_scaled_size;
+#else
+  return comp.DCT_scaled_size;
+#endif
+}
+
+// libjpeg realises the arrays right before the entropy decoder sets up the
+// first scan.
 void RealizeBlocks(j_common_ptr cinfo) {
   TJPEGBlockEditorState* s = StateOf(cinfo);
   s->libjpegRealize(cinfo);  // libjpeg's own sample arrays, if any
+  if (s->widenScaledSize && cinfo == reinterpret_cast<j_common_ptr>(&s->src)) {
+    for (int c = 0; c < s->src.num_components && c < MAX_COMPONENTS; ++c) {
+      s->scaledSize[c] = ScaledSize(s->src.comp_info[c]);
+      ScaledSize(s->src.comp_info[c]) = DCTSIZE;
+    }
+  }
   for (TBlockArray& a : s->arrays) {
     if (!a.used || a.realized) continue;
     const size_t count = size_t(a.cols) * a.rows;
@@ -245,7 +276,7 @@ void CopyPhotoParameters(TJPEGBlockEditorState* s) {
   }
 }
 
-enum TReadEnd { reRead, reRefused };
+enum TReadEnd { reRead, reRefused, reAgain };
 
 // Where the region and the crop lie, from the rectangle and the frame.
 void PlaceRegion(TJPEGBlockEditorState* s, int x, int y, int w, int h) {
@@ -294,6 +325,74 @@ bool EightBitBlocks(const TBlockArray& a) {
       if (std::abs(int(block[b][k])) > JPEGHuffman::kMaxMagnitude) return false;
   }
   return true;
+}
+
+// The coefficients read as a buffered image set up for an output pass at
+// the preview's scale, with the decoder settings of a plain decode, so that
+// the pass gives what decoding the written blocks would. Runs below
+// ReadCoefficientsBody's setjmp.
+void ReadBufferedBody(TJPEGBlockEditorState* s) {
+  j_decompress_ptr cinfo = &s->src;
+  cinfo->buffered_image = TRUE;
+  cinfo->out_color_space = kRGB32Space;
+  cinfo->dct_method = JDCT_ISLOW;
+  cinfo->do_fancy_upsampling = TRUE;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = JDIMENSION(s->previewDenominator);
+  s->widenScaledSize = true;
+  jpeg_start_decompress(cinfo);
+  while (!jpeg_input_complete(cinfo))
+    if (jpeg_consume_input(cinfo) == JPEG_SUSPENDED) ERREXIT(cinfo, JERR_BAD_STATE);  // a memory source never does
+  s->widenScaledSize = false;
+  for (int c = 0; c < cinfo->num_components && c < MAX_COMPONENTS; ++c)
+    ScaledSize(cinfo->comp_info[c]) = s->scaledSize[c];
+  if (s->photoArrays != cinfo->num_components) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+  for (int c = 0; c < cinfo->num_components; ++c)
+    s->ownCoefficients[c] = reinterpret_cast<jvirt_barray_ptr>(&s->arrays[c]);
+  s->coefficients = s->ownCoefficients;
+}
+
+// Whether the output pass gives what a decoder of the output file would:
+// four bytes a pixel, and no block smoothing, which libjpeg applies only
+// to a progressive picture whose scans leave coefficients unrefined.
+bool PreviewDecodesAsOutput(const jpeg_decompress_struct& cinfo) {
+  if (cinfo.output_components != 4) return false;
+  if (!cinfo.progressive_mode) return true;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    for (int k = 0; k < 10; ++k)
+      if (cinfo.coef_bits[c][k] != 0) return false;
+  return true;
+}
+
+// Decodes the picture, stamped region and all, into the preview raster.
+bool PreviewBody(TJPEGBlockEditorState* s) {
+  j_decompress_ptr cinfo = &s->src;
+  if (setjmp(s->err.jump)) return false;  // the source is aborted by the caller
+  uchar* bits = s->preview.bits();
+  const qsizetype stride = s->preview.bytesPerLine();
+  jpeg_start_output(cinfo, cinfo->input_scan_number);
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int first = int(cinfo->output_scanline);
+    const int n = std::min<int>(kRowBatch, int(cinfo->output_height) - first);
+    for (int i = 0; i < n; ++i) rows[i] = bits + (first + i) * stride;
+    if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(n)) == 0) ERREXIT(cinfo, JERR_BAD_STATE);
+  }
+  jpeg_finish_output(cinfo);
+  return true;
+}
+
+// Whether any block of the photo has an AC coefficient: the first blocks
+// nearly always tell.
+bool AnyACCoefficient(TJPEGBlockEditorState* s) {
+  for (int c = 0; c < s->src.num_components; ++c) {
+    const TBlockArray& a = *OwnArray(s, s->coefficients[c]);
+    const size_t count = size_t(a.cols) * a.rows;
+    for (size_t b = 0; b < count; ++b)
+      for (int k = 1; k < DCTSIZE2; ++k)
+        if (a.blocks[b][k] != 0) return true;
+  }
+  return false;
 }
 
 // Reads the header, decides whether the picture can be edited so, reads its
@@ -362,6 +461,8 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
     return reRefused;
   }
 
+  s->previewDenominator =
+      s->previewOff || s->previewWanted.isEmpty() ? 0 : TJPEGImage::ScaleDenominatorFor(W, H, s->previewWanted);
   // Realised with the photo's own arrays by jpeg_read_coefficients.
   s->askingForCrop = true;
   for (int c = 0; c < cinfo->num_components; ++c) {
@@ -374,7 +475,16 @@ TReadEnd ReadCoefficientsBody(TJPEGBlockEditorState* s, const uchar* bytes, size
                                                     JDIMENSION(cols), JDIMENSION(rows), JDIMENSION(comp.v_samp_factor));
   }
   s->askingForCrop = false;
-  s->coefficients = jpeg_read_coefficients(cinfo);
+  if (s->previewDenominator > 0)
+    ReadBufferedBody(s);
+  else
+    s->coefficients = jpeg_read_coefficients(cinfo);
+  // Should a libjpeg keep no AC coefficient at 1/8 even so, every block
+  // would be flat: such a read is done again the plain way.
+  if (s->previewDenominator == 8 && !AnyACCoefficient(s)) {
+    jpeg_abort_decompress(cinfo);
+    return reAgain;
+  }
   for (int c = 0; c < cinfo->num_components; ++c)
     if (!EightBitBlocks(*OwnArray(s, s->coefficients[c]))) {
       std::snprintf(s->message, sizeof s->message, "coefficients beyond 8-bit samples");
@@ -812,6 +922,8 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   F->frame = TJPEGFrameInfo{};
   F->rx0 = F->ry0 = F->rx1 = F->ry1 = 0;
   F->refitText.clear();
+  F->previewMade = false;
+  F->previewDenominator = 0;
   Refuse(brNone, QString());
   ReleaseArrays(F.get());
   if (F->createdCount != 2) {
@@ -822,8 +934,17 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
     Refuse(brDamaged, QStringLiteral("JPEG image is empty"));
     return false;
   }
-  if (ReadCoefficientsBody(F.get(), Bytes(source), size_t(source.size()), rect.x(), rect.y(), rect.width(),
-                           rect.height()) != reRead) {
+  F->previewOff = F->widenScaledSize = false;
+  TReadEnd end = reAgain;
+  for (int attempt = 0; attempt < 2 && end == reAgain; ++attempt) {
+    end = ReadCoefficientsBody(F.get(), Bytes(source), size_t(source.size()), rect.x(), rect.y(), rect.width(),
+                               rect.height());
+    if (end == reAgain) {
+      ReleaseArrays(F.get());
+      F->previewOff = true;
+    }
+  }
+  if (end != reRead) {
     Refuse(F->refused, QString::fromLocal8Bit(F->message));
     return false;
   }
@@ -831,6 +952,7 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   bool written = false;
   try {
     written = ReplaceRegion(performance, filter) && WriteOutput(source, optimize);
+    if (written) MakePreview();
   } catch (...) {
     AbortSource();
     throw;
@@ -838,6 +960,26 @@ bool TJPEGBlockEditor::Run(QByteArrayView source, const QRect& rect, TJPEGPerfor
   AbortSource();
   F->done = written;
   return written;
+}
+
+void TJPEGBlockEditor::WantPreview(QSize wanted) { F->previewWanted = wanted; }
+
+bool TJPEGBlockEditor::TakePreview(QSize wanted, QImage& small) const {
+  if (!F->done || !F->previewMade || wanted != F->previewWanted) return false;
+  small = F->preview;
+  return true;
+}
+
+void TJPEGBlockEditor::MakePreview() {
+  TJPEGBlockEditorState& s = *F;
+  if (s.previewDenominator == 0 || !PreviewDecodesAsOutput(s.src)) return;
+  const int width = int(s.src.output_width), height = int(s.src.output_height);
+  if (s.preview.width() != width || s.preview.height() != height || !s.preview.isDetached()) {
+    s.preview = QImage();
+    s.preview = QImage(width, height, QImage::Format_RGB32);
+  }
+  if (s.preview.isNull()) return;  // the output is decoded for them instead
+  s.previewMade = PreviewBody(&s);
 }
 
 void TJPEGBlockEditor::AbortSource() {

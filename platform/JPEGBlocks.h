@@ -98,6 +98,13 @@ class TJPEGBlockEditor {
   // photo, which the strip-by-strip path never holds.
   static constexpr double kMaxRegionShare = 0.5;
 
+  // Asks the next Runs for a copy of the stamped picture at the smallest of
+  // libjpeg's scales that covers wanted (empty: none), decoded from the
+  // blocks in memory; TakePreview hands it over after a successful Run,
+  // false when it could not be made so and the output has to be decoded.
+  void WantPreview(QSize wanted);
+  bool TakePreview(QSize wanted, QImage& small) const;
+
   // Bytes the coefficients of one picture may take (default: the memory of
   // a decoded raster of the largest picture decoded at all).
   void SetMaxCoefficientBytes(qint64 bytes);
@@ -107,6 +114,7 @@ class TJPEGBlockEditor {
   void AbortSource();
   bool ReplaceRegion(TJPEGPerformance performance, const TRegionFilter& filter);
   bool WriteOutput(QByteArrayView source, bool optimize);
+  void MakePreview();
 
   std::unique_ptr<TJPEGBlockEditorState> F;
 };

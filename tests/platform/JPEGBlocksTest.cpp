@@ -371,3 +371,50 @@ TEST(JPEGBlocksTest, WhatTheFilterThrowsReachesTheCaller) {
   EXPECT_TRUE(editor.Output().isEmpty());
   EXPECT_TRUE(editor.Run(photo, QRect(10, 10, 50, 50), jpBestQuality, false, nullptr));
 }
+
+// The previews' small copy comes from the blocks in memory rather than
+// from decoding the output again: it must be what that decode gives, at
+// every scale and in every coding, and asking for it changes no byte.
+TEST(JPEGBlocksTest, ThePreviewFromTheBlocksIsTheWrittenPictureDecoded) {
+  TJPEGBlockEditor plain, editor;
+  const QSize wanted[] = {{80, 59}, {158, 118}, {315, 235}, {630, 470}};  // 1/8, 1/4, 1/2, 1
+  for (const TCodingCase& coding : kCodings) {
+    SCOPED_TRACE(coding.Name);
+    const QByteArray source = ReferencePhoto(coding.Options, coding.ScanScript);
+    ASSERT_FALSE(source.isEmpty()) << "cjpeg failed";
+    ASSERT_TRUE(plain.Run(source, kRects[0], jpBestQuality, false, Checkerboard)) << plain.Refusal().toStdString();
+    const QByteArray expected = plain.Output().toByteArray();
+    for (const QSize w : wanted) {
+      SCOPED_TRACE(std::to_string(w.width()));
+      editor.WantPreview(w);
+      ASSERT_TRUE(editor.Run(source, kRects[0], jpBestQuality, false, Checkerboard));
+      EXPECT_EQ(editor.Output().toByteArray(), expected);
+      QImage preview;
+      ASSERT_TRUE(editor.TakePreview(w, preview));
+      EXPECT_FALSE(editor.TakePreview(w / 2, preview)) << "made for another size";
+      ASSERT_TRUE(editor.TakePreview(w, preview));
+      TJPEGImage written;
+      written.SetData(expected);
+      QImage decoded;
+      written.DecodeScaledTo(decoded, TJPEGImage::ScaleDenominatorFor(630, 470, w));
+      EXPECT_EQ(preview, decoded);
+    }
+  }
+  editor.WantPreview({});
+}
+
+// A picture without a single AC coefficient is read again the plain way at
+// 1/8 (where a decoder could have dropped them): same bytes, no preview.
+TEST(JPEGBlocksTest, AFlatPictureIsWrittenTheSameWithOrWithoutAPreview) {
+  QImage flat(200, 120, QImage::Format_RGB32);
+  flat.fill(qRgb(90, 120, 200));
+  const QByteArray source = EncodeJPEG(flat, 90);
+  ASSERT_FALSE(source.isEmpty());
+  TJPEGBlockEditor plain, editor;
+  ASSERT_TRUE(plain.Run(source, QRect(10, 10, 40, 20), jpBestQuality, false, Checkerboard));
+  editor.WantPreview({25, 15});
+  ASSERT_TRUE(editor.Run(source, QRect(10, 10, 40, 20), jpBestQuality, false, Checkerboard));
+  EXPECT_EQ(editor.Output().toByteArray(), plain.Output().toByteArray());
+  QImage preview;
+  EXPECT_FALSE(editor.TakePreview({25, 15}, preview));
+}

@@ -15,7 +15,8 @@ qint64 TJPEGCodec::MemoryBeyondStrips(QByteArrayView picture, bool drawn, bool i
     return 0;  // it will not decode far
   }
   const qint64 coefficients = JPEGCoefficientBytes(frame);
-  if (drawn && inPlace) return coefficients;
+  // In place, the output is written whole beside them: about the photo's size.
+  if (drawn && inPlace) return coefficients + picture.size();
   return (frame.Progressive ? coefficients : 0) + (drawn && optimize ? coefficients : 0);
 }
 

@@ -155,14 +155,14 @@ void TPresetBar::Refresh() {
                                        : tr("The look is the preset \"%1\"").arg(FCurrent));
 }
 
-bool TPresetBar::Keep(const QString& name, const TSettingsValue& look) {
+bool TPresetBar::Keep(const QString& name, const TSettingsValue& look, const QString& mayReplace) {
   if (const QString problem = PresetNameProblem(name); !problem.isEmpty()) {
     ShowError(problem);
     return false;
   }
   TPresets presets(StoreFile());
   const QString existing = presets.Find(name);
-  if (!existing.isEmpty() && existing != FCurrent &&
+  if (!existing.isEmpty() && existing != mayReplace &&
       !Confirm(tr("There is a preset named \"%1\" already. Replace it?").arg(existing)))
     return false;
   if (!presets.Save(name, look)) {
@@ -177,12 +177,12 @@ bool TPresetBar::Keep(const QString& name, const TSettingsValue& look) {
 
 void TPresetBar::SaveCurrent() {
   if (FCurrent.isEmpty()) return SaveAs();
-  if (Keep(FCurrent, CurrentLook())) ShowStatus(tr("The look is saved in the preset \"%1\".").arg(FCurrent));
+  if (Keep(FCurrent, CurrentLook(), FCurrent)) ShowStatus(tr("The look is saved in the preset \"%1\".").arg(FCurrent));
 }
 
 void TPresetBar::SaveAs() {
   const QString name = AskName(tr("Save as new preset"), tr("Name of the preset:"), FCurrent);
-  if (!name.isEmpty() && Keep(name, CurrentLook()))
+  if (!name.isEmpty() && Keep(name, CurrentLook(), FCurrent))
     ShowStatus(tr("The look is saved in the preset \"%1\".").arg(FCurrent));
 }
 
@@ -228,7 +228,7 @@ void TPresetBar::ImportLook() {
   const QString before = FCurrent;
   const TSettingsValue beforeLook = FPresetLook;
   // Kept first, then switched to like any other preset.
-  if (!Keep(name, look)) return;
+  if (!Keep(name, look, QString())) return;
   FCurrent = before;
   FPresetLook = beforeLook;
   if (!SwitchTo(name)) {

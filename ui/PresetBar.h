@@ -67,8 +67,9 @@ class TPresetBar : public QWidget {
   void LookChosen();
 
  private:
-  // Keeps look under name (asking before it replaces another preset); false when not kept.
-  bool Keep(const QString& name, const TSettingsValue& look);
+  // Keeps look under name, asking before it replaces a preset other than
+  // mayReplace; false when not kept.
+  bool Keep(const QString& name, const TSettingsValue& look, const QString& mayReplace);
   // Whether the look in use may be left: unchanged, kept in a preset, or the user says so.
   bool MayLeaveLook(const QString& next);
   void FillList();

@@ -213,6 +213,13 @@ TEST_F(PresetBarTest, ExportAndImportGoThroughALookFile) {
   EXPECT_EQ(w->Memo->toPlainText(), "Exported %date%");
   EXPECT_EQ(w->Settings().SFont.Name, "DejaVu Sans Mono");
 
+  // Imported under the name of one there is: replaced only when the user says so.
+  Names << "Print";
+  Answers << false;
+  bar.ImportLook();
+  EXPECT_NE(Questions.last().indexOf("\"Print\" already"), -1) << Questions.last().toStdString();
+  EXPECT_EQ(bar.CurrentPreset(), "Print copy");
+
   // A file that is no look changes nothing and says why.
   File = FDir.filePath("nothing.conf");
   bar.ImportLook();

@@ -87,7 +87,12 @@ TEST(LookValues, EveryStoredValueIsInTheLookOrOutsideItOnce) {
   EXPECT_EQ(look.size(), LookValueNames().size());
   EXPECT_FALSE(look.intersects(outside));
   const QStringList all = StoredValueNames();
-  EXPECT_EQ(look + outside, QSet<QString>(all.cbegin(), all.cend()));
+  const QSet<QString> stored(all.cbegin(), all.cend());
+  const QStringList unplaced = (stored - look - outside).values();
+  EXPECT_TRUE(unplaced.isEmpty()) << "put in LookValueNames() or ValueNamesOutsideLooks(): "
+                                  << unplaced.join(", ").toStdString();
+  const QStringList unknown = ((look + outside) - stored).values();
+  EXPECT_TRUE(unknown.isEmpty()) << "no stored values: " << unknown.join(", ").toStdString();
   for (const char* name : {"Stamp/SourceFolder", "Stamp/DestinationFolder", "Output/RootDir", "Output/StampedDir"})
     EXPECT_TRUE(outside.contains(name)) << name;
 }

@@ -309,7 +309,8 @@ void TSettingsStore::RemoveKey(const QString& key) {
 }
 
 void TSettingsStore::Clear() {
-  if (FRegistry) return FRegistry->clear();
+  // Only files are ever replaced whole: the user's registry store is not.
+  if (FRegistry) throw ESettingsStoreError("The settings store in the registry cannot be replaced");
   FValues.clear();
   FUnreadable = false;
   FChanged = true;

@@ -72,8 +72,9 @@ class TSettingsStore {
   QStringList ChildKeys(const QString& key) const;
   // Removes key with its values and every key below it.
   void RemoveKey(const QString& key);
-  // Empties the store, readable or not: Flush then writes a file holding only
-  // what was written since (an exported file replaces what was there).
+  // Empties a settings file, readable or not: Flush then writes a file holding
+  // only what was written since (an exported file replaces what was there).
+  // Raises ESettingsStoreError for the registry, which is never emptied.
   void Clear();
 
  private:

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "settings/Presets.h"
+#include "settings/SettingsStore.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -211,6 +212,12 @@ void TPresetBar::ExportLook() {
       QDir(GetPicturesFolderPath()).filePath(FileNameOf(FCurrent.isEmpty() ? tr("Look") : FCurrent));
   const QString file = PickFile(true, proposed);
   if (file.isEmpty()) return;
+  // The store itself would lose every other setting and preset.
+  const QString store = StoreFile().isEmpty() ? UserSettingsStore() : StoreFile();
+  if (QFileInfo(file).absoluteFilePath() == QFileInfo(store).absoluteFilePath() ||
+      (QFileInfo::exists(file) && QFileInfo(file).canonicalFilePath() == QFileInfo(store).canonicalFilePath()))
+    return ShowError(
+        tr("%1 is the settings file itself: export the look to another file.").arg(QDir::toNativeSeparators(file)));
   QString error;
   if (!::ExportLook(CurrentLook(), file, &error)) return ShowError(error);
   ShowStatus(tr("The look in use is exported to %1.").arg(QDir::toNativeSeparators(file)));

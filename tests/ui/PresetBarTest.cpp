@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +73,11 @@ class PresetBarTest : public ::testing::Test {
     f.Name = name;
     f.Size = TFontSize::InPoints(points);
     w.Settings().SFont = f;
+  }
+
+  static QByteArray ReadAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
   QTemporaryDir FDir;
@@ -200,6 +206,13 @@ TEST_F(PresetBarTest, ExportAndImportGoThroughALookFile) {
   bar.ExportLook();
   EXPECT_TRUE(Proposed.last().endsWith("/Print.conf")) << Proposed.last().toStdString();
   ASSERT_TRUE(QFileInfo::exists(File));
+  const QByteArray store = ReadAll(Store);
+  File = Store;  // never over the settings file itself
+  bar.ExportLook();
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_EQ(ReadAll(Store), store);
+  Errors.clear();
+  File = FDir.filePath("print.conf");
 
   // Another look, then the file imported under a new name: in use at once.
   w->SetStampText("something else");

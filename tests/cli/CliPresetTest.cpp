@@ -89,12 +89,14 @@ TEST_F(CliPreset, PresetAndLookFileStampAsTheOptionsTyped) {
   ASSERT_EQ(Stamp({"--settings", Base}), 0);
   ASSERT_NE(Outputs(), typed) << "the look must differ from the defaults";
 
+  const QByteArray store = ReadFile(Store);
   for (const QStringList& args :
        {QStringList{"--settings", Store, "--preset", "Web look"},
         QStringList{"--settings", Store, "--preset", "WEB LOOK"}, QStringList{"--settings", LookFile}}) {
     ASSERT_EQ(Stamp(args), 0) << args.join(' ').toStdString() << Err.join('\n').toStdString();
     EXPECT_EQ(Outputs(), typed) << args.join(' ').toStdString();
   }
+  EXPECT_EQ(ReadFile(Store), store) << "the command never writes the settings";
 }
 
 TEST_F(CliPreset, OptionsBesideThemChangeTheLookForTheRun) {

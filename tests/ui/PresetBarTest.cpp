@@ -119,6 +119,13 @@ TEST_F(PresetBarTest, SaveSwitchRenameDelete) {
   EXPECT_EQ(Listed(bar), QStringList{"Web"});
   EXPECT_TRUE(bar.LabelChanged->isHidden());
   EXPECT_FALSE(bar.ButtonSave->isEnabled());
+  // What the command's --preset reads is the window's look.
+  TSettingsValue stored;
+  stored.SetDefaults();
+  ASSERT_TRUE(TPresets(Store).Load("Web", stored));
+  EXPECT_TRUE(SameLook(stored, bar.CurrentLook()));
+  EXPECT_EQ(stored.SFont.Name, "DejaVu Sans");
+  EXPECT_EQ(stored.Stamp.Text, "%date%");
 
   // A second look, saved as another preset.
   w->SetStampText("Club %model%");

@@ -2,9 +2,11 @@
 #include "cli/CliSettings.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "platform/VisibleText.h"
+#include "settings/Presets.h"
 #include "settings/SettingsBase.h"
 
 TCommandSettings LoadCommandSettings(TSettings& settings, bool fileGiven, const QString& file) {
@@ -21,6 +23,21 @@ TCommandSettings LoadCommandSettings(TSettings& settings, bool fileGiven, const 
     result.Warning = QStringLiteral("warning: your settings could not be read fully; defaults fill the gaps");
   }
   return result;
+}
+
+QString ApplyCommandPreset(TSettings& settings, const QString& name) {
+  const TPresets presets(settings.StoreFile());
+  if (presets.Find(name).isEmpty()) {
+    const QStringList names = presets.Names();
+    const QString saved =
+        names.isEmpty()
+            ? QCoreApplication::translate("Stamp", "no preset is saved")
+            : QCoreApplication::translate("Stamp", "saved presets: %1").arg(names.join(QStringLiteral(", ")));
+    return QCoreApplication::translate("Stamp", "no preset named '%1' (%2)").arg(VisibleText(name), VisibleText(saved));
+  }
+  if (!presets.Load(name, settings))
+    return QCoreApplication::translate("Stamp", "the preset '%1' cannot be read").arg(VisibleText(name));
+  return QString();
 }
 
 bool ParseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& args) {

@@ -23,6 +23,10 @@ struct TCommandSettings {
 // defaults), else from the user's store.
 TCommandSettings LoadCommandSettings(TSettings& settings, bool fileGiven, const QString& file);
 
+// Lays the look of the preset name, from the store settings reads, over
+// settings; the reason why not (no such preset, a damaged one) when it cannot.
+QString ApplyCommandPreset(TSettings& settings, const QString& name);
+
 // Parses a command's arguments (command: "corvalen stamp") with the parser's
 // options; "-name" is read as "--name". False when they do not parse:
 // parser.errorText() and unknownOptionNames() say why.

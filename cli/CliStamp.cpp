@@ -128,7 +128,12 @@ QString UsageText() {
              "  --log-file FILE      also save the log to FILE\n"
              "  --verbose            show the success lines too, not only failures and skips\n"
              "  --shutdown           power the computer off when the run ends\n"
-             "  --settings FILE      read the settings from FILE instead of your store\n"
+             "  --preset NAME        take the look (text, place, font, effects, dates, logo, frame\n"
+             "                       and output choices) from the preset NAME saved in the window\n"
+             "  --settings FILE      read the settings from FILE instead of your store; a look file\n"
+             "                       exported from the window holds a look alone, the other\n"
+             "                       settings then take their defaults; with --preset, the preset\n"
+             "                       is the one FILE holds\n"
              "  -h, --help           show this text\n"
              "\n"
              "Ctrl-C stops after the photos under way; a second Ctrl-C stops at once (a file being\n"
@@ -497,6 +502,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"log-file", "", "FILE"},
       {"verbose", ""},
       {"shutdown", ""},
+      {"preset", "", "NAME"},
       {"settings", "", "FILE"},
       {{"h", "help"}, ""},
   });
@@ -596,6 +602,12 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     return kStampUsage;
   }
   if (!loaded.Warning.isEmpty()) err(Said(loaded.Warning));
+  if (p.isSet("preset")) {
+    if (const QString refusal = ApplyCommandPreset(settings, p.value("preset")); !refusal.isEmpty()) {
+      err(Said(refusal));
+      return kStampUsage;
+    }
+  }
 
   TBatchJob job;
   try {

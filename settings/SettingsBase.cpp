@@ -397,6 +397,12 @@ QVariant StoredForm(const TStoredValue& v, const TSettingsValue& s) {
 
 QString gDefaultStoreFile;
 
+const TStoredValue* StoredValueNamed(const QString& name) {
+  for (const TStoredValue& v : StoredValues())
+    if (name == QLatin1String(v.Key) + '/' + QLatin1String(v.Name)) return &v;
+  return nullptr;
+}
+
 // What a damaged or hand-edited store holds never decides where or how photos
 // are written: the quality is kept to what the encoder takes, and a folder name
 // that would leave the destination (or name it) falls back to its default.
@@ -410,6 +416,27 @@ void SanitizeOutput(TOutput& output) {
 }
 
 }  // namespace
+
+QStringList StoredValueNames() {
+  QStringList names;
+  for (const TStoredValue& v : StoredValues()) names << QLatin1String(v.Key) + '/' + QLatin1String(v.Name);
+  return names;
+}
+
+QVariant StoredValueOf(const TSettingsValue& value, const QString& name) {
+  const TStoredValue* v = StoredValueNamed(name);
+  if (!v) return QVariant();
+  const QVariant stored = StoredForm(*v, value);
+  return v->Kind == vkString ? QVariant(stored.toString())
+                             : QVariant(v->Kind == vkBool ? int(stored.toBool()) : stored.toInt());
+}
+
+bool SetStoredValue(TSettingsValue& value, const QString& name, const QVariant& stored) {
+  const TStoredValue* v = StoredValueNamed(name);
+  if (!v) return false;
+  v->Set(value, v->Kind == vkBool ? QVariant(stored.toInt() != 0) : stored);
+  return true;
+}
 
 struct TSettings::TLoadState {
   TSettingsValue Loaded;    // the fields as Load left them
@@ -435,7 +462,7 @@ bool TSettings::Load() {
     // only in a store that holds nothing yet; older stores keep what they did.
     const bool newStore = store.IsEmpty();
     for (const char* key : KeyOrder) {
-      if (!store.OpenKey(key)) continue;  // its values take their defaults below
+      if (!store.OpenKey(FKeyPrefix + key)) continue;  // its values take their defaults below
       for (size_t i = 0; i < values.size(); ++i) {
         const TStoredValue& v = values[i];
         if (qstrcmp(v.Key, key) != 0) continue;
@@ -477,7 +504,7 @@ bool TSettings::Save() {
   try {
     TSettingsStore store(FStoreFile);
     for (const char* key : KeyOrder) {
-      if (!store.OpenKey(key)) continue;  // that record is not written
+      if (!store.OpenKey(FKeyPrefix + key)) continue;  // that record is not written
       for (size_t i = 0; i < values.size(); ++i) {
         const TStoredValue& v = values[i];
         if (qstrcmp(v.Key, key) != 0) continue;

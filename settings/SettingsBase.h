@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -365,6 +366,16 @@ struct TSettingsValue {
   bool operator==(const TSettingsValue&) const = default;
 };
 
+// The stored values by "Key/Name" ("Output/Quality", "Font/Name", ...), in store order.
+QStringList StoredValueNames();
+// A value as Save writes it: a text, or a number for numbers and switches (the
+// date and time patterns with "$" for their separators); invalid for a name
+// that is none of StoredValueNames().
+QVariant StoredValueOf(const TSettingsValue& value, const QString& name);
+// Sets a value from that form, as Load reads it (before Load keeps it within
+// its bounds); false for an unknown name.
+bool SetStoredValue(TSettingsValue& value, const QString& name, const QVariant& stored);
+
 // The settings value in the per-user store (or a settings file).
 class TSettings : public TSettingsValue {
  public:
@@ -393,6 +404,9 @@ class TSettings : public TSettingsValue {
   // settings text format. Tests point this at a temporary file.
   void SetStoreFile(const QString& fileName);
   QString StoreFile() const { return FStoreFile; }
+  // The key the records are under: empty (the default) for the store's root,
+  // "Presets/Web/" for a preset kept in the store.
+  void SetKeyPrefix(const QString& prefix) { FKeyPrefix = prefix; }
 
   // A read-only object never writes: Save answers false and leaves the store alone
   // (the command line reads a settings file but must not change it).
@@ -406,6 +420,7 @@ class TSettings : public TSettingsValue {
 
  private:
   QString FStoreFile;
+  QString FKeyPrefix;
   bool FReadOnly = false;
   // What the last Load left in memory, and which stored values it read or defaulted
   // (indexed in store order). Values it never reached are only written once changed.

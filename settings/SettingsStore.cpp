@@ -276,3 +276,42 @@ void TSettingsStore::Flush() {
     throw ESettingsStoreError("The settings store cannot be written: " + error.toStdString());
   FChanged = false;
 }
+
+QStringList TSettingsStore::ChildKeys(const QString& key) const {
+  if (FRegistry) {
+    FRegistry->beginGroup(key);
+    const QStringList keys = FRegistry->childGroups();
+    FRegistry->endGroup();
+    return keys;
+  }
+  QStringList keys;
+  const QString prefix = key + "/";
+  for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
+    if (!it.key().startsWith(prefix)) continue;
+    const QString rest = it.key().mid(prefix.size());
+    const qsizetype slash = rest.indexOf('/');
+    if (slash > 0 && !keys.contains(rest.left(slash))) keys << rest.left(slash);
+  }
+  return keys;
+}
+
+void TSettingsStore::RemoveKey(const QString& key) {
+  if (FRegistry) return FRegistry->remove(key);
+  const QString prefix = key + "/";
+  for (auto it = FValues.begin(); it != FValues.end();) {
+    if (it.key().startsWith(prefix)) {
+      it = FValues.erase(it);
+      FChanged = true;
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TSettingsStore::Clear() {
+  // Only files are ever replaced whole: the user's registry store is not.
+  if (FRegistry) throw ESettingsStoreError("The settings store in the registry cannot be replaced");
+  FValues.clear();
+  FUnreadable = false;
+  FChanged = true;
+}

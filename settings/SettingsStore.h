@@ -19,6 +19,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -66,6 +67,15 @@ class TSettingsStore {
   void WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
   // Commit what was written; raises ESettingsStoreError when the system refuses.
   void Flush();
+
+  // The keys right below key ("Presets" -> "Web", ...), in the store's order.
+  QStringList ChildKeys(const QString& key) const;
+  // Removes key with its values and every key below it.
+  void RemoveKey(const QString& key);
+  // Empties a settings file, readable or not: Flush then writes a file holding
+  // only what was written since (an exported file replaces what was there).
+  // Raises ESettingsStoreError for the registry, which is never emptied.
+  void Clear();
 
  private:
   QVariant Value(const QString& name) const;

@@ -47,6 +47,7 @@
 #include "ui/FontDialog.h"
 #include "ui/LogWindow.h"
 #include "ui/LogoDialog.h"
+#include "ui/PresetBar.h"
 #include "ui/PreviewWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/RunController.h"
@@ -113,6 +114,13 @@ TMainWindow::TMainWindow()
   if (!FSettings->Load()) QMessageBox::critical(this, tr("Error"), tr("Failed to load settings!"));
   FLog = new TLogBase(*FSettings, this);
   FillFromSettings();
+  PresetBar = new TPresetBar(*this, centralWidget());
+  static_cast<QBoxLayout*>(centralWidget()->layout())->insertWidget(1, PresetBar);
+  setFixedSize(width(), height() + PresetBar->sizeHint().height() + 3);
+  connect(PresetBar, &TPresetBar::LookChosen, this, [this] {
+    FillFromSettings();
+    StampChanged();
+  });
 
   FRunThread = new QThread(this);
   FController = new TRunController(*FLog);

@@ -30,6 +30,7 @@ class TAboutDialog;
 class TFoldersDialog;
 class TFontDialog;
 class TLogoDialog;
+class TPresetBar;
 class TLogWindow;
 class TPreviewWindow;
 class TProgressWindow;
@@ -82,6 +83,8 @@ class TMainWindow : public QMainWindow {
   QLabel* LabelTag;
   QLabel* LabelPos;
   QMenu* PopupMenuHelp;
+  // The presets row, between the folders and the stamp.
+  TPresetBar* PresetBar = nullptr;
 
   TSettingsDialog* FSettingsDialog = nullptr;
   TLogWindow* FLogWindow = nullptr;

@@ -113,6 +113,14 @@ class Completion(unittest.TestCase):
         self.assertEqual(self.at("corvalen stamp --format "), ["jpeg", "same"])
         self.assertEqual(self.at("corvalen tags --j"), ["--json"])
 
+    def test_preset_names_from_the_settings_file_in_use(self):
+        with open(os.path.join(self.tmp.name, "club.conf"), "w") as f:
+            f.write('[Presets]\nCurrent = "Web"\n\n[Presets/Web/Font]\nName = "x"\n\n'
+                    '[Presets/Web/Stamp]\nText = "y"\n\n[Presets/a%2Fb c/Stamp]\nText = "z"\n')
+        self.assertEqual(self.at("corvalen stamp --settings club.conf --preset "), ["Web", "a/b\\ c"])
+        self.assertEqual(self.at("corvalen stamp --settings club.conf --preset w"), ["Web"])
+        self.assertEqual(self.at("corvalen stamp --settings none.conf --preset "), [])
+
     def test_folders_for_source_and_destination_only(self):
         self.assertEqual(self.at("corvalen stamp "), ["In Box", "out"])
         self.assertEqual(self.at("corvalen stamp --recursive --text x o"), ["out"])

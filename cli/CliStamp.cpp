@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -23,6 +24,7 @@
 #endif
 
 #include "cli/Cli.h"
+#include "cli/CliPipes.h"
 #include "cli/CliSettings.h"
 #include "engine/BatchRun.h"
 #include "platform/Color.h"
@@ -145,16 +147,6 @@ class EUsage : public std::exception {
   const char* what() const noexcept override { return "usage"; }
   QString Message;
 };
-
-// A folder argument as an absolute, clean folder text with its delimiter, so
-// that two spellings of one folder compare equal.
-QString FolderText(const QString& arg) {
-  if (arg.trimmed().isEmpty()) return QString();  // the run refuses it with its own message
-  QString path = QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
-  path = QDir::toNativeSeparators(path);
-  if (!path.endsWith(PathDelimiter())) path += PathDelimiter();
-  return path;
-}
 
 TColor ParseColor(const QString& option, const QString& text) {
   static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
@@ -311,12 +303,9 @@ void ApplyLogoOptions(const QCommandLineParser& p, TLogo& logo) {
 }
 
 // Applies the options to the settings and builds the job.
-TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
-  const QStringList pos = p.positionalArguments();
-  if (pos.size() != 2) throw EUsage(QStringLiteral("needs SOURCE and DESTINATION folders"));
+TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s, const TPipeIO& io, TOnePhoto& one) {
   TBatchJob job;
-  job.Source = FolderText(pos[0]);
-  job.Destination = FolderText(pos[1]);
+  if (const QString why = ApplySource(p, job, s, io, one); !why.isEmpty()) throw EUsage(why);
 
   job.StampText =
       p.isSet("text") ? p.values("text") : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -500,6 +489,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"settings", "", "FILE"},
       {{"h", "help"}, ""},
   });
+  AddPipeOptions(p);
 }
 
 // The run as a terminal shows it: the progress line follows the photos (the
@@ -507,12 +497,15 @@ void AddStampOptions(QCommandLineParser& p) {
 // under way.
 class TTerminalFace : public IRunObserver {
  public:
-  TTerminalFace(TProgressLine& progress, bool& started) : FProgress(progress), FStarted(started) {}
+  TTerminalFace(TProgressLine& progress, bool& started, IRunObserver& pipes)
+      : FProgress(progress), FStarted(started), FPipes(pipes) {}
   void SearchDone(const QStringList& photos, bool stopped) override {
     if (!stopped) FProgress.Start(int(photos.size()));
   }
   void RunBegun(int) override { FStarted = true; }
   void PhotoUnderWay(int, const QString&) override { FProgress.PhotoBegun(); }
+  void PhotoDone(const TPhotoDone& done) override { FPipes.PhotoDone(done); }
+  void RunDone(const TRunDone& done) override { FPipes.RunDone(done); }
   void RunEnded() override {
     // A request after the last photo was committed stops nothing: the run is
     // finished, and its summary and status say so.
@@ -523,6 +516,7 @@ class TTerminalFace : public IRunObserver {
  private:
   TProgressLine& FProgress;
   bool& FStarted;
+  IRunObserver& FPipes;  // the JSON lines, one photo's output
 };
 
 // What the run asks of a terminal: Ctrl-C stops, and the input checks go to err.
@@ -598,8 +592,13 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   if (!loaded.Warning.isEmpty()) err(Said(loaded.Warning));
 
   TBatchJob job;
+  TOnePhoto one;
+  QString formatError;
+  const bool jsonLines = JsonLinesWanted(p, formatError);
   try {
-    job = BuildJob(p, settings);
+    if (!formatError.isEmpty()) throw EUsage(formatError);
+    job = BuildJob(p, settings, {io.ReadIn, io.WriteOut}, one);
+    if (jsonLines && one.ToStdout) throw EUsage(QStringLiteral("--log-format jsonl and -o - both need stdout"));
   } catch (const EUsage& e) {
     err(Said(VisibleText(e.Message)));
     err(Tr("Run 'corvalen stamp --help' for the options."));
@@ -619,13 +618,16 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     }
   };
   log.ProcessMessages = pump;
+  // With JSON lines or a photo on stdout, the log's text goes to stderr.
+  const TLineOut& human = jsonLines || one.ToStdout ? err : out;
   QObject::connect(&log, &TLogBase::LineAdded, [&](const QString& line) {
-    out(line);
+    human(line);
     progress.Redraw();
   });
 
   bool started = false;
-  TTerminalFace face(progress, started);
+  TPipeFace pipes(jsonLines ? out : TLineOut(), job, one);
+  TTerminalFace face(progress, started, pipes);
   const TBatchCallbacks cb = TerminalCallbacks(io, err, face, pump, started);
   TBatchResult result;
   {
@@ -650,6 +652,10 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   }
   if (p.isSet("log-file") && result.Outcome != boRefused && !SaveLogFile(p.value("log-file"), log, result, err))
     logsSaved = false;
+  if (QString why; !SendToStdout(one, {io.ReadIn, io.WriteOut}, why)) {
+    err(Tr("corvalen stamp: writing the photo to stdout failed (%1)").arg(VisibleText(why)));
+    return kStampFailed;
+  }
   return ExitStatus(result, logsSaved);
 }
 
@@ -671,5 +677,13 @@ int RunStampCommand(const QStringList& args) {
     io.Err = [](const QString& s) { PrintTo(stderr, "\r\033[K" + s); };
   }
   io.PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
+  io.ReadIn = [] {
+    QFile in;
+    return in.open(stdin, QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+  io.WriteOut = [](const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+  };
   return RunStampCommand(args, io);
 }

@@ -34,6 +34,7 @@
 #include <exception>
 
 #include "engine/BatchRun.h"
+#include "engine/OutputFiles.h"
 #include "formats/PictureFormats.h"
 #include "platform/PowerMan.h"
 #include "platform/Shell.h"
@@ -185,6 +186,7 @@ QWidget* TMainWindow::BuildFolderBox(QWidget* parent) {
   fl->setVerticalSpacing(6);
   fl->addWidget(EditSrc, 0, 0);
   fl->addWidget(ButtonSrc, 0, 1);
+  fl->addWidget(BuildPhotosButton(folders), 0, 2);
   fl->addWidget(EditDst, 1, 0);
   fl->addWidget(ButtonDst, 1, 1);
   return folders;
@@ -403,6 +405,7 @@ void TMainWindow::ButtonSrcClick() {
 }
 
 void TMainWindow::SetSourceFolder(const QString& folder) {
+  FSourcePhotos.clear();
   FLastPicked = WithoutDelimiter(folder);
   EditSrc->setText(folder);
   EditDst->setText(folder + FSettings->Output.RootDir);
@@ -445,7 +448,10 @@ bool TMainWindow::HandleDrag(QEvent* event) {
       if (folder.isEmpty()) return false;
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
-      SetSourceFolder(folder);
+      if (const QStringList photos = DroppedPhotos(drop->mimeData()); !photos.isEmpty())
+        SetSourcePhotos(photos);
+      else
+        SetSourceFolder(folder);
       return true;
     }
     default:
@@ -500,7 +506,9 @@ void TMainWindow::ClearRunSummary() {
   statusBar()->setToolTip(QString());
 }
 
-void TMainWindow::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
+void TMainWindow::EditSrcExit() {
+  if (FSourcePhotos.isEmpty()) EditSrc->setText(WithDelimiter(EditSrc->text()));
+}
 
 void TMainWindow::EditDstExit() {
   if (EditDst->text().isEmpty()) EditDst->setText(EditSrc->text() + FSettings->Output.RootDir);
@@ -599,6 +607,7 @@ void TMainWindow::SetControlsState(bool enabled) {
                                                     ButtonPreview, ButtonLogo, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
                                                     ComboBoxOffsetUnit, ButtonProcess, ButtonSettings, ButtonHelp})
     w->setEnabled(enabled);
+  ButtonPhotos->setEnabled(enabled);
 }
 
 // The run goes on the controller's thread, so that this window keeps
@@ -610,6 +619,7 @@ void TMainWindow::ButtonProcessClick() {
   TBatchJob job;
   job.Source = EditSrc->text();
   job.Destination = EditDst->text();
+  UseSourcePhotos(job);
   job.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) job.StampText.clear();
   job.Corner = ChosenCorner();
@@ -752,7 +762,7 @@ void TMainWindow::StoreStampSettings() {
     const QString text = edit->text();
     return text.startsWith(QChar('<')) || text == QString(PathDelimiter()) ? QString() : text;
   };
-  s.SourceFolder = folder(EditSrc);
+  s.SourceFolder = FSourcePhotos.isEmpty() ? folder(EditSrc) : ExtractFolder(FSourcePhotos.first());
   s.DestinationFolder = folder(EditDst);
   FSettings->Stamp = s;
 }

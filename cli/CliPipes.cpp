@@ -74,6 +74,7 @@ QString ApplyOnePhoto(const QCommandLineParser& p, TBatchJob& job, TSettingsValu
   if (name.isEmpty() || QFileInfo(out).isDir()) return Tr("-o needs a file name or -, not '%1'").arg(out);
   if (!QFileInfo(folder).isDir()) return Tr("-o: the folder %1 does not exist").arg(folder);
   if (!one.ToStdout && SameFile(in, out)) return Tr("-o names the photo itself");
+  if (QFileInfo(in).isDir()) return Tr("-o takes one photo, not the folder %1").arg(in);
   job.Listed = true;
   job.Source.clear();
   job.Destination = FolderText(folder);

@@ -58,6 +58,9 @@ quint64 ShardHash(const QByteArray& key) {
   return hash;
 }
 
+// A key spelt alike on every system: "/" between folders.
+QByteArray ShardKey(const QString& relative) { return QFile::encodeName(QDir::fromNativeSeparators(relative)); }
+
 bool InShard(const QByteArray& key, const TShard& shard) {
   return shard.Whole() || ShardHash(key) % quint64(shard.Count) == quint64(shard.Index);
 }
@@ -87,7 +90,7 @@ QList<TFoundPhoto> ListedPhotos(const QList<QByteArray>& entries, const QString&
       f.Relative = flat.Take(f.Path);
     } else if (absolute.startsWith(base)) {
       f.Relative = absolute.mid(base.size());
-      key = QFile::encodeName(absolute.mid(base.size()));
+      key = ShardKey(absolute.mid(base.size()));
     } else {
       f.Relative = flat.Take(f.Path);
       if (f.Problem.isEmpty()) f.Problem = Tr("it is not in the base folder %1").arg(base);
@@ -104,7 +107,7 @@ QList<TFoundPhoto> TakeShard(const QList<TFoundPhoto>& found, const QString& sou
   if (shard.Whole()) return found;
   QList<TFoundPhoto> taken;
   for (const TFoundPhoto& f : found)
-    if (InShard(QFile::encodeName(OutputPaths(f.Path, source, QString(), TOutput()).Relative), shard)) taken.append(f);
+    if (InShard(ShardKey(OutputPaths(f.Path, source, QString(), TOutput()).Relative), shard)) taken.append(f);
   return taken;
 }
 

@@ -27,6 +27,9 @@ struct TShard {
 std::optional<TShard> ParseShard(const QString& text);
 // The stable hash of a key: 64-bit FNV-1a of its bytes.
 quint64 ShardHash(const QByteArray& key);
+// The key of a path below the source: its bytes in the system's encoding
+// (UTF-8 on POSIX), "/" between folders.
+QByteArray ShardKey(const QString& relative);
 bool InShard(const QByteArray& key, const TShard& shard);
 
 // A list's text split into its entries: at NUL bytes (nul), else at line

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -23,6 +24,7 @@
 #endif
 
 #include "cli/Cli.h"
+#include "cli/CliPipes.h"
 #include "cli/CliSettings.h"
 #include "engine/BatchRun.h"
 #include "platform/Color.h"
@@ -54,6 +56,9 @@ QString CornerChoices(bool wrapped = false) {
 QString UsageText() {
   return QStringLiteral(
              "Usage: corvalen stamp SOURCE DESTINATION [options]\n"
+             "       corvalen stamp PHOTO... DESTINATION [options]\n"
+             "       corvalen stamp --files-from LIST [-0] DESTINATION [options]\n"
+             "       corvalen stamp IN -o OUT [options]\n"
              "Stamps every photo of SOURCE into DESTINATION/Stamped (names as the settings say),\n"
              "without a window, and names every picture it cannot stamp. Settings come from your\n"
              "settings store (or --settings FILE) and are never written; the options below change\n"
@@ -126,6 +131,19 @@ QString UsageText() {
              "  --dry-run            write nothing: print for every photo what would be written where,\n"
              "                       or why not (no picture is decoded)\n"
              "  --log-file FILE      also save the log to FILE\n"
+             "  --files-from LIST    stamp the photos LIST names, one per line (- reads stdin);\n"
+             "                       every listed path gets its line, a missing one included\n"
+             "  -0, --null           the names in LIST end with a NUL byte (find -print0)\n"
+             "  --base DIR           listed photos mirror their paths below DIR; without it\n"
+             "                       photos from a list or the arguments go flat into\n"
+             "                       DESTINATION/Stamped (a name taken before is numbered)\n"
+             "  --shard K/N          take only shard K (0 to N-1) of N: N calls with K = 0..N-1\n"
+             "                       stamp every photo once (by a hash of its path below the\n"
+             "                       source or the base)\n"
+             "  --log-format jsonl   one JSON object per photo and one for the run on stdout,\n"
+             "                       the log's text on stderr (text, the default: the log)\n"
+             "  -o, --output OUT     stamp the one photo IN into the file OUT (- for stdout; IN\n"
+             "                       - reads stdin): no folder made, no log file, OUT replaced\n"
              "  --verbose            show the success lines too, not only failures and skips\n"
              "  --shutdown           power the computer off when the run ends\n"
              "  --preset NAME        take the look (text, place, font, effects, dates, logo, frame\n"
@@ -150,16 +168,6 @@ class EUsage : public std::exception {
   const char* what() const noexcept override { return "usage"; }
   QString Message;
 };
-
-// A folder argument as an absolute, clean folder text with its delimiter, so
-// that two spellings of one folder compare equal.
-QString FolderText(const QString& arg) {
-  if (arg.trimmed().isEmpty()) return QString();  // the run refuses it with its own message
-  QString path = QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
-  path = QDir::toNativeSeparators(path);
-  if (!path.endsWith(PathDelimiter())) path += PathDelimiter();
-  return path;
-}
 
 TColor ParseColor(const QString& option, const QString& text) {
   static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
@@ -316,12 +324,9 @@ void ApplyLogoOptions(const QCommandLineParser& p, TLogo& logo) {
 }
 
 // Applies the options to the settings and builds the job.
-TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s) {
-  const QStringList pos = p.positionalArguments();
-  if (pos.size() != 2) throw EUsage(QStringLiteral("needs SOURCE and DESTINATION folders"));
+TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s, const TPipeIO& io, TOnePhoto& one) {
   TBatchJob job;
-  job.Source = FolderText(pos[0]);
-  job.Destination = FolderText(pos[1]);
+  if (const QString why = ApplySource(p, job, s, io, one); !why.isEmpty()) throw EUsage(why);
 
   job.StampText =
       p.isSet("text") ? p.values("text") : s.Stamp.Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -506,6 +511,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"settings", "", "FILE"},
       {{"h", "help"}, ""},
   });
+  AddPipeOptions(p);
 }
 
 // The run as a terminal shows it: the progress line follows the photos (the
@@ -513,12 +519,15 @@ void AddStampOptions(QCommandLineParser& p) {
 // under way.
 class TTerminalFace : public IRunObserver {
  public:
-  TTerminalFace(TProgressLine& progress, bool& started) : FProgress(progress), FStarted(started) {}
+  TTerminalFace(TProgressLine& progress, bool& started, IRunObserver& pipes)
+      : FProgress(progress), FStarted(started), FPipes(pipes) {}
   void SearchDone(const QStringList& photos, bool stopped) override {
     if (!stopped) FProgress.Start(int(photos.size()));
   }
   void RunBegun(int) override { FStarted = true; }
   void PhotoUnderWay(int, const QString&) override { FProgress.PhotoBegun(); }
+  void PhotoDone(const TPhotoDone& done) override { FPipes.PhotoDone(done); }
+  void RunDone(const TRunDone& done) override { FPipes.RunDone(done); }
   void RunEnded() override {
     // A request after the last photo was committed stops nothing: the run is
     // finished, and its summary and status say so.
@@ -529,6 +538,7 @@ class TTerminalFace : public IRunObserver {
  private:
   TProgressLine& FProgress;
   bool& FStarted;
+  IRunObserver& FPipes;  // the JSON lines, one photo's output
 };
 
 // What the run asks of a terminal: Ctrl-C stops, and the input checks go to err.
@@ -610,8 +620,13 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   }
 
   TBatchJob job;
+  TOnePhoto one;
+  QString formatError;
+  const bool jsonLines = JsonLinesWanted(p, formatError);
   try {
-    job = BuildJob(p, settings);
+    if (!formatError.isEmpty()) throw EUsage(formatError);
+    job = BuildJob(p, settings, {io.ReadIn, io.WriteOut}, one);
+    if (jsonLines && one.ToStdout) throw EUsage(QStringLiteral("--log-format jsonl and -o - both need stdout"));
   } catch (const EUsage& e) {
     err(Said(VisibleText(e.Message)));
     err(Tr("Run 'corvalen stamp --help' for the options."));
@@ -631,13 +646,16 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     }
   };
   log.ProcessMessages = pump;
+  // With JSON lines or a photo on stdout, the log's text goes to stderr.
+  const TLineOut& human = jsonLines || one.ToStdout ? err : out;
   QObject::connect(&log, &TLogBase::LineAdded, [&](const QString& line) {
-    out(line);
+    human(line);
     progress.Redraw();
   });
 
   bool started = false;
-  TTerminalFace face(progress, started);
+  TPipeFace pipes(jsonLines ? out : TLineOut(), job, one);
+  TTerminalFace face(progress, started, pipes);
   const TBatchCallbacks cb = TerminalCallbacks(io, err, face, pump, started);
   TBatchResult result;
   {
@@ -662,6 +680,10 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   }
   if (p.isSet("log-file") && result.Outcome != boRefused && !SaveLogFile(p.value("log-file"), log, result, err))
     logsSaved = false;
+  if (QString why; !SendToStdout(one, {io.ReadIn, io.WriteOut}, why)) {
+    err(Tr("corvalen stamp: writing the photo to stdout failed (%1)").arg(VisibleText(why)));
+    return kStampFailed;
+  }
   return ExitStatus(result, logsSaved);
 }
 
@@ -683,5 +705,13 @@ int RunStampCommand(const QStringList& args) {
     io.Err = [](const QString& s) { PrintTo(stderr, "\r\033[K" + s); };
   }
   io.PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
+  io.ReadIn = [] {
+    QFile in;
+    return in.open(stdin, QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+  io.WriteOut = [](const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+  };
   return RunStampCommand(args, io);
 }

@@ -1,8 +1,9 @@
-// CliStamp: `corvalen stamp SOURCE DESTINATION [options]`, a batch run without
-// a window. RunStampCommand (cli/Cli.h) wires the process's own streams and
-// the real power-off; tests call the overload below with their own.
+// CliStamp: `corvalen stamp SOURCE DESTINATION [options]` (or PHOTO... DEST,
+// --files-from LIST DEST, IN -o OUT), a batch run without a window. RunStampCommand (cli/Cli.h) wires the process's own
+// streams and the real power-off; tests call the overload below with their own.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ struct TStampCommandIO {
   std::function<void(const QString&)> Progress;
   // Powers the machine off; only reached with --shutdown.
   std::function<void()> PowerOff;
+  // All of stdin (--files-from -, a photo IN -), and bytes for stdout (-o -).
+  std::function<QByteArray()> ReadIn;
+  std::function<bool(const QByteArray&)> WriteOut;
 };
 
 // Exit status: 0 no photo failed (skips are not failures); 1 a photo failed to

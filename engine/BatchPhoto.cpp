@@ -4,6 +4,8 @@
 // photo's turn.
 #include "engine/BatchPhoto.h"
 
+#include <QElapsedTimer>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -290,6 +292,8 @@ TPhotoOutcome TPhotoWorker::Work(int index, const TFoundPhoto& found, const std:
   TPhotoOutcome o;
   const TStampCarry carry = FCarry;
   FStep = "loading";
+  QElapsedTimer clock;
+  clock.start();
   try {
     Stamp(o, index, found, begun);
   } catch (const std::bad_alloc&) {
@@ -316,6 +320,7 @@ TPhotoOutcome TPhotoWorker::Work(int index, const TFoundPhoto& found, const std:
   for (TJournalEntry& e : o.Journal)
     if (e.Copy) e.Copy->moveToThread(nullptr);
   if (o.Output) o.Output->moveToThread(nullptr);
+  o.WorkMs = clock.elapsed();
   return o;
 }
 
@@ -329,7 +334,7 @@ void TPhotoWorker::Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, 
     return;
   }
   TFileStatus status;
-  if (!Reach(o, photo, found.Problem, status)) return;
+  if (!Reach(o, found, status)) return;
   o.Begun = true;
   if (begun) begun();
   if (!Load(o, photo)) return;
@@ -383,11 +388,12 @@ void TPhotoWorker::Tell(TPhotoOutcome& o, const QString& photo, const TPhotoDeci
 
 // The checks before the photo is read: it is a file, its stamped file is not
 // finished work in the destination already, the folder for it can be made.
-bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status) {
+bool TPhotoWorker::Reach(TPhotoOutcome& o, const TFoundPhoto& found, TFileStatus& status) {
+  const QString& photo = found.Path;
   // What cannot be read under its path, or is gone since the search, still
   // gets its line.
-  if (!problem.isEmpty()) {
-    o.Fail(photo, PhotoLine(prLoading, problem));
+  if (!found.Problem.isEmpty()) {
+    o.Fail(photo, PhotoLine(prLoading, found.Problem));
     return false;
   }
   status = FileStatus(photo);
@@ -397,7 +403,9 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
     return false;
   }
   const bool asJPEG = WrittenAsJPEG(photo);
-  o.Paths = OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, asJPEG);
+  o.Paths = found.Relative.isEmpty()
+                ? OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, asJPEG)
+                : RelativeOutputPaths(found.Relative, Run.Job.Destination, Run.Settings.Output, asJPEG);
   if (asJPEG) o.Paths.Stamped = Run.ConvertedName(photo, status.Identity, o.Paths.Stamped);
   const QString kept = Run.AlreadyInDestination(photo, o.Paths.Stamped);
   if (!kept.isEmpty()) {
@@ -458,6 +466,7 @@ TPhotoDecision TPhotoWorker::Decide(TPhotoOutcome& o, int index, const QString& 
   if (Run.Job.DryRun) facts.Destination = Run.LookAt(o.Paths.Stamped);
   TPhotoDecision decision = DecidePhoto(facts, settings, *FLayer, FCarry, !Run.Job.DryRun);
   o.Paths.Stamped = decision.OutputName.isEmpty() ? o.Paths.Stamped : decision.OutputName;
+  if (decision.Stamps()) o.StampRect = decision.Stamp.Plan.Dest;
   if (decision.Stamp.Carry.Read) {
     o.Carry = decision.Stamp.Carry;
     FCarry = o.Carry.Out;

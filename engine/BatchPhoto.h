@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -136,6 +137,8 @@ struct TPhotoOutcome {
   QString Copied;                 // the copy's path once named (in a dry run: would be)
   bool Begun = false;             // it got as far as "Stamping image ..."
   bool NotInDestination = false;  // the already-in-destination test found nothing
+  QRect StampRect;                // the plan's place in the stored picture, when it stamps
+  qint64 WorkMs = 0;              // the worker's time on it
   // The stamp plan depends on what the previous photo's plan left (the
   // layer's carry). Read: a plan was made from it and stands.
   TCarryRecord Carry;
@@ -185,7 +188,7 @@ class TPhotoWorker {
 
   void Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun);
   void SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why);
-  bool Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status);
+  bool Reach(TPhotoOutcome& o, const TFoundPhoto& found, TFileStatus& status);
   bool Load(TPhotoOutcome& o, const QString& photo);
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
   TPictureFacts PictureFacts(int index, const QString& photo) const;

@@ -152,7 +152,8 @@ bool TBatchRunner::Search() {
   search.Stop = [this] { return SearchPoll(); };
   Observer()->SearchBegun();
   FPollTimer.start();
-  const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
+  const QList<TFoundPhoto> found =
+      Job.Listed ? Job.ListedPhotos : TakeShard(FindRunPhotos(Job.Source, search), Job.Source, Job.Shard);
   FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
     FPhotos.append(f.Path);
@@ -176,7 +177,7 @@ bool TBatchRunner::SearchPoll() {
 }
 
 bool TBatchRunner::Checks() {
-  if (NoFolder(Job.Source)) {
+  if (NoFolder(Job.Source) && !Job.Listed) {
     Message(bmWarning, RefusalText(rrNoSource));
     return false;
   }
@@ -184,7 +185,7 @@ bool TBatchRunner::Checks() {
     Message(bmWarning, RefusalText(rrNoDestination));
     return false;
   }
-  if (!QFileInfo(Job.Source).isDir()) {
+  if (!QFileInfo(Job.Source).isDir() && !Job.Listed) {
     Message(bmWarning, RefusalText(rrSourceMissing, Job.Source));
     return false;
   }
@@ -201,7 +202,8 @@ bool TBatchRunner::Checks() {
     return false;
   }
 
-  if (PhotoList->isEmpty()) {
+  // A list or a shard may hold nothing: a run over none, not a refusal.
+  if (PhotoList->isEmpty() && !Job.Listed && Job.Shard.Whole()) {
     Message(bmInformation, RefusalText(rrNoPhotos));
     return false;
   }
@@ -211,7 +213,7 @@ bool TBatchRunner::Checks() {
     return false;
   }
   // Also when one names the other through a link, or in another spelling.
-  if (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination)) {
+  if (!Job.Listed && (Job.Source == Job.Destination || SameFile(Job.Source, Job.Destination))) {
     Message(bmWarning, RefusalText(rrSameFolders));
     return false;
   }
@@ -256,7 +258,8 @@ void TBatchRunner::SetUp() {
   FStartTick = Tick();
 
   Log.AddLine(RunRuleLine(), true, false);
-  Log.AddLine(RunHeaderLine(Job.Source, Job.Destination, FResult.PhotoCount), true, true);
+  const QString source = Job.Listed && Job.Source.isEmpty() ? ListSourceText() : Job.Source;
+  Log.AddLine(RunHeaderLine(source, Job.Destination, FResult.PhotoCount), true, true);
   Log.AddLine(RunRuleLine(), true, false);
 }
 
@@ -390,6 +393,9 @@ void TBatchRunner::Report(int index, const TPhotoOutcome& o) {
   done.SystemReason = o.SystemReason;
   done.Output = o.Written;
   done.Copy = o.Copied;
+  done.StampRect = o.StampRect;
+  done.WorkMs = o.WorkMs;
+  if (o.Kind == pkStamped && !Job.DryRun) done.Bytes = QFileInfo(o.Written).size();
   FCounts.Add(done);
   FResult.StampedCount = FCounts.Written;
   FResult.KeptCount = FCounts.Kept;
@@ -523,14 +529,15 @@ void TBatchRunner::Finish() {
   if (Job.DryRun) {
     RunDone();
     // Nothing to save, to open or to power off for.
-    const QString summary = DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount, FResult.OtherCount);
+    const QString summary =
+        DryRunSummaryText(FResult.StampedCount, FResult.PhotoCount, FResult.OtherCount) + ShardNote(Job.Shard);
     Log.AddLine(summary, true, true);
     Message(bmInformation, summary);
     return;
   }
   FResult.ElapsedMs = Tick() - FStartTick;
   RunDone();
-  const QString summary = RunSummary(FResult);
+  const QString summary = RunSummary(FResult) + ShardNote(Job.Shard);
   Log.AddLine(summary, true, true);
 
   if (Settings.Log.AutoSave) {

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+#include "engine/PhotoList.h"
 #include "engine/PhotoSearch.h"
 #include "engine/RunEvents.h"
 #include "engine/RunWording.h"
@@ -46,6 +47,13 @@ struct TBatchJob {
   // output names are those of a real run, but no picture is decoded and no
   // file or folder is written; each photo's line says what would happen.
   bool DryRun = false;
+  // A list source (PhotoList.h): the run's photos are ListedPhotos and no
+  // folder is searched; Source is their base folder, or empty (a flat destination).
+  bool Listed = false;
+  QList<TFoundPhoto> ListedPhotos{};
+  // The part of a searched folder's photos this run takes (a list is sharded
+  // as it is made); named in the summary.
+  TShard Shard{};
 };
 
 // Icons of the run's message boxes (all with an empty caption).

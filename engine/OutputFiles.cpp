@@ -78,10 +78,16 @@ QString ExtractFileName(const QString& path) { return path.mid(LastDelimiter(pat
 
 TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const QString& destination,
                          const TOutput& output, bool asJPEG) {
-  TOutputPaths p;
-  p.Relative = photoPath;
+  QString relative = photoPath;
   const qsizetype at = source.isEmpty() ? -1 : photoPath.indexOf(source, 0, Qt::CaseInsensitive);
-  if (at >= 0) p.Relative.remove(at, source.size());
+  if (at >= 0) relative.remove(at, source.size());
+  return RelativeOutputPaths(relative, destination, output, asJPEG);
+}
+
+TOutputPaths RelativeOutputPaths(const QString& relative, const QString& destination, const TOutput& output,
+                                 bool asJPEG) {
+  TOutputPaths p;
+  p.Relative = relative;
   p.Stamped = destination + output.StampedDir + (asJPEG ? JPEGFileName(p.Relative) : OutputFileName(p.Relative));
   p.Unstamped = destination + output.UnstampedDir + p.Relative;
   p.StampedFolder = ExtractFolder(p.Stamped);

@@ -35,6 +35,10 @@ struct TOutputPaths {
 TOutputPaths OutputPaths(const QString& photoPath, const QString& source, const QString& destination,
                          const TOutput& output, bool asJPEG = false);
 
+// The same for a photo whose path below the source is relative.
+TOutputPaths RelativeOutputPaths(const QString& relative, const QString& destination, const TOutput& output,
+                                 bool asJPEG = false);
+
 // The path with ".jpg" in place of its name's extension (added where it has none).
 QString JPEGFileName(const QString& path);
 

@@ -31,6 +31,9 @@ struct TFoundPhoto {
   TFileIdentity Identity;  // of the file it names (links followed); invalid when it names nothing
   // A picture the program cannot stamp: why (its line says so); empty for a photo.
   QString Unsupported;
+  // Where its stamped file goes below the stamped folder (a list source);
+  // empty: its path below the source folder.
+  QString Relative;
 };
 
 struct TPhotoSearch {

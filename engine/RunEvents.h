@@ -6,6 +6,7 @@
 // reports are counted from its photos' outcomes.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ struct TPhotoDone {
   QString SystemReason;  // the system's words for a failure; empty when none
   QString Output;        // the stamped file's path; empty when none was written
   QString Copy;          // the unchanged copy's path; empty when none was made
+  QRect StampRect;       // where the stamp went in the stored picture; null when none was planned
+  qint64 Bytes = -1;     // the stamped file's size once named; -1 when none was written
+  qint64 WorkMs = 0;     // the worker's time on the photo
 };
 
 // The photos a run has done so far.

@@ -34,6 +34,7 @@
 #include <exception>
 
 #include "engine/BatchRun.h"
+#include "engine/OutputFiles.h"
 #include "formats/PictureFormats.h"
 #include "platform/PowerMan.h"
 #include "platform/Shell.h"
@@ -193,6 +194,7 @@ QWidget* TMainWindow::BuildFolderBox(QWidget* parent) {
   fl->setVerticalSpacing(6);
   fl->addWidget(EditSrc, 0, 0);
   fl->addWidget(ButtonSrc, 0, 1);
+  fl->addWidget(BuildPhotosButton(folders), 0, 2);
   fl->addWidget(EditDst, 1, 0);
   fl->addWidget(ButtonDst, 1, 1);
   return folders;
@@ -411,6 +413,7 @@ void TMainWindow::ButtonSrcClick() {
 }
 
 void TMainWindow::SetSourceFolder(const QString& folder) {
+  FSourcePhotos.clear();
   FLastPicked = WithoutDelimiter(folder);
   EditSrc->setText(folder);
   EditDst->setText(folder + FSettings->Output.RootDir);
@@ -453,7 +456,10 @@ bool TMainWindow::HandleDrag(QEvent* event) {
       if (folder.isEmpty()) return false;
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
-      SetSourceFolder(folder);
+      if (const QStringList photos = DroppedPhotos(drop->mimeData()); !photos.isEmpty())
+        SetSourcePhotos(photos);
+      else
+        SetSourceFolder(folder);
       return true;
     }
     default:
@@ -508,7 +514,9 @@ void TMainWindow::ClearRunSummary() {
   statusBar()->setToolTip(QString());
 }
 
-void TMainWindow::EditSrcExit() { EditSrc->setText(WithDelimiter(EditSrc->text())); }
+void TMainWindow::EditSrcExit() {
+  if (FSourcePhotos.isEmpty()) EditSrc->setText(WithDelimiter(EditSrc->text()));
+}
 
 void TMainWindow::EditDstExit() {
   if (EditDst->text().isEmpty()) EditDst->setText(EditSrc->text() + FSettings->Output.RootDir);
@@ -607,6 +615,7 @@ void TMainWindow::SetControlsState(bool enabled) {
                                                     ButtonPreview, ButtonLogo, ComboBoxTag, ComboBoxPos, EditOX, EditOY,
                                                     ComboBoxOffsetUnit, ButtonProcess, ButtonSettings, ButtonHelp})
     w->setEnabled(enabled);
+  ButtonPhotos->setEnabled(enabled);
 }
 
 // The run goes on the controller's thread, so that this window keeps
@@ -618,6 +627,7 @@ void TMainWindow::ButtonProcessClick() {
   TBatchJob job;
   job.Source = EditSrc->text();
   job.Destination = EditDst->text();
+  UseSourcePhotos(job);
   job.StampText = Memo->toPlainText().split('\n');
   if (Memo->toPlainText().isEmpty()) job.StampText.clear();
   job.Corner = ChosenCorner();
@@ -760,7 +770,7 @@ void TMainWindow::StoreStampSettings() {
     const QString text = edit->text();
     return text.startsWith(QChar('<')) || text == QString(PathDelimiter()) ? QString() : text;
   };
-  s.SourceFolder = folder(EditSrc);
+  s.SourceFolder = FSourcePhotos.isEmpty() ? folder(EditSrc) : ExtractFolder(FSourcePhotos.first());
   s.DestinationFolder = folder(EditDst);
   FSettings->Stamp = s;
 }

@@ -106,6 +106,17 @@ class TMainWindow : public QMainWindow {
   // a photo there while they act in the window).
   std::function<void(int index, const QString& photo)> PhotoWorkBegins;
 
+  // --- A selection of photos as the source (MainWindowPhotos.cpp) -----------
+  QPushButton* ButtonPhotos;
+  // The photo picker (several at once): the chosen photos, or none when cancelled.
+  std::function<QStringList(const QString& title, const QString& start)> PickPhotos;
+  // The photos chosen as the source; empty: the source is the folder the field names.
+  const QStringList& SourcePhotos() const { return FSourcePhotos; }
+  // Photos chosen (picked or dropped): the field says how many, the run
+  // stamps them into a flat destination.
+  void SetSourcePhotos(const QStringList& photos);
+  void ButtonPhotosClick();
+
  Q_SIGNALS:
   // A run begun by ButtonProcessClick is over, its summary shown.
   void RunOver();
@@ -200,6 +211,13 @@ class TMainWindow : public QMainWindow {
   void ClearRunSummary();
   // Takes a drag or drop of a folder or photos; false for anything else.
   bool HandleDrag(QEvent* event);
+  // The photo selection's pieces (MainWindowPhotos.cpp).
+  QWidget* BuildPhotosButton(QWidget* parent);
+  // The photos dropped data names, when it names no folder.
+  QStringList DroppedPhotos(const QMimeData* mimeData) const;
+  // A run of the selection: its photos listed, the destination flat.
+  void UseSourcePhotos(TBatchJob& job) const;
+  QStringList FSourcePhotos;
 
   std::unique_ptr<TSettings> FSettings;
   TLogBase* FLog;

@@ -121,13 +121,15 @@ class Completion(unittest.TestCase):
         self.assertEqual(self.at("corvalen stamp --settings club.conf --preset w"), ["Web"])
         self.assertEqual(self.at("corvalen stamp --settings none.conf --preset "), [])
 
-    def test_folders_for_source_and_destination_only(self):
-        self.assertEqual(self.at("corvalen stamp "), ["In Box", "out"])
+    def test_folders_and_photos_for_source_and_destination_only(self):
+        self.assertEqual(self.at("corvalen stamp "), ["B.JPEG", "In Box", "a.jpg", "out"])
         self.assertEqual(self.at("corvalen stamp --recursive --text x o"), ["out"])
-        self.assertEqual(self.at("corvalen stamp In\\ Box "), ["In Box", "out"])
-        self.assertEqual(self.at("corvalen stamp in out "), [])  # both given
+        self.assertEqual(self.at("corvalen stamp In\\ Box "), ["B.JPEG", "In Box", "a.jpg", "out"])
+        self.assertEqual(self.at("corvalen stamp In\\ Box out "), [])  # a folder and its destination
+        self.assertEqual(self.at("corvalen stamp a.jpg out "), ["B.JPEG", "In Box", "a.jpg", "out"])  # photos...
         # The value of an option is no folder argument.
-        self.assertEqual(self.at("corvalen stamp --text in --offset 1,1 in "), ["In Box", "out"])
+        self.assertEqual(self.at("corvalen stamp --text in --offset 1,1 in "), ["B.JPEG", "In Box", "a.jpg", "out"])
+        self.assertEqual(self.at("corvalen stamp --log-format "), ["jsonl", "text"])
 
     def test_photos_after_tags_and_any_file_for_settings(self):
         self.assertEqual(self.at("corvalen tags "), ["B.JPEG", "In Box", "a.jpg", "out"])

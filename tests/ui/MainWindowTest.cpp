@@ -907,19 +907,21 @@ TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
     const char* what;
     std::function<QMimeData*()> data;
     QString source;  // empty: refused, nothing changes
+    QString destination = QString();  // empty: the source's Output/
   } cases[] = {
       {"a folder", [&] { return urls({trip}); }, trip + "/"},
-      {"a photo: its folder", [&] { return urls({trip + "/day 2/b.jpeg"}); }, trip + "/day 2/"},
+      {"a photo: a selection", [&] { return urls({trip + "/day 2/b.jpeg"}); }, "1 photo selected",
+       trip + "/day 2/Output/"},
       {"a folder among files wins",
        [&] {
          return urls({trip + "/notes.txt", trip + "/day 2"});
        },
        trip + "/day 2/"},
-      {"photos and other files: the photo's folder",
+      {"photos and other files: the photos",
        [&] {
-         return urls({trip + "/notes.txt", trip + "/a.JPG"});
+         return urls({trip + "/notes.txt", trip + "/a.JPG", trip + "/day 2/b.jpeg"});
        },
-       trip + "/"},
+       "2 photos selected", trip + "/Output/"},
       {"a file that is no photo", [&] { return urls({trip + "/notes.txt"}); }, ""},
       {"a web address", [&] { return urls({"https://example.org/a.jpg"}); }, ""},
       {"plain text",
@@ -949,7 +951,7 @@ TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
     }
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(w->EditSrc->text(), c.source);
-    EXPECT_EQ(w->EditDst->text(), c.source + "Output/");
+    EXPECT_EQ(w->EditDst->text(), c.destination.isEmpty() ? c.source + "Output/" : c.destination);
     EXPECT_TRUE(w->StatusPanel1->text().isEmpty());
   }
 
@@ -1081,4 +1083,51 @@ TEST_F(MainWindowTest, PreviewShowsTheSourcesPhotoAndFollowsTheStamp) {
   w->EditSrc->setText(empty);
   w->ButtonPreviewClick();
   EXPECT_FALSE(w->FPreviewWindow->ShowsPhoto());
+}
+
+// Photos chosen one by one are the source: the field says how many, a chosen
+// destination stays, the run stamps them into a flat destination (a name
+// taken numbered), and typing in the field makes it a folder again.
+TEST_F(MainWindowTest, ASelectionOfPhotosIsStampedIntoAFlatDestination) {
+  auto w = MakeWindow();
+  const QString photo = QString(CORVALEN_SAMPLES_DIR) + "/cameras/Canon_40D.jpg";
+  const QStringList photos{FDir.filePath("day 1/p.jpg"), FDir.filePath("day 2/p.jpg"), FDir.filePath("day 2/q.jpg")};
+  for (const QString& p : photos) ASSERT_TRUE(QDir().mkpath(QFileInfo(p).path()) && QFile::copy(photo, p));
+  const QString dst = FDir.filePath("out") + "/";
+  w->EditDst->setText(dst);
+  QString pickerStart;
+  w->PickPhotos = [&](const QString&, const QString& start) {
+    pickerStart = start;
+    return photos;
+  };
+  w->ButtonPhotosClick();
+  EXPECT_EQ(w->EditSrc->text(), "3 photos selected");
+  EXPECT_EQ(w->EditDst->text(), dst);
+  EXPECT_EQ(w->SourcePhotos(), photos);
+  w->EditSrcExit();  // no folder delimiter after the count
+  EXPECT_EQ(w->EditSrc->text(), "3 photos selected");
+
+  TBoxAnswerer answers({QMessageBox::Ok});
+  ProcessAndWait(*w);
+  ASSERT_EQ(answers.Texts.size(), 1);
+  EXPECT_TRUE(answers.Texts[0].startsWith("3 of 3 photos stamped successfully")) << answers.Texts[0].toStdString();
+  EXPECT_EQ(FilesBelow(dst), (QStringList{"Stamped/p (2).jpg", "Stamped/p.jpg", "Stamped/q.jpg"}));
+  EXPECT_EQ(w->PhotoList(), photos);
+
+  // The picker starts beside the photos; a cancelled one changes nothing.
+  w->PickPhotos = [&](const QString&, const QString& start) {
+    pickerStart = start;
+    return QStringList();
+  };
+  w->ButtonPhotosClick();
+  EXPECT_EQ(pickerStart, FDir.filePath("day 1") + "/");
+  EXPECT_EQ(w->SourcePhotos(), photos);
+  w->EditSrc->setFocus();
+  w->EditSrc->selectAll();
+  QTest::keyClicks(w->EditSrc, FDir.filePath("day 2"));
+  EXPECT_TRUE(w->SourcePhotos().isEmpty());
+  // The store keeps a folder, never the count.
+  w->SetSourcePhotos(photos);
+  w.reset();
+  EXPECT_EQ(StoredText("SourceFolder"), "\"" + FDir.filePath("day 1") + "/\"");
 }

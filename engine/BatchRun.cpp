@@ -84,7 +84,7 @@ class TBatchRunner {
   void ShowBegun(int index);
   bool Commit(int index, TPhotoOutcome& o);
   bool AskExisting(int index, const QString& output);
-  int CountExisting() const;
+  int CountExisting(int from) const;
   void Report(int index, const TPhotoOutcome& o);
   void CheckCarryOver(int index, TPhotoOutcome& o);
   void Replay(TPhotoOutcome& o);
@@ -407,7 +407,7 @@ bool TBatchRunner::AskExisting(int index, const QString& output) {
   question.Index = index;
   question.Photo = PhotoList->at(index);
   question.Output = output;
-  question.Existing = CountExisting();
+  question.Existing = CountExisting(index);
   question.PhotoCount = FResult.PhotoCount;
   const TExistingAnswer answer = Observer()->ExistingOutputs(question);
   if (answer == eaCancel) {
@@ -425,11 +425,12 @@ bool TBatchRunner::AskExisting(int index, const QString& output) {
 }
 
 // The photos found whose stamped file (by its path, as the settings give it)
-// is a regular file in the destination now.
-int TBatchRunner::CountExisting() const {
+// is a regular file in the destination now, from the first such photo on:
+// the photos before it had none, and have their own now.
+int TBatchRunner::CountExisting(int from) const {
   const bool asJPEG = Settings.Output.OutputFormat.IsJPEG();
   int count = 0;
-  for (int i = 0; i < int(PhotoList->size()); ++i) {
+  for (int i = from; i < int(PhotoList->size()); ++i) {
     const QString& photo = PhotoList->at(i);
     if (!Found(i).Unsupported.isEmpty()) continue;
     const bool converted = asJPEG && &PictureFormatNamed(photo) != &JPEGPictureFormat();

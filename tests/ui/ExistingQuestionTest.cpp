@@ -31,7 +31,7 @@ class TQuestionAnswerer : public QObject {
       if (!box || box->property("answered").toBool()) return;
       box->setProperty("answered", true);
       const bool question = box->objectName() == "ExistingQuestion";
-      (question ? Questions : Others) << box->text();
+      (question ? Questions : Others) << box->text() + "\n" + box->informativeText();
       auto* button = question ? box->findChild<QPushButton*>(FButton) : box->buttons().value(0);
       ASSERT_NE(button, nullptr);
       button->click();
@@ -98,7 +98,8 @@ TEST_F(ExistingQuestionTest, AskedOnceTheAnswerGoesForTheRestOfTheRun) {
     ASSERT_EQ(answers.Questions.size(), 1) << answers.Questions.join('\n').toStdString();
     EXPECT_TRUE(answers.Questions[0].startsWith("2 of the 4 photos found are already stamped in the destination"))
         << answers.Questions[0].toStdString();
-    EXPECT_TRUE(answers.Questions[0].endsWith(Stamped("b.jpg"))) << answers.Questions[0].toStdString();
+    EXPECT_TRUE(answers.Questions[0].contains("The first of them:\n" + Stamped("b.jpg") + "\n"))
+        << answers.Questions[0].toStdString();
     EXPECT_EQ(answers.Others.size(), 1);  // the summary
     EXPECT_EQ(FilesBelow(Dst() + "Stamped"), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
     for (const char* name : {"b.jpg", "d.jpg"}) EXPECT_NE(ReadFile(Stamped(name)), Earlier()) << name;

@@ -367,9 +367,10 @@ void TBatchRunner::LoopInParallel() {
 bool TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   const QString& photo = PhotoList->at(index);
   // Its stamped file was there while the question was open: asked now (the
-  // first such photo's turn), then the photo is done by the answer.
+  // first such photo's turn), then the photo is done by the answer. After a
+  // stop nothing is asked: the run ends before it.
   if (o.Unanswered) {
-    if (FContext->Existing.Open() && !AskExisting(index, o.Paths.Stamped)) return false;
+    if (FContext->Existing.Open() && (!FUnderWay || !AskExisting(index, o.Paths.Stamped))) return false;
     o = TPhotoOutcome();
     FLocal->SetCarry(FCarried);
     o = FLocal->Work(index, Found(index), {});
@@ -410,7 +411,7 @@ bool TBatchRunner::AskExisting(int index, const QString& output) {
   question.Existing = CountExisting(index);
   question.PhotoCount = FResult.PhotoCount;
   const TExistingAnswer answer = Observer()->ExistingOutputs(question);
-  if (answer == eaCancel) {
+  if (answer != eaNumber && answer != eaReplace && answer != eaSkip) {
     FUnderWay = false;
     return false;
   }

@@ -644,7 +644,11 @@ void TMainWindow::ConnectRun() {
   connect(c, &TRunController::PowerOff, this, &TMainWindow::RunPowerOff, Qt::BlockingQueuedConnection);
   connect(
       c, &TRunController::ExistingQuestion, this,
-      [this](const TExistingQuestion& q) { FController->AnswerExisting(AskExistingOutputs(this, q)); },
+      [this](const TExistingQuestion& q) {
+        FController->QuestionOpen(true);
+        FController->AnswerExisting(AskExistingOutputs(this, q));
+        FController->QuestionOpen(false);
+      },
       Qt::BlockingQueuedConnection);
   connect(c, &TRunController::Finished, this, &TMainWindow::RunFinished);
 }

@@ -1,7 +1,8 @@
 // The mark in the program's own XMP property: written into the output's
 // packet in every format that carries one (made where the photo has none),
 // the description left as it was, as exiftool reads them; found by the next
-// run; and the description mark of earlier versions still found.
+// run; and the description mark of earlier versions still found, as it is
+// written where the photo's packet cannot be read.
 #include "tests/support/BatchRun.h"
 
 #include <QBuffer>
@@ -135,6 +136,13 @@ class XMPMark : public TBatchRunTest {
         ASSERT_TRUE(Tool(args << name + ext)) << (name + ext).toStdString();
       }
     }
+    // A packet that cannot be read is carried byte for byte: the mark goes
+    // into the description, where the next run finds it.
+    const QByteArray jpeg = SmallPhoto();
+    const QByteArray xmp =
+        QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<?xpacket begin=\"\"?><x:xmpmeta><rdf:RDF>cut short";
+    const QByteArray app1 = QByteArray("\xFF\xE1", 2) + char((xmp.size() + 2) >> 8) + char((xmp.size() + 2) & 0xFF);
+    ASSERT_TRUE(WriteFile(Src() + "unreadable.jpg", jpeg.left(2) + app1 + xmp + jpeg.mid(2)));
     // Stamped by an earlier version, which marked the description.
     ASSERT_TRUE(WriteFile(Src() + "earlier.jpg", WithDescription("cameras/Canon_40D.jpg", "Party (stamped)")));
   }
@@ -145,6 +153,8 @@ TEST_F(XMPMark, TheMarkGoesIntoXMPInEveryFormatAndTheNextRunFindsIt) {
   RunBatch(Job, Settings, Log, Window.Callbacks());
   const QStringList formats{".jpg", ".png", ".webp", ".heic", ".tif"};
   EXPECT_EQ(Outcome(Log, Src() + "earlier.jpg"), "already stamped");
+  EXPECT_EQ(Outcome(Log, Src() + "unreadable.jpg"), "successfully stamped");
+  EXPECT_EQ(DescriptionOf(Dst() + "Stamped/unreadable.jpg"), "(stamped)");
   const QMap<QString, QJsonObject> read = ExifTool(Dst() + "Stamped");
   for (const char* kind : {"plain", "xmp"})
     for (const QString& ext : formats) {
@@ -164,11 +174,12 @@ TEST_F(XMPMark, TheMarkGoesIntoXMPInEveryFormatAndTheNextRunFindsIt) {
   next.Source = Dst() + "Stamped/";
   next.Destination = FDir.path() + "/again/";
   const TBatchResult r = RunBatch(next, Settings, again, Window.Callbacks());
-  EXPECT_EQ(r.PhotoCount, 10);
+  EXPECT_EQ(r.PhotoCount, 11);
   EXPECT_EQ(r.StampedCount, 0);
   for (const char* kind : {"plain", "xmp"})
     for (const QString& ext : formats)
       EXPECT_EQ(Outcome(again, next.Source + kind + ext), "already stamped") << kind << ext.toStdString();
+  EXPECT_EQ(Outcome(again, next.Source + "unreadable.jpg"), "already stamped");
   EXPECT_TRUE(FilesBelow(next.Destination + "Stamped").isEmpty());
 }
 

@@ -45,9 +45,10 @@ QString XMPDescription(TXMPPacket& packet) {
 }
 
 bool CarriesMark(IPictureContainer& image) {
+  if (image.ExifData().ImageDescription().endsWith(kStampedMark)) return true;
+  // The XMP packet is parsed only where the EXIF description has no mark.
   const QString stamped = CorvalenProperty(image.XMPPacket(), kStampedProperty);
   return stamped.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-         image.ExifData().ImageDescription().endsWith(kStampedMark) ||
          XMPDescription(image.XMPPacket()).endsWith(kStampedMark);
 }
 

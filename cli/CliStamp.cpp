@@ -125,9 +125,13 @@ QString UsageText() {
              "                       (1..50)\n"
              "  --frame-color RRGGBB the strip's colour, hex RGB\n"
              "  --force              stamp photos that are already marked as stamped\n"
-             "  --overwrite          replace existing stamped files instead of choosing a free name\n"
-             "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
-             "                       finish a run that was stopped); a damaged one is replaced\n"
+             "  --existing WHAT      a photo whose stamped file is in DESTINATION already: number\n"
+             "                       (keep both, the new one named NAME (2).jpg), replace (the old\n"
+             "                       one), or skip (keep it: to finish a run that was stopped; a\n"
+             "                       damaged one is replaced). Settings that say ask (the window\n"
+             "                       asks once per run) number here, as no one is asked\n"
+             "  --overwrite          the same as --existing replace\n"
+             "  --skip-existing      the same as --existing skip\n"
              "  --dry-run            write nothing: print for every photo what would be written where,\n"
              "                       or why not (no picture is decoded)\n"
              "  --log-file FILE      also save the log to FILE\n"
@@ -185,6 +189,26 @@ int ParseInt(const QString& option, const QString& text, int min, int max) {
     throw EUsage(
         QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'").arg(option).arg(min).arg(max).arg(text));
   return v;
+}
+
+// --existing, with --overwrite and --skip-existing as its older spellings. A
+// run from here asks nothing: settings that say ask keep both (numbered).
+void ApplyExisting(const QCommandLineParser& p, TSettingsValue& s) {
+  if (p.isSet("overwrite") && p.isSet("skip-existing"))
+    throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
+  TCommon c = s.Common;
+  if (c.Existing.Kind() == exAsk) c.Existing = exNumber;
+  const QString given = p.value("existing").trimmed().toLower();
+  const int kind = int(TExistingOutputs::Names().indexOf(given));
+  if (p.isSet("existing") && (kind < 0 || kind == exAsk))
+    throw EUsage(QStringLiteral("--existing needs number, replace or skip, not '%1'").arg(p.value("existing")));
+  const TExistingKind alias = p.isSet("overwrite") ? exReplace : exSkip;
+  if (p.isSet("existing") && (p.isSet("overwrite") || p.isSet("skip-existing")) && kind != alias)
+    throw EUsage(QStringLiteral("--existing %1 and --%2 exclude each other")
+                     .arg(given, p.isSet("overwrite") ? QStringLiteral("overwrite") : QStringLiteral("skip-existing")));
+  if (p.isSet("existing")) c.Existing = TExistingKind(kind);
+  if (p.isSet("overwrite") || p.isSet("skip-existing")) c.Existing = alias;
+  s.Common = c;
 }
 
 // The store's offsets, held to what their unit allows.
@@ -401,16 +425,7 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s, const TPipeIO
   ApplyFrameOptions(p, frame);
   s.Frame = frame;
   if (p.isSet("force")) s.Common.ForceStamp = true;
-  if (p.isSet("overwrite") && p.isSet("skip-existing"))
-    throw EUsage(QStringLiteral("--overwrite and --skip-existing exclude each other"));
-  if (p.isSet("overwrite")) {
-    s.Common.OverwriteExisting = true;
-    s.Common.SkipExisting = false;
-  }
-  if (p.isSet("skip-existing")) {
-    s.Common.SkipExisting = true;
-    s.Common.OverwriteExisting = false;
-  }
+  ApplyExisting(p, s);
   job.DryRun = p.isSet("dry-run");
   s.Common.Shutdown = p.isSet("shutdown");
   s.Common.OpenFolder = false;  // never a file manager from the command line
@@ -501,6 +516,7 @@ void AddStampOptions(QCommandLineParser& p) {
       {"frame-size", "", "N%"},
       {"frame-color", "", "RRGGBB"},
       {"force", ""},
+      {"existing", "", "WHAT"},
       {"overwrite", ""},
       {"skip-existing", ""},
       {"dry-run", ""},

@@ -135,7 +135,7 @@ TPhotoOutcome KeptOutcome(const QString& line) {
 }
 
 // The rules for a stamped file's name: a free name is taken as it is free;
-// a taken one is replaced only with overwriting on and when it is a regular
+// a taken one is replaced only with replacing chosen and when it is a regular
 // file that is none of the run's photos; otherwise the next free name, unless
 // the photo is to be skipped when already stamped in the destination. With
 // the skip, a damaged file (one cut short) is not stamped work: a regular
@@ -145,9 +145,11 @@ TPhotoOutcome KeptOutcome(const QString& line) {
 TSafeFileOptions TRunContext::StampedFileOptions(int permissions,
                                                  const std::shared_ptr<const TWriteFolder>& folder) const {
   TSafeFileOptions options;
-  const bool skip = Settings.Common.SkipExisting;
+  // An open question keeps both, as numbering does.
+  const TExistingKind existing = Existing.Kind();
+  const bool skip = existing == exSkip;
   options.Folder = folder;
-  options.Replace = Settings.Common.OverwriteExisting && !skip ? rrRegularFile : rrNever;
+  options.Replace = existing == exReplace ? rrRegularFile : rrNever;
   options.NextName = [this, skip, folder](const QString& taken) {
     if (skip) {
       const TFileStatus there = folder->Status(ExtractFileName(taken));
@@ -168,7 +170,7 @@ TSafeFileOptions TRunContext::StampedFileOptions(int permissions,
 TCopyRules TRunContext::CopyRules(const std::shared_ptr<const TWriteFolder>& folder) const {
   TCopyRules rules;
   rules.Folder = folder;
-  rules.Replace = Settings.Common.OverwriteExisting && !Settings.Common.SkipExisting;
+  rules.Replace = Existing.Kind() == exReplace;
   rules.Protected = [this](const TFileIdentity& id) { return IsSource(id); };
   return rules;
 }
@@ -212,6 +214,11 @@ bool TRunContext::IsToMend(const QString& stamped) const {
   return there.Kind == ekFile && !IsSource(there.Identity) && !IsWholePictureFile(stamped);
 }
 
+bool TRunContext::IsOutputThere(const QString& stamped) const {
+  const TFileStatus there = FileStatus(stamped, false);
+  return there.Kind == ekFile && !IsSource(there.Identity);
+}
+
 TDestinationFacts TRunContext::LookAt(const QString& stamped) const {
   TDestinationFacts facts;
   facts.Looked = true;
@@ -219,13 +226,13 @@ TDestinationFacts TRunContext::LookAt(const QString& stamped) const {
   const TFileStatus there = FileStatus(stamped, false);
   facts.Taken = there.Kind != ekMissing;
   facts.Replaceable = there.Kind == ekFile && !IsSource(there.Identity);
-  facts.Damaged = facts.Replaceable && Settings.Common.SkipExisting && IsToMend(stamped);
+  facts.Damaged = facts.Replaceable && Existing.Kind() == exSkip && IsToMend(stamped);
   if (facts.Taken) facts.NextFree = MakeUniqueFileName(stamped);
   return facts;
 }
 
 QString TRunContext::AlreadyInDestination(const QString& photo, const QString& stamped) const {
-  if (!Settings.Common.SkipExisting || !IsFinished(stamped)) return QString();
+  if (Existing.Kind() != exSkip || !IsFinished(stamped)) return QString();
   return PhotoLogLine(photo, PhotoLine(prInDestination));
 }
 
@@ -407,6 +414,10 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const TFoundPhoto& found, TFileStatus
                 ? OutputPaths(photo, Run.Job.Source, Run.Job.Destination, Run.Settings.Output, asJPEG)
                 : RelativeOutputPaths(found.Relative, Run.Job.Destination, Run.Settings.Output, asJPEG);
   if (asJPEG) o.Paths.Stamped = Run.ConvertedName(photo, status.Identity, o.Paths.Stamped);
+  if (Run.Existing.Open() && Run.IsOutputThere(o.Paths.Stamped)) {
+    o.Unanswered = true;
+    return false;
+  }
   const QString kept = Run.AlreadyInDestination(photo, o.Paths.Stamped);
   if (!kept.isEmpty()) {
     o = KeptOutcome(kept);
@@ -599,7 +610,13 @@ void TPhotoWorker::SkipUnsupported(TPhotoOutcome& o, const QString& photo, const
 void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass, int permissions) {
   const TSettingsValue& settings = Run.Settings;
   FStep = "saving";
-  if (settings.Common.MarkStamped) Mark(o, photo);
+  // The XMP mark goes into the output's packet once it is carried over; a
+  // photo whose packet cannot be read (and is carried byte for byte) is
+  // marked in its description, where the next run still finds it.
+  const bool keepsXMP = settings.Common.KeepMETA && !SourceImage->XMPPacket().Empty();
+  const bool markInXMP = settings.Common.MarkStamped && settings.Common.MarkIn.Kind() == mlXMP &&
+                         (!keepsXMP || TakesXMPMark(SourceImage->XMPPacket()));
+  if (settings.Common.MarkStamped && !markInXMP) Mark(o, photo);
 
   try {
     OutputImage->Clear();  // clears the last photo's metadata; the picture is the codec's
@@ -613,6 +630,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   OutputImage->SetGrayscale(OutputCodec().OutputGrayscale());
 
   CarryMetadata(o, photo);
+  if (markInXMP) MarkInXMP(o, photo);
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
   OfferPreviews();
@@ -742,6 +760,16 @@ void TPhotoWorker::Mark(TPhotoOutcome& o, const QString& photo) {
     const QString description = DescriptionToMark(*SourceImage);
     const QString marked = MarkedDescription(description);
     if (marked != exif.ImageDescription()) exif.SetImageDescription(marked);
+  } catch (const std::exception&) {
+    o.FailNote(MetadataFailedLine(photo, mpMark));
+  }
+}
+
+// The mark as corvalen:Stamped in the output's XMP packet (made where the
+// photo has none); the description is left as it is.
+void TPhotoWorker::MarkInXMP(TPhotoOutcome& o, const QString& photo) {
+  try {
+    AddXMPMark(OutputImage->XMPPacket());
   } catch (const std::exception&) {
     o.FailNote(MetadataFailedLine(photo, mpMark));
   }

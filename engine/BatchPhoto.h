@@ -72,13 +72,15 @@ struct TRunContext {
   TOutputFolders* Folders = nullptr;
   // The logo as the run read it before it started; null: none.
   std::shared_ptr<const TLogoSource> Logo = nullptr;
+  // What becomes of existing outputs; answered on the run's thread.
+  TExistingChoice Existing;
 
   bool IsSource(const TFileIdentity& id) const { return SourceFiles.contains(id); }
   // The naming rules of a stamped file in folder (see BatchPhoto.cpp).
   TSafeFileOptions StampedFileOptions(int permissions, const std::shared_ptr<const TWriteFolder>& folder) const;
   // The same rules for an unchanged copy.
   TCopyRules CopyRules(const std::shared_ptr<const TWriteFolder>& folder) const;
-  // With Common.SkipExisting, the line for a photo whose stamped file is in
+  // With the skip, the line for a photo whose stamped file is in
   // the destination already (whole: one cut short is no finished work); else empty.
   QString AlreadyInDestination(const QString& photo, const QString& stamped) const;
   // What a dry run finds under the stamped name (the rules apply in DecidePhoto).
@@ -93,6 +95,8 @@ struct TRunContext {
   // A damaged regular file that is none of the run's photos: with the skip,
   // the stamped file takes its place.
   bool IsToMend(const QString& stamped) const;
+  // A regular file that is none of the run's photos, whole or not.
+  bool IsOutputThere(const QString& stamped) const;
 };
 
 // One step of a photo that a user sees, in the order a one-worker run takes
@@ -139,6 +143,9 @@ struct TPhotoOutcome {
   bool NotInDestination = false;  // the already-in-destination test found nothing
   QRect StampRect;                // the plan's place in the stored picture, when it stamps
   qint64 WorkMs = 0;              // the worker's time on it
+  // Its stamped file is there while the question about such files was still
+  // open: nothing was done, the run does it again once answered.
+  bool Unanswered = false;
   // The stamp plan depends on what the previous photo's plan left (the
   // layer's carry). Read: a plan was made from it and stands.
   TCarryRecord Carry;
@@ -205,6 +212,7 @@ class TPhotoWorker {
   void OfferPreviews();
   QString CopySkipped(TPhotoOutcome& o, const QString& photo);
   void Mark(TPhotoOutcome& o, const QString& photo);
+  void MarkInXMP(TPhotoOutcome& o, const QString& photo);
   void CarryMetadata(TPhotoOutcome& o, const QString& photo);
   void CarryColorProfile(TPhotoOutcome& o, const QString& photo, bool decodedThroughProfile);
   void UseFormat(const TPictureFormat& format);
@@ -237,5 +245,5 @@ class TPhotoWorker {
   const char* FStep = "loading";  // what a failure for want of memory is logged as failing
 };
 
-// The outcome of a photo already stamped in the destination (Common.SkipExisting).
+// The outcome of a photo already stamped in the destination (with the skip).
 TPhotoOutcome KeptOutcome(const QString& line);

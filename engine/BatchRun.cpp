@@ -10,6 +10,7 @@
 // the error goes to the caller.
 #include "engine/BatchRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,7 +82,9 @@ class TBatchRunner {
   const TFoundPhoto& Found(int index) const { return FFound.at(index); }
   void Begin(int index);
   void ShowBegun(int index);
-  void Commit(int index, TPhotoOutcome& o);
+  bool Commit(int index, TPhotoOutcome& o);
+  bool AskExisting(int index, const QString& output);
+  int CountExisting(int from) const;
   void Report(int index, const TPhotoOutcome& o);
   void CheckCarryOver(int index, TPhotoOutcome& o);
   void Replay(TPhotoOutcome& o);
@@ -247,7 +250,8 @@ void TBatchRunner::SetUp() {
   if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
   FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings, FResult.Format), Job.Offset,
-                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo});
+                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo, TExistingChoice()});
+  FContext->Existing.Start(Settings.Common.Existing, Job.DryRun);
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Carry();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());
@@ -300,7 +304,10 @@ void TBatchRunner::LoopOneByOne() {
     Begin(i);
     if (Cb.WorkBegins) Cb.WorkBegins(i, PhotoList->at(i));
     TPhotoOutcome o = FLocal->Work(i, Found(i), [this, i] { ShowBegun(i); });
-    Commit(i, o);
+    if (!Commit(i, o)) {
+      FLeftEarly = true;
+      break;
+    }
   }
 }
 
@@ -349,14 +356,28 @@ void TBatchRunner::LoopInParallel() {
       break;
     }
     if (!begun) Begin(i);
-    Commit(i, *o);
+    // Cancelled at the question: the photos under way leave nothing behind.
+    if (!Commit(i, *o)) {
+      FLeftEarly = true;
+      break;
+    }
   }
 }
 
 // One photo's turn: its outcome checked against what the photos before it
-// left, then its journal, its stamped file's name, its counts.
-void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
+// left, then its journal, its stamped file's name, its counts. False: the run
+// was cancelled at the question about existing outputs, before this photo.
+bool TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   const QString& photo = PhotoList->at(index);
+  // Its stamped file was there while the question was open: asked now (the
+  // first such photo's turn), then the photo is done by the answer. After a
+  // stop nothing is asked: the run ends before it.
+  if (o.Unanswered) {
+    if (FContext->Existing.Open() && (!FUnderWay || !AskExisting(index, o.Paths.Stamped))) return false;
+    o = TPhotoOutcome();
+    FLocal->SetCarry(FCarried);
+    o = FLocal->Work(index, Found(index), {});
+  }
   // An earlier photo of this run may have taken the stamped name meanwhile.
   if (o.NotInDestination) {
     const QString kept = FContext->AlreadyInDestination(photo, o.Paths.Stamped);
@@ -380,6 +401,47 @@ void TBatchRunner::Commit(int index, TPhotoOutcome& o) {
   NameOutput(index, o);
   Report(index, o);
   if (o.End == peStatusUpdate) StatusUpdate();
+  return true;
+}
+
+// The one question of the run; its answer goes for the rest of it, and the
+// log says which it was.
+bool TBatchRunner::AskExisting(int index, const QString& output) {
+  TExistingQuestion question;
+  question.Index = index;
+  question.Photo = PhotoList->at(index);
+  question.Output = output;
+  question.Existing = CountExisting(index);
+  question.PhotoCount = FResult.PhotoCount;
+  const TExistingAnswer answer = Observer()->ExistingOutputs(question);
+  if (answer != eaNumber && answer != eaReplace && answer != eaSkip) {
+    FUnderWay = false;
+    return false;
+  }
+  static const TExistingKind kinds[] = {exNumber, exReplace, exSkip};
+  FContext->Existing.Answer(kinds[answer]);
+  static const char* const lines[] = {
+      QT_TRANSLATE_NOOP("BatchRun", "Stamped files already in the destination: both kept, the new ones numbered"),
+      QT_TRANSLATE_NOOP("BatchRun", "Stamped files already in the destination: replaced"),
+      QT_TRANSLATE_NOOP("BatchRun", "Stamped files already in the destination: kept, their photos skipped")};
+  Log.AddLine(QCoreApplication::translate("BatchRun", lines[answer]), true, true);
+  return true;
+}
+
+// The photos found whose stamped file (by its path, as the settings give it)
+// is a regular file in the destination now, from the first such photo on:
+// the photos before it had none, and have their own now.
+int TBatchRunner::CountExisting(int from) const {
+  const bool asJPEG = Settings.Output.OutputFormat.IsJPEG();
+  int count = 0;
+  for (int i = from; i < int(PhotoList->size()); ++i) {
+    const QString& photo = PhotoList->at(i);
+    if (!Found(i).Unsupported.isEmpty()) continue;
+    const bool converted = asJPEG && &PictureFormatNamed(photo) != &JPEGPictureFormat();
+    count +=
+        FContext->IsOutputThere(OutputPaths(photo, Job.Source, Job.Destination, Settings.Output, converted).Stamped);
+  }
+  return count;
 }
 
 // The photo's outcome, told and counted: the run's counts are those of the
@@ -464,7 +526,7 @@ void TBatchRunner::NameOutput(int index, TPhotoOutcome& o) {
     if (!o.Reencoded.isEmpty()) Log.AddLine(ReencodedLine(photo, o.Reencoded), true, true);
     const QString refitted = o.Refitted.isEmpty() ? QString() : RefittedNote(o.Refitted);
     // With the skip nothing is replaced but a damaged file, which is told.
-    if (Settings.Common.SkipExisting && file->Replaced())
+    if (FContext->Existing.Kind() == exSkip && file->Replaced())
       Log.AddLine(PhotoLogLine(photo, PhotoLine(prNone, QString(), MendedText() + refitted)), true, true);
     else
       Log.AddLine(PhotoLogLine(photo, PhotoLine(prNone, QString(), refitted)), false, true);

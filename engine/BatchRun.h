@@ -77,7 +77,7 @@ struct TBatchResult {
   TBatchOutcome Outcome = boRefused;
   int PhotoCount = 0;    // photos found, and pictures that cannot be stamped: what gets a line
   int StampedCount = 0;  // photos written stamped (in a dry run: that would be)
-  // Already stamped in the destination and kept (Common.SkipExisting): done,
+  // Already stamped in the destination and kept (with the skip): done,
   // as a stamped photo is, for the counter and the summary.
   int KeptCount = 0;
   // Photos that failed in a way that leaves an output missing or incomplete:

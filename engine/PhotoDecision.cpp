@@ -6,14 +6,15 @@
 namespace {
 
 // With the skip, a damaged file is no finished work: the stamped file takes
-// its place. With overwriting, a regular file that is none of the run's
-// photos is replaced. Otherwise a taken name gives way to the next free one.
+// its place. With replacing, a regular file that is none of the run's
+// photos is replaced. Otherwise (numbering, or a question not asked in a dry
+// run) a taken name gives way to the next free one.
 void Name(const TDestinationFacts& there, const TSettingsValue& settings, TPhotoDecision& d) {
   d.OutputName = there.Wanted;
   if (!there.Looked || !there.Taken) return;
-  const TCommon& common = settings.Common;
-  d.Mending = common.SkipExisting && there.Replaceable && there.Damaged;
-  const bool replaced = (common.OverwriteExisting && !common.SkipExisting && there.Replaceable) || d.Mending;
+  const TExistingKind existing = settings.Common.Existing.Kind();
+  d.Mending = existing == exSkip && there.Replaceable && there.Damaged;
+  const bool replaced = (existing == exReplace && there.Replaceable) || d.Mending;
   if (!replaced) d.OutputName = there.NextFree;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <atomic>
+
+#include "settings/SettingsBase.h"
 #include "stamp/StampLayer.h"
 
 struct TSettingsValue;
@@ -19,6 +22,24 @@ struct TDestinationFacts {
   bool Replaceable = false;  // it is a regular file that is none of the run's photos
   bool Damaged = false;      // that file is not a whole picture
   QString NextFree;          // the next free name, where Taken
+};
+
+// What becomes of the photos whose stamped file is in the destination
+// already, for one run: the settings' choice, or where that is to ask, the
+// answer once given (open until then). Every worker reads it; only the run's
+// own thread answers.
+class TExistingChoice {
+ public:
+  // A dry run asks nothing: an open question keeps both, as numbering does.
+  void Start(TExistingOutputs chosen, bool dryRun) {
+    FKind = chosen.Kind() == exAsk && dryRun ? exNumber : chosen.Kind();
+  }
+  TExistingKind Kind() const { return FKind; }
+  bool Open() const { return FKind == exAsk; }
+  void Answer(TExistingKind kind) { FKind = kind; }
+
+ private:
+  std::atomic<TExistingKind> FKind{exNumber};
 };
 
 struct TPhotoFacts {

@@ -76,6 +76,24 @@ struct TRunDone {
   bool DryRun = false;
 };
 
+// A photo's stamped file is in the destination already and the settings say
+// to ask: asked once per run, in the turn of the first such photo; the answer
+// goes for it and for every such photo after it.
+struct TExistingQuestion {
+  int Index = 0;
+  QString Photo;
+  QString Output;      // the stamped file that is there
+  int Existing = 0;    // photos found whose stamped file is there, as far as the run can tell now
+  int PhotoCount = 0;  // photos found
+};
+
+enum TExistingAnswer {
+  eaNumber,   // keep both: the new one under the next free name
+  eaReplace,  // the new one in place of the old
+  eaSkip,     // keep the old one, the photo is not stamped again
+  eaCancel,   // stop the run before this photo
+};
+
 // Every member has an empty default, so that an observer takes only what it needs.
 class IRunObserver {
  public:
@@ -90,6 +108,11 @@ class IRunObserver {
   // The photo got past its checks: its own work (loading, stamping) is under way.
   virtual void PhotoUnderWay(int index, const QString& photo) { (void)index, (void)photo; }
   virtual void PhotoDone(const TPhotoDone& done) { (void)done; }
+  // The question about existing outputs; unanswered, both are kept (numbered).
+  virtual TExistingAnswer ExistingOutputs(const TExistingQuestion& question) {
+    (void)question;
+    return eaNumber;
+  }
   // The photos done (counted as they move the progress) of total.
   virtual void Progress(int done, int total) { (void)done, (void)total; }
   // Nothing is under way any more (also when an error ends the run); the finish follows.

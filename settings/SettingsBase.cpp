@@ -37,6 +37,17 @@ TStampPosition::TStampPosition(TStampCorner corner)
 
 TStampPosition::TStampPosition(const QString& name) : FCorner(CornerOfPosition(name)), FName(name) {}
 
+TExistingOutputs::TExistingOutputs(const QString& text) {
+  const int kind = int(Names().indexOf(text.trimmed().toLower()));
+  if (kind >= 0) FKind = TExistingKind(kind);
+}
+
+const QStringList& TExistingOutputs::Names() {
+  static const QStringList names{QStringLiteral("number"), QStringLiteral("replace"), QStringLiteral("skip"),
+                                 QStringLiteral("ask")};
+  return names;
+}
+
 TFontSize::TFontSize(const QString& text) : FAutomatic(text == QLatin1String("Auto")), FText(text) {
   bool ok = false;
   const int points = text.trimmed().toInt(&ok);
@@ -175,7 +186,6 @@ TCommon DefaultCommon() {
   TCommon c;
   c.EXIFWarning = true;
   c.ScanSubfolders = false;
-  c.OverwriteExisting = false;
   c.CopySkipped = true;
   c.TrimSpaces = true;
   c.MarkStamped = true;
@@ -183,7 +193,8 @@ TCommon DefaultCommon() {
   c.KeepMETA = true;
   c.OpenFolder = true;
   c.Shutdown = false;
-  c.SkipExisting = false;
+  c.Existing = exNumber;
+  c.MarkIn = mlDescription;
   return c;
 }
 
@@ -263,6 +274,7 @@ QString AsText(const TOutputFormat& format) { return format.Text(); }
 QString AsText(const TPhotoSide& side) { return side.Text(); }
 QString AsText(const TOffsetUnit& unit) { return unit.Text(); }
 QString AsText(const TStampTimeZone& zone) { return zone.Text(); }
+QString AsText(const TMarkPlace& place) { return place.Text(); }
 int AsInt(qint64 n) { return int(qint32(n)); }
 bool AsBool(bool b) { return b; }
 
@@ -295,6 +307,39 @@ TStoredValue ForNewStores(TStoredValue v, QVariant (*newDefault)()) {
         [] { return QVariant(DefaultLogo().Offset.get()); }                                          \
   }
 
+// The switches from before the choice of what becomes of existing outputs,
+// read into it (OverwriteExisting first, SkipExisting winning) and written
+// from it, so that an older version reads what the choice keeps to.
+#define STORED_OLD_EXISTING(name, kind)                                                                          \
+  TStoredValue {                                                                                                 \
+    "Common", #name, vkBool, [](const TSettingsValue& s) { return QVariant(s.Common.Existing.Kind() == kind); }, \
+        [](TSettingsValue& s, const QVariant& v) { SetOldExisting(s, kind, v.toBool()); },                       \
+        [] { return QVariant(false); }                                                                           \
+  }
+
+// Empty (the default where the store lacks it), or a text that is no choice,
+// leaves what the old switches chose.
+#define STORED_EXISTING()                                                                                       \
+  TStoredValue {                                                                                                \
+    "Common", "Existing", vkString, [](const TSettingsValue& s) { return QVariant(s.Common.Existing.Text()); }, \
+        [](TSettingsValue& s, const QVariant& v) {                                                              \
+          if (!TExistingOutputs::Names().contains(v.toString().trimmed().toLower())) return;                    \
+          TCommon c = s.Common;                                                                                 \
+          c.Existing = TExistingOutputs(v.toString());                                                          \
+          s.Common = c;                                                                                         \
+        },                                                                                                      \
+        [] { return QVariant(QString()); }                                                                      \
+  }
+
+void SetOldExisting(TSettingsValue& s, TExistingKind kind, bool on) {
+  TCommon c = s.Common;
+  if (kind == exReplace)
+    c.Existing = on ? exReplace : exNumber;
+  else if (on)
+    c.Existing = exSkip;
+  s.Common = c;
+}
+
 const std::vector<TStoredValue>& StoredValues() {
   static const std::vector<TStoredValue> values = {
       // Before Quality: a store whose quality cannot be read still says
@@ -320,7 +365,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_TEXT("Format", Format, TimeZone, DefaultFormat),
       STORED_SWITCH("Common", Common, EXIFWarning, DefaultCommon),
       STORED_SWITCH("Common", Common, ScanSubfolders, DefaultCommon),
-      STORED_SWITCH("Common", Common, OverwriteExisting, DefaultCommon),
+      STORED_OLD_EXISTING(OverwriteExisting, exReplace),
       STORED_SWITCH("Common", Common, CopySkipped, DefaultCommon),
       STORED_SWITCH("Common", Common, TrimSpaces, DefaultCommon),
       STORED_SWITCH("Common", Common, MarkStamped, DefaultCommon),
@@ -328,7 +373,11 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
-      STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
+      STORED_OLD_EXISTING(SkipExisting, exSkip),
+      // After the two switches it replaces: where it is missing, what they chose stands.
+      ForNewStores(STORED_EXISTING(), [] { return QVariant(TExistingOutputs(exAsk).Text()); }),
+      ForNewStores(STORED_TEXT("Common", Common, MarkIn, DefaultCommon),
+                   [] { return QVariant(TMarkPlace(mlXMP).Text()); }),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_OFFSET(OffsetX, x, setX),
@@ -373,6 +422,8 @@ const std::vector<TStoredValue>& StoredValues() {
 }
 
 #undef STORED_OFFSET
+#undef STORED_OLD_EXISTING
+#undef STORED_EXISTING
 #undef STORED_LOGO_OFFSET
 #undef STORED_TEXT
 #undef STORED_NUMBER

@@ -127,6 +127,48 @@ class TOffsetUnit {
   bool FPercent = false;
 };
 
+// What a run does with a photo whose stamped file is in the destination
+// already: keeps both, the new one under the next free name ("number"),
+// replaces the old one ("replace"), keeps the old one and skips the photo
+// ("skip"), or asks once per run ("ask"). A stored text that is none of them
+// reads as "number".
+enum TExistingKind { exNumber, exReplace, exSkip, exAsk };
+
+class TExistingOutputs {
+ public:
+  TExistingOutputs() = default;
+  TExistingOutputs(TExistingKind kind) : FKind(kind) {}
+  TExistingOutputs(const QString& text);
+  // The stored names, in the order of TExistingKind.
+  static const QStringList& Names();
+  TExistingKind Kind() const { return FKind; }
+  QString Text() const { return Names().at(FKind); }
+  bool operator==(const TExistingOutputs&) const = default;
+
+ private:
+  TExistingKind FKind = exNumber;
+};
+
+// Where the mark of a stamped photo goes: the program's own XMP property
+// corvalen:Stamped ("xmp"), or " (stamped)" after the description
+// ("description", what every store from before the choice writes). A stored
+// text that is neither reads as "description".
+enum TMarkPlaceKind { mlDescription, mlXMP };
+
+class TMarkPlace {
+ public:
+  TMarkPlace() = default;
+  TMarkPlace(TMarkPlaceKind kind) : FKind(kind) {}
+  TMarkPlace(const QString& text)
+      : FKind(text.trimmed().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0 ? mlXMP : mlDescription) {}
+  TMarkPlaceKind Kind() const { return FKind; }
+  QString Text() const { return FKind == mlXMP ? QStringLiteral("xmp") : QStringLiteral("description"); }
+  bool operator==(const TMarkPlace&) const = default;
+
+ private:
+  TMarkPlaceKind FKind = mlDescription;
+};
+
 // Offsets in per cent go up to this (half the side: beyond it no stamp fits).
 constexpr int kMaxStampOffsetPercent = 50;
 
@@ -282,7 +324,6 @@ struct TFormat {
 struct TCommon {
   bool EXIFWarning = false;
   bool ScanSubfolders = false;
-  bool OverwriteExisting = false;
   bool CopySkipped = false;
   bool TrimSpaces = false;
   bool MarkStamped = false;
@@ -290,11 +331,11 @@ struct TCommon {
   bool KeepMETA = false;
   bool OpenFolder = false;
   bool Shutdown = false;
-  // A photo whose stamped file is in the destination already is skipped and
-  // the file kept (a third choice beside a new name and OverwriteExisting; it
-  // wins over OverwriteExisting). Off by default: stores without it keep
-  // today's behaviour.
-  bool SkipExisting = false;
+  // Stored as "Existing"; a store without it takes what its older switches
+  // OverwriteExisting and SkipExisting (the skip winning) chose, which are
+  // still written for older versions; a new store asks.
+  TExistingOutputs Existing;
+  TMarkPlace MarkIn;  // where MarkStamped puts the mark; a new store: XMP
   bool operator==(const TCommon&) const = default;
 };
 

@@ -44,6 +44,7 @@
 #include "stamp/StampRender.h"
 #include "stamp/StampTemplate.h"
 #include "ui/AboutDialog.h"
+#include "ui/ExistingQuestion.h"
 #include "ui/FoldersDialog.h"
 #include "ui/FontDialog.h"
 #include "ui/LogWindow.h"
@@ -659,6 +660,14 @@ void TMainWindow::ConnectRun() {
   connect(c, &TRunController::Message, this, &TMainWindow::RunMessage, Qt::BlockingQueuedConnection);
   connect(c, &TRunController::OpenFolder, this, &TMainWindow::OpenDestination, Qt::BlockingQueuedConnection);
   connect(c, &TRunController::PowerOff, this, &TMainWindow::RunPowerOff, Qt::BlockingQueuedConnection);
+  connect(
+      c, &TRunController::ExistingQuestion, this,
+      [this](const TExistingQuestion& q) {
+        FController->QuestionOpen(true);
+        FController->AnswerExisting(AskExistingOutputs(this, q));
+        FController->QuestionOpen(false);
+      },
+      Qt::BlockingQueuedConnection);
   connect(c, &TRunController::Finished, this, &TMainWindow::RunFinished);
 }
 

@@ -21,6 +21,11 @@ class TRunController::TForward : public IRunObserver {
   void PhotoBegun(int index, int count, const QString& photo) override { Q_EMIT C.PhotoBegun(index, count, photo); }
   void PhotoUnderWay(int index, const QString& photo) override { Q_EMIT C.PhotoUnderWay(index, photo); }
   void PhotoDone(const TPhotoDone& done) override { Q_EMIT C.PhotoDone(done); }
+  TExistingAnswer ExistingOutputs(const TExistingQuestion& question) override {
+    C.FExistingAnswer = eaNumber;
+    Q_EMIT C.ExistingQuestion(question);
+    return C.FExistingAnswer;
+  }
   void Progress(int done, int total) override { Q_EMIT C.Progress(done, total); }
   void RunEnded() override { Q_EMIT C.RunEnded(); }
   void RunDone(const TRunDone& done) override { Q_EMIT C.RunDone(done); }

@@ -42,6 +42,8 @@ class TRunController : public QObject {
   void QuestionOpen(bool open) { FQuestions += open ? 1 : -1; }
   // The window is closing: the run stops and skips its finish.
   void SetClosing(bool closing) { FClosing = closing; }
+  // The answer to ExistingQuestion, given before its slot returns.
+  void AnswerExisting(TExistingAnswer answer) { FExistingAnswer = answer; }
 
   // Runs the batch on this object's thread; Finished follows.
   Q_INVOKABLE void Run(const TBatchJob& job);
@@ -55,6 +57,9 @@ class TRunController : public QObject {
   void PhotoBegun(int index, int count, const QString& photo);
   void PhotoUnderWay(int index, const QString& photo);
   void PhotoDone(const TPhotoDone& done);
+  // What becomes of stamped files already in the destination: the run waits
+  // for AnswerExisting (connect it blocking); unanswered, both are kept.
+  void ExistingQuestion(const TExistingQuestion& question);
   void Progress(int done, int total);
   void RunEnded();
   void RunDone(const TRunDone& done);
@@ -77,6 +82,7 @@ class TRunController : public QObject {
   std::atomic<bool> FSearchShown{false};
   std::atomic<int> FQuestions{0};
   std::atomic<bool> FClosing{false};
+  std::atomic<TExistingAnswer> FExistingAnswer{eaNumber};
   QElapsedTimer FSearching;
   bool FSearchLongTold = false;
 };

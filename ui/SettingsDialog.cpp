@@ -42,6 +42,9 @@ void SelectText(QComboBox* combo, const QString& text) {
   combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
+// Selects the item whose data is that stored text.
+void SelectData(QComboBox* combo, const QString& text) { combo->setCurrentIndex(combo->findData(text)); }
+
 QComboBox* MakeList(const QString& name, const QString& hint, const QStringList& items = {}) {
   auto* combo = new QComboBox;
   combo->setObjectName(name);
@@ -164,6 +167,7 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   FTimeSeparator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
   QWidget* dates = MakeDateControls();
+  QWidget* existing = MakeExistingControls();
 
   auto check = [](const QString& name, const QString& text, const QString& hint = QString()) {
     auto* box = new QCheckBox(text);
@@ -172,22 +176,10 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
     return box;
   };
   FRecursive = check("CheckBoxRecursive", tr("Stamp photos in source folder subfolders"));
-  FOverwrite = check("CheckBoxOverwrite", tr("Overwrite existing files in destination folder"));
-  FSkipExisting = check("CheckBoxSkipExisting", tr("Skip photos already stamped in destination folder"),
-                        tr("Keeps the stamped files there and goes on with the rest, as after a stopped run"));
-  // Three choices for a stamped file that exists: a new name (neither), overwrite, or skip.
-  connect(FOverwrite, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) FSkipExisting->setChecked(false);
-  });
-  connect(FSkipExisting, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) FOverwrite->setChecked(false);
-  });
   FCopy = check("CheckBoxCopy", tr("Copy unstamped photos to a subfolder"));
   FClip = check("CheckBoxClip", tr("Trim tag leading and trailing spaces"));
-  FNote = check("CheckBoxNote", tr("Append \"(stamped)\" to photo description tag (Recommended)"),
-                tr("Prevents stamping already stamped photos"));
   FForce = check("CheckBoxForce", tr("Force stamping already stamped photos"),
-                 tr("Stamps photos even if there is \"(stamped)\" text in description tag"));
+                 tr("Stamps photos even if they carry the mark of an earlier run, in either place"));
   FKeep = check("CheckBoxKeep", tr("Keep Thumbnail, IPTC and XMP data"));
   FOnly = check("CheckBoxOnly", tr("Log errors and unstamped files information only"));
   FSave = check("CheckBoxSave", tr("Automatically save log file in destination folder"));
@@ -249,8 +241,8 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   workers->addWidget(FWorkers);
   workers->addStretch();
   layout->addLayout(workers);
-  for (QCheckBox* box :
-       {FRecursive, FOverwrite, FSkipExisting, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
+  layout->addWidget(existing);
+  for (QCheckBox* box : {FRecursive, FCopy, FClip, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
     layout->addWidget(box);
   layout->addStretch();
   auto* buttons = new QHBoxLayout;
@@ -269,6 +261,49 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
 
   // The design size, grown only where this platform's fonts need more room.
   setFixedSize(QSize(350, 410).expandedTo(sizeHint()));
+}
+
+// What becomes of a stamped file that is there already, and where the mark
+// goes: each list item's data is its stored text.
+QWidget* TSettingsDialog::MakeExistingControls() {
+  FExisting = MakeList("ComboBoxExisting", tr("Asked once per run, when the first such photo is met; the answer "
+                                              "goes for the rest of the run"));
+  FExisting->addItem(tr("Keep both (numbered)"), TExistingOutputs(exNumber).Text());
+  FExisting->addItem(tr("Replace"), TExistingOutputs(exReplace).Text());
+  FExisting->addItem(tr("Skip"), TExistingOutputs(exSkip).Text());
+  FExisting->addItem(tr("Ask"), TExistingOutputs(exAsk).Text());
+  auto* existingLabel = new QLabel(tr("When a stamped photo is already in the destination:"));
+  existingLabel->setBuddy(FExisting);
+  FNote = new QCheckBox(tr("Mark stamped photos (Recommended)"));
+  FNote->setObjectName("CheckBoxNote");
+  FNote->setToolTip(tr("Prevents stamping already stamped photos; either mark is found"));
+  FMarkIn = MakeList("ComboBoxMark", tr("Corvalen's own XMP property leaves the description, which viewers show "
+                                        "as the caption, as it is"));
+  FMarkIn->addItem(tr("in Corvalen's own XMP property"), TMarkPlace(mlXMP).Text());
+  FMarkIn->addItem(tr("as \"(stamped)\" after the description"), TMarkPlace(mlDescription).Text());
+  connect(FNote, &QCheckBox::toggled, FMarkIn, &QWidget::setEnabled);
+
+  auto* frame = new QGroupBox(tr(" Stamped photos "));
+  frame->setObjectName("GroupBoxExisting");
+  auto* rows = new QVBoxLayout(frame);
+  rows->addWidget(existingLabel);
+  rows->addWidget(FExisting);
+  auto* mark = new QHBoxLayout;
+  mark->addWidget(FNote);
+  mark->addWidget(FMarkIn, 1);
+  rows->addLayout(mark);
+  return frame;
+}
+
+void TSettingsDialog::LoadExisting(const TCommon& common) {
+  SelectData(FExisting, common.Existing.Text());
+  SelectData(FMarkIn, common.MarkIn.Text());
+  FMarkIn->setEnabled(common.MarkStamped);
+}
+
+void TSettingsDialog::SaveExisting(TCommon& common) const {
+  common.Existing = TExistingOutputs(FExisting->currentData().toString());
+  common.MarkIn = TMarkPlace(FMarkIn->currentData().toString());
 }
 
 QWidget* TSettingsDialog::MakeDateControls() {
@@ -341,8 +376,7 @@ void TSettingsDialog::Load() {
   const TCommon common = FSettings.Common;
   const TLog log = FSettings.Log;
   FRecursive->setChecked(common.ScanSubfolders);
-  FOverwrite->setChecked(common.OverwriteExisting && !common.SkipExisting);
-  FSkipExisting->setChecked(common.SkipExisting);
+  LoadExisting(common);
   FCopy->setChecked(common.CopySkipped);
   FClip->setChecked(common.TrimSpaces);
   FNote->setChecked(common.MarkStamped);
@@ -423,8 +457,7 @@ void TSettingsDialog::Save() {
 
   TCommon common = FSettings.Common;  // keeps EXIFWarning
   common.ScanSubfolders = FRecursive->isChecked();
-  common.OverwriteExisting = FOverwrite->isChecked();
-  common.SkipExisting = FSkipExisting->isChecked();
+  SaveExisting(common);
   common.CopySkipped = FCopy->isChecked();
   common.TrimSpaces = FClip->isChecked();
   common.MarkStamped = FNote->isChecked();

@@ -72,6 +72,9 @@ class TSettingsDialog : public QDialog {
   void EnableQuality();
   void LoadDates(const TFormat& format);
   QWidget* MakeDateControls();
+  QWidget* MakeExistingControls();
+  void LoadExisting(const TCommon& common);
+  void SaveExisting(TCommon& common) const;
 
   TSettings& FSettings;
   TFoldersDialog* FFolders;
@@ -91,8 +94,8 @@ class TSettingsDialog : public QDialog {
   QLineEdit* FClockOffset;
   QComboBox* FTimeZone;
   QCheckBox* FRecursive;
-  QCheckBox* FOverwrite;
-  QCheckBox* FSkipExisting;
+  QComboBox* FExisting;  // what becomes of a stamped file that is there already
+  QComboBox* FMarkIn;    // where the mark goes
   QCheckBox* FCopy;
   QCheckBox* FClip;
   QCheckBox* FNote;

@@ -257,7 +257,7 @@ TEST_F(BatchRun, MarkRules) {
 
   // Without the mark switch the description is carried as it was.
   Settings.Common.MarkStamped = false;
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   EXPECT_EQ(Run().StampedCount, 3);
   EXPECT_EQ(DescriptionOf(Stamped("b.jpg")), "Party");
 }
@@ -314,7 +314,7 @@ TEST_F(BatchRun, CancelIsTakenOverBeforeTheNextPhoto) {
   // Cancel answered No: the run goes on to the end.
   TFakeWindow no;
   Log.Calls.clear();
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   EXPECT_EQ(RunBatch(Job, Settings, Log, no.Callbacks()).StampedCount, 4);
 
   // Confirmed while only photos that fail or are skipped remain: the request is
@@ -499,7 +499,7 @@ TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {
     begun << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(QFileInfo(photo).fileName());
   };
   cb.Observer = &recorder;
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   RunBatch(Job, Settings, Log, cb);
   EXPECT_EQ(begun, (QStringList{"0/4 a.jpg", "1/4 b.jpg", "2/4 c.jpg", "3/4 d.jpg"}));
 }
@@ -507,7 +507,7 @@ TEST_F(BatchRun, TheResultCountsEveryVisitedPhotoOnce) {
 TEST_F(BatchRun, AutoSaveNamesInTheSameMinute) {
   PutSample("a.jpg", "cameras/Canon_40D.jpg");
   Settings.Log.AutoSave = true;
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   const QString name = Dst() + "201603020905.txt";
   EXPECT_EQ(AutoSaveLogName(Dst(), Window.Now), name);
   Run();
@@ -593,7 +593,7 @@ TEST_F(BatchRun, OutputsNeverNameThePhotoItself) {
   for (const Case& c : cases) {
     for (bool overwrite : {false, true}) {
       SCOPED_TRACE(c.destination.toStdString() + (overwrite ? " overwrite" : ""));
-      Settings.Common.OverwriteExisting = overwrite;
+      Settings.Common.Existing = overwrite ? exReplace : exNumber;
       Settings.Output.StampedDir = c.stampedDir;
       Settings.Output.UnstampedDir = c.unstampedDir;
       Job.Destination = c.destination;
@@ -633,7 +633,7 @@ TEST_F(BatchRun, UnwritableTargetsFailCleanly) {
   // A stamped path taken by a folder, with overwriting on: the save fails,
   // nothing half-written is left, the photo is copied instead.
   ASSERT_TRUE(QDir().mkpath(Stamped("a.jpg")));
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   Log.Calls.clear();
   r = Run();
   EXPECT_EQ(r.StampedCount, 1);

@@ -63,7 +63,7 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
     ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped") && QDir().mkpath(Dst() + "Unstamped"));
     ASSERT_TRUE(QFile::link(Src() + "c.jpg", Dst() + "Stamped/a.jpg"));
     ASSERT_TRUE(QFile::link(Src() + "c.jpg", Dst() + "Unstamped/b.jpg"));
-    Settings.Common.OverwriteExisting = k.overwrite;
+    Settings.Common.Existing = k.overwrite ? exReplace : exNumber;
     Log.Calls.clear();
     Run();
     QStringList about;
@@ -76,7 +76,7 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
     EXPECT_EQ(QFileInfo::exists(Dst() + "Unstamped/b (2).jpg"), !k.overwrite);
   }
   // Without overwriting, a's stamped file took the next free name.
-  Settings.Common.OverwriteExisting = false;
+  Settings.Common.Existing = exNumber;
   QDir(Dst()).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(Dst() + "Stamped"));
   ASSERT_TRUE(QFile::link(Src() + "c.jpg", Dst() + "Stamped/a.jpg"));
@@ -90,7 +90,7 @@ TEST_F(OutputSafety, LinksInTheOutputFoldersNeverLeadToAPhoto) {
   ASSERT_EQ(
       ::link(QFile::encodeName(Src() + "c.jpg").constData(), QFile::encodeName(Dst() + "Stamped/c.jpg").constData()),
       0);
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   Run();
   EXPECT_EQ(ReadFile(Src() + "c.jpg"), c);
   EXPECT_EQ(ReadFile(Dst() + "Stamped/c.jpg"), c);
@@ -136,8 +136,7 @@ TEST_F(OutputSafety, SkipExistingContinuesAStoppedRun) {
   const QByteArray a = ReadFile(Dst() + "Stamped/a.jpg");
 
   // Again with the skip: the three are kept, the rest stamped, no "(2)" names.
-  Settings.Common.SkipExisting = true;
-  Settings.Common.OverwriteExisting = true;  // the skip wins
+  Settings.Common.Existing = exSkip;
   TFakeWindow again;
   Log.Calls.clear();
   const TBatchResult r = RunBatch(Job, Settings, Log, again.Callbacks());
@@ -194,7 +193,7 @@ TEST_F(OutputSafety, SkipExistingStampsAgainWhatIsNotAWholePicture) {
   ASSERT_TRUE(WriteFile(FDir.filePath("elsewhere.jpg"), whole.left(data)));
   ASSERT_TRUE(QFile::remove(Dst() + "Stamped/e.jpg"));
   ASSERT_TRUE(QFile::link(FDir.filePath("elsewhere.jpg"), Dst() + "Stamped/e.jpg"));
-  Settings.Common.SkipExisting = true;
+  Settings.Common.Existing = exSkip;
   const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "m.jpg"};
   const auto photoLines = [&] {
     QStringList out;
@@ -314,7 +313,7 @@ TEST_F(OutputSafety, LinksWhereAnOutputFolderShouldBeAreRefusedPhotoByPhoto) {
     QDir(Dst()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(Dst() + k.link).path()));
     ASSERT_TRUE(QFile::link(k.target, Dst() + k.link));
-    Settings.Common.OverwriteExisting = k.overwrite;
+    Settings.Common.Existing = k.overwrite ? exReplace : exNumber;
     Settings.Common.ScanSubfolders = k.recurse;
     for (int workers : {1, 4}) {
       SCOPED_TRACE(workers);
@@ -335,7 +334,7 @@ TEST_F(OutputSafety, LinksWhereAnOutputFolderShouldBeAreRefusedPhotoByPhoto) {
       EXPECT_EQ(r.StampedCount, all.size() - k.refused.size());
     }
   }
-  Settings.Common.OverwriteExisting = false;
+  Settings.Common.Existing = exNumber;
   Settings.Common.ScanSubfolders = false;
 }
 
@@ -417,7 +416,7 @@ TEST_F(OutputSafety, UnstampedCopiesOfTwoRunsKeepEachOther) {
   EXPECT_EQ(ReadFile(Dst() + "Unstamped/p1.jpg"), "card one");
   EXPECT_EQ(ReadFile(Dst() + "Unstamped/p1 (2).jpg"), "card two");
   // With overwriting, a regular file of that name is replaced.
-  Settings.Common.OverwriteExisting = true;
+  Settings.Common.Existing = exReplace;
   Run();
   EXPECT_EQ(FilesBelow(Dst() + "Unstamped"), (QStringList{"p1 (2).jpg", "p1.jpg"}));
   EXPECT_EQ(ReadFile(Dst() + "Unstamped/p1.jpg"), "card two");

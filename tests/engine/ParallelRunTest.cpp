@@ -134,10 +134,10 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
        [](TSettings& s, TBatchJob&) {
          s.Output.Optimize = true;
          s.Log.FailsOnly = true;
-         s.Common.OverwriteExisting = true;
+         s.Common.Existing = exReplace;
          s.Common.CopySkipped = false;
        }},
-      {"skipping what is in the destination", [](TSettings& s, TBatchJob&) { s.Common.SkipExisting = true; }},
+      {"skipping what is in the destination", [](TSettings& s, TBatchJob&) { s.Common.Existing = exSkip; }},
       {"forced, EXIF only, a fixed size, the background box",
        [](TSettings& s, TBatchJob&) {
          s.Common.ForceStamp = true;
@@ -192,7 +192,7 @@ TEST_F(ParallelRun, SameLogCountsNamesAndBytesAsOneWorker) {
     if (!Job.DryRun) {
       // The names crossed as a one-worker run crosses them, and nothing was
       // left under a temporary name.
-      EXPECT_EQ(many.Files.contains("Stamped/a (3).jpg"), !Settings.Common.OverwriteExisting);
+      EXPECT_EQ(many.Files.contains("Stamped/a (3).jpg"), Settings.Common.Existing.Kind() != exReplace);
       for (const QString& name : many.Files.keys())
         EXPECT_FALSE(name.section('/', -1).startsWith('.')) << name.toStdString();
     }

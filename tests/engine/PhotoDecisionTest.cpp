@@ -43,7 +43,8 @@ TDestinationFacts There(TThere there) {
 TEST(PhotoDecision, TheMarkThePlanAndTheName) {
   struct TCase {
     const char* name;
-    bool marked, force, overwrite, skipExisting;
+    bool marked, force;
+    TExistingKind existing;
     TLayerAnswer answer;
     TThere there;
     TSkipReason skip;
@@ -51,26 +52,26 @@ TEST(PhotoDecision, TheMarkThePlanAndTheName) {
     const char* output;
     bool mending;
   } cases[] = {
-      {"fresh photo", false, false, false, false, laPlanned, thNothing, srNone, true, "a.jpg", false},
-      {"marked", true, false, false, false, laPlanned, thNothing, srAlreadyStamped, false, "", false},
-      {"marked, forced", true, true, false, false, laPlanned, thNothing, srNone, true, "a.jpg", false},
-      {"missing data", false, false, false, false, laNothing, thNothing, srMissingData, true, "a.jpg", false},
-      {"does not fit", false, false, false, false, laDoesNotFit, thNothing, srDoesNotFit, true, "a.jpg", false},
-      {"name taken", false, false, false, false, laPlanned, thWhole, srNone, true, "a (2).jpg", false},
-      {"overwritten", false, false, true, false, laPlanned, thWhole, srNone, true, "a.jpg", false},
-      {"a folder is not overwritten", false, false, true, false, laPlanned, thNotAFile, srNone, true, "a (2).jpg",
+      {"fresh photo", false, false, exNumber, laPlanned, thNothing, srNone, true, "a.jpg", false},
+      {"marked", true, false, exNumber, laPlanned, thNothing, srAlreadyStamped, false, "", false},
+      {"marked, forced", true, true, exNumber, laPlanned, thNothing, srNone, true, "a.jpg", false},
+      {"missing data", false, false, exNumber, laNothing, thNothing, srMissingData, true, "a.jpg", false},
+      {"does not fit", false, false, exNumber, laDoesNotFit, thNothing, srDoesNotFit, true, "a.jpg", false},
+      {"name taken", false, false, exNumber, laPlanned, thWhole, srNone, true, "a (2).jpg", false},
+      {"overwritten", false, false, exReplace, laPlanned, thWhole, srNone, true, "a.jpg", false},
+      {"a folder is not overwritten", false, false, exReplace, laPlanned, thNotAFile, srNone, true, "a (2).jpg", false},
+      {"damaged, mended", false, false, exSkip, laPlanned, thDamaged, srNone, true, "a.jpg", true},
+      {"damaged, overwritten", false, false, exReplace, laPlanned, thDamaged, srNone, true, "a.jpg", false},
+      {"skipping keeps a whole file", false, false, exSkip, laPlanned, thWhole, srNone, true, "a (2).jpg", false},
+      {"a question is not asked in a dry run", false, false, exAsk, laPlanned, thWhole, srNone, true, "a (2).jpg",
        false},
-      {"damaged, mended", false, false, false, true, laPlanned, thDamaged, srNone, true, "a.jpg", true},
-      {"damaged, overwritten", false, false, true, false, laPlanned, thDamaged, srNone, true, "a.jpg", false},
-      {"the skip wins", false, false, true, true, laPlanned, thWhole, srNone, true, "a (2).jpg", false},
-      {"named in its turn", false, false, false, false, laPlanned, thNotLooked, srNone, true, "a.jpg", false},
+      {"named in its turn", false, false, exNumber, laPlanned, thNotLooked, srNone, true, "a.jpg", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TSettings settings;
     settings.Common.ForceStamp = c.force;
-    settings.Common.OverwriteExisting = c.overwrite;
-    settings.Common.SkipExisting = c.skipExisting;
+    settings.Common.Existing = c.existing;
     TPhotoFacts facts;
     facts.Marked = c.marked;
     facts.Destination = There(c.there);

@@ -33,7 +33,7 @@ TEST_F(RunEvents, EveryOutcomeIsToldOnceAndTheCountsAreThoseTold) {
   Put(Src() + "e.jpg", UndecodablePicture(canon));
   Put(Src() + "f.jpg", canon);
   Put(Dst() + "Stamped/f.jpg", canon);  // whole, so kept
-  Settings.Common.SkipExisting = true;
+  Settings.Common.Existing = exSkip;
 
   const TBatchResult r = Run();
 

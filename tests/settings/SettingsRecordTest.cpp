@@ -12,7 +12,7 @@ TEST(SettingsRecord, FreshObjectIsEmptyZeroAndFalse) {
   EXPECT_TRUE(s.Format.Date.isEmpty());
   EXPECT_FALSE(s.Common.EXIFWarning);
   EXPECT_FALSE(s.Common.KeepMETA);
-  EXPECT_FALSE(s.Common.SkipExisting);
+  EXPECT_EQ(s.Common.Existing.Kind(), exNumber);
   EXPECT_FALSE(s.Log.FailsOnly);
 }
 
@@ -36,8 +36,9 @@ TEST(SettingsRecord, DefaultsMatchTheTables) {
   EXPECT_EQ(s.Format.Time, "HH:MM:SS");
   const TCommon c = s.Common;
   EXPECT_TRUE(c.EXIFWarning && c.CopySkipped && c.TrimSpaces && c.MarkStamped && c.KeepMETA && c.OpenFolder);
-  EXPECT_FALSE(c.ScanSubfolders || c.OverwriteExisting || c.ForceStamp || c.Shutdown);
-  EXPECT_FALSE(c.SkipExisting);  // a store without the key keeps choosing a new name
+  EXPECT_FALSE(c.ScanSubfolders || c.ForceStamp || c.Shutdown);
+  EXPECT_EQ(c.Existing.Kind(), exNumber);     // a store without the key keeps choosing a new name
+  EXPECT_EQ(c.MarkIn.Kind(), mlDescription);  // and keeps its mark where it was
   EXPECT_TRUE(s.Log.AutoScroll && s.Log.FailsOnly);
   EXPECT_FALSE(s.Log.AutoSave);
 }

@@ -42,7 +42,10 @@ class SettingsStoreTest : public ::testing::Test {
 void ExpectDefaults(const TSettings& s, bool newStore = false) {
   TOutput output = DefaultOutput();
   TSFont font = DefaultSFont();
+  TCommon common = DefaultCommon();
   if (newStore) {
+    common.Existing = exAsk;
+    common.MarkIn = mlXMP;
     output.KeepPreviews = false;
     output.SameQuality = true;
     font.AutoSide = psShort;
@@ -51,7 +54,7 @@ void ExpectDefaults(const TSettings& s, bool newStore = false) {
   EXPECT_EQ(s.SFont, font);
   EXPECT_EQ(s.Output, output);
   EXPECT_EQ(s.Format, DefaultFormat());
-  EXPECT_EQ(s.Common, DefaultCommon());
+  EXPECT_EQ(s.Common, common);
   EXPECT_EQ(s.Log, DefaultLog());
   EXPECT_EQ(s.Logo, DefaultLogo());    // no file: no logo
   EXPECT_EQ(s.Frame, DefaultFrame());  // no frame, in old and new stores alike
@@ -93,6 +96,8 @@ const TExpected AllValues[] = {
     {"Common", "OpenFolder", false},
     {"Common", "Shutdown", false},
     {"Common", "SkipExisting", false},
+    {"Common", "Existing", true},
+    {"Common", "MarkIn", true},
     {"Stamp", "Text", true},
     {"Stamp", "Position", true},
     {"Stamp", "OffsetX", false},
@@ -173,6 +178,8 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsT
   expected.Format.Date = "YYYY$MM$DD";  // patterns come back in their "$" form
   expected.Format.Time = "HH$MM$SS";
   EXPECT_EQ(again.Format, expected.Format);
+  expected.Common.Existing = exAsk;  // a new store's newer choices, written by its first save
+  expected.Common.MarkIn = mlXMP;
   EXPECT_EQ(again.Common, expected.Common);
 }
 
@@ -230,6 +237,45 @@ TEST_F(SettingsStoreTest, SameQualityIsForNewStoresOnly) {
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output, s.Output);
+  }
+}
+
+// What becomes of existing outputs: an older store keeps what its two
+// switches chose (the skip winning), a new one asks; the choice, once
+// stored, wins over them and writes them for older versions. The mark stays
+// in the description of older stores and goes into XMP in new ones.
+TEST_F(SettingsStoreTest, OlderStoresKeepTheirExistingOutputsAndMarkNewStoresAskAndMarkInXMP) {
+  const struct {
+    const char* Store;  // null: no store file yet
+    const char* Existing;
+    const char* Mark;
+  } cases[] = {
+      {nullptr, "ask", "xmp"},
+      {"", "ask", "xmp"},
+      {"[Common]\nMarkStamped = 1\n", "number", "description"},
+      {"[Common]\nOverwriteExisting = 1\n", "replace", "description"},
+      {"[Common]\nOverwriteExisting = 1\nSkipExisting = 1\n", "skip", "description"},
+      {"[Common]\nSkipExisting = 1\nExisting = \"Replace\"\nMarkIn = \"xmp\"\n", "replace", "xmp"},
+      {"[Common]\nOverwriteExisting = 1\nExisting = \"sideways\"\nMarkIn = \"caption\"\n", "replace", "description"},
+      {"[Common]\nExisting = \"ask\"\n", "ask", "description"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Common.Existing.Text(), c.Existing);
+    EXPECT_EQ(s.Common.MarkIn.Text(), c.Mark);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredText("Common", "Existing"), c.Existing);
+    EXPECT_EQ(StoredNumber("Common", "OverwriteExisting"), QLatin1String(c.Existing) == "replace" ? 1 : 0);
+    EXPECT_EQ(StoredNumber("Common", "SkipExisting"), QLatin1String(c.Existing) == "skip" ? 1 : 0);
+    TSettings back;
+    back.SetStoreFile(file);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Common, s.Common);
   }
 }
 

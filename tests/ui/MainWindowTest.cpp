@@ -803,7 +803,7 @@ TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
   TBoxAnswerer answers({});
   ProcessAndWait(*w);
   TCommon force = w->Settings().Common;
-  force.OverwriteExisting = true;
+  force.Existing = exReplace;
   w->Settings().Common = force;
   ProcessAndWait(*w);
   EXPECT_EQ(FOpened, (QStringList{f.Destination, f.Destination}));

@@ -324,8 +324,6 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
     bool (*Get)(const TSettings&);
   } boxes[] = {
       {"CheckBoxRecursive", [](const TSettings& s) { return s.Common.ScanSubfolders; }},
-      {"CheckBoxOverwrite", [](const TSettings& s) { return s.Common.OverwriteExisting; }},
-      {"CheckBoxSkipExisting", [](const TSettings& s) { return s.Common.SkipExisting; }},
       {"CheckBoxCopy", [](const TSettings& s) { return s.Common.CopySkipped; }},
       {"CheckBoxClip", [](const TSettings& s) { return s.Common.TrimSpaces; }},
       {"CheckBoxNote", [](const TSettings& s) { return s.Common.MarkStamped; }},
@@ -350,10 +348,9 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
     Click(dialog.get(), "ButtonOK");
     EXPECT_EQ(b.Get(settings), !before);
   }
-  EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxNote")->text(),
-            "Append \"(stamped)\" to photo description tag (Recommended)");
+  EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxNote")->text(), "Mark stamped photos (Recommended)");
   EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxForce")->toolTip(),
-            "Stamps photos even if there is \"(stamped)\" text in description tag");
+            "Stamps photos even if they carry the mark of an earlier run, in either place");
   EXPECT_EQ(Control<QCheckBox>(dialog.get(), "CheckBoxKeepPreviews")->text(), "Keep the camera's previews unchanged");
 }
 
@@ -385,27 +382,36 @@ TEST_F(SettingsDialogTest, TheQualityIsOffWhileThePhotosOwnCompressionIsKept) {
   dialog->close();
 }
 
-TEST_F(SettingsDialogTest, ExistingStampedFileHasThreeChoices) {
-  // Neither box: a new name; overwrite; or skip. The two boxes exclude each other.
+TEST_F(SettingsDialogTest, ExistingStampedFileIsOneChoiceAndTheMarkHasAPlace) {
+  // One list of four; the mark's place is chosen only while the mark is on.
   auto dialog = MakeDialog();
-  auto* overwrite = Control<QCheckBox>(dialog.get(), "CheckBoxOverwrite");
-  auto* skip = Control<QCheckBox>(dialog.get(), "CheckBoxSkipExisting");
-  EXPECT_EQ(skip->text(), "Skip photos already stamped in destination folder");
-  const struct {
-    QCheckBox* click;
-    bool overwrite, skip;
-  } steps[] = {{overwrite, true, false}, {skip, false, true}, {overwrite, true, false}, {overwrite, false, false}};
-  for (const auto& s : steps) {
-    s.click->click();
+  auto* existing = Control<QComboBox>(dialog.get(), "ComboBoxExisting");
+  auto* mark = Control<QComboBox>(dialog.get(), "ComboBoxMark");
+  auto* note = Control<QCheckBox>(dialog.get(), "CheckBoxNote");
+  ASSERT_EQ(existing->count(), 4);
+  EXPECT_EQ(existing->itemText(0), "Keep both (numbered)");
+  EXPECT_EQ(existing->itemText(3), "Ask");
+  EXPECT_EQ(existing->currentText(), "Keep both (numbered)");
+  EXPECT_EQ(mark->currentText(), "as \"(stamped)\" after the description");
+  for (const char* kind : {"replace", "skip", "ask", "number"}) {
+    existing->setCurrentIndex(existing->findData(QString::fromLatin1(kind)));
     Click(dialog.get(), "ButtonOK");
-    EXPECT_EQ(settings.Common.OverwriteExisting, s.overwrite);
-    EXPECT_EQ(settings.Common.SkipExisting, s.skip);
+    EXPECT_EQ(settings.Common.Existing.Text(), kind);
   }
-  // A store holding both switches shows the skip, which wins.
-  settings.Common.OverwriteExisting = settings.Common.SkipExisting = true;
+  mark->setCurrentIndex(mark->findData("xmp"));
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_EQ(settings.Common.MarkIn.Kind(), mlXMP);
+  EXPECT_TRUE(mark->isEnabled());
+  note->click();
+  EXPECT_FALSE(mark->isEnabled());
+  Click(dialog.get(), "ButtonOK");
+  EXPECT_FALSE(settings.Common.MarkStamped);
+  EXPECT_EQ(settings.Common.MarkIn.Kind(), mlXMP);  // kept for when it is on again
+  // Shown again, the stored choices show.
+  settings.Common.Existing = exSkip;
   auto shown = MakeDialog();
-  EXPECT_FALSE(Control<QCheckBox>(shown.get(), "CheckBoxOverwrite")->isChecked());
-  EXPECT_TRUE(Control<QCheckBox>(shown.get(), "CheckBoxSkipExisting")->isChecked());
+  EXPECT_EQ(Control<QComboBox>(shown.get(), "ComboBoxExisting")->currentText(), "Skip");
+  EXPECT_EQ(Control<QComboBox>(shown.get(), "ComboBoxMark")->currentText(), "in Corvalen's own XMP property");
 }
 
 TEST_F(SettingsDialogTest, FailedSaveIsReportedAndTheValuesStayInMemory) {

@@ -84,8 +84,7 @@ QString ApplyOnePhoto(const QCommandLineParser& p, TBatchJob& job, TSettingsValu
   s.Output.StampedDir.clear();
   s.Common.CopySkipped = false;
   s.Log.AutoSave = false;
-  s.Common.OverwriteExisting = true;
-  s.Common.SkipExisting = false;
+  s.Common.Existing = exReplace;
   return QString();
 }
 

@@ -17,6 +17,7 @@
 #include "metadata/ExportMetadata.h"
 #include "metadata/XMPUtils.h"
 #include "platform/ColorProfile.h"
+#include "platform/JPEGImage.h"
 #include "platform/Machine.h"
 #include "platform/PictureResize.h"
 #include "platform/VisibleText.h"
@@ -59,15 +60,6 @@ QString DescriptionToMark(IPictureContainer& image) {
 int OutputQuality(const TOutput& output, const IPictureCodec& codec, QByteArrayView source) {
   const int estimated = output.SameQuality ? codec.EstimateQuality(source) : 0;
   return std::clamp(estimated > 0 ? estimated : output.Quality, 1, 100);
-}
-
-// The largest of libjpeg's reductions (8, 4, 2) whose decode still has both
-// sides at least as large as wanted's.
-int ReductionFor(QSize size, QSize wanted) {
-  for (int scale : {8, 4, 2})
-    if ((size.width() + scale - 1) / scale >= wanted.width() && (size.height() + scale - 1) / scale >= wanted.height())
-      return scale;
-  return 1;
 }
 
 // A photo whose XMP packet cannot be parsed is still stamped: its packet is
@@ -301,8 +293,9 @@ qint64 TPhotoWorker::PassMemory(const TPhotoDecision& decision) const {
     // The photo decoded whole (a JPEG at its reduced scale), the resized
     // picture, and a framed one around that.
     const QSize size = SourceImage->PictureSize(), resized = OutputPictureSize();
-    const int scale = FFormat == &JPEGPictureFormat() ? ReductionFor(size, resized) : 1;
-    const qint64 decoded = qint64((size.width() + scale - 1) / scale) * ((size.height() + scale - 1) / scale);
+    const int eighths =
+        FFormat == &JPEGPictureFormat() ? TJPEGImage::EighthsCovering(size.width(), size.height(), resized) : 8;
+    const qint64 decoded = ((qint64(size.width()) * eighths + 7) / 8) * ((qint64(size.height()) * eighths + 7) / 8);
     const QSize framed = Framed() ? FrameLayout().Framed : QSize();
     return own + (decoded + qint64(resized.width()) * resized.height() + qint64(framed.width()) * framed.height()) * 4;
   }
@@ -584,18 +577,15 @@ void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews, TPicturePass& 
 // A photo written in the output's format in place of its own: decoded whole
 // by its own codec, stamped, and encoded by the output's.
 // The picture decoded whole as stored, resized where the settings ask: a
-// JPEG at the largest of libjpeg's scales that still leaves it at least the
-// new size, then filtered down the rest of the way.
+// JPEG at the smallest of libjpeg's reduced sizes (eighths) that still
+// leaves it at least the new size, then filtered down the rest of the way.
 void TPhotoWorker::DecodeWhole(QImage& raster) const {
   if (!Resizes()) {
     FCodec->Decode(SourceImage->Bytes(), raster);
     return;
   }
   const QSize size = OutputPictureSize();
-  if (FFormat == &JPEGPictureFormat())
-    FCodec->DecodeScaled(SourceImage->Bytes(), ReductionFor(SourceImage->PictureSize(), size), raster);
-  else
-    FCodec->Decode(SourceImage->Bytes(), raster);
+  FCodec->DecodeCovering(SourceImage->Bytes(), size, raster);
   if (raster.size() != size) raster = ResizedPicture(raster, size);
 }
 

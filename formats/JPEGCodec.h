@@ -22,6 +22,7 @@ class TJPEGCodec final : public IPictureCodec {
   bool DecodeOutputCovering(QSize wanted, QImage& small) const override;
   int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
+  void DecodeCovering(const QByteArray& picture, QSize wanted, QImage& raster) override;
 
  private:
   TJPEGTranscoder FTranscoder;    // decodes, stamps and encodes a photo strip by strip

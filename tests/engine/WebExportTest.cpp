@@ -65,14 +65,16 @@ class WebExport : public TBatchRunTest {
       ASSERT_TRUE(WriteFile(Src() + QStringLiteral("o%1.jpg").arg(o), WithOrientation(jpeg, o)));
   }
   // The sample camera photo (640 x 480, a thumbnail, GPS in EXIF) with
-  // XMP sizes and locations besides, at the top level and in IPTC structures.
+  // IFD0 and XMP sizes and locations besides, at the top level and in IPTC
+  // structures.
   void WriteCameraPhoto() {
     ASSERT_TRUE(WriteFile(Src() + "n.jpg", ReadFile(Sample("gps/DSCN0010.jpg"))));
-    Tool("exiftool", {"-q", "-overwrite_original", "-XMP-exif:ExifImageWidth=640", "-XMP-exif:ExifImageHeight=480",
-                      "-XMP-tiff:ImageWidth=640", "-XMP-tiff:ImageHeight=480", "-XMP-exif:GPSLatitude=43.467",
-                      "-XMP-exif:GPSLatitudeRef=N", "-XMP-exif:GPSLongitude=11.885", "-XMP-exif:GPSLongitudeRef=E",
-                      "-XMP-iptcExt:LocationShownGPSLatitude=43.467", "-XMP-iptcExt:LocationCreatedGPSLongitude=11.885",
-                      Src() + "n.jpg"});
+    Tool("exiftool",
+         {"-q", "-overwrite_original", "-XMP-exif:ExifImageWidth=640", "-XMP-exif:ExifImageHeight=480",
+          "-XMP-tiff:ImageWidth=640", "-XMP-tiff:ImageHeight=480", "-IFD0:ImageWidth=640", "-IFD0:ImageHeight=480",
+          "-XMP-exif:GPSLatitude=43.467", "-XMP-exif:GPSLatitudeRef=N", "-XMP-exif:GPSLongitude=11.885",
+          "-XMP-exif:GPSLongitudeRef=E", "-XMP-iptcExt:LocationShownGPSLatitude=43.467",
+          "-XMP-iptcExt:LocationCreatedGPSLongitude=11.885", Src() + "n.jpg"});
   }
   TBatchResult Run() { return RunBatch(Job, Settings, Log, Window.Callbacks()); }
   QString Stamped(const QString& name) const { return Job.Destination + QStringLiteral("Stamped/") + name; }
@@ -164,6 +166,8 @@ TEST_F(WebExport, MetadataSizesAndThumbnailFollowAndTheLocationGoes) {
   EXPECT_EQ(QSize(out.Width(), out.Height()), QSize(320, 240));
   EXPECT_EQ(out.ExifData().ExifImageWidth().Value(), 320u);
   EXPECT_EQ(out.ExifData().ExifImageHeight().Value(), 240u);
+  EXPECT_EQ(out.ExifData().Sections(esGeneral).GetLongWordValue(ttImageWidth, 0).Value(), 320u);
+  EXPECT_EQ(out.ExifData().Sections(esGeneral).GetLongWordValue(ttImageHeight, 0).Value(), 240u);
   EXPECT_EQ(XMPValue(out.XMPPacket(), xsExif, "PixelXDimension"), "320");
   EXPECT_EQ(XMPValue(out.XMPPacket(), xsExif, "PixelYDimension"), "240");
   EXPECT_EQ(XMPValue(out.XMPPacket(), xsTIFF, "ImageWidth"), "320");

@@ -574,8 +574,6 @@ void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews, TPicturePass& 
   });
 }
 
-// A photo written in the output's format in place of its own: decoded whole
-// by its own codec, stamped, and encoded by the output's.
 // The picture decoded whole as stored, resized where the settings ask: a
 // JPEG at the smallest of libjpeg's reduced sizes (eighths) that still
 // leaves it at least the new size, then filtered down the rest of the way.
@@ -601,6 +599,8 @@ void TPhotoWorker::EncodeResized(const TStampPlan& plan, QSize previews, int qua
   OutputCodec().Encode(raster, quality, Run.Settings.Output.Optimize);
 }
 
+// A photo written in the output's format in place of its own: decoded whole
+// by its own codec, stamped, and encoded by the output's.
 void TPhotoWorker::EncodeConverted(const TStampPlan& plan, QSize previews, int quality) {
   QImage raster;
   FCodec->Decode(SourceImage->Bytes(), raster);

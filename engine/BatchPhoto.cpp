@@ -253,13 +253,8 @@ bool TPhotoWorker::InPlace() const {
 // The picture's size as stored once resized: the resize applies to the
 // picture as shown, turned by its orientation.
 QSize TPhotoWorker::OutputPictureSize() const {
-  const QSize stored = SourceImage->PictureSize();
-  if (!Resizes()) return stored;
-  const int orientation = int(SourceImage->ExifData().Orientation());
-  const bool turned = orientation >= 5 && orientation <= 8;
-  const QSize shown = turned ? stored.transposed() : stored;
-  const QSize resized = Run.Settings.Output.Resize.SizeFor(shown);
-  return turned ? resized.transposed() : resized;
+  return Run.Settings.Output.Resize.StoredSizeFor(SourceImage->PictureSize(),
+                                                  int(SourceImage->ExifData().Orientation()));
 }
 
 // The objects for photos of the format, kept while the photos keep to it:

@@ -173,6 +173,12 @@ QSize TOutputResize::SizeFor(QSize shown) const {
   return size.boundedTo(shown);
 }
 
+QSize TOutputResize::StoredSizeFor(QSize stored, int orientation) const {
+  const bool turned = orientation >= 5 && orientation <= 8;
+  const QSize resized = SizeFor(turned ? stored.transposed() : stored);
+  return turned ? resized.transposed() : resized;
+}
+
 std::optional<int> ParseClockOffset(const QString& text) {
   const QString t = text.trimmed();
   static const QRegularExpression clock(QStringLiteral("^([+-]?)(\\d{1,4}):(\\d{2})(?::(\\d{2}))?$"));

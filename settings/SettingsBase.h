@@ -167,6 +167,10 @@ class TOutputResize {
   // The size a picture shown at shown gets: its proportions kept, each side
   // rounded, at least one pixel, never larger than shown.
   QSize SizeFor(QSize shown) const;
+  // The same for a picture stored at stored with an EXIF orientation (5 to
+  // 8 turn it a quarter): the resize is of the picture as shown, the answer
+  // as stored.
+  QSize StoredSizeFor(QSize stored, int orientation) const;
   bool operator==(const TOutputResize&) const = default;
 
  private:

@@ -84,6 +84,13 @@ QString UsageText() {
              "                       --quality then applies only to photos encoded whole\n"
              "  --keep-previews      keep the camera's thumbnail and previews as they are (without\n"
              "                       the stamp) instead of making them again from the stamped photo\n"
+             "  --resize SIZE        export for the web: the photo as shown brought down to\n"
+             "                       long:N (its longer side N pixels), short:N (its shorter side)\n"
+             "                       or fit:WxH (inside W x H), never enlarged; none: its own size.\n"
+             "                       The stamp is drawn on the resized photo, whose metadata\n"
+             "                       sizes and thumbnail follow; resizing turns --lossless off\n"
+             "  --strip-gps          remove the location from the stamped photos: the EXIF GPS\n"
+             "                       directory and every XMP GPS property\n"
              "  -j, --jobs N         photos worked on at once, 1..%3; 0 chooses one per processor (the\n"
              "                       outputs and the log are the same whatever the number)\n"
              "  --recursive          include the photos of sub-folders\n"
@@ -384,6 +391,15 @@ TBatchJob BuildJob(const QCommandLineParser& p, TSettingsValue& s, const TPipeIO
       throw EUsage(QStringLiteral("--format needs same or jpeg, not '%1'").arg(p.value("format")));
     s.Output.OutputFormat = TOutputFormat(v);
   }
+  if (p.isSet("resize")) {
+    const QString v = p.value("resize");
+    if (!TOutputResize::Valid(v))
+      throw EUsage(QStringLiteral("--resize needs long:N, short:N, fit:WxH (N, W, H from 1 to %1) or none, not '%2'")
+                       .arg(kMaxResizeSide)
+                       .arg(v));
+    s.Output.Resize = TOutputResize(v);
+  }
+  if (p.isSet("strip-gps")) s.Output.StripGPS = true;
   if (p.isSet("optimize")) s.Output.Optimize = true;
   if (p.isSet("lossless")) s.Output.Lossless = true;
   if (p.isSet("keep-previews")) s.Output.KeepPreviews = true;
@@ -492,6 +508,8 @@ void AddStampOptions(QCommandLineParser& p) {
       {"optimize", ""},
       {"lossless", ""},
       {"keep-previews", ""},
+      {"resize", "", "SIZE"},
+      {"strip-gps", ""},
       {{"j", "jobs"}, "", "N"},
       {"recursive", ""},
       {"font", "", "NAME"},

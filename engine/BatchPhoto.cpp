@@ -16,9 +16,12 @@
 #include "engine/RunWording.h"
 #include "formats/PictureFormats.h"
 #include "metadata/Exif.h"
+#include "metadata/ExportMetadata.h"
 #include "metadata/XMPUtils.h"
 #include "platform/ColorProfile.h"
+#include "platform/JPEGImage.h"
 #include "platform/Machine.h"
+#include "platform/PictureResize.h"
 #include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampMark.h"
@@ -253,7 +256,14 @@ TPhotoWorker::~TPhotoWorker() = default;
 // Lossless mode, where the photo's format can edit its picture in place and
 // writes it in its own format.
 bool TPhotoWorker::InPlace() const {
-  return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace) && !Converts() && !Framed();
+  return Run.Settings.Output.Lossless && (FFormat->Writes & pwInPlace) && !Converts() && !Framed() && !Resizes();
+}
+
+// The picture's size as stored once resized: the resize applies to the
+// picture as shown, turned by its orientation.
+QSize TPhotoWorker::OutputPictureSize() const {
+  return Run.Settings.Output.Resize.StoredSizeFor(SourceImage->PictureSize(),
+                                                  int(SourceImage->ExifData().Orientation()));
 }
 
 // The objects for photos of the format, kept while the photos keep to it:
@@ -283,6 +293,16 @@ bool TPhotoWorker::WrittenAsJPEG(const QString& photo) const {
 qint64 TPhotoWorker::PassMemory(const TPhotoDecision& decision) const {
   const bool optimize = Run.Settings.Output.Optimize;
   const qint64 own = FCodec->MemoryBeyondStrips(SourceImage->Bytes(), decision.Stamps(), InPlace(), optimize);
+  if (Resizes() && decision.Stamps()) {
+    // The photo decoded whole (a JPEG at its reduced scale), the resized
+    // picture, and a framed one around that.
+    const QSize size = SourceImage->PictureSize(), resized = OutputPictureSize();
+    const int eighths =
+        FFormat == &JPEGPictureFormat() ? TJPEGImage::EighthsCovering(size.width(), size.height(), resized) : 8;
+    const qint64 decoded = ((qint64(size.width()) * eighths + 7) / 8) * ((qint64(size.height()) * eighths + 7) / 8);
+    const QSize framed = Framed() ? FrameLayout().Framed : QSize();
+    return own + (decoded + qint64(resized.width()) * resized.height() + qint64(framed.width()) * framed.height()) * 4;
+  }
   if (Framed() && decision.Stamps()) {
     // The photo decoded whole, and the framed picture beside it.
     const QSize size = SourceImage->PictureSize();
@@ -488,8 +508,8 @@ TPhotoDecision TPhotoWorker::Decide(TPhotoOutcome& o, int index, const QString& 
 TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const {
   TPictureFacts facts;
   facts.Path = photo;
-  facts.Counter = index + 1;  // "%counter%": the photo's place in the list, skipped ones counted
-  facts.Size = SourceImage->PictureSize();
+  facts.Counter = index + 1;         // "%counter%": the photo's place in the list, skipped ones counted
+  facts.Size = OutputPictureSize();  // the stamp is drawn on the resized picture
   facts.Orientation = int(SourceImage->ExifData().Orientation());
   facts.Exif = &SourceImage->ExifData();
   if (Framed()) {
@@ -502,7 +522,7 @@ TPictureFacts TPhotoWorker::PictureFacts(int index, const QString& photo) const 
 }
 
 TFrameLayout TPhotoWorker::FrameLayout() const {
-  return FrameLayoutFor(Run.Settings.Frame, SourceImage->PictureSize(), int(SourceImage->ExifData().Orientation()));
+  return FrameLayoutFor(Run.Settings.Frame, OutputPictureSize(), int(SourceImage->ExifData().Orientation()));
 }
 
 // The picture decoded, stamped and encoded in one pass, strip by strip (or
@@ -518,7 +538,9 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
     if (!decision.Stamps()) {
       FCodec->Check(SourceImage->Bytes());  // copied, not stamped
     } else {
-      const QSize previews = output.KeepPreviews ? QSize() : PreviewsWanted();
+      // A resized picture's previews are made again whatever the settings:
+      // the camera's would no longer match it.
+      const QSize previews = output.KeepPreviews && !Resizes() ? QSize() : PreviewsWanted();
       // Only a JPEG keeps its own blocks: any other photo is encoded whole, and says so.
       if (output.Lossless && Framed())
         o.Reencoded = FrameReencodesText();
@@ -528,7 +550,7 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
         pass.KeptBlocks = true;
         ReduceKeptBlocks(previews);
       } else {
-        Encode(plan, previews);
+        Encode(plan, previews, pass);
       }
     }
   } catch (const EPictureEncodeError& e) {
@@ -544,10 +566,15 @@ bool TPhotoWorker::PassPicture(TPhotoOutcome& o, const QString& photo, const TPh
   return true;
 }
 
-void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
+void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews, TPicturePass& pass) {
   const int quality = OutputQuality(Run.Settings.Output, *FCodec, SourceImage->Bytes());
+  if (Resizes()) pass.Resized = Framed() ? FrameLayout().Framed : OutputPictureSize();
   if (Framed()) {
     EncodeFramed(plan, previews, quality);
+    return;
+  }
+  if (Resizes()) {
+    EncodeResized(plan, previews, quality);
     return;
   }
   if (Converts()) {
@@ -560,6 +587,31 @@ void TPhotoWorker::Encode(const TStampPlan& plan, QSize previews) {
     plan.BlendInto(strip, QPoint(0, firstRow));
     Reduced.Add(strip, firstRow);
   });
+}
+
+// The picture decoded whole as stored, resized where the settings ask: a
+// JPEG at the smallest of libjpeg's reduced sizes (eighths) that still
+// leaves it at least the new size, then filtered down the rest of the way.
+void TPhotoWorker::DecodeWhole(QImage& raster) const {
+  if (!Resizes()) {
+    FCodec->Decode(SourceImage->Bytes(), raster);
+    return;
+  }
+  const QSize size = OutputPictureSize();
+  FCodec->DecodeCovering(SourceImage->Bytes(), size, raster);
+  if (raster.size() != size) raster = ResizedPicture(raster, size);
+}
+
+// A resized photo: decoded whole at its new size, stamped, and encoded by
+// the output's codec.
+void TPhotoWorker::EncodeResized(const TStampPlan& plan, QSize previews, int quality) {
+  QImage raster;
+  DecodeWhole(raster);
+  plan.BlendInto(raster, QPoint(0, 0));
+  if (Converts() || FFormat == &JPEGPictureFormat()) FlattenOnWhite(raster);  // JPEG has no alpha
+  Reduced.Start(raster.width(), raster.height(), previews);
+  Reduced.Add(raster, 0);
+  OutputCodec().Encode(raster, quality, Run.Settings.Output.Optimize);
 }
 
 // A photo written in the output's format in place of its own: decoded whole
@@ -580,7 +632,7 @@ void TPhotoWorker::EncodeConverted(const TStampPlan& plan, QSize previews, int q
 void TPhotoWorker::EncodeFramed(const TStampPlan& plan, QSize previews, int quality) {
   const TFrameLayout layout = FrameLayout();
   QImage raster;
-  FCodec->Decode(SourceImage->Bytes(), raster);
+  DecodeWhole(raster);
   QImage framed = FramedPicture(raster, layout, FrameColorIn(Run.Settings.Frame, SourceImage->ICCProfile()));
   raster = QImage();
   plan.BlendInto(framed, -layout.TextBox.topLeft());
@@ -633,6 +685,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   if (markInXMP) MarkInXMP(o, photo);
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
+  Export(o, photo, pass);
   OfferPreviews();
   OutputImage->SetQuality(OutputQuality(settings.Output, *FCodec, SourceImage->Bytes()));
   try {
@@ -653,6 +706,18 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
     o.AddLine(ThumbnailLeftOutLine(photo, why));
   if (const QString what = SourceImage->NotCarried(); !what.isEmpty()) o.AddLine(NotCarriedLine(photo, what));
   o.End = peStatusUpdate;
+}
+
+// Export for the web: the sizes the metadata tells follow a resized
+// picture; the location goes where the settings ask.
+void TPhotoWorker::Export(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass) {
+  try {
+    if (!pass.Resized.isEmpty()) FollowPictureSize(OutputImage->ExifData(), OutputImage->XMPPacket(), pass.Resized);
+    if (Run.Settings.Output.StripGPS && !RemoveLocation(OutputImage->ExifData(), OutputImage->XMPPacket()))
+      o.AddLine(LocationXMPLeftOutLine(photo));
+  } catch (const std::exception&) {
+    o.FailNote(MetadataFailedLine(photo, mpExif));
+  }
 }
 
 // The previews the output holds are made from the small copy of the stamped

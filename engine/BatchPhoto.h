@@ -191,6 +191,7 @@ class TPhotoWorker {
   struct TPicturePass {
     QString EncodeError;      // the encoder's failure is the save's, reported in its place
     bool KeptBlocks = false;  // lossless mode: the photo's own blocks were kept
+    QSize Resized;            // the size of a resized picture; empty: the photo's own
   };
 
   void Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun);
@@ -200,9 +201,14 @@ class TPhotoWorker {
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
   TPictureFacts PictureFacts(int index, const QString& photo) const;
   bool PassPicture(TPhotoOutcome& o, const QString& photo, const TPhotoDecision& decision, TPicturePass& pass);
-  void Encode(const TStampPlan& plan, QSize previews);
+  void Encode(const TStampPlan& plan, QSize previews, TPicturePass& pass);
   void EncodeConverted(const TStampPlan& plan, QSize previews, int quality);
   void EncodeFramed(const TStampPlan& plan, QSize previews, int quality);
+  void EncodeResized(const TStampPlan& plan, QSize previews, int quality);
+  void DecodeWhole(QImage& raster) const;
+  bool Resizes() const { return Run.Settings.Output.Resize.Active(); }
+  QSize OutputPictureSize() const;
+  void Export(TPhotoOutcome& o, const QString& photo, const TPicturePass& pass);
   bool Framed() const { return Run.Settings.Frame.Enabled; }
   TFrameLayout FrameLayout() const;
   void SkipUnstamped(TPhotoOutcome& o, const QString& photo, TSkipReason reason);

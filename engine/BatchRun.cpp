@@ -59,11 +59,23 @@ constexpr std::chrono::milliseconds kWorkerStagger(5);
 // The memory one worker may take: its streamed photo.
 constexpr qint64 kWorkerMemory = qint64(64) << 20;
 
+// The settings a run works with: a resized photo is encoded whole, so
+// resizing turns the lossless mode off for the run.
+TSettingsValue RunSettings(const TSettingsValue& settings) {
+  TSettingsValue run = settings;
+  if (run.Output.Resize.Active()) run.Output.Lossless = false;
+  return run;
+}
+
 // One run's state and its steps.
 class TBatchRunner {
  public:
   TBatchRunner(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log, const TBatchCallbacks& cb)
-      : Job(job), Settings(settings), Log(log), Cb(cb) {}
+      : Job(job),
+        Settings(RunSettings(settings)),
+        Log(log),
+        Cb(cb),
+        FLosslessOff(settings.Output.Lossless && settings.Output.Resize.Active()) {}
 
   TBatchResult Run();
 
@@ -112,6 +124,7 @@ class TBatchRunner {
   const TSettingsValue Settings;  // the run's own copy
   TLogBase& Log;
   const TBatchCallbacks& Cb;
+  const bool FLosslessOff;  // resizing turned the lossless mode off: the run says so once
 
   QStringList FPhotos;
   const QStringList* PhotoList = &FPhotos;
@@ -265,6 +278,7 @@ void TBatchRunner::SetUp() {
   const QString source = Job.Listed && Job.Source.isEmpty() ? ListSourceText() : Job.Source;
   Log.AddLine(RunHeaderLine(source, Job.Destination, FResult.PhotoCount), true, true);
   Log.AddLine(RunRuleLine(), true, false);
+  if (FLosslessOff) Log.AddLine(ResizeLosslessOffLine(), true, true);
 }
 
 // The stop request is read before every photo, whatever became of the last one.

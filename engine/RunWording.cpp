@@ -124,6 +124,12 @@ QString ThumbnailUnreadableLine(const QString& photo) {
 
 QString LosslessIsForJPEGText() { return Tr("lossless mode is for JPEG photos"); }
 
+QString ResizeLosslessOffLine() { return Tr("Lossless mode is off for this run: resized photos are encoded whole"); }
+
+QString LocationXMPLeftOutLine(const QString& photo) {
+  return Tr("%1 XMP left out: it cannot be read, so its location could not be removed").arg(photo);
+}
+
 QString FrameReencodesText() { return Tr("a frame re-encodes the whole picture"); }
 
 QString ReencodedLine(const QString& photo, const QString& why) { return Tr("%1 re-encoded: %2").arg(photo, why); }

@@ -47,6 +47,10 @@ QString ThumbnailUnreadableLine(const QString& photo);
 QString NotCarriedLine(const QString& photo, const QString& what);
 // Lossless mode: why a photo of another format than JPEG is encoded whole.
 QString LosslessIsForJPEGText();
+// The run's line when resizing turns the lossless mode off.
+QString ResizeLosslessOffLine();
+// A photo whose XMP packet cannot be read goes without it when its location is removed.
+QString LocationXMPLeftOutLine(const QString& photo);
 // Why lossless mode re-encodes a framed photo.
 QString FrameReencodesText();
 // Lossless mode: why the photo was encoded whole.

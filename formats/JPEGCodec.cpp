@@ -129,3 +129,9 @@ void TJPEGCodec::DecodeScaled(const QByteArray& picture, int scale, QImage& rast
   image.SetData(picture);
   image.DecodeScaledTo(raster, scale);
 }
+
+void TJPEGCodec::DecodeCovering(const QByteArray& picture, QSize wanted, QImage& raster) {
+  TJPEGImage image;
+  image.SetData(picture);
+  image.DecodeEighthsTo(raster, TJPEGImage::EighthsCovering(image.Width(), image.Height(), wanted));
+}

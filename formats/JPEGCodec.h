@@ -23,6 +23,7 @@ class TJPEGCodec final : public IPictureCodec {
   void WantOutputCovering(QSize wanted) override { FBlockEditor.WantPreview(wanted); }
   int ScaleFor(QSize size, QSize wanted) const override;
   void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const override;
+  void DecodeCovering(const QByteArray& picture, QSize wanted, QImage& raster) override;
 
  private:
   TJPEGTranscoder FTranscoder;    // decodes, stamps and encodes a photo strip by strip

@@ -71,4 +71,11 @@ class IPictureCodec {
   // that still covers wanted, and the decode at it.
   virtual int ScaleFor(QSize size, QSize wanted) const = 0;
   virtual void DecodeScaled(const QByteArray& picture, int scale, QImage& raster) const = 0;
+  // Decodes the whole picture as Decode does, at the smallest of the
+  // format's reduced sizes whose sides are still at least wanted's (a JPEG
+  // at any eighth of its size); a format without reduced decoding decodes it whole.
+  virtual void DecodeCovering(const QByteArray& picture, QSize wanted, QImage& raster) {
+    Q_UNUSED(wanted);
+    Decode(picture, raster);
+  }
 };

@@ -362,17 +362,37 @@ int TJPEGImage::ScaleDenominatorFor(int width, int height, QSize wanted) {
 
 void TJPEGImage::DecodeScaledTo(QImage& raster, int denominator, bool* throughProfile) const {
   const int d = denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
+  DecodeAt(raster, 1, d, throughProfile);
+}
+
+void TJPEGImage::DecodeEighthsTo(QImage& raster, int eighths, bool* throughProfile) const {
+  DecodeAt(raster, std::clamp(eighths, 1, 8), 8, throughProfile);
+}
+
+int TJPEGImage::EighthsCovering(int width, int height, QSize wanted) {
+  const auto side = [](qint64 size, int eighths) { return (size * eighths + 7) / 8; };
+  for (int eighths = 1; eighths < 8; ++eighths)
+    if (side(width, eighths) >= wanted.width() && side(height, eighths) >= wanted.height()) return eighths;
+  return 8;
+}
+
+void TJPEGImage::DecodeAt(QImage& raster, int scaleNum, int scaleDenom, bool* throughProfile) const {
   if (throughProfile) *throughProfile = false;
   if (!FRaster.isNull()) {
     raster = FRaster.convertToFormat(QImage::Format_RGB32);
-    if (d > 1)
-      raster = raster.scaled(ScaledSize(FRaster.width(), d), ScaledSize(FRaster.height(), d), Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
+    if (scaleNum != scaleDenom) {
+      const auto side = [&](int size) { return int((qint64(size) * scaleNum + scaleDenom - 1) / scaleDenom); };
+      raster =
+          raster.scaled(side(FRaster.width()), side(FRaster.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return;
   }
   if (FData.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   TJPEGStripDecoder decoder;
-  decoder.Start(FData, Performance, d);
+  if (scaleNum == 1)
+    decoder.Start(FData, Performance, scaleDenom);
+  else
+    decoder.StartEighths(FData, Performance, scaleNum);
   const int width = decoder.OutputSize().width(), height = decoder.OutputSize().height();
   // Rows go straight into the raster, reused when it fits and is not shared.
   if (raster.width() != width || raster.height() != height || raster.format() != QImage::Format_RGB32 ||

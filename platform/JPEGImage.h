@@ -91,6 +91,12 @@ class TJPEGImage {
   // picture still covers `wanted` (at least one side reaching it when the
   // proportions differ); 1 when nothing smaller does.
   static int ScaleDenominatorFor(int width, int height, QSize wanted);
+  // The same at eighths/8 of the size (1 to 8): the raster's sides are the
+  // picture's times eighths/8, rounded up as libjpeg does.
+  void DecodeEighthsTo(QImage& raster, int eighths, bool* throughProfile = nullptr) const;
+  // The fewest eighths (1 to 8) whose decode of a width x height picture has
+  // both sides at least wanted's; 8 when no smaller one does.
+  static int EighthsCovering(int width, int height, QSize wanted);
   QImage ToImage() const;
 
   bool Empty() const;
@@ -135,6 +141,8 @@ class TJPEGImage {
  private:
   void Compress() const;
   void ReadHeader() const;
+  // The decode at scaleNum/scaleDenom of the size.
+  void DecodeAt(QImage& raster, int scaleNum, int scaleDenom, bool* throughProfile) const;
 
   mutable QByteArray FData;
   mutable QImage FRaster;         // assigned raster (the picture itself when set)

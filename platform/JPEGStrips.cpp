@@ -193,7 +193,8 @@ bool CreateDecompressBody(jpeg_decompress_struct* cinfo, TErrorManager* err) {
 
 // Reads the header and starts the decompression.
 template <typename State>
-bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance performance, int scale) {
+bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance performance, int scaleNum,
+                     int scaleDenom) {
   j_decompress_ptr cinfo = &s->cinfo;
   s->message[0] = '\0';
   if (setjmp(s->err.jump)) {
@@ -218,8 +219,8 @@ bool StartDecodeBody(State* s, const uchar* bytes, size_t size, TJPEGPerformance
   cinfo->dct_method = performance == jpBestSpeed ? JDCT_IFAST : JDCT_ISLOW;
   cinfo->do_fancy_upsampling = performance == jpBestSpeed ? FALSE : TRUE;
   // A scaled decode runs libjpeg's smaller inverse DCTs: the full picture is never made.
-  cinfo->scale_num = 1;
-  cinfo->scale_denom = JDIMENSION(scale);
+  cinfo->scale_num = JDIMENSION(scaleNum);
+  cinfo->scale_denom = JDIMENSION(scaleDenom);
   jpeg_calc_output_dimensions(cinfo);
 
   const int width = int(cinfo->output_width), height = int(cinfo->output_height);
@@ -283,6 +284,15 @@ TJPEGStripDecoder::~TJPEGStripDecoder() {
 }
 
 void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance, int scaleDenominator) {
+  const int d = scaleDenominator >= 8 ? 8 : scaleDenominator >= 4 ? 4 : scaleDenominator >= 2 ? 2 : 1;
+  StartScaled(bytes, performance, 1, d);
+}
+
+void TJPEGStripDecoder::StartEighths(QByteArrayView bytes, TJPEGPerformance performance, int eighths) {
+  StartScaled(bytes, performance, std::clamp(eighths, 1, 8), 8);
+}
+
+void TJPEGStripDecoder::StartScaled(QByteArrayView bytes, TJPEGPerformance performance, int scaleNum, int scaleDenom) {
   Abort();
   // A decompressor keeps the tables of its last picture and would read a
   // picture that lacks its own with them: each picture gets a new one.
@@ -291,8 +301,7 @@ void TJPEGStripDecoder::Start(QByteArrayView bytes, TJPEGPerformance performance
   if (!F->created) throw EJPEGError(QString::fromLatin1(kNoMemoryText));
   if (bytes.isEmpty()) throw EJPEGError(QStringLiteral("JPEG image is empty"));
   F->throughProfile = false;
-  const int d = scaleDenominator >= 8 ? 8 : scaleDenominator >= 4 ? 4 : scaleDenominator >= 2 ? 2 : 1;
-  if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance, d)) {
+  if (!StartDecodeBody(F.get(), Bytes(bytes), size_t(bytes.size()), performance, scaleNum, scaleDenom)) {
     ReleaseProfile(F.get());
     F->throughProfile = false;
     throw EJPEGError(QString::fromLocal8Bit(F->message));

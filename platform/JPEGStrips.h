@@ -93,6 +93,9 @@ class TJPEGStripDecoder {
   // (1, 2, 4 or 8; others count as the nearest of them below). The bytes are
   // read in place: they must stay unchanged until Finish or the next Start.
   void Start(QByteArrayView bytes, TJPEGPerformance performance = jpBestQuality, int scaleDenominator = 1);
+  // The same at eighths/8 of the size (1 to 8), by libjpeg's scaled inverse
+  // DCTs of every size: a reduction to any eighth, not only to halves.
+  void StartEighths(QByteArrayView bytes, TJPEGPerformance performance, int eighths);
   const TJPEGFrameInfo& Frame() const;
   // The size of the rows decoded: the frame's, or its scaled size (rounded
   // up, as libjpeg rounds); empty outside Start..Finish.
@@ -117,6 +120,8 @@ class TJPEGStripDecoder {
   static constexpr int kStripRows = 16;
 
  private:
+  void StartScaled(QByteArrayView bytes, TJPEGPerformance performance, int scaleNum, int scaleDenom);
+
   struct TState;
   std::unique_ptr<TState> F;
 };

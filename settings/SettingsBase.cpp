@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -121,6 +122,72 @@ QString TStampTimeZone::Text() const {
     default:
       return QStringLiteral("none");
   }
+}
+
+namespace {
+
+const QRegularExpression& ResizePattern() {
+  static const QRegularExpression pattern(
+      QStringLiteral("^\\s*(long|short|fit)\\s*:\\s*(\\d{1,5})(?:\\s*x\\s*(\\d{1,5}))?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return pattern;
+}
+
+}  // namespace
+
+TOutputResize::TOutputResize(const QString& text) {
+  const QRegularExpressionMatch m = ResizePattern().match(text);
+  if (!m.hasMatch()) return;
+  const QString kind = m.captured(1).toLower();
+  const bool fit = kind == QLatin1String("fit");
+  const int width = m.captured(2).toInt(), height = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+  if (fit != !m.captured(3).isEmpty()) return;  // a box has two sides, a side one number
+  if (width < 1 || width > kMaxResizeSide || (fit && (height < 1 || height > kMaxResizeSide))) return;
+  FKind = fit ? orFit : kind == QLatin1String("long") ? orLong : orShort;
+  FWidth = width;
+  FHeight = height;
+}
+
+bool TOutputResize::Valid(const QString& text) {
+  return text.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 || TOutputResize(text).Active();
+}
+
+QString TOutputResize::Text() const {
+  switch (FKind) {
+    case orLong:
+      return QStringLiteral("long:%1").arg(FWidth);
+    case orShort:
+      return QStringLiteral("short:%1").arg(FWidth);
+    case orFit:
+      return QStringLiteral("fit:%1x%2").arg(FWidth).arg(FHeight);
+    default:
+      return QStringLiteral("none");
+  }
+}
+
+QSize TOutputResize::SizeFor(QSize shown) const {
+  if (!Active() || shown.isEmpty()) return shown;
+  const double w = shown.width(), h = shown.height();
+  double factor = 1;
+  if (FKind == orLong)
+    factor = FWidth / std::max(w, h);
+  else if (FKind == orShort)
+    factor = FWidth / std::min(w, h);
+  else
+    factor = std::min(FWidth / w, FHeight / h);
+  if (factor >= 1) return shown;  // never enlarged
+  // The side the choice names is exact; the other follows the proportions.
+  const auto side = [factor](double s) { return std::max(1, int(std::lround(s * factor))); };
+  QSize size(side(w), side(h));
+  if (FKind == orLong) (w >= h ? size.rwidth() : size.rheight()) = FWidth;
+  if (FKind == orShort) (w <= h ? size.rwidth() : size.rheight()) = FWidth;
+  return size.boundedTo(shown);
+}
+
+QSize TOutputResize::StoredSizeFor(QSize stored, int orientation) const {
+  const bool turned = orientation >= 5 && orientation <= 8;
+  const QSize resized = SizeFor(turned ? stored.transposed() : stored);
+  return turned ? resized.transposed() : resized;
 }
 
 std::optional<int> ParseClockOffset(const QString& text) {
@@ -271,6 +338,7 @@ QString AsText(const QString& s) { return s; }
 QString AsText(const TStampPosition& p) { return p.Name(); }
 QString AsText(const TFontSize& size) { return size.Text(); }
 QString AsText(const TOutputFormat& format) { return format.Text(); }
+QString AsText(const TOutputResize& resize) { return resize.Text(); }
 QString AsText(const TPhotoSide& side) { return side.Text(); }
 QString AsText(const TOffsetUnit& unit) { return unit.Text(); }
 QString AsText(const TStampTimeZone& zone) { return zone.Text(); }
@@ -354,6 +422,8 @@ const std::vector<TStoredValue>& StoredValues() {
       ForNewStores(STORED_SWITCH("Output", Output, KeepPreviews, DefaultOutput), [] { return QVariant(false); }),
       STORED_NUMBER("Output", Output, Workers, DefaultOutput),
       STORED_TEXT("Output", Output, OutputFormat, DefaultOutput),
+      STORED_TEXT("Output", Output, Resize, DefaultOutput),
+      STORED_SWITCH("Output", Output, StripGPS, DefaultOutput),
       Pattern(STORED_TEXT("Format", Format, Date, DefaultFormat),
               [](const TSettingsValue& s) { return s.Format.DateSeparator; }),
       STORED_TEXT("Format", Format, DateSeparator, DefaultFormat),

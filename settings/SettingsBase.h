@@ -188,6 +188,43 @@ class TOutputFormat {
   bool FJPEG = false;
 };
 
+// The resize of "export for the web": none (the default of every store), the
+// longer or the shorter side of the picture as shown brought down to a number
+// of pixels, or the whole picture fitted into a width x height box. A picture
+// is never enlarged. Stored and typed as "none", "long:2048", "short:1080" or
+// "fit:1920x1080"; any other text reads as none.
+class TOutputResize {
+ public:
+  enum TKind { orNone, orLong, orShort, orFit };
+  TOutputResize() = default;
+  TOutputResize(const QString& text);
+  TOutputResize(const char* text) : TOutputResize(QString::fromUtf8(text)) {}
+  // A text that is none of the forms above (a bare "none" included) reads as
+  // none; Valid tells a typed one apart.
+  static bool Valid(const QString& text);
+  TKind Kind() const { return FKind; }
+  bool Active() const { return FKind != orNone; }
+  int Width() const { return FWidth; }    // long, short: the side; fit: the box's width
+  int Height() const { return FHeight; }  // fit: the box's height
+  QString Text() const;
+  // The size a picture shown at shown gets: its proportions kept, each side
+  // rounded, at least one pixel, never larger than shown.
+  QSize SizeFor(QSize shown) const;
+  // The same for a picture stored at stored with an EXIF orientation (5 to
+  // 8 turn it a quarter): the resize is of the picture as shown, the answer
+  // as stored.
+  QSize StoredSizeFor(QSize stored, int orientation) const;
+  bool operator==(const TOutputResize&) const = default;
+
+ private:
+  TKind FKind = orNone;
+  int FWidth = 0, FHeight = 0;
+};
+
+// A resized side is at most this (a picture of this much is larger than any
+// camera's).
+constexpr int kMaxResizeSide = 65535;
+
 // The stamp's offset from its corner, in pixels: at most this much each way,
 // and this much where none is given (or none that is a number).
 constexpr int kMaxStampOffset = 2000;
@@ -262,6 +299,11 @@ struct TOutput {
   // The format photos of other formats than JPEG are written in; JPEG photos
   // stay JPEG whatever it says.
   TOutputFormat OutputFormat = TOutputFormat();
+  // Export for the web: the resize (none by default), and whether the
+  // outputs go without the photo's location (its EXIF GPS directory and the
+  // XMP GPS properties). Resizing turns Lossless off for the run.
+  TOutputResize Resize = TOutputResize();
+  bool StripGPS = false;
   bool operator==(const TOutput&) const = default;
 };
 

@@ -2,10 +2,12 @@
 #include "stamp/PreviewRender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "formats/PictureFormats.h"
 #include "metadata/Exif.h"
+#include "platform/PictureResize.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/FrameLayout.h"
@@ -96,8 +98,19 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
                              QPoint offset, const TSettingsValue& settings, TStampRenderer& renderer) {
   TPreviewResult result;
   QImage picture = photo.Decoded;
+  // A run that resizes stamps the resized picture: the stamp is planned and
+  // drawn at that size, as the run draws it, and shown at the decoded scale.
+  const QSize stored = settings.Output.Resize.StoredSizeFor(photo.FullSize, photo.Orientation);
+  const bool resized = stored != photo.FullSize && !picture.isNull();
+  int scale = std::max(1, photo.Scale);
+  if (resized) {
+    const bool covers = picture.width() >= stored.width() && picture.height() >= stored.height();
+    picture = covers ? ResizedPicture(picture, stored)
+                     : picture.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scale = 1;
+  }
   // With a frame, the stamp is planned in the strip as the run plans it.
-  const TFrameLayout frame = FrameLayoutFor(settings.Frame, photo.FullSize, photo.Orientation);
+  const TFrameLayout frame = FrameLayoutFor(settings.Frame, stored, photo.Orientation);
   const TSettingsValue& stampSettings = frame.Empty() ? settings : FrameStampSettings(settings);
   // The run's layer, planned from a fresh carry as a run's first photo is.
   const std::unique_ptr<IStampLayer> layer =
@@ -107,7 +120,7 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
   TPictureFacts facts;
   facts.Path = photo.Path;
   facts.Counter = counter;
-  facts.Size = photo.FullSize;
+  facts.Size = stored;
   facts.Orientation = photo.Orientation;
   facts.Exif = photo.Image ? &photo.Image->ExifData() : nullptr;
   if (!frame.Empty()) {
@@ -120,12 +133,18 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
   result.Outcome = PreviewOutcome(plan.Answer);
   const QByteArray profile = photo.Image ? photo.Image->ICCProfile() : QByteArray();
   if (!frame.Empty()) {
-    picture = FramedPicture(picture, ScaledFrameLayout(frame, photo.Scale, picture.size()),
-                            FrameColorIn(settings.Frame, profile));
+    picture =
+        FramedPicture(picture, ScaledFrameLayout(frame, scale, picture.size()), FrameColorIn(settings.Frame, profile));
     plan.Plan.Dest.translate(frame.TextBox.topLeft());
   }
   // Drawn in the photo's own colour space, as the run draws it.
-  if (plan.Answer == laPlanned) BlendAtFullSize(picture, std::max(1, photo.Scale), plan.Plan.InProfile(profile));
+  if (plan.Answer == laPlanned) BlendAtFullSize(picture, scale, plan.Plan.InProfile(profile));
+  // Larger than decoded, the resized picture comes back to the decoded scale.
+  if (resized && stored.width() > photo.Decoded.width()) {
+    const double f = double(photo.Decoded.width()) / stored.width();
+    picture = ResizedPicture(picture, QSize(std::max(1, int(std::lround(picture.width() * f))),
+                                            std::max(1, int(std::lround(picture.height() * f)))));
+  }
   result.Picture = ViewerOriented(picture, photo.Orientation);
   return result;
 }

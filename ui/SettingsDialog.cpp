@@ -20,6 +20,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "settings/SettingsBase.h"
 #include "ui/FoldersDialog.h"
 
@@ -168,6 +170,7 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
 
   QWidget* dates = MakeDateControls();
   QWidget* existing = MakeExistingControls();
+  QWidget* exportControls = MakeExportControls();
 
   auto check = [](const QString& name, const QString& text, const QString& hint = QString()) {
     auto* box = new QCheckBox(text);
@@ -236,6 +239,7 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   formats->addWidget(Frame(tr(" Time "), {FTime, FTimeSeparator}), 2);
   layout->addLayout(formats);
   layout->addWidget(dates);
+  layout->addWidget(exportControls);
   auto* workers = new QHBoxLayout;
   workers->addWidget(workersLabel);
   workers->addWidget(FWorkers);
@@ -342,6 +346,81 @@ QWidget* TSettingsDialog::MakeDateControls() {
 }
 
 // A stored zone the list lacks (only a hand-edited store gives one) is added, so that it is kept.
+QWidget* TSettingsDialog::MakeExportControls() {
+  FResizeKind = MakeList("ComboBoxResize", tr("Brings each photo, as it is shown, down to this size in the same pass; "
+                                              "a smaller photo is never enlarged. The stamp is drawn on the resized "
+                                              "photo. Resized photos are encoded whole: the lossless mode is off."));
+  FResizeKind->addItem(tr("Own size"), int(TOutputResize::orNone));
+  FResizeKind->addItem(tr("Longer side"), int(TOutputResize::orLong));
+  FResizeKind->addItem(tr("Shorter side"), int(TOutputResize::orShort));
+  FResizeKind->addItem(tr("Fit inside"), int(TOutputResize::orFit));
+  const auto side = [](const QString& name) {
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(1, kMaxResizeSide);
+    box->setSuffix(tr(" px"));
+    return box;
+  };
+  FResizeWidth = side("SpinEditResizeWidth");
+  FResizeHeight = side("SpinEditResizeHeight");
+  FResizeBy = new QLabel(tr("x"));
+  auto* resizeLabel = new QLabel(tr("Resize:"));
+  resizeLabel->setBuddy(FResizeKind);
+  FStripGPS = new QCheckBox(tr("Remove the location (GPS) from the stamped photos"));
+  FStripGPS->setObjectName("CheckBoxStripGPS");
+  FStripGPS->setToolTip(tr("The EXIF GPS data and every XMP GPS property are left out of the stamped photos"));
+  connect(FResizeKind, &QComboBox::currentIndexChanged, this, &TSettingsDialog::EnableResize);
+
+  auto* frame = new QGroupBox(tr(" Export "));
+  frame->setObjectName("GroupBoxExport");
+  auto* rows = new QVBoxLayout(frame);
+  auto* row = new QHBoxLayout;
+  row->addWidget(resizeLabel);
+  row->addWidget(FResizeKind);
+  row->addWidget(FResizeWidth);
+  row->addWidget(FResizeBy);
+  row->addWidget(FResizeHeight);
+  row->addStretch();
+  rows->addLayout(row);
+  rows->addWidget(FStripGPS);
+  return frame;
+}
+
+// The box's height is only for "Fit inside"; no size at all for the own one.
+void TSettingsDialog::EnableResize() {
+  const int kind = FResizeKind->currentData().toInt();
+  FResizeWidth->setEnabled(kind != TOutputResize::orNone);
+  FResizeBy->setVisible(kind == TOutputResize::orFit);
+  FResizeHeight->setVisible(kind == TOutputResize::orFit);
+}
+
+void TSettingsDialog::LoadExport(const TOutput& output) {
+  const TOutputResize& resize = output.Resize;
+  FResizeKind->setCurrentIndex(std::max(0, FResizeKind->findData(int(resize.Kind()))));
+  FResizeWidth->setValue(resize.Active() ? resize.Width() : 2048);
+  FResizeHeight->setValue(resize.Kind() == TOutputResize::orFit ? resize.Height() : 1080);
+  FStripGPS->setChecked(output.StripGPS);
+  EnableResize();
+}
+
+void TSettingsDialog::SaveExport(TOutput& output) const {
+  const int width = FResizeWidth->value(), height = FResizeHeight->value();
+  switch (FResizeKind->currentData().toInt()) {
+    case TOutputResize::orLong:
+      output.Resize = TOutputResize(QStringLiteral("long:%1").arg(width));
+      break;
+    case TOutputResize::orShort:
+      output.Resize = TOutputResize(QStringLiteral("short:%1").arg(width));
+      break;
+    case TOutputResize::orFit:
+      output.Resize = TOutputResize(QStringLiteral("fit:%1x%2").arg(width).arg(height));
+      break;
+    default:
+      output.Resize = TOutputResize();
+  }
+  output.StripGPS = FStripGPS->isChecked();
+}
+
 void TSettingsDialog::LoadDates(const TFormat& format) {
   FFileTime->setChecked(format.FileTime);
   FClockOffset->setText(ClockOffsetText(format.ClockOffset));
@@ -361,6 +440,7 @@ void TSettingsDialog::Load() {
   FKeepPreviews->setChecked(output.KeepPreviews);
   FOutputJPEG->setChecked(output.OutputFormat.IsJPEG());
   FWorkers->setValue(output.Workers);
+  LoadExport(output);
 
   const QSignalBlocker blockDate(FDateSeparator), blockTime(FTimeSeparator);
   FDate->clear();
@@ -445,6 +525,7 @@ void TSettingsDialog::Save() {
   output.KeepPreviews = FKeepPreviews->isChecked();
   output.OutputFormat = FOutputJPEG->isChecked() ? TOutputFormat::JPEG() : TOutputFormat();
   output.Workers = FWorkers->value();
+  SaveExport(output);
 
   TFormat format = FSettings.Format;
   format.Date = FDate->currentText();  // no selection: empty, and that is stored

@@ -1,7 +1,8 @@
 // SettingsDialog: the settings dialog (TSettingsDialog). It edits the output quality, the date and
 // time formats, the date choices (the file's time, clock correction, zone), the photos worked on at once and the
-// processing and log switches; OK copies the controls into the settings and saves them to the store, Cancel only
-// closes. The controls are filled once, when the dialog is made, and keep what the user left in them.
+// processing and log switches, the export for the web (resize, location); OK copies the controls into the settings and
+// saves them to the store, Cancel only closes. The controls are filled once, when the dialog is made, and keep what the
+// user left in them.
 //
 // Also holds the track-bar helper shared with the size dialog.
 #pragma once
@@ -75,6 +76,11 @@ class TSettingsDialog : public QDialog {
   QWidget* MakeExistingControls();
   void LoadExisting(const TCommon& common);
   void SaveExisting(TCommon& common) const;
+  // The "Export" group: the resize for the web and the removal of the location.
+  QWidget* MakeExportControls();
+  void LoadExport(const TOutput& output);
+  void SaveExport(TOutput& output) const;
+  void EnableResize();
 
   TSettings& FSettings;
   TFoldersDialog* FFolders;
@@ -109,4 +115,11 @@ class TSettingsDialog : public QDialog {
   QCheckBox* FLossless;
   QCheckBox* FKeepPreviews;
   QCheckBox* FOutputJPEG;  // photos of other formats written as JPEG
+  // Export: the resize's kind (each item's data is TOutputResize::TKind), its
+  // side or box, and the removal of the location.
+  QComboBox* FResizeKind;
+  QSpinBox* FResizeWidth;
+  QLabel* FResizeBy;
+  QSpinBox* FResizeHeight;
+  QCheckBox* FStripGPS;
 };

@@ -117,6 +117,9 @@ TEST_F(CliStamp, BadArgumentsAndRefusedChecksExitWith2) {
       {{Src(), Dst(), "--quality", "0"}, "--quality"},
       {{Src(), Dst(), "--quality", "high"}, "--quality"},
       {{Src(), Dst(), "--format", "png"}, "--format needs same or jpeg"},
+      {{Src(), Dst(), "--resize", "2048"}, "--resize needs long:N, short:N, fit:WxH"},
+      {{Src(), Dst(), "--resize", "fit:1920"}, "--resize needs long:N, short:N, fit:WxH"},
+      {{Src(), Dst(), "--resize", "long:0"}, "(N, W, H from 1 to 65535)"},
       {{Src(), Dst(), "--jobs", "65"}, "--jobs needs a whole number from 0 to 64"},
       {{Src(), Dst(), "-j", "-1"}, "--jobs"},
       {{Src(), Dst(), "--offset", "5"}, "--offset"},
@@ -1175,6 +1178,31 @@ TEST_F(CliStamp, LosslessKeepsThePhotosOwnTablesForThisRunOnly) {
   const QString normal = FDir.path() + "/normal/";
   ASSERT_EQ(Stamp({Src(), normal, "--quality", "50"}), 0);
   EXPECT_NE(ComponentQuantTables(ReadFile(normal + "Stamped/a.jpg")), ComponentQuantTables(source));
+}
+
+// --resize and --strip-gps for this run only: the photo brought into its
+// box, the lossless mode said to be off, no GPS tag for exiftool to find;
+// "--resize none" undoes a stored resize.
+TEST_F(CliStamp, ResizeAndStripGPSForThisRunOnly) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg"), Src() + "a.jpg"));
+  const QByteArray settingsBefore = ReadFile(SettingsFile);
+  ASSERT_EQ(Stamp({Src(), Dst(), "--text", "C", "--resize", "fit:200x200", "--strip-gps", "--lossless"}), 0);
+  EXPECT_EQ(Out.filter("Lossless mode is off for this run: resized photos are encoded whole").size(), 1)
+      << Out.join('\n').toStdString();
+  TJPEGImage out;
+  out.SetData(ReadFile(Dst() + "Stamped/a.jpg"));
+  EXPECT_EQ(QSize(out.Width(), out.Height()), QSize(200, 150));
+  const QJsonObject tags = ExifTool(Dst()).value("Stamped/a.jpg");
+  ASSERT_FALSE(tags.isEmpty());
+  EXPECT_TRUE(KeysWithPrefix(tags, "EXIF:GPS").isEmpty());
+  EXPECT_EQ(tags.value("File:ImageWidth").toInt(), 200);
+  EXPECT_EQ(ReadFile(SettingsFile), settingsBefore) << "the options are for this run only";
+  ASSERT_TRUE(WriteFile(SettingsFile, "[Output]\nResize = \"long:100\"\n"));
+  const QString own = FDir.path() + "/own/";
+  ASSERT_EQ(Stamp({Src(), own, "--text", "C", "--resize", "none"}), 0);
+  out.SetData(ReadFile(own + "Stamped/a.jpg"));
+  EXPECT_EQ(QSize(out.Width(), out.Height()), QSize(640, 480));
+  EXPECT_FALSE(KeysWithPrefix(ExifTool(own).value("Stamped/a.jpg"), "EXIF:GPS").isEmpty());
 }
 
 // "--quality same" writes each photo at its own quality, a number at that

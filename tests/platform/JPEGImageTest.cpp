@@ -525,3 +525,39 @@ TEST(JPEGImageTest, FileIsCheckedBeforeItIsReadWhole) {
     EXPECT_TRUE(jpeg.Empty());
   }
 }
+
+// A decode at eighths of the size: libjpeg's rounding of the sides, the
+// smooth picture as the full decode brought down to it; the fewest eighths
+// leave both sides at least what is wanted, one fewer would not.
+TEST(JPEGImageTest, EighthsDecodingCoversTheWantedSizeAndNoMore) {
+  QImage smooth(203, 117, QImage::Format_RGB32);
+  for (int y = 0; y < smooth.height(); ++y)
+    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x, y * 2, (x + y) / 2));
+  TJPEGImage image;
+  image.SetData(EncodeJPEG(smooth, 95));
+  const QImage full = image.ToImage();
+  for (int eighths = 1; eighths <= 8; ++eighths) {
+    SCOPED_TRACE(eighths);
+    QImage scaled;
+    image.DecodeEighthsTo(scaled, eighths);
+    ASSERT_EQ(scaled.size(), QSize((203 * eighths + 7) / 8, (117 * eighths + 7) / 8));
+    const QImage expected = full.scaled(scaled.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double error = 0;
+    for (int y = 1; y + 1 < scaled.height(); ++y)
+      for (int x = 1; x + 1 < scaled.width(); ++x)
+        error += MaxChannelDifference(scaled.pixel(x, y), expected.pixel(x, y));
+    EXPECT_LT(error / ((scaled.width() - 2) * (scaled.height() - 2)), 5.0);  // the two place pixel centres apart
+  }
+  const struct {
+    int W, H;
+    QSize Wanted;
+    int Eighths;
+  } cases[] = {
+      {6000, 4000, {2048, 1365}, 3},  // 2250 x 1500
+      {4000, 6000, {1365, 2048}, 3}, {6000, 4000, {2250, 1500}, 3}, {6000, 4000, {2251, 1500}, 4},
+      {640, 480, {200, 150}, 3},     {640, 480, {639, 479}, 8},     {100, 100, {640, 480}, 8},
+      {6000, 4000, {750, 500}, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TJPEGImage::EighthsCovering(c.W, c.H, c.Wanted), c.Eighths) << c.W << "x" << c.H;
+}

@@ -78,6 +78,8 @@ const TExpected AllValues[] = {
     {"Output", "KeepPreviews", false},
     {"Output", "Workers", false},
     {"Output", "OutputFormat", true},
+    {"Output", "Resize", true},
+    {"Output", "StripGPS", false},
     {"Format", "Date", true},
     {"Format", "DateSeparator", true},
     {"Format", "Time", true},

@@ -197,6 +197,69 @@ TEST(Preview, ThePhotoPreviewIsTheRunsOutputAtThePreviewsScale) {
   }
 }
 
+// A run that resizes stamps the resized picture: with a font of fixed size
+// the stamp is larger against the photo, and the preview shows it so. The
+// preview is the resized output, turned for viewing and brought to the
+// preview's size, whether the resized picture is larger than the decode or
+// smaller.
+TEST(Preview, AResizedPhotoPreviewIsTheRunsResizedOutput) {
+  const struct {
+    const char* Sample;
+    const char* Resize;
+  } cases[] = {
+      {"orientation/landscape_1.jpg", "long:1200"},
+      {"orientation/portrait_6.jpg", "short:900"},
+      {"orientation/landscape_3.jpg", "fit:400x400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Sample << " " << c.Resize);
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src/"), dst = dir.filePath("dst/");
+    ASSERT_TRUE(QDir().mkpath(src));
+    BigPhoto(c.Sample, src, "Trip.jpg", 6);
+    TSettings settings;
+    settings.SetStoreFile(dir.filePath("store.conf"));
+    settings.SetDefaults();
+    settings.Common.OpenFolder = false;
+    settings.Stamp.Position = "Bottom-Right";
+    TSFont font = Font("24");
+    font.ColorText = clWhite;
+    font.Background = true;
+    font.ColorBackground = RGBToColor(0, 0, 90);
+    settings.SFont = font;
+    settings.Output.Resize = TOutputResize(c.Resize);
+    const QStringList text{"Corvalen"};
+
+    TPreviewWindow preview;
+    TPhotoPreviewRequest request{src, dst, text, scBottomRight, QPoint(20, 20), &settings};
+    ASSERT_TRUE(preview.ShowPhotoPreview(request));
+    ASSERT_EQ(preview.PhotoOutcome(), poStamped);
+    const QImage picture = preview.PhotoPicture().convertToFormat(QImage::Format_RGB32);
+
+    TBatchJob job{src, dst, text, scBottomRight, QPoint(20, 20)};
+    TLogBase log(settings);
+    ASSERT_EQ(RunBatch(job, settings, log, TBatchCallbacks()).StampedCount, 1);
+    TJPEGImageEx written;
+    written.LoadFromFile(dst + "Stamped/Trip.jpg");
+    const QImage shown = ViewerOriented(written.ToImage(), preview.Photo().Orientation);
+    ASSERT_NEAR(double(picture.width()) / picture.height(), double(shown.width()) / shown.height(), 0.01);
+    const QImage expected = shown.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The stamp's box, in both.
+    int box = 0, boxWritten = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        box += qBlue(picture.pixel(x, y)) > 60 && qRed(picture.pixel(x, y)) < 40 && qGreen(picture.pixel(x, y)) < 40;
+        boxWritten +=
+            qBlue(expected.pixel(x, y)) > 60 && qRed(expected.pixel(x, y)) < 40 && qGreen(expected.pixel(x, y)) < 40;
+      }
+    EXPECT_GT(box, 100);
+    EXPECT_NEAR(box, boxWritten, boxWritten / 8 + 10);
+    // Within a JPEG coding, and the two reductions' different paths (the
+    // run's from the photo, the preview's from its decode).
+    EXPECT_LT(MeanDifference(picture, expected), 5.0);
+  }
+}
+
 // A framed photo's preview is the framed output at the preview's scale: the
 // strip under the photo (or all around it) as a viewer sees it, the stamp in it.
 TEST(Preview, AFramedPhotoPreviewIsTheRunsFramedOutput) {

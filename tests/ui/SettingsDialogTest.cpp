@@ -337,6 +337,7 @@ TEST_F(SettingsDialogTest, EveryCheckBoxEditsItsSetting) {
       {"CheckBoxLossless", [](const TSettings& s) { return s.Output.Lossless; }},
       {"CheckBoxKeepPreviews", [](const TSettings& s) { return s.Output.KeepPreviews; }},
       {"CheckBoxOutputJPEG", [](const TSettings& s) { return s.Output.OutputFormat.IsJPEG(); }},
+      {"CheckBoxStripGPS", [](const TSettings& s) { return s.Output.StripGPS; }},
   };
   auto dialog = MakeDialog();
   for (const auto& b : boxes) {
@@ -379,6 +380,43 @@ TEST_F(SettingsDialogTest, TheQualityIsOffWhileThePhotosOwnCompressionIsKept) {
   dialog->show();
   EXPECT_TRUE(lossless->isChecked());
   EXPECT_FALSE(quality->isEnabled());
+  dialog->close();
+}
+
+// The export group: each kind of resize with its side or box is saved as
+// chosen and shown again as stored; the box's height is there only to fit
+// inside, no side at all for the photo's own size.
+TEST_F(SettingsDialogTest, TheExportGroupEditsTheResize) {
+  auto dialog = MakeDialog();
+  dialog->show();
+  auto* kind = Control<QComboBox>(dialog.get(), "ComboBoxResize");
+  auto* width = Control<QSpinBox>(dialog.get(), "SpinEditResizeWidth");
+  auto* height = Control<QSpinBox>(dialog.get(), "SpinEditResizeHeight");
+  EXPECT_EQ(kind->currentText(), "Own size");
+  EXPECT_FALSE(width->isEnabled());
+  EXPECT_FALSE(height->isVisible());
+  const struct {
+    int Kind;
+    int Width, Height;
+    const char* Stored;
+  } cases[] = {
+      {1, 2048, 0, "long:2048"}, {2, 1080, 0, "short:1080"}, {3, 1920, 1200, "fit:1920x1200"}, {0, 0, 0, "none"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    kind->setCurrentIndex(c.Kind);
+    EXPECT_EQ(width->isEnabled(), c.Kind != 0);
+    EXPECT_EQ(height->isVisible(), c.Kind == 3);
+    if (c.Width) width->setValue(c.Width);
+    if (c.Height) height->setValue(c.Height);
+    Click(dialog.get(), "ButtonOK");
+    EXPECT_EQ(settings.Output.Resize.Text(), c.Stored);
+    dialog->show();
+  }
+  settings.Output.Resize = TOutputResize("fit:800x600");
+  auto shown = MakeDialog();
+  EXPECT_EQ(Control<QComboBox>(shown.get(), "ComboBoxResize")->currentText(), "Fit inside");
+  EXPECT_EQ(Control<QSpinBox>(shown.get(), "SpinEditResizeWidth")->value(), 800);
+  EXPECT_EQ(Control<QSpinBox>(shown.get(), "SpinEditResizeHeight")->value(), 600);
   dialog->close();
 }
 

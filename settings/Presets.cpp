@@ -72,6 +72,8 @@ const QStringList& LookValueNames() {
                                  "Output/Lossless",
                                  "Output/KeepPreviews",
                                  "Output/OutputFormat",
+                                 "Output/Resize",
+                                 "Output/StripGPS",
                                  "Format/Date",
                                  "Format/DateSeparator",
                                  "Format/Time",

@@ -326,7 +326,8 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, MarkStamped, DefaultCommon),
       STORED_SWITCH("Common", Common, ForceStamp, DefaultCommon),
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
-      STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
+      // New stores stay quiet after a run: the status bar tells where the photos went.
+      ForNewStores(STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon), [] { return QVariant(false); }),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
       STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/RunWording.h"
 #include "ui/SettingsDialog.h"
 
 TProgressWindow::TProgressWindow(QWidget* owner)
@@ -78,7 +79,7 @@ void TProgressWindow::PhotoBegun(int index, int count, const QString& photo) {
   FIndex = index;
   FCount = count;
   const QString name = QFileInfo(photo).fileName();
-  const QString head = tr("%1 of %2: ").arg(index + 1).arg(count);
+  const QString head = tr("%1: ").arg(CounterText(index + 1, count));
   const int room = qMax(120, FPhoto->width()) - FPhoto->fontMetrics().horizontalAdvance(head);
   FPhoto->setText(head + FPhoto->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
   FPhoto->setToolTip(photo);

@@ -42,7 +42,9 @@ class SettingsStoreTest : public ::testing::Test {
 void ExpectDefaults(const TSettings& s, bool newStore = false) {
   TOutput output = DefaultOutput();
   TSFont font = DefaultSFont();
+  TCommon common = DefaultCommon();
   if (newStore) {
+    common.OpenFolder = false;
     output.KeepPreviews = false;
     output.SameQuality = true;
     font.AutoSide = psShort;
@@ -51,7 +53,7 @@ void ExpectDefaults(const TSettings& s, bool newStore = false) {
   EXPECT_EQ(s.SFont, font);
   EXPECT_EQ(s.Output, output);
   EXPECT_EQ(s.Format, DefaultFormat());
-  EXPECT_EQ(s.Common, DefaultCommon());
+  EXPECT_EQ(s.Common, common);
   EXPECT_EQ(s.Log, DefaultLog());
   EXPECT_EQ(s.Logo, DefaultLogo());    // no file: no logo
   EXPECT_EQ(s.Frame, DefaultFrame());  // no frame, in old and new stores alike
@@ -172,6 +174,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsT
   expected.SetDefaults();
   expected.Format.Date = "YYYY$MM$DD";  // patterns come back in their "$" form
   expected.Format.Time = "HH$MM$SS";
+  expected.Common.OpenFolder = false;  // a new store's
   EXPECT_EQ(again.Format, expected.Format);
   EXPECT_EQ(again.Common, expected.Common);
 }
@@ -261,6 +264,30 @@ TEST_F(SettingsStoreTest, OlderStoresKeepTheCamerasPreviewsNewStoresMakeThemAgai
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output.KeepPreviews, c.Keep);
+  }
+}
+
+// Older stores keep opening the destination after a run; new stores do not.
+TEST_F(SettingsStoreTest, OlderStoresOpenTheDestinationNewStoresStayQuiet) {
+  const struct {
+    const char* Store;  // null: no store file yet
+    bool Open;
+  } cases[] = {
+      {nullptr, false},
+      {"[Log]\nAutoSave = 1\n", true},
+      {"[Common]\nOpenFolder = 0\n", false},
+      {"[Common]\nOpenFolder = 1\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Common.OpenFolder, c.Open);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredNumber("Common", "OpenFolder"), c.Open ? 1 : 0);
   }
 }
 

@@ -844,9 +844,7 @@ void TMainWindow::changeEvent(QEvent* event) {
 
 void TMainWindow::ShowExifAdvice() {
   // Advice, not a question: the status bar's until the first choice.
-  ShowNotice(
-      tr("Tags are filled from the EXIF data that cameras and scanners record; text typed freely "
-         "is stamped on any photo."));
+  ShowNotice(tr("Tags come from each photo's EXIF data; plain text needs none."));
 }
 
 void TMainWindow::SetClosing() {
@@ -856,7 +854,7 @@ void TMainWindow::SetClosing() {
 
 void TMainWindow::CloseAfterRun() {
   FCloseWhenOver = false;
-  close();
+  if (close()) Q_EMIT ClosedAfterRun();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

@@ -106,6 +106,9 @@ class TMainWindow : public QMainWindow {
  Q_SIGNALS:
   // A run begun by ButtonProcessClick is over, its summary shown.
   void RunOver();
+  // The window, hidden while the run it stopped finished, has closed: the
+  // program ends (a hidden window's closing does not end it by itself).
+  void ClosedAfterRun();
 
  public:
   // Where a folder picker starts: the existing folder the field names, else

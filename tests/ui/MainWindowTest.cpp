@@ -663,11 +663,14 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
       }
     });
     closer.start(1);
+    int closed = 0;
+    QObject::connect(w.get(), &TMainWindow::ClosedAfterRun, [&closed] { ++closed; });
     TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No});
     OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when the exit is answered
     ProcessAndWait(*w);
     ASSERT_TRUE(asked);
     EXPECT_EQ(answers.Texts, QStringList{"Do you really want to exit while stamping photos?"});
+    EXPECT_EQ(closed, confirm ? 1 : 0);  // the program ends once the run has finished
     // The run's log is saved either way, as after a cancel.
     const QStringList saved = QDir(destination).entryList({"*.txt"}, QDir::Files);
     ASSERT_EQ(saved.size(), 1);

@@ -877,9 +877,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  if (FClosing && FRunning && !FSearching) {
-    // The run stops at its next photo and finishes as a stop does, its log
-    // saved; the window goes once it has.
+  if (FRunning && !FSearching) {
+    // The run stops at its next photo (or is finishing) and finishes as a
+    // stop does, its log saved; the window goes once it has. It cannot go
+    // before: the log is saved through this window's thread.
+    SetClosing();
     FCloseWhenOver = true;
     for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow, this})
       if (w) w->hide();

@@ -864,6 +864,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     // Asked over the progress window, which would hide a box owned by this
     // one; no new photo starts while the question is open.
     FController->QuestionOpen(true);
+    FProgressWindow->HoldClock(true);
     const auto answer =
         ShowMessageAbove(this, QMessageBox::Question, tr("Do you really want to exit while stamping photos?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -872,6 +873,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
       SetClosing();
     }
     FController->QuestionOpen(false);
+    FProgressWindow->HoldClock(false);
     if (answer != QMessageBox::Yes) {
       event->ignore();
       return;

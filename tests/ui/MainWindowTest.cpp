@@ -761,6 +761,12 @@ TEST_F(MainWindowTest, ProgressWindowSaysWhereTheRunIs) {
     EXPECT_EQ(progress.LabelPhoto()->toolTip(), s.Photo);
     EXPECT_EQ(progress.LabelTime()->text(), s.Times);
   }
+  // Ten minutes with a question open are no time spent working.
+  progress.HoldClock(true);
+  now += 600000;
+  progress.HoldClock(false);
+  progress.PhotoBegun(199, 200, "/photos/IMG_0200.jpg");
+  EXPECT_EQ(progress.LabelTime()->text(), "Elapsed 01:00:00, about 00:00:18 left");
   // Shown again for the next run, it starts afresh.
   progress.hide();
   now += 60000;

@@ -858,8 +858,12 @@ void TMainWindow::CloseAfterRun() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-  // Nothing is stamped yet while the photos are searched: the search just ends.
-  if (FSearching) SetClosing();
+  // Nothing is stamped yet while the photos are searched: the search just
+  // ends, and the run skips its finish (the window does not wait for it).
+  if (FSearching) {
+    SetClosing();
+    FController->SetClosing(true);
+  }
   if (FProcessing) {
     // Asked over the progress window, which would hide a box owned by this
     // one; no new photo starts while the question is open.

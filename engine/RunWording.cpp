@@ -162,7 +162,7 @@ QString RefusalText(TRunRefusal refusal, const QString& folder) {
   return QString();
 }
 
-QString CounterText(int stamped, int count) { return QString::asprintf("%.*d / %.*d", 6, stamped, 6, count); }
+QString CounterText(int done, int count) { return Tr("%1 of %2").arg(N(done), N(count)); }
 
 QString UnderWayText(const QString& photo) {
   return Tr("Stamping image \"%1\"...").arg(VisibleText(QFileInfo(photo).fileName()));

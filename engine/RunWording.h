@@ -76,8 +76,9 @@ QString RefusalText(TRunRefusal refusal, const QString& folder = QString());
 
 // --- The summary, for the log, the message box and the status bar ---------
 
-// "000012 / 000345": both numbers zero-padded to at least 6 digits.
-QString CounterText(int stamped, int count);
+// "12 of 345": the one wording of a count of photos, in the status bar, the
+// progress window and the preview alike.
+QString CounterText(int done, int count);
 // What the window's status bar says while the photo's own work is under way.
 QString UnderWayText(const QString& photo);
 // The summary line of a run that stamped some of count photos in elapsedMs.

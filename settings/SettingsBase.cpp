@@ -441,7 +441,8 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, MarkStamped, DefaultCommon),
       STORED_SWITCH("Common", Common, ForceStamp, DefaultCommon),
       STORED_SWITCH("Common", Common, KeepMETA, DefaultCommon),
-      STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
+      // New stores stay quiet after a run: the status bar tells where the photos went.
+      ForNewStores(STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon), [] { return QVariant(false); }),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
       STORED_OLD_EXISTING(SkipExisting, exSkip),
       // After the two switches it replaces: where it is missing, what they chose stands.

@@ -16,6 +16,7 @@ int RunDesktop(int& argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme("corvalen"));
   auto* main = new TMainWindow;
   main->CreateSecondaryWindows();
+  QObject::connect(main, &TMainWindow::ClosedAfterRun, &app, &QApplication::quit, Qt::QueuedConnection);
   // The main window opens in the centre of the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     main->move(screen->availableGeometry().center() - main->rect().center());

@@ -171,7 +171,7 @@ void TLogWindow::ButtonCopyClick() {
   if (FLog.IsEmpty()) return;
   FMemo->selectAll();
   QApplication::clipboard()->setText(FLog.Text());  // CR LF after each line, as Save writes it
-  ShowMessageAbove(this, QMessageBox::Information, tr("Log successfully copied to clipboard!"));
+  Q_EMIT Told(tr("Log copied to the clipboard."));
 }
 
 void TLogWindow::ButtonClearClick() {

@@ -43,6 +43,10 @@ class TLogWindow : public QWidget {
   // keeps its lines as they are.
   static bool IsRule(const QString& line);
 
+ Q_SIGNALS:
+  // Information for the main window's status bar (no box for it).
+  void Told(const QString& text);
+
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;

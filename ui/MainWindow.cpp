@@ -57,10 +57,11 @@
 
 namespace {
 
-// Shown until a folder is chosen; a text that begins with "<" is no folder.
-const char* const kSrcPlaceholder = QT_TRANSLATE_NOOP("TMainWindow", "<select pictures source folder to process...>");
-const char* const kDstPlaceholder =
-    QT_TRANSLATE_NOOP("TMainWindow", "<select processed pictures destination folder...>");
+// A folder field's text names a folder: not empty, no placeholder ("<..."),
+// not the bare delimiter (as a run sees it).
+bool NamesFolder(const QString& text) {
+  return !text.isEmpty() && !text.startsWith(QChar('<')) && text != QString(PathDelimiter());
+}
 
 // A folder text ends with the delimiter, unless it is a placeholder.
 QString WithDelimiter(const QString& text) {
@@ -182,14 +183,17 @@ void TMainWindow::BuildControls() {
 
 QWidget* TMainWindow::BuildFolderBox(QWidget* parent) {
   auto* folders = new QGroupBox(tr(" Folders "), parent);
-  EditSrc = new QLineEdit(tr(kSrcPlaceholder), folders);
+  // Empty until a folder is chosen, showing what goes there; a click puts the caret in it.
+  EditSrc = new QLineEdit(folders);
   Hinted(EditSrc, "EditSrc", tr("Select pictures source folder to process..."));
   ButtonSrc = new QPushButton(tr("Browse"), folders);
   Hinted(ButtonSrc, "ButtonSrc", QString());
-  EditDst = new QLineEdit(tr(kDstPlaceholder), folders);
+  EditDst = new QLineEdit(folders);
   Hinted(EditDst, "EditDst", tr("Select processed pictures destination folder..."));
   ButtonDst = new QPushButton(tr("Browse"), folders);
   Hinted(ButtonDst, "ButtonDst", QString());
+  EditSrc->setPlaceholderText(EditSrc->toolTip());
+  EditDst->setPlaceholderText(EditDst->toolTip());
   auto* fl = new QGridLayout(folders);
   fl->setContentsMargins(8, 6, 8, 8);
   fl->setVerticalSpacing(6);
@@ -358,6 +362,7 @@ void TMainWindow::FillFromSettings() {
   if (!s.SourceFolder.isEmpty() && QFileInfo(s.SourceFolder).isDir()) EditSrc->setText(WithDelimiter(s.SourceFolder));
   if (!s.DestinationFolder.isEmpty() && QFileInfo(s.DestinationFolder).isDir())
     EditDst->setText(WithDelimiter(s.DestinationFolder));
+  FSettledSrc = EditSrc->text();
   SetTagHint(ComboBoxTag->currentIndex());
 }
 
@@ -370,6 +375,7 @@ void TMainWindow::CreateSecondaryWindows() {
   FLogoDialog = new TLogoDialog(*FSettings, this);
   // The preview follows the logo while its window is open.
   connect(FLogoDialog, &TLogoDialog::Changed, this, &TMainWindow::StampChanged);
+  connect(FLogWindow, &TLogWindow::Told, this, &TMainWindow::ShowNotice);
   FPreviewWindow = new TPreviewWindow(this);
   FAboutDialog = new TAboutDialog(this);
   connect(FFontDialog, &TFontDialog::ShownFontChanged, this, &TMainWindow::FontChoicesChanged);
@@ -386,6 +392,8 @@ void TMainWindow::SetStampText(const QString& text) {
   QString t = text;
   t.replace("\r\n", "\n");
   Memo->setPlainText(t);
+  // Until the user places it, a tag from the menu goes in at the end.
+  Memo->moveCursor(QTextCursor::End);
 }
 
 void TMainWindow::SetTagHint(int index) {
@@ -416,10 +424,28 @@ void TMainWindow::ButtonSrcClick() {
 void TMainWindow::SetSourceFolder(const QString& folder) {
   FSourcePhotos.clear();
   FLastPicked = WithoutDelimiter(folder);
+  const bool free = DestinationFree();
   EditSrc->setText(folder);
-  EditDst->setText(folder + FSettings->Output.RootDir);
+  if (free) ProposeDestination(folder);
+  SourceChanged();
+}
+
+bool TMainWindow::DestinationFree() const {
+  const QString dst = EditDst->text();
+  if (!NamesFolder(dst)) return true;
+  return dst == FProposedDst || (NamesFolder(FSettledSrc) && dst == FSettledSrc + FSettings->Output.RootDir);
+}
+
+void TMainWindow::ProposeDestination(const QString& source) {
+  FProposedDst = source + FSettings->Output.RootDir;
+  EditDst->setText(FProposedDst);
+}
+
+void TMainWindow::SourceChanged() {
+  FSettledSrc = EditSrc->text();
   StatusPanel1->clear();
   ClearRunSummary();
+  if (FPreviewWindow && FPreviewWindow->isVisible()) ButtonPreviewClick();
 }
 
 QString TMainWindow::DroppedFolder(const QMimeData* mimeData) const {
@@ -491,23 +517,28 @@ void TMainWindow::ButtonDstClick() {
   ClearRunSummary();
 }
 
+// Told in the log and beside the summary, without a box.
 void TMainWindow::OpenDestination(const QString& folder) {
-  if (!OpenFolder || OpenFolder(folder) || FOpenFailureTold) return;
-  FOpenFailureTold = true;
-  ShowMessageAbove(this, QMessageBox::Warning,
-                   tr("The destination folder %1 could not be opened: no file manager was found.\n\n"
-                      "Turn off \"Automatically open destination folder after finishing\" in the "
-                      "settings to stop trying.")
-                       .arg(QDir::toNativeSeparators(folder)));
+  if (!OpenFolder || OpenFolder(folder)) return;
+  FLog->AddLine(tr("The destination folder %1 could not be opened: no file manager was found.")
+                    .arg(QDir::toNativeSeparators(folder)),
+                true, true);
+  FRunNote =
+      tr("No file manager opened the destination folder (see \"Automatically open destination folder after "
+         "finishing\" in the settings).");
 }
 
 // After a run the status bar says how it ended, as the summary does, until
 // the next run or folder choice.
 void TMainWindow::ShowRunSummary(const QString& summary) {
+  ShowNotice(FRunNote.isEmpty() ? summary : tr("%1 %2").arg(summary, FRunNote));
+}
+
+void TMainWindow::ShowNotice(const QString& text) {
   // Cut at the end when the bar is too short for it; the hint holds it whole.
   const int room = width() - 12;  // the bar spans the window, shown or not
-  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(summary, Qt::ElideRight, room));
-  statusBar()->setToolTip(summary);
+  statusBar()->showMessage(statusBar()->fontMetrics().elidedText(text, Qt::ElideRight, room));
+  statusBar()->setToolTip(text);
 }
 
 void TMainWindow::ClearRunSummary() {
@@ -515,13 +546,19 @@ void TMainWindow::ClearRunSummary() {
   statusBar()->setToolTip(QString());
 }
 
+// A typed source proposes its destination as a picked one does; a
+// selection's text names no folder.
 void TMainWindow::EditSrcExit() {
-  if (FSourcePhotos.isEmpty()) EditSrc->setText(WithDelimiter(EditSrc->text()));
+  if (!FSourcePhotos.isEmpty()) return;
+  if (!EditSrc->text().isEmpty()) EditSrc->setText(WithDelimiter(EditSrc->text()));
+  if (EditSrc->text() == FSettledSrc) return;
+  if (NamesFolder(EditSrc->text()) && DestinationFree()) ProposeDestination(EditSrc->text());
+  SourceChanged();
 }
 
 void TMainWindow::EditDstExit() {
-  if (EditDst->text().isEmpty()) EditDst->setText(EditSrc->text() + FSettings->Output.RootDir);
-  EditDst->setText(WithDelimiter(EditDst->text()));
+  if (EditDst->text().isEmpty() && NamesFolder(EditSrc->text())) ProposeDestination(EditSrc->text());
+  if (!EditDst->text().isEmpty()) EditDst->setText(WithDelimiter(EditDst->text()));
 }
 
 bool TMainWindow::EditOffsetExit(QLineEdit* edit) {
@@ -639,6 +676,7 @@ void TMainWindow::ButtonProcessClick() {
   FController->SetClosing(FClosing);
 
   ClearRunSummary();
+  FRunNote.clear();
   FRunStarted = false;
   FSearchShown = false;
   FRunning = true;
@@ -733,8 +771,12 @@ void TMainWindow::RunEnded() {
 }
 
 void TMainWindow::RunMessage(int kind, const QString& text) {
-  // Once the run has started, its one message is the summary.
-  if (FRunStarted && kind == bmInformation) ShowRunSummary(text);
+  // Once the run has started, its one message is the summary: the status
+  // bar's and the log's, no box.
+  if (FRunStarted && kind == bmInformation) {
+    ShowRunSummary(text);
+    return;
+  }
   ShowMessageAbove(this, kind == bmWarning ? QMessageBox::Warning : QMessageBox::Information, text);
 }
 
@@ -748,6 +790,7 @@ void TMainWindow::RunFinished(const TBatchResult& result, const QString& error) 
     // A search that was stopped started nothing: there is nothing to sum up.
     ShowRunSummary(RunSummary(result));
   }
+  if (FCloseWhenOver) CloseAfterRun();
   Q_EMIT RunOver();
 }
 
@@ -799,13 +842,6 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       break;
-    case QEvent::MouseButtonPress:
-      // A click into a placeholder opens the picker straight away.
-      if (isFolder && edit->isEnabled() && edit->text().contains('<')) {
-        edit == EditSrc ? ButtonSrcClick() : ButtonDstClick();
-        return true;
-      }
-      break;
     case QEvent::FocusOut: {
       // Leaving the field for another control; switching windows is no exit.
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -834,36 +870,32 @@ void TMainWindow::changeEvent(QEvent* event) {
 }
 
 void TMainWindow::ShowExifAdvice() {
-  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
-                  tr("Corvalen works best with photos (jpg)\r\n"
-                     "which contain valid EXIF metadata that nowadays\r\n"
-                     "most modern digital cameras and scanners record!\r\n"
-                     "However it can stamp freely typed custom text."),
-                  QMessageBox::Ok, this);
-  box.setObjectName("ExifAdvice");
-  auto* check = new QCheckBox(tr("Do not show again"), &box);
-  box.setCheckBox(check);
-  // Each click flips the switch, as the box's state says.
-  connect(check, &QCheckBox::clicked, this, [this] {
-    TCommon c = FSettings->Common;
-    c.EXIFWarning = !c.EXIFWarning;
-    FSettings->Common = c;
-  });
-  box.exec();
+  // Advice, not a question: the status bar's until the first choice.
+  ShowNotice(tr("Tags come from each photo's EXIF data; plain text needs none."));
 }
 
 void TMainWindow::SetClosing() {
   FClosing = true;
-  FController->SetClosing(true);
+  FController->SetLeaving(true);
+}
+
+void TMainWindow::CloseAfterRun() {
+  FCloseWhenOver = false;
+  if (close()) Q_EMIT ClosedAfterRun();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-  // Nothing is stamped yet while the photos are searched: the search just ends.
-  if (FSearching) SetClosing();
+  // Nothing is stamped yet while the photos are searched: the search just
+  // ends, and the run skips its finish (the window does not wait for it).
+  if (FSearching) {
+    SetClosing();
+    FController->SetClosing(true);
+  }
   if (FProcessing) {
     // Asked over the progress window, which would hide a box owned by this
     // one; no new photo starts while the question is open.
     FController->QuestionOpen(true);
+    FProgressWindow->HoldClock(true);
     const auto answer =
         ShowMessageAbove(this, QMessageBox::Question, tr("Do you really want to exit while stamping photos?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -872,10 +904,22 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
       SetClosing();
     }
     FController->QuestionOpen(false);
+    FProgressWindow->HoldClock(false);
     if (answer != QMessageBox::Yes) {
       event->ignore();
       return;
     }
+  }
+  if (FRunning && !FSearching) {
+    // The run stops at its next photo (or is finishing) and finishes as a
+    // stop does, its log saved; the window goes once it has. It cannot go
+    // before: the log is saved through this window's thread.
+    SetClosing();
+    FCloseWhenOver = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow, this})
+      if (w) w->hide();
+    event->ignore();
+    return;
   }
   // The secondary windows go with the main window.
   for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow})

@@ -99,7 +99,7 @@ class TMainWindow : public QMainWindow {
   // manager or power the machine off.
   std::function<QString(const QString& title, const QString& start, bool newFolder)> PickFolder;
   // Answers false when the folder could not be shown (no file manager); the
-  // user is told so once per session.
+  // log and the status bar say so.
   std::function<bool(const QString& folder)> OpenFolder;
   std::function<void()> PowerOff;
   // Called on a worker's thread as the work on each photo begins (tests hold
@@ -120,6 +120,9 @@ class TMainWindow : public QMainWindow {
  Q_SIGNALS:
   // A run begun by ButtonProcessClick is over, its summary shown.
   void RunOver();
+  // The window, hidden while the run it stopped finished, has closed: the
+  // program ends (a hidden window's closing does not end it by itself).
+  void ClosedAfterRun();
 
  public:
   // Where a folder picker starts: the existing folder the field names, else
@@ -146,7 +149,7 @@ class TMainWindow : public QMainWindow {
   void SetControlsState(bool enabled);
 
   // A source folder chosen (picked or dropped): the destination proposed
-  // below it, as the Browse button does.
+  // below it while the user has chosen none (DestinationFree), as typing does.
   void SetSourceFolder(const QString& folder);
   // The source folder that dropped data names: a folder, else the folder
   // of the first photo; empty when it names neither (or a run is going on).
@@ -209,6 +212,17 @@ class TMainWindow : public QMainWindow {
   void RunFinished(const TBatchResult& result, const QString& error);
   void SetClosing();
   void ClearRunSummary();
+  // The destination is still open to a proposal: no folder in it, or the one
+  // proposed for the source (in this session or the last).
+  bool DestinationFree() const;
+  // The source's output folder into a free destination.
+  void ProposeDestination(const QString& source);
+  // The source changed (picked, dropped or typed): an open preview follows it.
+  void SourceChanged();
+  // Information without a box: the status bar says it until the next choice.
+  void ShowNotice(const QString& text);
+  // The window closes once the run it stopped has finished (and saved its log).
+  void CloseAfterRun();
   // Takes a drag or drop of a folder or photos; false for anything else.
   bool HandleDrag(QEvent* event);
   // The photo selection's pieces (MainWindowPhotos.cpp).
@@ -233,6 +247,9 @@ class TMainWindow : public QMainWindow {
   bool FRunning = false;        // a run is under way on the controller's thread
   bool FActivated = false;
   bool FCheckingOffset = false;
-  bool FOpenFailureTold = false;
-  QString FLastPicked;  // the last folder a picker gave
+  QString FLastPicked;          // the last folder a picker gave
+  QString FProposedDst;         // the destination last proposed for a source
+  QString FSettledSrc;          // the source as last picked, dropped or left
+  QString FRunNote;             // what the status bar adds to the run's summary
+  bool FCloseWhenOver = false;  // an exit confirmed during a run waits for its finish
 };

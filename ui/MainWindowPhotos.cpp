@@ -58,12 +58,9 @@ void TMainWindow::SetSourcePhotos(const QStringList& photos) {
   FSourcePhotos = photos;
   EditSrc->setText(photos.size() == 1 ? tr("1 photo selected") : tr("%1 photos selected").arg(photos.size()));
   EditSrc->setToolTip(photos.join(QLatin1Char('\n')));
-  // A destination the user chose stays; an empty one is proposed beside the photos.
-  const QString destination = EditDst->text();
-  if (destination.isEmpty() || destination.startsWith(QLatin1Char('<')))
-    EditDst->setText(ExtractFolder(photos.first()) + FSettings->Output.RootDir);
-  StatusPanel1->clear();
-  ClearRunSummary();
+  // A destination the user chose stays; a free one is proposed beside the photos.
+  if (DestinationFree()) ProposeDestination(ExtractFolder(photos.first()));
+  SourceChanged();
 }
 
 QStringList TMainWindow::DroppedPhotos(const QMimeData* mimeData) const {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -118,13 +119,23 @@ TPreviewWindow::TPreviewWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::To
   FButtonNext = new QPushButton(tr(">"), FPhotoPage);
   FButtonNext->setObjectName("ButtonNext");
   FButtonNext->setToolTip(tr("Next photo"));
-  for (QPushButton* b : {FButtonPrevious, FButtonNext}) b->setFixedWidth(40);
+  // The keys step through the photos: the window keeps the focus, not a button.
+  for (QPushButton* b : {FButtonPrevious, FButtonNext}) {
+    b->setFixedWidth(40);
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+  setFocusPolicy(Qt::StrongFocus);
   FLabelPhoto = new QLabel(FPhotoPage);
   FLabelPhoto->setObjectName("LabelPhoto");
   FLabelPhoto->setAlignment(Qt::AlignCenter);
+  FLabelPhoto->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long name never widens the row
   FLabelNote = new QLabel(FPhotoPage);
   FLabelNote->setObjectName("LabelNote");
   FLabelNote->setWordWrap(true);
+  FLabelNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Two lines are kept for the note, there or not, so that nothing moves when one appears.
+  FLabelNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  FLabelNote->setFixedHeight(2 * FLabelNote->fontMetrics().lineSpacing() + 2);
   auto* steps = new QHBoxLayout;
   steps->addWidget(FButtonPrevious);
   steps->addWidget(FLabelPhoto, 1);
@@ -132,8 +143,8 @@ TPreviewWindow::TPreviewWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::To
   auto* page = new QVBoxLayout(FPhotoPage);
   page->setContentsMargins(5, 5, 5, 5);
   page->addWidget(photoGroup, 1);
-  page->addLayout(steps);
   page->addWidget(FLabelNote);
+  page->addLayout(steps);
   FPhotoPage->hide();
   FPhotoChrome = FPhotoPage->sizeHint() - FPhotoView->sizeHint();
   connect(FButtonPrevious, &QPushButton::clicked, this, &TPreviewWindow::PreviousPhoto);
@@ -169,7 +180,6 @@ bool TPreviewWindow::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   for (const TFoundPhoto& found : FindRunPhotos(request.SourceFolder, search)) photos << found.Path;
   if (photos.isEmpty()) return false;
   const QString shown = FIndex >= 0 && FIndex < FPhotos.size() ? FPhotos[FIndex] : QString();
-  const bool otherFolder = request.SourceFolder != FRequest.SourceFolder;
   FRequest = request;
   FPhotos = photos;
   FIndex = std::max(0, int(photos.indexOf(shown)));
@@ -178,11 +188,9 @@ bool TPreviewWindow::ShowPhotoPreview(const TPhotoPreviewRequest& request) {
   if (FPhoto.Path != FPhotos[FIndex] || !FPhoto.Image) LoadPhoto();
   FUpdateTimer->stop();
   Redraw();
-  if (!wasPhoto || otherFolder) {
-    // Sized to the photo's proportions at first; the user may resize it then.
-    // The picture's room and the frame, buttons and labels around it.
-    resize(FPhotoView->sizeHint() + FPhotoChrome);
-  }
+  // Sized to the photo's proportions the first time (the picture's room and
+  // the frame, buttons and labels around it); after that as the user left it.
+  if (!wasPhoto) resize(FPhotoSize.isValid() ? FPhotoSize : FPhotoView->sizeHint() + FPhotoChrome);
   ShowPlaced();
   return true;
 }
@@ -199,18 +207,37 @@ void TPreviewWindow::FlushUpdate() {
   Redraw();
 }
 
-void TPreviewWindow::NextPhoto() {
-  if (!FPhotoMode || FIndex + 1 >= FPhotos.size()) return;
-  ++FIndex;
+void TPreviewWindow::NextPhoto() { ShowPhotoAt(FIndex + 1); }
+
+void TPreviewWindow::PreviousPhoto() { ShowPhotoAt(FIndex - 1); }
+
+void TPreviewWindow::ShowPhotoAt(int index) {
+  if (!FPhotoMode || index < 0 || index >= FPhotos.size() || index == FIndex) return;
+  FIndex = index;
   LoadPhoto();
   Redraw();
 }
 
-void TPreviewWindow::PreviousPhoto() {
-  if (!FPhotoMode || FIndex <= 0) return;
-  --FIndex;
-  LoadPhoto();
-  Redraw();
+void TPreviewWindow::keyPressEvent(QKeyEvent* event) {
+  if (!FPhotoMode) return QWidget::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+      PreviousPhoto();
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+      NextPhoto();
+      break;
+    case Qt::Key_Home:
+      ShowPhotoAt(0);
+      break;
+    case Qt::Key_End:
+      ShowPhotoAt(int(FPhotos.size()) - 1);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void TPreviewWindow::LoadPhoto() {
@@ -240,8 +267,9 @@ void TPreviewWindow::Redraw() {
     }
   }
   FPhotoView->SetImage(FResult.Picture);
-  FLabelPhoto->setText(
-      tr("%1  (%2 of %3)").arg(QFileInfo(FPhotos[FIndex]).fileName()).arg(FIndex + 1).arg(FPhotos.size()));
+  const QString name = QFileInfo(FPhotos[FIndex]).fileName();
+  FLabelPhoto->setText(tr("%1  (%2)").arg(name, CounterText(FIndex + 1, int(FPhotos.size()))));
+  FLabelPhoto->setToolTip(name);
   QString note, logoError;
   LoadLogo(settings.Logo, &logoError);
   if (!FPhoto.Image)
@@ -257,7 +285,7 @@ void TPreviewWindow::Redraw() {
   else if (FResult.Outcome == poDoesNotFit)
     note = tr("Not stamped: the stamp does not fit inside the photo.");
   FLabelNote->setText(note);
-  FLabelNote->setVisible(!note.isEmpty());
+  FLabelNote->setToolTip(note);
   FButtonPrevious->setEnabled(FIndex > 0);
   FButtonNext->setEnabled(FIndex + 1 < FPhotos.size());
 }
@@ -265,6 +293,7 @@ void TPreviewWindow::Redraw() {
 void TPreviewWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!FPhotoMode) return;
+  FPhotoSize = size();
   FPhotoPage->setGeometry(rect());
   // Grown past what the decode covers: decoded again, finer.
   if (FPhoto.Image && FPhoto.Scale > 1) {

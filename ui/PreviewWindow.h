@@ -64,6 +64,8 @@ class TPreviewWindow : public QWidget {
   void FlushUpdate();
   void NextPhoto();
   void PreviousPhoto();
+  // The photo at that place in the folder's list; nothing past its ends.
+  void ShowPhotoAt(int index);
 
   bool ShowsPhoto() const { return FPhotoMode; }
   const QStringList& Photos() const { return FPhotos; }
@@ -81,6 +83,8 @@ class TPreviewWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Left and Right, PageUp and PageDown step through the photos, Home and End go to the first and the last.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   class TPhotoView;
@@ -106,6 +110,7 @@ class TPreviewWindow : public QWidget {
   QLabel* FLabelNote;
   QTimer* FUpdateTimer;
   QSize FPhotoChrome;  // the page around the picture, measured before any photo
+  QSize FPhotoSize;    // the window's size as the photo preview last had it
   bool FPhotoMode = false;
   TPhotoPreviewRequest FRequest;
   QStringList FPhotos;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/RunWording.h"
 #include "ui/SettingsDialog.h"
 
 TProgressWindow::TProgressWindow(QWidget* owner)
@@ -59,7 +60,7 @@ TProgressWindow::TProgressWindow(QWidget* owner)
   outer->addWidget(frame);
   resize(QSize(410, 60).expandedTo(sizeHint()));
 
-  // The clock goes on while the run waits, for instance on a question.
+  // A tick a second, a question's time held out of the count (HoldClock).
   FClock = new QTimer(this);
   FClock->setInterval(1000);
   connect(FClock, &QTimer::timeout, this, &TProgressWindow::ShowTimes);
@@ -78,15 +79,28 @@ void TProgressWindow::PhotoBegun(int index, int count, const QString& photo) {
   FIndex = index;
   FCount = count;
   const QString name = QFileInfo(photo).fileName();
-  const QString head = tr("%1 of %2: ").arg(index + 1).arg(count);
+  const QString head = tr("%1: ").arg(CounterText(index + 1, count));
   const int room = qMax(120, FPhoto->width()) - FPhoto->fontMetrics().horizontalAdvance(head);
   FPhoto->setText(head + FPhoto->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
   FPhoto->setToolTip(photo);
   ShowTimes();
 }
 
+void TProgressWindow::HoldClock(bool held) {
+  if (held && FHolds++ == 0) FHeldSince = Tick();
+  if (!held && FHolds > 0 && --FHolds == 0) {
+    FHeldMs += Tick() - FHeldSince;
+    FHeldSince = -1;
+  }
+}
+
+qint64 TProgressWindow::Elapsed() const {
+  const qint64 now = Tick();
+  return now - FStartTick - FHeldMs - (FHeldSince >= 0 ? now - FHeldSince : 0);
+}
+
 void TProgressWindow::ShowTimes() {
-  const qint64 elapsed = Tick() - FStartTick;
+  const qint64 elapsed = Elapsed();
   QString text = tr("Elapsed %1").arg(DurationText(elapsed));
   // The photos finished so far give the pace of the rest.
   if (FIndex > 0 && FCount > FIndex)
@@ -100,6 +114,8 @@ void TProgressWindow::showEvent(QShowEvent* e) {
     FIndex = -1;
     FCount = 0;
     FStartTick = Tick();
+    FHeldMs = 0;
+    FHeldSince = FHolds > 0 ? FStartTick : -1;
     FPhoto->setText(QString());
     FPhoto->setToolTip(QString());
     ShowTimes();
@@ -148,6 +164,7 @@ void TProgressWindow::closeEvent(QCloseEvent* e) {
 
 void TProgressWindow::ButtonCancelClick() {
   FAsking = true;
+  HoldClock(true);
   Q_EMIT QuestionOpen(true);
   const auto answer =
       ShowMessageAbove(this, QMessageBox::Question, tr("Do you really want to cancel stamping process?"),
@@ -157,5 +174,6 @@ void TProgressWindow::ButtonCancelClick() {
     Q_EMIT StopConfirmed();
   }
   FAsking = false;
+  HoldClock(false);
   Q_EMIT QuestionOpen(false);
 }

@@ -30,6 +30,10 @@ class TProgressWindow : public QWidget {
   // The run has begun the photo at index (0-based) of count.
   void PhotoBegun(int index, int count, const QString& photo);
 
+  // A question about the run opened (true) or closed (false): the time it is
+  // open is no time spent working, as in the run's summary.
+  void HoldClock(bool held);
+
   // "hh:mm:ss" of a duration, hours beyond 99 included.
   static QString DurationText(qint64 ms);
 
@@ -51,6 +55,7 @@ class TProgressWindow : public QWidget {
   void ButtonCancelClick();
   void ShowTimes();
   void PlaceBesideOwner();
+  qint64 Elapsed() const;
 
   std::atomic<bool> FStop{false};
   std::atomic<bool> FAsking{false};
@@ -60,6 +65,9 @@ class TProgressWindow : public QWidget {
   QLabel* FTime;
   QTimer* FClock;
   qint64 FStartTick = 0;
+  qint64 FHeldMs = 0;      // questions open since the start
+  qint64 FHeldSince = -1;  // the tick the open question began, -1 when none is open
+  int FHolds = 0;
   int FIndex = -1;  // the photo under way, -1 before the first
   int FCount = 0;
 };

@@ -34,7 +34,10 @@ class TRunController::TForward : public IRunObserver {
   TRunController& C;
 };
 
-TRunController::TRunController(TLogBase& log) : FLog(log), FForward(std::make_unique<TForward>(*this)) {}
+TRunController::TRunController(TLogBase& log) : FLog(log), FForward(std::make_unique<TForward>(*this)) {
+  FClock.start();
+  Clock = [this] { return FClock.elapsed(); };
+}
 
 TRunController::~TRunController() = default;
 
@@ -48,6 +51,21 @@ void TRunController::SetSearchShown(bool shown) {
   FSearchShown = shown;
 }
 
+void TRunController::QuestionOpen(bool open) {
+  std::lock_guard<std::mutex> lock(FClockLock);
+  if (open && FQuestions++ == 0) FHeldSince = Clock();
+  if (!open && --FQuestions == 0 && FHeldSince >= 0) {
+    FHeldMs += Clock() - FHeldSince;
+    FHeldSince = -1;
+  }
+}
+
+qint64 TRunController::WorkingTime() {
+  std::lock_guard<std::mutex> lock(FClockLock);
+  const qint64 now = Clock();
+  return now - FHeldMs - (FHeldSince >= 0 ? now - FHeldSince : 0);
+}
+
 // A search that takes a while shows the progress window, busy, so that it can
 // be cancelled; a quick one shows nothing.
 bool TRunController::SearchStop() {
@@ -55,20 +73,27 @@ bool TRunController::SearchStop() {
     FSearchLongTold = true;
     Q_EMIT SearchLong();
   }
-  return (FSearchShown && FStop) || FClosing;
+  return (FSearchShown && FStop) || FClosing || FLeaving;
 }
 
 TBatchCallbacks TRunController::Callbacks() {
   TBatchCallbacks cb;
   cb.Observer = FForward.get();
-  cb.ProgressStop = [this] { return (FProgressShown && FStop) || FClosing; };
+  cb.ProgressStop = [this] { return (FProgressShown && FStop) || FClosing || FLeaving; };
   cb.HoldNewPhotos = [this] { return FQuestions > 0; };
   cb.Closing = [this] { return bool(FClosing); };
   cb.SearchStop = [this] { return SearchStop(); };
   cb.WorkBegins = WorkBegins;
-  cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) { Q_EMIT Message(kind, text); };
-  cb.OpenFolder = [this](const QString& folder) { Q_EMIT OpenFolder(folder); };
-  cb.PowerOff = [this] { Q_EMIT PowerOff(); };
+  cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) {
+    if (!FLeaving) Q_EMIT Message(kind, text);
+  };
+  cb.OpenFolder = [this](const QString& folder) {
+    if (!FLeaving) Q_EMIT OpenFolder(folder);
+  };
+  cb.PowerOff = [this] {
+    if (!FLeaving) Q_EMIT PowerOff();
+  };
+  cb.Tick = [this] { return WorkingTime(); };
   return cb;
 }
 
@@ -77,6 +102,11 @@ void TRunController::Run(const TBatchJob& job) {
   FProgressShown = false;
   FSearchShown = false;
   FSearchLongTold = false;
+  {
+    std::lock_guard<std::mutex> lock(FClockLock);
+    FHeldMs = 0;
+    FHeldSince = FQuestions > 0 ? Clock() : -1;
+  }
   TBatchResult result;
   QString error;
   try {

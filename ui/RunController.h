@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "engine/BatchRun.h"
 #include "engine/RunEvents.h"
@@ -38,12 +39,20 @@ class TRunController : public QObject {
   void SetProgressShown(bool shown);
   void SetSearchShown(bool shown);
   // A question about the run opened (true) or closed (false): no new photo
-  // starts while one is open.
-  void QuestionOpen(bool open) { FQuestions += open ? 1 : -1; }
-  // The window is closing: the run stops and skips its finish.
+  // starts while one is open, and the run's time leaves it out.
+  void QuestionOpen(bool open);
+  // The window is going away: the run stops and skips its finish.
   void SetClosing(bool closing) { FClosing = closing; }
   // The answer to ExistingQuestion, given before its slot returns.
   void AnswerExisting(TExistingAnswer answer) { FExistingAnswer = answer; }
+  // The user is leaving: the run stops and finishes as a stop does (its
+  // summary, its saved log), but opens, shows and powers off nothing.
+  void SetLeaving(bool leaving) { FLeaving = leaving; }
+
+  // A monotonic millisecond clock; replaceable so that tests control time.
+  std::function<qint64()> Clock;
+  // The run's time so far: the clock's, less the time questions were open.
+  qint64 WorkingTime();
 
   // Runs the batch on this object's thread; Finished follows.
   Q_INVOKABLE void Run(const TBatchJob& job);
@@ -83,6 +92,11 @@ class TRunController : public QObject {
   std::atomic<int> FQuestions{0};
   std::atomic<bool> FClosing{false};
   std::atomic<TExistingAnswer> FExistingAnswer{eaNumber};
+  std::atomic<bool> FLeaving{false};
+  std::mutex FClockLock;   // guards the two below, set from the window's thread
+  qint64 FHeldMs = 0;      // questions open during the run
+  qint64 FHeldSince = -1;  // the clock when the open questions began, -1 when none is open
   QElapsedTimer FSearching;
+  QElapsedTimer FClock;  // started once, read from both threads
   bool FSearchLongTold = false;
 };

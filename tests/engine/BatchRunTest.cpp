@@ -114,7 +114,7 @@ TEST_F(BatchRun, ChecksRefuseInOrderWithTheirMessages) {
   QDir().mkpath(Src());
   RunBatch(Job, Settings, Log, window.Callbacks());
   EXPECT_EQ(window.Events,
-            (QStringList{"status0 ", "status1 000000 / 000000", "max 0", "pos 0", "information No photos found!"}));
+            (QStringList{"status0 ", "status1 0 of 0", "max 0", "pos 0", "information No photos found!"}));
 }
 
 TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
@@ -175,8 +175,8 @@ TEST_F(BatchRun, EveryStepLogsInOrderAndSkipsAreCopied) {
   EXPECT_EQ(DescriptionOf(Stamped("a.jpg")), "(stamped)");
 
   // The counter and the bar move only after a stamped or missing-data photo.
-  EXPECT_EQ(Window.EventsStartingWith("status1"), (QStringList{"status1 000000 / 000007", "status1 000001 / 000007",
-                                                               "status1 000001 / 000007", "status1 000002 / 000007"}));
+  EXPECT_EQ(Window.EventsStartingWith("status1"),
+            (QStringList{"status1 0 of 7", "status1 1 of 7", "status1 1 of 7", "status1 2 of 7"}));
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0", "pos 1", "pos 2", "pos 3"}));
   EXPECT_EQ(Window.EventsStartingWith("max"), (QStringList{"max 7"}));
   // Set-up, run and finish in their order.
@@ -281,7 +281,7 @@ TEST_F(BatchRun, AlreadyStampedIsSkippedUnlessForcedAndLeavesTheCounter) {
   Log.Calls.clear();
   r = Run();
   EXPECT_EQ(r.StampedCount, 0);
-  EXPECT_EQ(Window.EventsStartingWith("status1"), QStringList{"status1 000000 / 000002"});
+  EXPECT_EQ(Window.EventsStartingWith("status1"), QStringList{"status1 0 of 2"});
   EXPECT_EQ(Window.EventsStartingWith("pos"), (QStringList{"pos 0", "pos 0"}));
   EXPECT_EQ(Log.Calls.back().Text, "No photos stamped! 2 skipped, 0 failed.");
 
@@ -417,8 +417,8 @@ TEST_F(BatchRun, SummaryWording) {
   others.PhotoCount = others.VisitedCount = others.StampedCount = 2;
   others.OtherCount = 12;
   EXPECT_EQ(RunSummary(others), "2 of 2 photos stamped successfully in 00:00:00! 12 other files left alone.");
-  EXPECT_EQ(CounterText(12, 345), "000012 / 000345");
-  EXPECT_EQ(CounterText(1234567, 7654321), "1234567 / 7654321");
+  EXPECT_EQ(CounterText(12, 345), "12 of 345");
+  EXPECT_EQ(CounterText(1234567, 7654321), "1234567 of 7654321");
 
   // Through a run: the run's separator setting and a run of more than a day.
   PutSample("a.jpg", "cameras/Canon_40D.jpg");

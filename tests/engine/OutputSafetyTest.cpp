@@ -149,7 +149,7 @@ TEST_F(OutputSafety, SkipExistingContinuesAStoppedRun) {
   EXPECT_TRUE(texts.contains("src/a.jpg already stamped in the destination"));
   EXPECT_TRUE(Log.Calls[3].Force && Log.Calls[3].Stamp);
   // Kept photos count as done for the counter and the summary.
-  EXPECT_EQ(again.EventsStartingWith("status1").last(), "status1 000005 / 000005");
+  EXPECT_EQ(again.EventsStartingWith("status1").last(), "status1 5 of 5");
   EXPECT_EQ(Log.Calls.back().Text,
             "5 of 5 photos stamped successfully (3 of them already in the destination, 0 skipped, 0 failed) in "
             "00:00:00!");

@@ -46,6 +46,7 @@ void ExpectDefaults(const TSettings& s, bool newStore = false) {
   if (newStore) {
     common.Existing = exAsk;
     common.MarkIn = mlXMP;
+    common.OpenFolder = false;
     output.KeepPreviews = false;
     output.SameQuality = true;
     font.AutoSide = psShort;
@@ -179,6 +180,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesDefaultsAndSaveWritesEveryValueWithItsT
   expected.SetDefaults();
   expected.Format.Date = "YYYY$MM$DD";  // patterns come back in their "$" form
   expected.Format.Time = "HH$MM$SS";
+  expected.Common.OpenFolder = false;  // a new store's
   EXPECT_EQ(again.Format, expected.Format);
   expected.Common.Existing = exAsk;  // a new store's newer choices, written by its first save
   expected.Common.MarkIn = mlXMP;
@@ -309,6 +311,30 @@ TEST_F(SettingsStoreTest, OlderStoresKeepTheCamerasPreviewsNewStoresMakeThemAgai
     back.SetStoreFile(file);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Output.KeepPreviews, c.Keep);
+  }
+}
+
+// Older stores keep opening the destination after a run; new stores do not.
+TEST_F(SettingsStoreTest, OlderStoresOpenTheDestinationNewStoresStayQuiet) {
+  const struct {
+    const char* Store;  // null: no store file yet
+    bool Open;
+  } cases[] = {
+      {nullptr, false},
+      {"[Log]\nAutoSave = 1\n", true},
+      {"[Common]\nOpenFolder = 0\n", false},
+      {"[Common]\nOpenFolder = 1\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Store ? c.Store : "no store");
+    QFile::remove(file);
+    if (c.Store) WriteStore(c.Store);
+    TSettings s;
+    s.SetStoreFile(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.Common.OpenFolder, c.Open);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(StoredNumber("Common", "OpenFolder"), c.Open ? 1 : 0);
   }
 }
 

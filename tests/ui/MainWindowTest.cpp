@@ -168,6 +168,41 @@ TEST_F(MainWindowTest, TagGoesAfterTheSelectionAndTheCaretFollowsIt) {
   EXPECT_EQ(w->Memo->textCursor().position(), 11);
 }
 
+// Until the user places the caret, a tag goes in at the end of the text, as
+// it was loaded or set; then at the caret.
+TEST_F(MainWindowTest, ATagGoesInAtTheEndUntilTheCaretIsPlaced) {
+  const int model = 17;
+  ASSERT_EQ(StampTagMenu().at(model).Inserts, "%model%");
+  auto w = MakeWindow();
+  w->show();
+  w->ComboBoxTagChange(model);
+  EXPECT_EQ(w->Memo->toPlainText(), "%date% %time%%model%");
+  w->SetStampText("%model%");
+  w->ComboBoxTagChange(0);
+  EXPECT_EQ(w->Memo->toPlainText(), "%model%%date% %time%");
+  // A click before the text puts the next tag there.
+  QTest::mouseClick(w->Memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 5));
+  ASSERT_EQ(w->Memo->textCursor().position(), 0);
+  w->ComboBoxTagChange(model);
+  EXPECT_EQ(w->Memo->toPlainText(), "%model%%model%%date% %time%");
+}
+
+// Information at start-up is the status bar's: no box to dismiss.
+TEST_F(MainWindowTest, TheExifAdviceIsAStatusLine) {
+  auto w = MakeWindow();
+  TCommon c = w->Settings().Common;
+  c.EXIFWarning = true;
+  w->Settings().Common = c;
+  TBoxAnswerer answers({});
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(!w->statusBar()->currentMessage().isEmpty(), 30000);
+  EXPECT_TRUE(w->statusBar()->currentMessage().contains("EXIF"));
+  QTest::qWait(30);
+  EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+}
+
 // The part left out when empty goes round the text chosen, or in as an example.
 TEST_F(MainWindowTest, APartInBracketsGoesRoundTheSelection) {
   auto w = MakeWindow();
@@ -188,20 +223,44 @@ TEST_F(MainWindowTest, APartInBracketsGoesRoundTheSelection) {
   EXPECT_EQ(w->Memo->toPlainText(), "%model%[ ISO %iso%]");
 }
 
-TEST_F(MainWindowTest, FolderPicksProposeTheDestination) {
+// A source, picked or typed, proposes its destination only while the user
+// has chosen none: the destination is empty or still the last proposal.
+TEST_F(MainWindowTest, FolderPicksProposeTheDestinationUntilOneIsChosen) {
   auto w = MakeWindow();
-  const QString src = FDir.path() + "/Photos/";
+  const QString src = FDir.path() + "/Photos/", more = FDir.path() + "/More/";
   FPicked = src;
-  w->EditDst->setText("/elsewhere/");
-  w->StatusPanel1->setText("000001 / 000001");
+  w->StatusPanel1->setText("1 of 1");
   w->ButtonSrcClick();
   EXPECT_EQ(w->EditSrc->text(), src);
   EXPECT_EQ(w->EditDst->text(), src + "Output/");
   EXPECT_TRUE(w->StatusPanel1->text().isEmpty());
+  FPicked = more;
+  w->ButtonSrcClick();  // the proposal follows the source
+  EXPECT_EQ(w->EditDst->text(), more + "Output/");
+
+  // A destination the user chose stays, whichever way the source comes.
+  w->EditDst->setText("/elsewhere/");
+  FPicked = src;
+  w->ButtonSrcClick();
+  EXPECT_EQ(w->EditDst->text(), "/elsewhere/");
+  w->EditSrc->setText(more);
+  w->EditSrcExit();
+  EXPECT_EQ(w->EditDst->text(), "/elsewhere/");
+
+  // An emptied destination becomes source + Output/ on leaving it, and then
+  // follows a typed source; a folder without its delimiter gets one.
+  w->EditDst->setText("");
+  w->EditDstExit();
+  EXPECT_EQ(w->EditDst->text(), more + "Output/");
+  w->EditSrc->setText("/a/b");
+  w->EditSrcExit();
+  EXPECT_EQ(w->EditSrc->text(), "/a/b/");
+  EXPECT_EQ(w->EditDst->text(), "/a/b/Output/");
 
   // The source picked again as destination turns into source + Output/.
+  FPicked = "/a/b/";
   w->ButtonDstClick();
-  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+  EXPECT_EQ(w->EditDst->text(), "/a/b/Output/");
   FPicked = "/other/";
   w->ButtonDstClick();
   EXPECT_EQ(w->EditDst->text(), "/other/");
@@ -209,16 +268,60 @@ TEST_F(MainWindowTest, FolderPicksProposeTheDestination) {
   // Cancelling changes nothing.
   FPicked.clear();
   w->ButtonSrcClick();
-  EXPECT_EQ(w->EditSrc->text(), src);
-
-  // An emptied destination becomes source + Output/ on leaving it; a folder
-  // without its delimiter gets one.
-  w->EditDst->setText("");
-  w->EditDstExit();
-  EXPECT_EQ(w->EditDst->text(), src + "Output/");
-  w->EditSrc->setText("/a/b");
-  w->EditSrcExit();
   EXPECT_EQ(w->EditSrc->text(), "/a/b/");
+  EXPECT_EQ(w->EditDst->text(), "/other/");
+}
+
+// The folders of the last session: a destination that was its source's
+// proposal still is one; another one was chosen and stays.
+TEST_F(MainWindowTest, ARestoredDestinationStaysUnlessItWasTheProposal) {
+  const QString src = FDir.filePath("photos") + "/", next = FDir.filePath("next") + "/";
+  for (const QString& folder : {src + "Output/", FDir.filePath("mine"), next}) ASSERT_TRUE(QDir().mkpath(folder));
+  for (const QString& dst : {src + "Output/", FDir.filePath("mine") + "/"}) {
+    SCOPED_TRACE(dst.toStdString());
+    {
+      auto w = MakeWindow();
+      w->EditSrc->setText(src);
+      w->EditDst->setText(dst);
+    }
+    auto w = MakeWindow();
+    ASSERT_EQ(w->EditDst->text(), dst);
+    FPicked = next;
+    w->ButtonSrcClick();
+    EXPECT_EQ(w->EditDst->text(), dst == src + "Output/" ? next + "Output/" : dst);
+  }
+}
+
+// A click into the empty source field opens no picker: the caret is there,
+// and what is typed is the folder. An empty field shows its hint.
+TEST_F(MainWindowTest, AClickIntoAnEmptyFolderFieldLetsTheUserType) {
+  auto w = MakeWindow();
+  int picks = 0;
+  w->PickFolder = [&picks](const QString&, const QString&, bool) {
+    ++picks;
+    return QString();
+  };
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  EXPECT_TRUE(w->EditSrc->text().isEmpty());
+  EXPECT_EQ(w->EditSrc->placeholderText(), "Select pictures source folder to process...");
+  EXPECT_EQ(w->EditDst->placeholderText(), "Select processed pictures destination folder...");
+  QTest::mouseClick(w->EditSrc, Qt::LeftButton);
+  EXPECT_EQ(picks, 0);
+  const QString src = FDir.path() + "/typed/";
+  QTest::keyClicks(w->EditSrc, src);
+  EXPECT_EQ(w->EditSrc->text(), src);
+  w->Memo->setFocus();
+  EXPECT_EQ(w->EditDst->text(), src + "Output/");
+
+  // Emptied, it stays empty: no folder, not the root folder.
+  w->EditSrc->setFocus();
+  w->EditSrc->clear();
+  w->Memo->setFocus();
+  EXPECT_TRUE(w->EditSrc->text().isEmpty());
+  QTest::mouseDClick(w->EditSrc, Qt::LeftButton);  // the explicit way to the picker stays
+  EXPECT_EQ(picks, 1);
 }
 
 TEST_F(MainWindowTest, OffsetOutOfRangeWarnsAndIsStoredAsTheLimit) {
@@ -357,9 +460,12 @@ TEST_F(MainWindowTest, LogWindowSaveCopyClear) {
   EXPECT_TRUE(bytes.endsWith("] y\r\n"));
 
   {
-    TBoxAnswerer answers({QMessageBox::Ok});
+    // Said in the status bar, without a box.
+    TBoxAnswerer answers({});
     log->ButtonCopyClick();
-    EXPECT_EQ(answers.Texts, QStringList{"Log successfully copied to clipboard!"});
+    QTest::qWait(30);
+    EXPECT_TRUE(answers.Texts.isEmpty());
+    EXPECT_EQ(w->statusBar()->currentMessage(), "Log copied to the clipboard.");
     EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), bytes);  // one line end, CR LF, as saved
   }
   {
@@ -413,21 +519,21 @@ TEST_F(MainWindowTest, ProcessStampsAFolderAndReports) {
   c.OpenFolder = true;
   w->Settings().Common = c;
 
-  TBoxAnswerer answers({QMessageBox::Ok});
+  TBoxAnswerer answers({});
   ProcessAndWait(*w);
-  ASSERT_EQ(answers.Texts.size(), 1);
-  EXPECT_TRUE(answers.Texts[0].startsWith("2 of 2 photos stamped successfully in 00.00."))
-      << answers.Texts[0].toStdString();
-  EXPECT_EQ(w->StatusPanel1->text(), "000002 / 000002");
+  QTest::qWait(30);
+  EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();  // no box after a run
+  const QString summary = w->statusBar()->toolTip();
+  EXPECT_TRUE(summary.startsWith("2 of 2 photos stamped successfully in 00.00.")) << summary.toStdString();
+  EXPECT_EQ(w->StatusPanel1->text(), "2 of 2");
   EXPECT_TRUE(w->StatusPanel0->text().isEmpty());
   EXPECT_TRUE(w->ButtonProcess->isEnabled());
   EXPECT_FALSE(w->FProgressWindow->isVisible());
   EXPECT_EQ(FOpened, QStringList{f.Destination});
   EXPECT_EQ(FPowerOffs, 0);
   EXPECT_TRUE(QFile::exists(f.Destination + "Stamped/p0.jpg"));
-  // The status bar says how the run ended, as the box did, until the next folder choice.
-  EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts[0]);
-  EXPECT_EQ(w->statusBar()->currentMessage(), answers.Texts[0]);
+  // The status bar says how the run ended, until the next folder choice.
+  EXPECT_EQ(w->statusBar()->currentMessage(), summary);
   FPicked = f.Source;
   w->ButtonSrcClick();
   EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
@@ -460,13 +566,11 @@ TEST_F(MainWindowTest, SummaryCountsTheFilesLeftAlone) {
   w->EditSrc->setText(f.Source);
   w->EditDst->setText(f.Destination);
   w->SetStampText("Corvalen");
-  TBoxAnswerer answers({QMessageBox::Ok});
   ProcessAndWait(*w);
-  ASSERT_EQ(answers.Texts.size(), 1);
-  EXPECT_TRUE(answers.Texts[0].startsWith("1 of 2 photo stamped successfully (1 skipped, 0 failed) in "))
-      << answers.Texts[0].toStdString();
-  EXPECT_TRUE(answers.Texts[0].endsWith("! 1 other file left alone.")) << answers.Texts[0].toStdString();
-  EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts[0]);
+  const QString summary = w->statusBar()->toolTip();
+  EXPECT_TRUE(summary.startsWith("1 of 2 photo stamped successfully (1 skipped, 0 failed) in "))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.endsWith("! 1 other file left alone.")) << summary.toStdString();
   EXPECT_TRUE(w->Log().Text().contains(f.Source + "anim.gif skipped: GIF pictures are not supported"));
 }
 
@@ -485,22 +589,21 @@ TEST_F(MainWindowTest, CancelDuringARunAnsweredNoThenYes) {
       }
     });
     clicker.start(1);
-    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No});
     OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when Cancel is answered
     ProcessAndWait(*w);
     ASSERT_TRUE(clicked);
-    ASSERT_GE(answers.Texts.size(), 2);
-    EXPECT_EQ(answers.Texts[0], "Do you really want to cancel stamping process?");
+    EXPECT_EQ(answers.Texts, QStringList{"Do you really want to cancel stamping process?"});  // the question only
+    const QString summary = w->statusBar()->toolTip();
     if (confirm)
       // Taken over before the next photo: the summary says where the run stopped.
       EXPECT_TRUE(QRegularExpression("^Stopped after ([0-2]) of 3 photos \\(\\1 stamped, 0 skipped, 0 failed\\) in ")
-                      .match(answers.Texts.last())
+                      .match(summary)
                       .hasMatch())
-          << answers.Texts.last().toStdString();
+          << summary.toStdString();
     else
-      EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped")) << answers.Texts.last().toStdString();
+      EXPECT_TRUE(summary.startsWith("3 of 3 photos stamped")) << summary.toStdString();
     // The status bar no longer shows the counter as if the run were under way.
-    EXPECT_EQ(w->statusBar()->toolTip(), answers.Texts.last());
     EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(confirm ? "Stopped after " : "3 of 3 photos"));
   }
 }
@@ -543,7 +646,14 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
     w->show();
     const TRunFolders f = MakeRunFolders(FDir, 3);
     w->EditSrc->setText(f.Source);
-    w->EditDst->setText(f.Destination + (confirm ? "yes/" : "no/"));
+    const QString destination = f.Destination + (confirm ? "yes/" : "no/");
+    w->EditDst->setText(destination);
+    TLog l = w->Settings().Log;
+    l.AutoSave = true;
+    w->Settings().Log = l;
+    TCommon c = w->Settings().Common;
+    c.OpenFolder = true;
+    w->Settings().Common = c;
     QTimer closer;
     bool asked = false;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -553,23 +663,33 @@ TEST_F(MainWindowTest, ClosingDuringARunAnsweredNoThenYes) {
       }
     });
     closer.start(1);
-    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    int closed = 0;
+    QObject::connect(w.get(), &TMainWindow::ClosedAfterRun, [&closed] { ++closed; });
+    TBoxAnswerer answers({confirm ? QMessageBox::Yes : QMessageBox::No});
     OnePhotoAtATime(*w, answers, 1);  // the first photo is under way when the exit is answered
     ProcessAndWait(*w);
     ASSERT_TRUE(asked);
-    ASSERT_GE(answers.Texts.size(), 1);
-    EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
+    EXPECT_EQ(answers.Texts, QStringList{"Do you really want to exit while stamping photos?"});
+    EXPECT_EQ(closed, confirm ? 1 : 0);  // the program ends once the run has finished
+    // The run's log is saved either way, as after a cancel.
+    const QStringList saved = QDir(destination).entryList({"*.txt"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    QFile log(destination + saved[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
     if (confirm) {
-      // Stopped at the next photo, without a summary or a folder.
+      // Stopped at the next photo; no folder opened for a window that is gone.
       EXPECT_TRUE(w->Closing());
-      EXPECT_EQ(answers.Texts.size(), 1);
       EXPECT_FALSE(w->isVisible());
-      EXPECT_FALSE(w->Log().Text().contains("stamped successfully"));
+      EXPECT_TRUE(text.contains("] Stopped after ")) << text.toStdString();
+      EXPECT_TRUE(FOpened.isEmpty());
     } else {
       EXPECT_FALSE(w->Closing());
       EXPECT_TRUE(w->isVisible());
-      EXPECT_TRUE(answers.Texts.last().startsWith("3 of 3 photos stamped"));
+      EXPECT_TRUE(text.contains("] 3 of 3 photos stamped")) << text.toStdString();
+      EXPECT_EQ(FOpened, QStringList{destination});
     }
+    FOpened.clear();
   }
 }
 
@@ -589,10 +709,10 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
     ++step;
   });
   user.start(1);
-  TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok});
+  TBoxAnswerer answers({QMessageBox::No, QMessageBox::Yes});
   OnePhotoAtATime(*w, answers, 2);  // the first photo is under way through both questions
   ProcessAndWait(*w);
-  ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
+  ASSERT_EQ(answers.Texts.size(), 2) << answers.Texts.join('\n').toStdString();
   EXPECT_EQ(answers.Texts[0], "Do you really want to exit while stamping photos?");
   EXPECT_EQ(answers.Texts[1], "Do you really want to cancel stamping process?");
   for (int i : {0, 1}) {
@@ -600,10 +720,8 @@ TEST_F(MainWindowTest, QuestionsOfARunShowAboveTheProgressWindow) {
     EXPECT_EQ(answers.Owners[i], w->FProgressWindow);  // over the always-on-top window, and on top as well
     EXPECT_TRUE(answers.OnTop[i]);
   }
-  // The summary comes once the progress window is gone: owned by the main window.
-  EXPECT_TRUE(answers.Texts[2].startsWith("Stopped after ")) << answers.Texts[2].toStdString();
-  EXPECT_EQ(answers.Owners[2], w.get());
-  EXPECT_FALSE(answers.OnTop[2]);
+  // The summary is the status bar's, without a box.
+  EXPECT_TRUE(w->statusBar()->toolTip().startsWith("Stopped after ")) << w->statusBar()->toolTip().toStdString();
   EXPECT_TRUE(w->isVisible());
 }
 
@@ -643,6 +761,12 @@ TEST_F(MainWindowTest, ProgressWindowSaysWhereTheRunIs) {
     EXPECT_EQ(progress.LabelPhoto()->toolTip(), s.Photo);
     EXPECT_EQ(progress.LabelTime()->text(), s.Times);
   }
+  // Ten minutes with a question open are no time spent working.
+  progress.HoldClock(true);
+  now += 600000;
+  progress.HoldClock(false);
+  progress.PhotoBegun(199, 200, "/photos/IMG_0200.jpg");
+  EXPECT_EQ(progress.LabelTime()->text(), "Elapsed 01:00:00, about 00:00:18 left");
   // Shown again for the next run, it starts afresh.
   progress.hide();
   now += 60000;
@@ -722,8 +846,7 @@ TEST_F(MainWindowTest, ListsAndOffsetsHaveTheirCaptions) {
 TEST_F(MainWindowTest, FoldersComeBackAtTheNextStartWhileTheyExist) {
   const QString src = FDir.filePath("photos") + "/";
   const QString dst = FDir.filePath("stamped") + "/";
-  const QString srcHint = "<select pictures source folder to process...>";
-  const QString dstHint = "<select processed pictures destination folder...>";
+  const QString none;  // an empty field, which shows its hint
   struct {
     const char* Case;
     QString Source, Destination;  // as left in the fields at exit
@@ -732,8 +855,8 @@ TEST_F(MainWindowTest, FoldersComeBackAtTheNextStartWhileTheyExist) {
     QString NextSource, NextDestination;
   } cases[] = {
       {"both exist", src, dst, false, src, dst, src, dst},
-      {"source gone", src, dst, true, src, dst, srcHint, dst},
-      {"placeholders", srcHint, dstHint, false, "", "", srcHint, dstHint},
+      {"source gone", src, dst, true, src, dst, none, dst},
+      {"empty fields", none, none, false, "", "", none, none},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -791,7 +914,7 @@ TEST_F(MainWindowTest, PickersStartInTheFolderTheFieldNames) {
   EXPECT_EQ(QDir(log->SaveFolder()), QDir(b));
 }
 
-TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
+TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldInTheLogAndTheStatusBar) {
   auto w = MakeWindow();
   FOpenWorks = false;
   const TRunFolders f = MakeRunFolders(FDir, 1);
@@ -801,18 +924,26 @@ TEST_F(MainWindowTest, AFolderThatCannotBeOpenedIsToldOnce) {
   c.OpenFolder = true;
   w->Settings().Common = c;
   TBoxAnswerer answers({});
-  ProcessAndWait(*w);
-  TCommon force = w->Settings().Common;
-  force.Existing = exReplace;
-  w->Settings().Common = force;
-  ProcessAndWait(*w);
+  const QString line = "] The destination folder " + QDir::toNativeSeparators(f.Destination) +
+                       " could not be opened: no file manager was found.";
+  const QString note =
+      "No file manager opened the destination folder (see \"Automatically open destination folder "
+      "after finishing\" in the settings).";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ProcessAndWait(*w);
+    TCommon force = w->Settings().Common;
+    force.Existing = exReplace;
+    w->Settings().Common = force;
+    // Each time in the log and in the status bar after the summary; never a box.
+    EXPECT_EQ(w->Log().Text().count(line), run);
+    const QString status = w->statusBar()->toolTip();
+    EXPECT_TRUE(status.startsWith("1 of 1 photo stamped")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(note)) << status.toStdString();
+  }
   EXPECT_EQ(FOpened, (QStringList{f.Destination, f.Destination}));
-  ASSERT_EQ(answers.Texts.size(), 3) << answers.Texts.join('\n').toStdString();
-  EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped"));
-  EXPECT_EQ(answers.Texts[1], "The destination folder " + QDir::toNativeSeparators(f.Destination) +
-                                  " could not be opened: no file manager was found.\n\nTurn off \"Automatically open "
-                                  "destination folder after finishing\" in the settings to stop trying.");
-  EXPECT_TRUE(answers.Texts[2].startsWith("1 of 1 photo stamped"));  // the second time, only the summary
+  QTest::qWait(30);
+  EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
 }
 
 TEST_F(MainWindowTest, LogShowsSeparatorsAsOneRuleAndWrapsLongLines) {
@@ -866,12 +997,8 @@ TEST_F(MainWindowTest, ADamagedStoreStillStampsIntoStampedAtTheDefaultQuality) {
   w->EditSrc->setText(f.Source);
   w->EditDst->setText(f.Destination);
   w->SetStampText("Corvalen");
-  {
-    TBoxAnswerer answers({QMessageBox::Ok});
-    ProcessAndWait(*w);
-    ASSERT_EQ(answers.Texts.size(), 1);
-    EXPECT_TRUE(answers.Texts[0].startsWith("1 of 1 photo stamped")) << answers.Texts[0].toStdString();
-  }
+  ProcessAndWait(*w);
+  EXPECT_TRUE(w->statusBar()->toolTip().startsWith("1 of 1 photo stamped")) << w->statusBar()->toolTip().toStdString();
   EXPECT_EQ(w->FProgressWindow->ProgressBarProgress()->maximum(), 1);  // one photo: a range, not a busy bar
   QImage probe(8, 8, QImage::Format_RGB32);
   probe.fill(Qt::gray);
@@ -936,7 +1063,7 @@ TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
     SCOPED_TRACE(c.what);
     w->EditSrc->setText("<before>");
     w->EditDst->setText("<before>");
-    w->StatusPanel1->setText("000001 / 000001");
+    w->StatusPanel1->setText("1 of 1");
     std::unique_ptr<QMimeData> data(c.data());
     const QPoint at = w->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -1107,10 +1234,11 @@ TEST_F(MainWindowTest, ASelectionOfPhotosIsStampedIntoAFlatDestination) {
   w->EditSrcExit();  // no folder delimiter after the count
   EXPECT_EQ(w->EditSrc->text(), "3 photos selected");
 
-  TBoxAnswerer answers({QMessageBox::Ok});
+  TBoxAnswerer answers({});
   ProcessAndWait(*w);
-  ASSERT_EQ(answers.Texts.size(), 1);
-  EXPECT_TRUE(answers.Texts[0].startsWith("3 of 3 photos stamped successfully")) << answers.Texts[0].toStdString();
+  EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+  const QString status = w->statusBar()->toolTip();
+  EXPECT_TRUE(status.startsWith("3 of 3 photos stamped successfully")) << status.toStdString();
   EXPECT_EQ(FilesBelow(dst), (QStringList{"Stamped/p (2).jpg", "Stamped/p.jpg", "Stamped/q.jpg"}));
   EXPECT_EQ(w->PhotoList(), photos);
 
@@ -1130,4 +1258,36 @@ TEST_F(MainWindowTest, ASelectionOfPhotosIsStampedIntoAFlatDestination) {
   w->SetSourcePhotos(photos);
   w.reset();
   EXPECT_EQ(StoredText("SourceFolder"), "\"" + FDir.filePath("day 1") + "/\"");
+}
+
+// An open preview follows the source as it changes, picked, dropped or
+// typed: the new folder's photos, without pressing Preview again.
+TEST_F(MainWindowTest, AnOpenPreviewFollowsTheSourceFolder) {
+  auto w = MakeWindow();
+  const TRunFolders f = MakeRunFolders(FDir, 2);
+  const QString other = FDir.filePath("other") + "/";
+  ASSERT_TRUE(QDir().mkpath(other));
+  for (const char* name : {"x.jpg", "y.jpg", "z.jpg"})
+    ASSERT_TRUE(QFile::copy(QString(CORVALEN_SAMPLES_DIR) + "/orientation/landscape_1.jpg", other + name));
+  w->SetStampText("%filename%");
+  FPicked = f.Source;
+  w->ButtonSrcClick();
+  w->ButtonPreviewClick();
+  ASSERT_TRUE(w->FPreviewWindow->ShowsPhoto());
+  ASSERT_EQ(w->FPreviewWindow->Photos().size(), 2);
+
+  FPicked = other;
+  w->ButtonSrcClick();
+  EXPECT_EQ(w->FPreviewWindow->Photos(), QStringList({other + "x.jpg", other + "y.jpg", other + "z.jpg"}));
+  EXPECT_EQ(w->FPreviewWindow->PhotoIndex(), 0);
+  w->EditSrc->setText(f.Source);
+  w->EditSrcExit();
+  EXPECT_EQ(w->FPreviewWindow->Photos().size(), 2);
+  EXPECT_EQ(w->FPreviewWindow->Photos().first(), f.Source + "p0.jpg");
+
+  // A closed preview stays closed.
+  w->FPreviewWindow->hide();
+  FPicked = other;
+  w->ButtonSrcClick();
+  EXPECT_FALSE(w->FPreviewWindow->isVisible());
 }

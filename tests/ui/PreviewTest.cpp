@@ -1,6 +1,7 @@
 // The preview window: the stamp text as typed, in the stamp's look.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -524,4 +525,57 @@ TEST(Preview, StaysOnTheMainWindowsScreen) {
     preview.ShowPreview(longText + " %iso%", Font());
     EXPECT_TRUE(screen.contains(preview.frameGeometry()));
   }
+}
+
+// The keys step through the folder as the buttons do; the buttons stay where
+// they are when a note appears under the photo; the window keeps the size the
+// user gave it through a change of folder, a text preview and a reopening.
+TEST(Preview, StepsByKeyKeepsItsButtonsStillAndItsSize) {
+  QTemporaryDir dir;
+  const QString src = dir.filePath("src/"), more = dir.filePath("more/");
+  ASSERT_TRUE(QDir().mkpath(src));
+  ASSERT_TRUE(QDir().mkpath(more));
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+    QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/orientation/landscape_1.jpg"), src + name);
+  QFile::copy(QStringLiteral(CORVALEN_SAMPLES_DIR "/orientation/portrait_6.jpg"), more + "p.jpg");
+  TSettings settings;
+  settings.SetStoreFile(dir.filePath("store.conf"));
+  settings.SetDefaults();
+  TPreviewWindow preview;
+  TPhotoPreviewRequest request{src, dir.filePath("dst/"), {"x"}, scTopLeft, QPoint(10, 10), &settings};
+  ASSERT_TRUE(preview.ShowPhotoPreview(request));
+
+  const struct {
+    Qt::Key Key;
+    int Index;
+  } keys[] = {{Qt::Key_Right, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_End, 3},  {Qt::Key_Right, 3},
+              {Qt::Key_Left, 2},  {Qt::Key_PageUp, 1},   {Qt::Key_Home, 0}, {Qt::Key_Left, 0}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Key);
+    QTest::keyClick(&preview, k.Key);
+    EXPECT_EQ(preview.PhotoIndex(), k.Index);
+  }
+  EXPECT_EQ(preview.findChild<QLabel*>("LabelPhoto")->text(), "a.jpg  (1 of 4)");
+
+  auto* next = preview.findChild<QPushButton*>("ButtonNext");
+  auto* note = preview.findChild<QLabel*>("LabelNote");
+  QApplication::processEvents();
+  const QRect before = next->geometry();
+  ASSERT_TRUE(note->text().isEmpty());
+  request.StampText = {"%model%"};  // the photo lacks it: a note
+  preview.UpdatePhotoPreview(request);
+  preview.FlushUpdate();
+  QApplication::processEvents();
+  ASSERT_FALSE(note->text().isEmpty());
+  EXPECT_EQ(next->geometry(), before);
+
+  const QSize chosen = preview.size() + QSize(90, 40);
+  preview.resize(chosen);
+  request.SourceFolder = more;
+  ASSERT_TRUE(preview.ShowPhotoPreview(request));
+  EXPECT_EQ(preview.size(), chosen) << "another folder";
+  preview.ShowPreview("%date%", Font());
+  preview.hide();
+  ASSERT_TRUE(preview.ShowPhotoPreview(request));
+  EXPECT_EQ(preview.size(), chosen) << "back from the text, reopened";
 }

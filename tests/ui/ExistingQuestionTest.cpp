@@ -100,7 +100,7 @@ TEST_F(ExistingQuestionTest, AskedOnceTheAnswerGoesForTheRestOfTheRun) {
         << answers.Questions[0].toStdString();
     EXPECT_TRUE(answers.Questions[0].contains("The first of them:\n" + Stamped("b.jpg") + "\n"))
         << answers.Questions[0].toStdString();
-    EXPECT_EQ(answers.Others.size(), 1);  // the summary
+    EXPECT_TRUE(answers.Others.isEmpty()) << answers.Others.join('\n').toStdString();  // the summary is a status line
     EXPECT_EQ(FilesBelow(Dst() + "Stamped"), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
     for (const char* name : {"b.jpg", "d.jpg"}) EXPECT_NE(ReadFile(Stamped(name)), Earlier()) << name;
     EXPECT_TRUE(w->Log().Text().contains("Stamped files already in the destination: replaced"));

@@ -1033,7 +1033,7 @@ TEST_F(MainWindowTest, DroppedFoldersAndPhotosChooseTheSource) {
   struct {
     const char* what;
     std::function<QMimeData*()> data;
-    QString source;  // empty: refused, nothing changes
+    QString source;                   // empty: refused, nothing changes
     QString destination = QString();  // empty: the source's Output/
   } cases[] = {
       {"a folder", [&] { return urls({trip}); }, trip + "/"},

@@ -184,6 +184,7 @@ TCommon DefaultCommon() {
   c.OpenFolder = true;
   c.Shutdown = false;
   c.SkipExisting = false;
+  c.Language = QStringLiteral("system");
   return c;
 }
 
@@ -329,6 +330,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
       STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
+      STORED_TEXT("Common", Common, Language, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_OFFSET(OffsetX, x, setX),

@@ -294,6 +294,9 @@ struct TCommon {
   // wins over OverwriteExisting). Off by default: stores without it keep
   // today's behaviour.
   bool SkipExisting = false;
+  // The window's language: "system" (the system's, when the window speaks it),
+  // or "en", "de", "fr", "es". Read at start-up.
+  QString Language;
   bool operator==(const TCommon&) const = default;
 };
 

@@ -22,6 +22,7 @@
 
 #include "settings/SettingsBase.h"
 #include "ui/FoldersDialog.h"
+#include "ui/Languages.h"
 
 namespace {
 
@@ -153,6 +154,9 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
          "is short. The stamped photos and the log are the same whatever the number."));
   auto* workersLabel = new QLabel(tr("Photos stamped at once:"));
   workersLabel->setBuddy(FWorkers);
+  FLanguage = MakeLanguageList();
+  auto* languageLabel = new QLabel(tr("Language:"));
+  languageLabel->setBuddy(FLanguage);
 
   FDate = MakeList("ComboBoxDate", tr("Format"));
   FDateSeparator = MakeList("ComboBoxDateSeparator", tr("Separator"), {"/", "-", "."});
@@ -249,6 +253,12 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   workers->addWidget(FWorkers);
   workers->addStretch();
   layout->addLayout(workers);
+  auto* language = new QHBoxLayout;
+  language->addWidget(languageLabel);
+  language->addWidget(FLanguage);
+  language->addWidget(new QLabel(tr("(after a restart)")));
+  language->addStretch();
+  layout->addLayout(language);
   for (QCheckBox* box :
        {FRecursive, FOverwrite, FSkipExisting, FCopy, FClip, FNote, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
     layout->addWidget(box);
@@ -343,6 +353,7 @@ void TSettingsDialog::Load() {
   FRecursive->setChecked(common.ScanSubfolders);
   FOverwrite->setChecked(common.OverwriteExisting && !common.SkipExisting);
   FSkipExisting->setChecked(common.SkipExisting);
+  SelectLanguage(FLanguage, common.Language);
   FCopy->setChecked(common.CopySkipped);
   FClip->setChecked(common.TrimSpaces);
   FNote->setChecked(common.MarkStamped);
@@ -425,6 +436,7 @@ void TSettingsDialog::Save() {
   common.ScanSubfolders = FRecursive->isChecked();
   common.OverwriteExisting = FOverwrite->isChecked();
   common.SkipExisting = FSkipExisting->isChecked();
+  common.Language = ChosenLanguage(FLanguage);
   common.CopySkipped = FCopy->isChecked();
   common.TrimSpaces = FClip->isChecked();
   common.MarkStamped = FNote->isChecked();

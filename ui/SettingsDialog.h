@@ -93,6 +93,7 @@ class TSettingsDialog : public QDialog {
   QCheckBox* FRecursive;
   QCheckBox* FOverwrite;
   QCheckBox* FSkipExisting;
+  QComboBox* FLanguage;
   QCheckBox* FCopy;
   QCheckBox* FClip;
   QCheckBox* FNote;

@@ -363,7 +363,7 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>About</source>
-        <translation>Über</translation>
+        <translation>Über Corvalen</translation>
     </message>
     <message>
         <source>Credits</source>
@@ -576,7 +576,7 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>Auto scroll lines</source>
-        <translation>Automatisch mitscrollen</translation>
+        <translation>Mitscrollen</translation>
     </message>
     <message>
         <source>Cannot save %1</source>
@@ -873,7 +873,7 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>About</source>
-        <translation>Über</translation>
+        <translation>Über Corvalen</translation>
     </message>
     <message>
         <source>X (%)</source>

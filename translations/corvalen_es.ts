@@ -5,27 +5,27 @@
     <name>StampCorner</name>
     <message>
         <source>Top-Left</source>
-        <translation>Arriba a la izquierda</translation>
+        <translation>Arriba izquierda</translation>
     </message>
     <message>
         <source>Top-Right</source>
-        <translation>Arriba a la derecha</translation>
+        <translation>Arriba derecha</translation>
     </message>
     <message>
         <source>Bottom-Left</source>
-        <translation>Abajo a la izquierda</translation>
+        <translation>Abajo izquierda</translation>
     </message>
     <message>
         <source>Bottom-Right</source>
-        <translation>Abajo a la derecha</translation>
+        <translation>Abajo derecha</translation>
     </message>
     <message>
         <source>Top-Center</source>
-        <translation>Arriba en el centro</translation>
+        <translation>Arriba centro</translation>
     </message>
     <message>
         <source>Center-Left</source>
-        <translation>En el centro a la izquierda</translation>
+        <translation>Centro izquierda</translation>
     </message>
     <message>
         <source>Center</source>
@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>Center-Right</source>
-        <translation>En el centro a la derecha</translation>
+        <translation>Centro derecha</translation>
     </message>
     <message>
         <source>Bottom-Center</source>
-        <translation>Abajo en el centro</translation>
+        <translation>Abajo centro</translation>
     </message>
 </context>
 <context>
@@ -363,7 +363,7 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>About</source>
-        <translation>Acerca de</translation>
+        <translation>Acerca de Corvalen</translation>
     </message>
     <message>
         <source>Credits</source>
@@ -576,7 +576,7 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>Auto scroll lines</source>
-        <translation>Desplazamiento automático</translation>
+        <translation>Autodesplazar</translation>
     </message>
     <message>
         <source>Cannot save %1</source>
@@ -873,7 +873,7 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>About</source>
-        <translation>Acerca de</translation>
+        <translation>Acerca de Corvalen</translation>
     </message>
     <message>
         <source>X (%)</source>

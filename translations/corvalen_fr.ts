@@ -5,27 +5,27 @@
     <name>StampCorner</name>
     <message>
         <source>Top-Left</source>
-        <translation>En haut à gauche</translation>
+        <translation>Haut gauche</translation>
     </message>
     <message>
         <source>Top-Right</source>
-        <translation>En haut à droite</translation>
+        <translation>Haut droite</translation>
     </message>
     <message>
         <source>Bottom-Left</source>
-        <translation>En bas à gauche</translation>
+        <translation>Bas gauche</translation>
     </message>
     <message>
         <source>Bottom-Right</source>
-        <translation>En bas à droite</translation>
+        <translation>Bas droite</translation>
     </message>
     <message>
         <source>Top-Center</source>
-        <translation>En haut au centre</translation>
+        <translation>Haut centre</translation>
     </message>
     <message>
         <source>Center-Left</source>
-        <translation>Au centre à gauche</translation>
+        <translation>Milieu gauche</translation>
     </message>
     <message>
         <source>Center</source>
@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>Center-Right</source>
-        <translation>Au centre à droite</translation>
+        <translation>Milieu droite</translation>
     </message>
     <message>
         <source>Bottom-Center</source>
-        <translation>En bas au centre</translation>
+        <translation>Bas centre</translation>
     </message>
 </context>
 <context>
@@ -363,7 +363,7 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>About</source>
-        <translation>À propos</translation>
+        <translation>À propos de Corvalen</translation>
     </message>
     <message>
         <source>Credits</source>
@@ -576,7 +576,7 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>Auto scroll lines</source>
-        <translation>Défilement automatique</translation>
+        <translation>Défilement auto</translation>
     </message>
     <message>
         <source>Cannot save %1</source>
@@ -873,7 +873,7 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>About</source>
-        <translation>À propos</translation>
+        <translation>À propos de Corvalen</translation>
     </message>
     <message>
         <source>X (%)</source>

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -84,8 +85,9 @@ TTagReference::TTagReference(QWidget* parent) : QDialog(parent) {
   FTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   FTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Interactive);
   FTable->setColumnWidth(2, 220);
-  // The rows follow the wrapped meanings as the columns change width.
-  connect(FTable->horizontalHeader(), &QHeaderView::sectionResized, FTable, &QTableView::resizeRowsToContents);
+  // The rows follow the wrapped meanings as the columns change width (the
+  // stretched column has its width only once the layout has run).
+  connect(FTable->horizontalHeader(), &QHeaderView::sectionResized, this, &TTagReference::FitRows);
 
   auto* insert = new QPushButton(tr("Insert into the stamp text"));
   insert->setObjectName("ButtonInsert");
@@ -120,8 +122,15 @@ void TTagReference::ShowFor(const QString& photo, int counter, const TSettingsVa
   else
     FPhoto->setText(tr("Examples from %1.").arg(VisibleText(QFileInfo(photo).fileName())));
   for (int row = 0; row < FTable->rowCount(); ++row) FTable->item(row, 2)->setText(examples.value(row));
-  FTable->resizeRowsToContents();
   show();
+  FitRows();
   raise();
   activateWindow();
+}
+
+void TTagReference::FitRows() { QTimer::singleShot(0, FTable, &QTableView::resizeRowsToContents); }
+
+void TTagReference::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FitRows();
 }

@@ -31,7 +31,11 @@ class TTagReference : public QDialog {
   // The user asked for entry index of StampTagMenu() to go into the stamp text.
   void InsertChosen(int index);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void FitRows();
   QTableWidget* FTable;
   QLabel* FPhoto;
 };

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -243,7 +244,11 @@ TEST_F(TranslationTest, TheSettingChoosesTheLanguageAndSystemFollowsTheSystem) {
   TBatchResult five;
   five.PhotoCount = five.VisitedCount = 5;
   EXPECT_TRUE(RunSummary(five).startsWith("5 von 5 Fotos ")) << RunSummary(five).toStdString();
+  // Qt's own dialogs too, where the system has Qt's translations.
+  if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
   InstallLanguage("en");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
   EXPECT_TRUE(RunSummary(one).startsWith("1 of 1 photo stamped")) << RunSummary(one).toStdString();
   EXPECT_TRUE(RunSummary(five).startsWith("5 of 5 photos stamped")) << RunSummary(five).toStdString();
 }

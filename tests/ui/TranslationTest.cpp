@@ -51,12 +51,10 @@ namespace {
 const QString kPseudo = QStringLiteral(CORVALEN_BINARY_DIR "/corvalen_pseudo.qm");
 const QString kPhoto = QStringLiteral(CORVALEN_SAMPLES_DIR "/gps/DSCN0010.jpg");
 
-// Lists whose items are values, not words: date and time patterns, separators,
-// fonts with their styles (the font's own names) and sizes, the languages by
-// their own names. The font list's hint is the font's name.
-const QStringList kValueLists{"ComboBoxDate",     "ComboBoxDateSeparator", "ComboBoxTime", "ComboBoxTimeSeparator",
-                              "ComboBoxLanguage", "ComboBoxFont",          "ComboBoxSize", "FontList",
-                              "SizeList",         "ComboBoxTimeZone",      "ComboBoxStyle"};
+// Lists whose items are values, not words: date and time patterns, fonts with
+// their styles (the font's own names), the languages by their own names. The
+// font list's hint is the font's name.
+const QStringList kValueLists{"ComboBoxDate", "ComboBoxTime", "ComboBoxLanguage", "ComboBoxFont", "ComboBoxStyle"};
 // Words that are names, the same in every language.
 const QStringList kNames{"Corvalen", "Quenderby", "EXIF", "IPTC", "XMP", "PNG", "SVG", "JPEG", "ICC", "UTC", "px"};
 

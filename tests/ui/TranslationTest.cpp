@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -23,12 +25,14 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <memory>
 
 #include "engine/RunWording.h"
+#include "settings/LogBase.h"
 #include "settings/LogSink.h"
 #include "settings/SettingsBase.h"
 #include "stamp/StampTemplate.h"
@@ -173,6 +177,59 @@ TEST_F(TranslationTest, NoWindowShowsATextThatBypassesTr) {
   w->FTagReference->close();
   w->FManualWindow->close();
   w->FLogWindow->hide();
+}
+
+// A run's words, as the log and the window show them: each line is marked
+// but for the photo's path, its time stamp and numbers.
+TEST_F(TranslationTest, ARunsLinesAndSummaryGoThroughTr) {
+  ASSERT_TRUE(InstallTranslationFile(kPseudo));
+  const QString source = FDir.filePath("in/");
+  ASSERT_TRUE(QDir().mkpath(source));
+  ASSERT_TRUE(QFile::copy(kPhoto, source + "DSCN0010.jpg"));
+  QFile other(source + "notes.txt");
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("notes") == 5);
+  other.close();
+
+  auto w = std::make_unique<TMainWindow>();
+  w->CreateSecondaryWindows();
+  TCommon c = w->Settings().Common;
+  c.EXIFWarning = c.OpenFolder = c.Shutdown = false;
+  w->Settings().Common = c;
+  TLog log = w->Settings().Log;
+  log.FailsOnly = false;
+  w->Settings().Log = log;
+  w->OpenFolder = [](const QString&) { return true; };
+  w->PowerOff = [] {};
+  w->EditSrc->setText(source);
+  w->EditDst->setText(FDir.filePath("out/"));
+  QStringList shown;
+  QTimer boxes;
+  boxes.setInterval(5);
+  QObject::connect(&boxes, &QTimer::timeout, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown << box->text();
+      box->button(box->standardButtons().testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes)->click();
+    }
+  });
+  boxes.start();
+  for (int run = 0; run < 2; ++run) {  // the second finds the photo stamped in the destination
+    QEventLoop loop;
+    bool over = false;
+    const QMetaObject::Connection done = QObject::connect(w.get(), &TMainWindow::RunOver, &loop, [&] {
+      over = true;
+      loop.quit();
+    });
+    w->ButtonProcessClick();
+    if (!over) loop.exec();
+    QObject::disconnect(done);
+  }
+  boxes.stop();
+  shown << w->Log().Lines() << w->StatusPanel0->text() << w->StatusPanel1->text();
+  QStringList bare;
+  for (const QString& text : shown)
+    if (HasWords(Unmarked(text))) bare << text;
+  EXPECT_GT(shown.size(), 4);
+  EXPECT_TRUE(bare.isEmpty()) << bare.join('\n').toStdString();
 }
 
 // The texts of a .ts file ("context|source"): every one with all, else only

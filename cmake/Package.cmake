@@ -12,6 +12,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not a linked library, but the default stamp font "Arial" is drawn with its
 # metric-compatible stand-in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+# The completion file does nothing without the first, and a minimal system
+# lacks it; Qt's own dialogs speak the window's language with the second.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, qt6-translations-l10n")
 set(CORVALEN_PACKAGE_MAINTAINER "Corvalen developers <corvalen@quenderby.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALEN_PACKAGE_MAINTAINER}")

@@ -189,7 +189,7 @@ std::shared_ptr<TWriteFolder> TOutputFolders::Folder(const QString& folderText, 
       QString why;
       FRoot = TWriteFolder::Open(FDestination, true, &why);
       if (!FRoot) {
-        if (error) *error = QStringLiteral("cannot create folder %1: %2").arg(FDestination, why);
+        if (error) *error = FolderNotCreatedText(FDestination, why);
         return nullptr;
       }
     }

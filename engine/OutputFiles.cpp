@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "engine/RunWording.h"
 #include "formats/PictureFormats.h"
 #include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
@@ -147,7 +148,7 @@ std::shared_ptr<TWriteFolder> OpenOutputFolder(const std::shared_ptr<TWriteFolde
     folder = folder->Child(level, shown, create, error);
     if (!folder) return nullptr;
     if (refused && refused(folder->Identity())) {
-      if (error) *error = shown + QStringLiteral(" is one of the source's folders");
+      if (error) *error = SourceFolderRefusedText(shown);
       return nullptr;
     }
     level.clear();
@@ -156,7 +157,7 @@ std::shared_ptr<TWriteFolder> OpenOutputFolder(const std::shared_ptr<TWriteFolde
 }
 
 QString CopyFailureText(const QString& photoPath, const QString& reason) {
-  return photoPath + QStringLiteral(" copy failed (") + reason + QStringLiteral(")");
+  return PhotoLogLine(photoPath, PhotoLine(prCopy, reason));
 }
 
 std::unique_ptr<TSafeFile> PrepareCopy(const QString& photoPath, const QString& targetPath, const TCopyRules& rules,
@@ -178,8 +179,7 @@ void CreateCopy(const QString& photoPath, const QString& targetPath, ILogSink& l
   rules.Protected = isProtected;
   if (!folder.isEmpty() && !ForceFolder(folder)) {
     const TFileStatus there = FileStatus(folder);
-    error = QStringLiteral("cannot create folder %1: %2")
-                .arg(folder, there.Kind == ekMissing ? there.Error : NotAFileText(there.Kind));
+    error = FolderNotCreatedText(folder, there.Kind == ekMissing ? there.Error : NotAFileText(there.Kind));
   } else if (const std::unique_ptr<TSafeFile> copy = PrepareCopy(photoPath, targetPath, rules, error)) {
     if (FinishCopy(*copy, error)) return;
   }

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "engine/OutputFiles.h"
+#include "engine/RunWording.h"
 #include "platform/FileSystem.h"
 #include "settings/FolderNames.h"
 
 namespace {
-
-const QString kInvalidName = QStringLiteral("the name is not valid in the system's file name encoding");
 
 // Entries in a stable order that does not depend on the locale: letter
 // case ignored first, then exact.
@@ -55,14 +54,15 @@ class TSearcher {
     SortEntries(entries);
     for (const TFolderEntry& e : entries)
       if (e.Kind != ekFolder && MatchesMask(e.Name, FPattern))
-        FFound.append({folderText + e.Name, e.NameValid ? problem : kInvalidName, e.Identity, QString(), QString()});
+        FFound.append({folderText + e.Name, e.NameValid ? problem : InvalidNameText(), e.Identity, QString(), QString()});
     if (!FSearch.Recurse) return;
     for (const TFolderEntry& e : entries) {
       if (e.Kind != ekFolder || e.Name.startsWith(QLatin1Char('.'))) continue;
       if (FVisited.contains(e.Identity) || FExcluded.contains(e.Identity)) continue;
       FVisited.insert(e.Identity);
       const TFolder child(folder, e);
-      if (child.IsOpen()) Search(folderText + e.Name + PathDelimiter(), child, e.NameValid ? problem : kInvalidName);
+      if (child.IsOpen())
+        Search(folderText + e.Name + PathDelimiter(), child, e.NameValid ? problem : InvalidNameText());
       if (FSearch.Stopped) return;
     }
   }

@@ -60,6 +60,12 @@ QString FolderReplacedText(const QString& folder);
 // The auto-saved log could not be written.
 QString LogSaveFailedLine(const QString& name, const QString& why);
 QString UnknownReasonText();
+// A folder of the output that could not be made, and why.
+QString FolderNotCreatedText(const QString& folder, const QString& why);
+// An output folder that is one of the source's, as a reason.
+QString SourceFolderRefusedText(const QString& folder);
+// Why a found entry cannot be read under its name.
+QString InvalidNameText();
 
 // --- The checks' messages, for the message box and the terminal ------------
 

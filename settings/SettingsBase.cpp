@@ -262,6 +262,7 @@ TCommon DefaultCommon() {
   c.Shutdown = false;
   c.Existing = exNumber;
   c.MarkIn = mlDescription;
+  c.Language = QStringLiteral("system");
   return c;
 }
 
@@ -449,6 +450,7 @@ const std::vector<TStoredValue>& StoredValues() {
       ForNewStores(STORED_EXISTING(), [] { return QVariant(TExistingOutputs(exAsk).Text()); }),
       ForNewStores(STORED_TEXT("Common", Common, MarkIn, DefaultCommon),
                    [] { return QVariant(TMarkPlace(mlXMP).Text()); }),
+      STORED_TEXT("Common", Common, Language, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_OFFSET(OffsetX, x, setX),

@@ -378,6 +378,9 @@ struct TCommon {
   // still written for older versions; a new store asks.
   TExistingOutputs Existing;
   TMarkPlace MarkIn;  // where MarkStamped puts the mark; a new store: XMP
+  // The window's language: "system" (the system's, when the window speaks it),
+  // or "en", "de", "fr", "es". Read at start-up.
+  QString Language;
   bool operator==(const TCommon&) const = default;
 };
 

@@ -20,7 +20,10 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Logo", text); }
+// The context the logo's reasons are translated in.
+struct TLogoWording {
+  Q_DECLARE_TR_FUNCTIONS(TLogoWording)
+};
 
 // The orientation that undoes another: the turns by a quarter swap, the
 // mirrors and the half turn undo themselves.
@@ -47,11 +50,11 @@ QImage DecodePNG(const QByteArray& bytes, QString* why) {
   QImageReader reader(&buffer, "png");
   const QSize size = reader.size();
   if (size.width() > kMaxLogoSide || size.height() > kMaxLogoSide) {
-    *why = Tr("its picture is larger than %1 pixels a side").arg(kMaxLogoSide);
+    *why = TLogoWording::tr("its picture is larger than %1 pixels a side").arg(kMaxLogoSide);
     return QImage();
   }
   QImage picture = reader.read();
-  if (picture.isNull()) *why = Tr("it is a damaged PNG picture (%1)").arg(reader.errorString());
+  if (picture.isNull()) *why = TLogoWording::tr("it is a damaged PNG picture (%1)").arg(reader.errorString());
   return picture;
 }
 
@@ -68,18 +71,19 @@ std::shared_ptr<const TLogoSource> LoadLogo(const TLogo& logo, QString* error) {
   if (error) error->clear();
   if (logo.File.isEmpty()) return nullptr;
   auto fail = [&](const QString& why) -> std::shared_ptr<const TLogoSource> {
-    if (error) *error = Tr("The logo '%1' cannot be used: %2.").arg(VisibleText(logo.File), why);
+    if (error) *error = TLogoWording::tr("The logo '%1' cannot be used: %2.").arg(VisibleText(logo.File), why);
     return nullptr;
   };
   QFile file;
   QString why;
   if (!OpenForReading(file, logo.File, &why)) return fail(why);
-  if (file.size() > kMaxLogoFileBytes) return fail(Tr("the file is larger than %1 MB").arg(kMaxLogoFileBytes >> 20));
+  if (file.size() > kMaxLogoFileBytes)
+    return fail(TLogoWording::tr("the file is larger than %1 MB").arg(kMaxLogoFileBytes >> 20));
   auto source = std::make_shared<TLogoSource>();
   source->Path = logo.File;
   source->Bytes = file.read(kMaxLogoFileBytes + 1);
   if (file.error() != QFileDevice::NoError) return fail(file.errorString());
-  if (source->Bytes.isEmpty()) return fail(Tr("the file is empty"));
+  if (source->Bytes.isEmpty()) return fail(TLogoWording::tr("the file is empty"));
   if (IsPNG(source->Bytes)) {
     const QImage picture = DecodePNG(source->Bytes, &why);
     if (picture.isNull()) return fail(why);
@@ -91,7 +95,8 @@ std::shared_ptr<const TLogoSource> LoadLogo(const TLogo& logo, QString* error) {
   source->Natural = SvgNatural(svg);
   if (!svg.isValid() || source->Natural.isEmpty()) {
     const bool looksSvg = source->Bytes.startsWith("\x1f\x8b") || source->Bytes.left(4096).contains("<svg");
-    return fail(looksSvg ? Tr("it is a damaged SVG picture") : Tr("it is neither a PNG nor an SVG picture"));
+    return fail(looksSvg ? TLogoWording::tr("it is a damaged SVG picture")
+                         : TLogoWording::tr("it is neither a PNG nor an SVG picture"));
   }
   source->Svg = true;
   return source;

@@ -4,7 +4,9 @@
 #include <QIcon>
 #include <QScreen>
 
+#include "settings/SettingsBase.h"
 #include "ui/Desktop.h"
+#include "ui/Languages.h"
 #include "ui/MainWindow.h"
 
 int RunDesktop(int& argc, char** argv) {
@@ -14,6 +16,13 @@ int RunDesktop(int& argc, char** argv) {
   // run from the build folder).
   QGuiApplication::setDesktopFileName("com.quenderby.corvalen");
   QApplication::setWindowIcon(QIcon::fromTheme("corvalen"));
+  // The language is chosen before the first window is made; a change in the
+  // settings window takes effect at the next start.
+  {
+    TSettings stored;
+    stored.Load();
+    InstallLanguage(ResolvedLanguage(stored.Common.Language));
+  }
   auto* main = new TMainWindow;
   main->CreateSecondaryWindows();
   QObject::connect(main, &TMainWindow::ClosedAfterRun, &app, &QApplication::quit, Qt::QueuedConnection);

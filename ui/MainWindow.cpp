@@ -50,10 +50,12 @@
 #include "ui/LogWindow.h"
 #include "ui/LogoDialog.h"
 #include "ui/PresetBar.h"
+#include "ui/ManualWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/RunController.h"
 #include "ui/SettingsDialog.h"
+#include "ui/TagReference.h"
 
 namespace {
 
@@ -224,6 +226,8 @@ QWidget* TMainWindow::BuildStampBox(QWidget* parent) {
   Hinted(ComboBoxTag, "ComboBoxTag", QString());
   for (const TStampTagMenuItem& t : StampTagMenu())
     ComboBoxTag->addItem(QCoreApplication::translate("StampTag", t.Caption.toUtf8().constData()));
+  ComboBoxTag->insertSeparator(ComboBoxTag->count());
+  ComboBoxTag->addItem(tr("Tag reference..."));
   ComboBoxTag->setMaxVisibleItems(10);
   ComboBoxTag->setCurrentIndex(0);
   ComboBoxPos = new QComboBox(stamp);
@@ -293,6 +297,9 @@ QWidget* TMainWindow::BuildCommandBox(QWidget* parent) {
 
   PopupMenuHelp = new QMenu(this);
   PopupMenuHelp->setObjectName("PopupMenuHelp");
+  PopupMenuHelp->addAction(tr("Manual"))->setObjectName("MIManual");
+  PopupMenuHelp->addAction(tr("Tag Reference"))->setObjectName("MITags");
+  PopupMenuHelp->addSeparator();
   QAction* about = PopupMenuHelp->addAction(tr("About"));
   about->setObjectName("MIAbout");
   return commands;
@@ -330,7 +337,9 @@ void TMainWindow::ConnectControls() {
   connect(ButtonLog, &QPushButton::clicked, this, &TMainWindow::ButtonLogClick);
   connect(ButtonSettings, &QPushButton::clicked, this, &TMainWindow::ButtonSettingsClick);
   connect(ButtonHelp, &QPushButton::clicked, this, &TMainWindow::ButtonHelpClick);
-  connect(PopupMenuHelp->actions().first(), &QAction::triggered, this, &TMainWindow::MIAboutClick);
+  connect(PopupMenuHelp->findChild<QAction*>("MIAbout"), &QAction::triggered, this, &TMainWindow::MIAboutClick);
+  connect(PopupMenuHelp->findChild<QAction*>("MIManual"), &QAction::triggered, this, &TMainWindow::ShowManual);
+  connect(PopupMenuHelp->findChild<QAction*>("MITags"), &QAction::triggered, this, &TMainWindow::ShowTagReference);
 
   // An open photo preview follows the text, the placement and the offsets.
   connect(Memo, &QPlainTextEdit::textChanged, this, &TMainWindow::StampChanged);
@@ -378,6 +387,9 @@ void TMainWindow::CreateSecondaryWindows() {
   connect(FLogWindow, &TLogWindow::Told, this, &TMainWindow::ShowNotice);
   FPreviewWindow = new TPreviewWindow(this);
   FAboutDialog = new TAboutDialog(this);
+  FTagReference = new TTagReference(this);
+  connect(FTagReference, &TTagReference::InsertChosen, this, &TMainWindow::ComboBoxTagChange);
+  FManualWindow = new TManualWindow(this);
   connect(FFontDialog, &TFontDialog::ShownFontChanged, this, &TMainWindow::FontChoicesChanged);
   FProgressWindow = new TProgressWindow(this);
   connect(FProgressWindow, &TProgressWindow::QuestionOpen, this,
@@ -573,6 +585,12 @@ bool TMainWindow::EditOffsetExit(QLineEdit* edit) {
 }
 
 void TMainWindow::ComboBoxTagChange(int index) {
+  // The last item, after the separator, opens the reference.
+  if (index == ComboBoxTag->count() - 1 && index > StampTagMenu().size()) {
+    ComboBoxTag->setCurrentIndex(0);
+    ShowTagReference();
+    return;
+  }
   if (index < 0 || index >= StampTagMenu().size()) return;
   SetTagHint(index);
   QTextCursor cursor = Memo->textCursor();
@@ -647,6 +665,29 @@ void TMainWindow::ButtonSettingsClick() { FSettingsDialog->exec(); }
 void TMainWindow::ButtonHelpClick() { PopupMenuHelp->popup(ButtonHelp->mapToGlobal(QPoint(0, ButtonHelp->height()))); }
 
 void TMainWindow::MIAboutClick() { FAboutDialog->exec(); }
+
+void TMainWindow::ShowTagReference() {
+  QString photo;
+  int counter = 1;
+  if (FPreviewWindow->ShowsPhoto() && FPreviewWindow->PhotoIndex() >= 0) {
+    photo = FPreviewWindow->Photos().value(FPreviewWindow->PhotoIndex());
+    counter = FPreviewWindow->PhotoIndex() + 1;
+  } else if (!EditSrc->text().startsWith(QChar('<')) && QFileInfo(EditSrc->text()).isDir()) {
+    TPhotoSearch search = RunPhotoSearch(EditDst->text(), *FSettings);
+    for (const TFoundPhoto& found : FindRunPhotos(EditSrc->text(), search)) {
+      if (!found.Problem.isEmpty() || !found.Unsupported.isEmpty()) continue;
+      photo = found.Path;
+      break;
+    }
+  }
+  FTagReference->ShowFor(photo, counter, *FSettings);
+}
+
+void TMainWindow::ShowManual() {
+  FManualWindow->show();
+  FManualWindow->raise();
+  FManualWindow->activateWindow();
+}
 
 void TMainWindow::SetControlsState(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{EditSrc, EditDst, ButtonSrc, ButtonDst, Memo, ButtonFont,

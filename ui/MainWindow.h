@@ -35,6 +35,8 @@ class TLogWindow;
 class TPreviewWindow;
 class TProgressWindow;
 class TSettingsDialog;
+class TManualWindow;
+class TTagReference;
 class TLogBase;
 
 // The user's pictures folder without a trailing delimiter (home when there is none).
@@ -94,6 +96,8 @@ class TMainWindow : public QMainWindow {
   TPreviewWindow* FPreviewWindow = nullptr;
   TAboutDialog* FAboutDialog = nullptr;
   TProgressWindow* FProgressWindow = nullptr;
+  TTagReference* FTagReference = nullptr;
+  TManualWindow* FManualWindow = nullptr;
 
   // System actions, replaceable so that tests never open a picker, a file
   // manager or power the machine off.
@@ -146,6 +150,10 @@ class TMainWindow : public QMainWindow {
   void ButtonSettingsClick();
   void ButtonHelpClick();
   void MIAboutClick();
+  // Help: the tag reference with the values of the photo the preview shows
+  // (else the source's first photo), and the manual.
+  void ShowTagReference();
+  void ShowManual();
   void SetControlsState(bool enabled);
 
   // A source folder chosen (picked or dropped): the destination proposed

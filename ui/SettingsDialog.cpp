@@ -24,6 +24,7 @@
 
 #include "settings/SettingsBase.h"
 #include "ui/FoldersDialog.h"
+#include "ui/Languages.h"
 
 namespace {
 
@@ -158,6 +159,9 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
          "is short. The stamped photos and the log are the same whatever the number."));
   auto* workersLabel = new QLabel(tr("Photos stamped at once:"));
   workersLabel->setBuddy(FWorkers);
+  FLanguage = MakeLanguageList();
+  auto* languageLabel = new QLabel(tr("Language:"));
+  languageLabel->setBuddy(FLanguage);
 
   FDate = MakeList("ComboBoxDate", tr("Format"));
   FDateSeparator = MakeList("ComboBoxDateSeparator", tr("Separator"), {"/", "-", "."});
@@ -246,6 +250,12 @@ TSettingsDialog::TSettingsDialog(TSettings& settings, QWidget* parent) : QDialog
   workers->addStretch();
   layout->addLayout(workers);
   layout->addWidget(existing);
+  auto* language = new QHBoxLayout;
+  language->addWidget(languageLabel);
+  language->addWidget(FLanguage);
+  language->addWidget(new QLabel(tr("(after a restart)")));
+  language->addStretch();
+  layout->addLayout(language);
   for (QCheckBox* box : {FRecursive, FCopy, FClip, FForce, FKeep, FOnly, FSave, FOpen, FShutdown})
     layout->addWidget(box);
   layout->addStretch();
@@ -457,6 +467,7 @@ void TSettingsDialog::Load() {
   const TLog log = FSettings.Log;
   FRecursive->setChecked(common.ScanSubfolders);
   LoadExisting(common);
+  SelectLanguage(FLanguage, common.Language);
   FCopy->setChecked(common.CopySkipped);
   FClip->setChecked(common.TrimSpaces);
   FNote->setChecked(common.MarkStamped);
@@ -539,6 +550,7 @@ void TSettingsDialog::Save() {
   TCommon common = FSettings.Common;  // keeps EXIFWarning
   common.ScanSubfolders = FRecursive->isChecked();
   SaveExisting(common);
+  common.Language = ChosenLanguage(FLanguage);
   common.CopySkipped = FCopy->isChecked();
   common.TrimSpaces = FClip->isChecked();
   common.MarkStamped = FNote->isChecked();

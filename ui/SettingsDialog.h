@@ -102,6 +102,7 @@ class TSettingsDialog : public QDialog {
   QCheckBox* FRecursive;
   QComboBox* FExisting;  // what becomes of a stamped file that is there already
   QComboBox* FMarkIn;    // where the mark goes
+  QComboBox* FLanguage;
   QCheckBox* FCopy;
   QCheckBox* FClip;
   QCheckBox* FNote;

@@ -79,6 +79,7 @@ class InstallTree(unittest.TestCase):
             "bin/corvalen",
             "share/applications/%s.desktop" % APP_ID,
             "share/bash-completion/completions/corvalen",
+            "share/doc/corvalen/copyright",
             "share/icons/hicolor/128x128/apps/corvalen.png",
             "share/icons/hicolor/256x256/apps/corvalen.png",
             "share/icons/hicolor/48x48/apps/corvalen.png",

@@ -59,6 +59,7 @@ class Package(unittest.TestCase):
         self.assertTrue(self.field("Maintainer"))
         self.assertTrue(self.field("Description").startswith("stamp "))
         self.assertIn("Depends:", run("dpkg-deb", "--info", self.deb).stdout)
+        self.assertIn("bash-completion", dependency_names(self.field("Recommends")))
 
     def test_dependencies_are_read_off_the_program_and_are_distribution_packages(self):
         names = dependency_names(self.field("Depends"))
@@ -89,6 +90,7 @@ class Package(unittest.TestCase):
             "./usr/bin/corvalen",
             "./usr/share/applications/com.quenderby.corvalen.desktop",
             "./usr/share/bash-completion/completions/corvalen",
+            "./usr/share/doc/corvalen/copyright",
             "./usr/share/icons/hicolor/128x128/apps/corvalen.png",
             "./usr/share/icons/hicolor/256x256/apps/corvalen.png",
             "./usr/share/icons/hicolor/48x48/apps/corvalen.png",
@@ -96,6 +98,19 @@ class Package(unittest.TestCase):
             "./usr/share/man/man1/corvalen.1.gz",
             "./usr/share/metainfo/com.quenderby.corvalen.metainfo.xml",
         ])
+
+    def test_copyright_file_is_machine_readable(self):
+        root = os.path.join(self.tmp.name, "copyright-root")
+        self.assertEqual(run("dpkg-deb", "--extract", self.deb, root).returncode, 0)
+        with open(os.path.join(root, "usr/share/doc/corvalen/copyright"), encoding="utf-8") as f:
+            paragraphs = [p for p in f.read().split("\n\n") if p.strip()]
+        fields = [dict(re.findall(r"^([A-Za-z-]+): ?(.*)$", p, re.M)) for p in paragraphs]
+        self.assertEqual(fields[0]["Format"], "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        files = [f for f in fields if "Files" in f]
+        self.assertEqual(files[0]["Files"], "*")
+        self.assertTrue(files[0]["Copyright"] and files[0]["License"])
+        # A licence without its text in the paragraph would need a paragraph of its own.
+        self.assertIn("\n ", paragraphs[fields.index(files[0])])
 
     def test_packaged_program_is_stripped_and_runs(self):
         root = os.path.join(self.tmp.name, "root")

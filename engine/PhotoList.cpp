@@ -16,8 +16,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("PhotoList", text); }
-
 // The entry as an absolute, clean path, for comparing with the base.
 QString AbsolutePath(const QString& path) {
   return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
@@ -84,7 +82,8 @@ QList<TFoundPhoto> ListedPhotos(const QList<QByteArray>& entries, const QString&
     const QString absolute = AbsolutePath(f.Path);
     if (seen.contains(absolute)) continue;
     seen.insert(absolute);
-    if (QFile::encodeName(f.Path) != entry) f.Problem = Tr("the name is not valid in the system's file name encoding");
+    if (QFile::encodeName(f.Path) != entry)
+      f.Problem = QCoreApplication::translate("PhotoList", "the name is not valid in the system's file name encoding");
     QByteArray key = entry;
     if (base.isEmpty()) {
       f.Relative = flat.Take(f.Path);
@@ -93,7 +92,8 @@ QList<TFoundPhoto> ListedPhotos(const QList<QByteArray>& entries, const QString&
       key = ShardKey(absolute.mid(base.size()));
     } else {
       f.Relative = flat.Take(f.Path);
-      if (f.Problem.isEmpty()) f.Problem = Tr("it is not in the base folder %1").arg(base);
+      if (f.Problem.isEmpty())
+        f.Problem = QCoreApplication::translate("PhotoList", "it is not in the base folder %1").arg(base);
     }
     if (!InShard(key, shard)) continue;
     const TFileStatus status = FileStatus(f.Path);
@@ -111,8 +111,9 @@ QList<TFoundPhoto> TakeShard(const QList<TFoundPhoto>& found, const QString& sou
   return taken;
 }
 
-QString ListSourceText() { return Tr("a list of photos"); }
+QString ListSourceText() { return QCoreApplication::translate("PhotoList", "a list of photos"); }
 
 QString ShardNote(const TShard& shard) {
-  return shard.Whole() ? QString() : Tr(" Shard %1/%2.").arg(shard.Index).arg(shard.Count);
+  return shard.Whole() ? QString()
+                       : QCoreApplication::translate("PhotoList", " Shard %1/%2.").arg(shard.Index).arg(shard.Count);
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Presets", text); }
-
 const QString kPresetsKey = QStringLiteral("Presets");
 const QString kCurrentName = QStringLiteral("Current");
 
@@ -122,12 +120,13 @@ const QStringList& LookValueNames() {
 const QStringList& ValueNamesOutsideLooks() {
   // Where outputs go, which photos a run takes and what it does with files
   // already there, how it runs, the log and the window.
-  static const QStringList names{
-      "Output/RootDir",      "Output/StampedDir",     "Output/UnstampedDir",      "Output/Workers",
-      "Common/EXIFWarning",  "Common/ScanSubfolders", "Common/OverwriteExisting", "Common/CopySkipped",
-      "Common/MarkStamped",  "Common/ForceStamp",     "Common/OpenFolder",        "Common/Shutdown",
-      "Common/SkipExisting", "Stamp/SourceFolder",    "Stamp/DestinationFolder",  "Log/AutoScroll",
-      "Log/FailsOnly",       "Log/AutoSave",          "Common/Existing",          "Common/MarkIn"};
+  static const QStringList names{"Output/RootDir",           "Output/StampedDir",  "Output/UnstampedDir",
+                                 "Output/Workers",           "Common/EXIFWarning", "Common/ScanSubfolders",
+                                 "Common/OverwriteExisting", "Common/CopySkipped", "Common/MarkStamped",
+                                 "Common/ForceStamp",        "Common/OpenFolder",  "Common/Shutdown",
+                                 "Common/SkipExisting",      "Stamp/SourceFolder", "Stamp/DestinationFolder",
+                                 "Log/AutoScroll",           "Log/FailsOnly",      "Log/AutoSave",
+                                 "Common/Existing",          "Common/MarkIn",      "Common/Language"};
   return names;
 }
 
@@ -141,11 +140,13 @@ bool SameLook(const TSettingsValue& a, const TSettingsValue& b) {
 }
 
 QString PresetNameProblem(const QString& name) {
-  if (name.trimmed().isEmpty()) return Tr("A preset needs a name.");
-  if (name != name.trimmed()) return Tr("A preset's name neither begins nor ends with a blank.");
-  if (name.size() > kMaxPresetName) return Tr("A preset's name has at most %1 characters.").arg(kMaxPresetName);
+  if (name.trimmed().isEmpty()) return QCoreApplication::translate("Presets", "A preset needs a name.");
+  if (name != name.trimmed())
+    return QCoreApplication::translate("Presets", "A preset's name neither begins nor ends with a blank.");
+  if (name.size() > kMaxPresetName)
+    return QCoreApplication::translate("Presets", "A preset's name has at most %1 characters.").arg(kMaxPresetName);
   if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
-    return Tr("A preset's name holds no control characters.");
+    return QCoreApplication::translate("Presets", "A preset's name holds no control characters.");
   return QString();
 }
 
@@ -162,7 +163,7 @@ QStringList TPresets::Names() const {
     const TSettingsStore store(FStoreFile);
     for (const QString& key : store.ChildKeys(kPresetsKey)) names << KeyName(key);
   } catch (const ESettingsStoreError&) {
-    Fail(Tr("The settings store cannot be read."));
+    Fail(QCoreApplication::translate("Presets", "The settings store cannot be read."));
   }
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -189,12 +190,13 @@ QString TPresets::Current() const {
 bool TPresets::SetCurrent(const QString& name) {
   try {
     TSettingsStore store(FStoreFile);
-    if (!store.OpenKey(kPresetsKey)) return Fail(Tr("The settings store cannot be written."));
+    if (!store.OpenKey(kPresetsKey))
+      return Fail(QCoreApplication::translate("Presets", "The settings store cannot be written."));
     store.WriteString(kCurrentName, name);
     store.Flush();
     return true;
   } catch (const ESettingsStoreError&) {
-    return Fail(Tr("The settings store cannot be written."));
+    return Fail(QCoreApplication::translate("Presets", "The settings store cannot be written."));
   }
 }
 
@@ -210,28 +212,36 @@ bool TPresets::Save(const QString& name, const TSettingsValue& look) {
     store.Flush();
     return true;
   } catch (const ESettingsStoreError&) {
-    return Fail(Tr("The preset \"%1\" could not be saved: the settings store cannot be written.").arg(name));
+    return Fail(QCoreApplication::translate(
+                    "Presets", "The preset \"%1\" could not be saved: the settings store cannot be written.")
+                    .arg(name));
   }
 }
 
 bool TPresets::Load(const QString& name, TSettingsValue& into) const {
   const QString kept = Find(name);
-  if (kept.isEmpty()) return Fail(Tr("There is no preset named \"%1\".").arg(VisibleText(name)));
+  if (kept.isEmpty())
+    return Fail(QCoreApplication::translate("Presets", "There is no preset named \"%1\".").arg(VisibleText(name)));
   TSettings preset;
   preset.SetStoreFile(FStoreFile);
   preset.SetReadOnly(true);
   preset.SetKeyPrefix(PresetKey(kept) + '/');
-  if (!preset.Load()) return Fail(Tr("The preset \"%1\" cannot be read: the store holds a damaged value.").arg(kept));
+  if (!preset.Load())
+    return Fail(
+        QCoreApplication::translate("Presets", "The preset \"%1\" cannot be read: the store holds a damaged value.")
+            .arg(kept));
   CopyLook(preset, into);
   return true;
 }
 
 bool TPresets::Rename(const QString& from, const QString& to) {
   const QString kept = Find(from);
-  if (kept.isEmpty()) return Fail(Tr("There is no preset named \"%1\".").arg(VisibleText(from)));
+  if (kept.isEmpty())
+    return Fail(QCoreApplication::translate("Presets", "There is no preset named \"%1\".").arg(VisibleText(from)));
   if (const QString problem = PresetNameProblem(to); !problem.isEmpty()) return Fail(problem);
   const QString other = Find(to);
-  if (!other.isEmpty() && other != kept) return Fail(Tr("There is a preset named \"%1\" already.").arg(other));
+  if (!other.isEmpty() && other != kept)
+    return Fail(QCoreApplication::translate("Presets", "There is a preset named \"%1\" already.").arg(other));
   TSettingsValue look;
   look.SetDefaults();
   if (!Load(kept, look)) return false;
@@ -244,13 +254,16 @@ bool TPresets::Rename(const QString& from, const QString& to) {
     store.Flush();
     return true;
   } catch (const ESettingsStoreError&) {
-    return Fail(Tr("The preset \"%1\" could not be renamed: the settings store cannot be written.").arg(kept));
+    return Fail(QCoreApplication::translate(
+                    "Presets", "The preset \"%1\" could not be renamed: the settings store cannot be written.")
+                    .arg(kept));
   }
 }
 
 bool TPresets::Remove(const QString& name) {
   const QString kept = Find(name);
-  if (kept.isEmpty()) return Fail(Tr("There is no preset named \"%1\".").arg(VisibleText(name)));
+  if (kept.isEmpty())
+    return Fail(QCoreApplication::translate("Presets", "There is no preset named \"%1\".").arg(VisibleText(name)));
   const bool wasCurrent = Current() == kept;
   try {
     TSettingsStore store(FStoreFile);
@@ -259,7 +272,9 @@ bool TPresets::Remove(const QString& name) {
     store.Flush();
     return true;
   } catch (const ESettingsStoreError&) {
-    return Fail(Tr("The preset \"%1\" could not be deleted: the settings store cannot be written.").arg(kept));
+    return Fail(QCoreApplication::translate(
+                    "Presets", "The preset \"%1\" could not be deleted: the settings store cannot be written.")
+                    .arg(kept));
   }
 }
 
@@ -272,7 +287,7 @@ bool ExportLook(const TSettingsValue& look, const QString& file, QString* error)
     return true;
   } catch (const ESettingsStoreError& e) {
     if (error)
-      *error = Tr("The look could not be written to \"%1\": %2")
+      *error = QCoreApplication::translate("Presets", "The look could not be written to \"%1\": %2")
                    .arg(VisibleText(QDir::toNativeSeparators(file)), QString::fromUtf8(e.what()));
     return false;
   }
@@ -285,21 +300,23 @@ bool ImportLook(const QString& file, TSettingsValue& into, QString* error, TLook
     return false;
   };
   const QFileInfo info(file);
-  if (!info.isFile()) return fail(Tr("\"%1\" is no file.").arg(shown));
-  if (info.size() > kMaxLookFileSize) return fail(Tr("\"%1\" is too large to be a settings file.").arg(shown));
+  if (!info.isFile()) return fail(QCoreApplication::translate("Presets", "\"%1\" is no file.").arg(shown));
+  if (info.size() > kMaxLookFileSize)
+    return fail(QCoreApplication::translate("Presets", "\"%1\" is too large to be a settings file.").arg(shown));
   QStringList held, leftOut;
   try {
     TSettingsStore store(file);
     held = ValuesHeld(store, LookValueNames());
     leftOut = ValuesHeld(store, ValueNamesOutsideLooks());
   } catch (const ESettingsStoreError&) {
-    return fail(Tr("\"%1\" is no settings file, or cannot be read.").arg(shown));
+    return fail(QCoreApplication::translate("Presets", "\"%1\" is no settings file, or cannot be read.").arg(shown));
   }
-  if (held.isEmpty()) return fail(Tr("\"%1\" holds no look.").arg(shown));
+  if (held.isEmpty()) return fail(QCoreApplication::translate("Presets", "\"%1\" holds no look.").arg(shown));
   TSettings read;
   read.SetStoreFile(file);
   read.SetReadOnly(true);
-  if (!read.Load()) return fail(Tr("\"%1\" holds a value of the wrong kind.").arg(shown));
+  if (!read.Load())
+    return fail(QCoreApplication::translate("Presets", "\"%1\" holds a value of the wrong kind.").arg(shown));
   TLogo logo = read.Logo;
   if (!logo.File.isEmpty() && QFileInfo(logo.File).isRelative())
     logo.File = QDir::toNativeSeparators(info.absoluteDir().absoluteFilePath(logo.File));

@@ -20,12 +20,15 @@ TExistingAnswer AskExistingOutputs(QWidget* parent, const TExistingQuestion& que
   box.setObjectName("ExistingQuestion");
   if (onTop) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setIcon(QMessageBox::Question);
-  box.setText(Tr("%1 of the %2 photos found are already stamped in the destination.")
+  box.setText(QCoreApplication::translate("ExistingQuestion",
+                                          "%1 of the %2 photos found are already stamped in the destination.")
                   .arg(question.Existing)
                   .arg(question.PhotoCount));
-  box.setInformativeText(Tr("The first of them:\n%1\n\nWhat should this run do with each of them? The answer "
-                            "goes for the whole run.")
-                             .arg(VisibleText(question.Output)));
+  box.setInformativeText(
+      QCoreApplication::translate("ExistingQuestion",
+                                  "The first of them:\n%1\n\nWhat should this run do with each of them? The answer "
+                                  "goes for the whole run.")
+          .arg(VisibleText(question.Output)));
   const struct {
     const char* Name;
     const char* Text;

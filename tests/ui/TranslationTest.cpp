@@ -208,7 +208,11 @@ TEST_F(TranslationTest, ARunsLinesAndSummaryGoThroughTr) {
   QObject::connect(&boxes, &QTimer::timeout, [&shown] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       shown << box->text();
-      box->button(box->standardButtons().testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes)->click();
+      // Ok or Yes where the box has one; else (a question of the run's) its first answer.
+      QAbstractButton* answer =
+          box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes);
+      if (!answer && !box->buttons().isEmpty()) answer = box->buttons().first();
+      if (answer) answer->click();
     }
   });
   boxes.start();

@@ -2,6 +2,141 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BatchRun</name>
+    <message>
+        <source>Stamped files already in the destination: both kept, the new ones numbered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stamped files already in the destination: replaced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stamped files already in the destination: kept, their photos skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExistingQuestion</name>
+    <message>
+        <source>%1 of the %2 photos found are already stamped in the destination.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first of them:
+%1
+
+What should this run do with each of them? The answer goes for the whole run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep both (numbered)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PhotoList</name>
+    <message>
+        <source>the name is not valid in the system&apos;s file name encoding</source>
+        <translation type="unfinished">der Name ist in der Dateinamen-Kodierung des Systems ungültig</translation>
+    </message>
+    <message>
+        <source>it is not in the base folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a list of photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Shard %1/%2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Presets</name>
+    <message>
+        <source>A preset needs a name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name neither begins nor ends with a blank.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name has at most %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name holds no control characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings store cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be saved: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no preset named &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; cannot be read: the store holds a damaged value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is a preset named &quot;%1&quot; already.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be renamed: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be deleted: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look could not be written to &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too large to be a settings file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no settings file, or cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no look.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds a value of the wrong kind.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StampCorner</name>
     <message>
         <source>Top-Left</source>
@@ -583,12 +718,12 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
         <translation>%1 kann nicht gespeichert werden</translation>
     </message>
     <message>
-        <source>Log successfully copied to clipboard!</source>
-        <translation>Protokoll in die Zwischenablage kopiert!</translation>
-    </message>
-    <message>
         <source>Do you really want to clear the log?</source>
         <translation>Soll das Protokoll wirklich geleert werden?</translation>
+    </message>
+    <message>
+        <source>Log copied to the clipboard.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -752,14 +887,6 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
 <context>
     <name>TMainWindow</name>
     <message>
-        <source>&lt;select pictures source folder to process...&gt;</source>
-        <translation>&lt;Quellordner der zu bearbeitenden Bilder wählen...&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;select processed pictures destination folder...&gt;</source>
-        <translation>&lt;Zielordner für die bearbeiteten Bilder wählen...&gt;</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
@@ -896,30 +1023,8 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
         <translation>Zielordner wählen</translation>
     </message>
     <message>
-        <source>The destination folder %1 could not be opened: no file manager was found.
-
-Turn off &quot;Automatically open destination folder after finishing&quot; in the settings to stop trying.</source>
-        <translation>Der Zielordner %1 konnte nicht geöffnet werden: es wurde kein Dateimanager gefunden.
-
-Schalten Sie in den Einstellungen „Zielordner nach dem Abschluss automatisch öffnen“ aus, damit es nicht mehr versucht wird.</translation>
-    </message>
-    <message>
         <source>Please enter a valid number between 0 and %1!</source>
         <translation>Bitte eine gültige Zahl zwischen 0 und %1 eingeben!</translation>
-    </message>
-    <message>
-        <source>Corvalen works best with photos (jpg)<byte value="xd"/>
-which contain valid EXIF metadata that nowadays<byte value="xd"/>
-most modern digital cameras and scanners record!<byte value="xd"/>
-However it can stamp freely typed custom text.</source>
-        <translation>Corvalen arbeitet am besten mit Fotos (jpg),
-die gültige EXIF-Metadaten enthalten, wie sie heute
-die meisten Digitalkameras und Scanner aufzeichnen!
-Es kann aber auch frei eingegebenen Text stempeln.</translation>
-    </message>
-    <message>
-        <source>Do not show again</source>
-        <translation>Nicht mehr anzeigen</translation>
     </message>
     <message>
         <source>Do you really want to exit while stamping photos?</source>
@@ -936,6 +1041,46 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
     <message>
         <source>Tag Reference</source>
         <translation>Platzhalter-Übersicht</translation>
+    </message>
+    <message>
+        <source>The destination folder %1 could not be opened: no file manager was found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file manager opened the destination folder (see &quot;Automatically open destination folder after finishing&quot; in the settings).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags come from each photo&apos;s EXIF data; plain text needs none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos (%1);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose photos...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 photo selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photos selected</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -966,6 +1111,153 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
     </message>
 </context>
 <context>
+    <name>TPresetBar</name>
+    <message>
+        <source>Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch to another saved look: text, font, place, effects, logo, frame and output choices (the folders stay)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look differs from the preset in use; Save keeps the changes in it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished">Speichern</translation>
+    </message>
+    <message>
+        <source>Keep the look in use in its preset (or in a new one)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as new preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export the look to a file...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import a look file as a preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvalen looks (*.conf);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import a look file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export the look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No preset is in use: Save keeps the look in use as one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look has changed since the preset &quot;%1&quot; was saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look is the preset &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is a preset named &quot;%1&quot; already. Replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look is saved in the preset &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as new preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New name of the preset &quot;%1&quot;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the preset &quot;%1&quot;? The look in use stays as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is the settings file itself: export the look to another file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look in use is exported to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look of %1 is the preset &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left out, as no part of a look: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look has changed since the preset &quot;%1&quot; was saved. Switch to &quot;%2&quot; and leave the changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look in use is kept in no preset. Switch to &quot;%1&quot; and leave it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; is in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TPreviewWindow</name>
     <message>
         <source>Preview</source>
@@ -988,10 +1280,6 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
         <translation>Nächstes Foto</translation>
     </message>
     <message>
-        <source>%1  (%2 of %3)</source>
-        <translation>%1  (%2 von %3)</translation>
-    </message>
-    <message>
         <source>This photo cannot be read (%1).</source>
         <translation>Dieses Foto kann nicht gelesen werden (%1).</translation>
     </message>
@@ -1011,6 +1299,10 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
         <source>Not stamped: the stamp does not fit inside the photo.</source>
         <translation>Nicht gestempelt: der Stempel passt nicht in das Foto.</translation>
     </message>
+    <message>
+        <source>%1  (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TProgressWindow</name>
@@ -1023,10 +1315,6 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>%1 of %2: </source>
-        <translation>%1 von %2: </translation>
-    </message>
-    <message>
         <source>Elapsed %1</source>
         <translation>Vergangen: %1</translation>
     </message>
@@ -1037,6 +1325,10 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
     <message>
         <source>Do you really want to cancel stamping process?</source>
         <translation>Soll das Stempeln wirklich abgebrochen werden?</translation>
+    </message>
+    <message>
+        <source>%1: </source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1565,18 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
             <numerusform>Probelauf: %n von %1 Fotos würden gestempelt; nichts wurde geschrieben.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Lossless mode is off for this run: resized photos are encoded whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 XMP left out: it cannot be read, so its location could not be removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TSettingsDialog</name>
@@ -1317,18 +1621,6 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
         <translation>Fotos in Unterordnern des Quellordners stempeln</translation>
     </message>
     <message>
-        <source>Overwrite existing files in destination folder</source>
-        <translation>Vorhandene Dateien im Zielordner überschreiben</translation>
-    </message>
-    <message>
-        <source>Skip photos already stamped in destination folder</source>
-        <translation>Bereits im Zielordner gestempelte Fotos überspringen</translation>
-    </message>
-    <message>
-        <source>Keeps the stamped files there and goes on with the rest, as after a stopped run</source>
-        <translation>Behält die gestempelten Dateien dort und macht mit den übrigen weiter, wie nach einem angehaltenen Durchlauf</translation>
-    </message>
-    <message>
         <source>Copy unstamped photos to a subfolder</source>
         <translation>Nicht gestempelte Fotos in einen Unterordner kopieren</translation>
     </message>
@@ -1337,20 +1629,8 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
         <translation>Leerzeichen am Anfang und Ende der Platzhalter entfernen</translation>
     </message>
     <message>
-        <source>Append &quot;(stamped)&quot; to photo description tag (Recommended)</source>
-        <translation>„(stamped)“ an die Bildbeschreibung anhängen (empfohlen)</translation>
-    </message>
-    <message>
-        <source>Prevents stamping already stamped photos</source>
-        <translation>Verhindert, dass bereits gestempelte Fotos erneut gestempelt werden</translation>
-    </message>
-    <message>
         <source>Force stamping already stamped photos</source>
         <translation>Bereits gestempelte Fotos trotzdem stempeln</translation>
-    </message>
-    <message>
-        <source>Stamps photos even if there is &quot;(stamped)&quot; text in description tag</source>
-        <translation>Stempelt Fotos auch dann, wenn ihre Beschreibung den Text „(stamped)“ enthält</translation>
     </message>
     <message>
         <source>Keep Thumbnail, IPTC and XMP data</source>
@@ -1495,6 +1775,102 @@ Es kann aber auch frei eingegebenen Text stempeln.</translation>
     <message>
         <source>(after a restart)</source>
         <translation>(nach einem Neustart)</translation>
+    </message>
+    <message>
+        <source>Stamps photos even if they carry the mark of an earlier run, in either place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asked once per run, when the first such photo is met; the answer goes for the rest of the run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep both (numbered)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When a stamped photo is already in the destination:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mark stamped photos (Recommended)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prevents stamping already stamped photos; either mark is found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvalen&apos;s own XMP property leaves the description, which viewers show as the caption, as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>in Corvalen&apos;s own XMP property</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>as &quot;(stamped)&quot; after the description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Stamped photos </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brings each photo, as it is shown, down to this size in the same pass; a smaller photo is never enlarged. The stamp is drawn on the resized photo. Resized photos are encoded whole: the lossless mode is off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Longer side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shorter side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit inside</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation type="unfinished"> px</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the location (GPS) from the stamped photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The EXIF GPS data and every XMP GPS property are left out of the stamped photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Export </source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,141 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>BatchRun</name>
+    <message>
+        <source>Stamped files already in the destination: both kept, the new ones numbered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stamped files already in the destination: replaced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stamped files already in the destination: kept, their photos skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExistingQuestion</name>
+    <message>
+        <source>%1 of the %2 photos found are already stamped in the destination.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first of them:
+%1
+
+What should this run do with each of them? The answer goes for the whole run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep both (numbered)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PhotoList</name>
+    <message>
+        <source>the name is not valid in the system&apos;s file name encoding</source>
+        <translation type="unfinished">el nombre no es válido en la codificación de nombres de archivo del sistema</translation>
+    </message>
+    <message>
+        <source>it is not in the base folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a list of photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Shard %1/%2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Presets</name>
+    <message>
+        <source>A preset needs a name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name neither begins nor ends with a blank.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name has at most %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name holds no control characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings store cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be saved: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no preset named &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; cannot be read: the store holds a damaged value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is a preset named &quot;%1&quot; already.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be renamed: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be deleted: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look could not be written to &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too large to be a settings file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no settings file, or cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no look.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds a value of the wrong kind.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StampCorner</name>
     <message>
         <source>Top-Left</source>
@@ -583,12 +718,12 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
         <translation>No se puede guardar %1</translation>
     </message>
     <message>
-        <source>Log successfully copied to clipboard!</source>
-        <translation>¡Registro copiado al portapapeles!</translation>
-    </message>
-    <message>
         <source>Do you really want to clear the log?</source>
         <translation>¿Seguro que quiere vaciar el registro?</translation>
+    </message>
+    <message>
+        <source>Log copied to the clipboard.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -752,14 +887,6 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
 <context>
     <name>TMainWindow</name>
     <message>
-        <source>&lt;select pictures source folder to process...&gt;</source>
-        <translation>&lt;seleccione la carpeta de origen de las imágenes...&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;select processed pictures destination folder...&gt;</source>
-        <translation>&lt;seleccione la carpeta de destino de las imágenes...&gt;</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -896,30 +1023,8 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
         <translation>Seleccionar la carpeta de destino</translation>
     </message>
     <message>
-        <source>The destination folder %1 could not be opened: no file manager was found.
-
-Turn off &quot;Automatically open destination folder after finishing&quot; in the settings to stop trying.</source>
-        <translation>No se pudo abrir la carpeta de destino %1: no se encontró ningún gestor de archivos.
-
-Desactive «Abrir automáticamente la carpeta de destino al terminar» en los ajustes para que no se vuelva a intentar.</translation>
-    </message>
-    <message>
         <source>Please enter a valid number between 0 and %1!</source>
         <translation>¡Escriba un número válido entre 0 y %1!</translation>
-    </message>
-    <message>
-        <source>Corvalen works best with photos (jpg)<byte value="xd"/>
-which contain valid EXIF metadata that nowadays<byte value="xd"/>
-most modern digital cameras and scanners record!<byte value="xd"/>
-However it can stamp freely typed custom text.</source>
-        <translation>Corvalen funciona mejor con fotos (jpg)
-que contienen metadatos EXIF válidos, que hoy
-registran la mayoría de cámaras y escáneres.
-Aun así, puede estampar un texto libre.</translation>
-    </message>
-    <message>
-        <source>Do not show again</source>
-        <translation>No volver a mostrar</translation>
     </message>
     <message>
         <source>Do you really want to exit while stamping photos?</source>
@@ -936,6 +1041,46 @@ Aun así, puede estampar un texto libre.</translation>
     <message>
         <source>Tag Reference</source>
         <translation>Referencia de etiquetas</translation>
+    </message>
+    <message>
+        <source>The destination folder %1 could not be opened: no file manager was found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file manager opened the destination folder (see &quot;Automatically open destination folder after finishing&quot; in the settings).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags come from each photo&apos;s EXIF data; plain text needs none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos (%1);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose photos...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 photo selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photos selected</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -966,6 +1111,153 @@ Aun así, puede estampar un texto libre.</translation>
     </message>
 </context>
 <context>
+    <name>TPresetBar</name>
+    <message>
+        <source>Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch to another saved look: text, font, place, effects, logo, frame and output choices (the folders stay)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look differs from the preset in use; Save keeps the changes in it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished">Guardar</translation>
+    </message>
+    <message>
+        <source>Keep the look in use in its preset (or in a new one)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as new preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export the look to a file...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import a look file as a preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvalen looks (*.conf);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import a look file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export the look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No preset is in use: Save keeps the look in use as one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look has changed since the preset &quot;%1&quot; was saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look is the preset &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is a preset named &quot;%1&quot; already. Replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look is saved in the preset &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as new preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New name of the preset &quot;%1&quot;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the preset &quot;%1&quot;? The look in use stays as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is the settings file itself: export the look to another file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look in use is exported to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look of %1 is the preset &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left out, as no part of a look: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look has changed since the preset &quot;%1&quot; was saved. Switch to &quot;%2&quot; and leave the changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look in use is kept in no preset. Switch to &quot;%1&quot; and leave it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; is in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TPreviewWindow</name>
     <message>
         <source>Preview</source>
@@ -988,10 +1280,6 @@ Aun así, puede estampar un texto libre.</translation>
         <translation>Foto siguiente</translation>
     </message>
     <message>
-        <source>%1  (%2 of %3)</source>
-        <translation>%1  (%2 de %3)</translation>
-    </message>
-    <message>
         <source>This photo cannot be read (%1).</source>
         <translation>Esta foto no se puede leer (%1).</translation>
     </message>
@@ -1011,6 +1299,10 @@ Aun así, puede estampar un texto libre.</translation>
         <source>Not stamped: the stamp does not fit inside the photo.</source>
         <translation>Sin estampar: el sello no cabe en la foto.</translation>
     </message>
+    <message>
+        <source>%1  (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TProgressWindow</name>
@@ -1023,10 +1315,6 @@ Aun así, puede estampar un texto libre.</translation>
         <translation>Cancelar</translation>
     </message>
     <message>
-        <source>%1 of %2: </source>
-        <translation>%1 de %2: </translation>
-    </message>
-    <message>
         <source>Elapsed %1</source>
         <translation>Transcurrido: %1</translation>
     </message>
@@ -1037,6 +1325,10 @@ Aun así, puede estampar un texto libre.</translation>
     <message>
         <source>Do you really want to cancel stamping process?</source>
         <translation>¿Seguro que quiere cancelar el estampado?</translation>
+    </message>
+    <message>
+        <source>%1: </source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1565,18 @@ Aun así, puede estampar un texto libre.</translation>
             <numerusform>Simulación: se estamparían %n de %1 fotos; no se ha escrito nada.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Lossless mode is off for this run: resized photos are encoded whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 XMP left out: it cannot be read, so its location could not be removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TSettingsDialog</name>
@@ -1317,18 +1621,6 @@ Aun así, puede estampar un texto libre.</translation>
         <translation>Estampar las fotos de las subcarpetas del origen</translation>
     </message>
     <message>
-        <source>Overwrite existing files in destination folder</source>
-        <translation>Sobrescribir los archivos existentes en el destino</translation>
-    </message>
-    <message>
-        <source>Skip photos already stamped in destination folder</source>
-        <translation>Omitir las fotos ya estampadas en el destino</translation>
-    </message>
-    <message>
-        <source>Keeps the stamped files there and goes on with the rest, as after a stopped run</source>
-        <translation>Conserva allí los archivos estampados y sigue con el resto, como tras un proceso detenido</translation>
-    </message>
-    <message>
         <source>Copy unstamped photos to a subfolder</source>
         <translation>Copiar las fotos sin estampar en una subcarpeta</translation>
     </message>
@@ -1337,20 +1629,8 @@ Aun así, puede estampar un texto libre.</translation>
         <translation>Quitar los espacios al principio y al final de las etiquetas</translation>
     </message>
     <message>
-        <source>Append &quot;(stamped)&quot; to photo description tag (Recommended)</source>
-        <translation>Añadir «(stamped)» a la descripción de la foto (recomendado)</translation>
-    </message>
-    <message>
-        <source>Prevents stamping already stamped photos</source>
-        <translation>Evita volver a estampar fotos ya estampadas</translation>
-    </message>
-    <message>
         <source>Force stamping already stamped photos</source>
         <translation>Forzar el estampado de fotos ya estampadas</translation>
-    </message>
-    <message>
-        <source>Stamps photos even if there is &quot;(stamped)&quot; text in description tag</source>
-        <translation>Estampa las fotos aunque su descripción contenga el texto «(stamped)»</translation>
     </message>
     <message>
         <source>Keep Thumbnail, IPTC and XMP data</source>
@@ -1495,6 +1775,102 @@ Aun así, puede estampar un texto libre.</translation>
     <message>
         <source>(after a restart)</source>
         <translation>(tras reiniciar)</translation>
+    </message>
+    <message>
+        <source>Stamps photos even if they carry the mark of an earlier run, in either place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asked once per run, when the first such photo is met; the answer goes for the rest of the run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep both (numbered)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When a stamped photo is already in the destination:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mark stamped photos (Recommended)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prevents stamping already stamped photos; either mark is found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvalen&apos;s own XMP property leaves the description, which viewers show as the caption, as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>in Corvalen&apos;s own XMP property</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>as &quot;(stamped)&quot; after the description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Stamped photos </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brings each photo, as it is shown, down to this size in the same pass; a smaller photo is never enlarged. The stamp is drawn on the resized photo. Resized photos are encoded whole: the lossless mode is off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Longer side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shorter side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit inside</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation type="unfinished"> px</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the location (GPS) from the stamped photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The EXIF GPS data and every XMP GPS property are left out of the stamped photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Export </source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

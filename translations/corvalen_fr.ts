@@ -2,6 +2,141 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>BatchRun</name>
+    <message>
+        <source>Stamped files already in the destination: both kept, the new ones numbered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stamped files already in the destination: replaced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stamped files already in the destination: kept, their photos skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExistingQuestion</name>
+    <message>
+        <source>%1 of the %2 photos found are already stamped in the destination.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first of them:
+%1
+
+What should this run do with each of them? The answer goes for the whole run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep both (numbered)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PhotoList</name>
+    <message>
+        <source>the name is not valid in the system&apos;s file name encoding</source>
+        <translation type="unfinished">le nom n&apos;est pas valide dans l&apos;encodage des noms de fichiers du système</translation>
+    </message>
+    <message>
+        <source>it is not in the base folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a list of photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Shard %1/%2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Presets</name>
+    <message>
+        <source>A preset needs a name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name neither begins nor ends with a blank.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name has at most %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A preset&apos;s name holds no control characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings store cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be saved: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no preset named &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; cannot be read: the store holds a damaged value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is a preset named &quot;%1&quot; already.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be renamed: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; could not be deleted: the settings store cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look could not be written to &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too large to be a settings file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no settings file, or cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no look.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds a value of the wrong kind.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StampCorner</name>
     <message>
         <source>Top-Left</source>
@@ -583,12 +718,12 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
         <translation>Impossible d&apos;enregistrer %1</translation>
     </message>
     <message>
-        <source>Log successfully copied to clipboard!</source>
-        <translation>Journal copié dans le presse-papiers !</translation>
-    </message>
-    <message>
         <source>Do you really want to clear the log?</source>
         <translation>Voulez-vous vraiment effacer le journal ?</translation>
+    </message>
+    <message>
+        <source>Log copied to the clipboard.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -752,14 +887,6 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
 <context>
     <name>TMainWindow</name>
     <message>
-        <source>&lt;select pictures source folder to process...&gt;</source>
-        <translation>&lt;choisir le dossier source des images à traiter...&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;select processed pictures destination folder...&gt;</source>
-        <translation>&lt;choisir le dossier de destination des images traitées...&gt;</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
@@ -896,30 +1023,8 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
         <translation>Choisir le dossier de destination</translation>
     </message>
     <message>
-        <source>The destination folder %1 could not be opened: no file manager was found.
-
-Turn off &quot;Automatically open destination folder after finishing&quot; in the settings to stop trying.</source>
-        <translation>Le dossier de destination %1 n&apos;a pas pu être ouvert : aucun gestionnaire de fichiers n&apos;a été trouvé.
-
-Désactivez « Ouvrir automatiquement le dossier de destination à la fin » dans les paramètres pour ne plus essayer.</translation>
-    </message>
-    <message>
         <source>Please enter a valid number between 0 and %1!</source>
         <translation>Veuillez saisir un nombre valide entre 0 et %1 !</translation>
-    </message>
-    <message>
-        <source>Corvalen works best with photos (jpg)<byte value="xd"/>
-which contain valid EXIF metadata that nowadays<byte value="xd"/>
-most modern digital cameras and scanners record!<byte value="xd"/>
-However it can stamp freely typed custom text.</source>
-        <translation>Corvalen fonctionne au mieux avec des photos (jpg)
-contenant des métadonnées EXIF valides, que la plupart
-des appareils photo et scanners actuels enregistrent !
-Il peut toutefois tamponner un texte libre.</translation>
-    </message>
-    <message>
-        <source>Do not show again</source>
-        <translation>Ne plus afficher</translation>
     </message>
     <message>
         <source>Do you really want to exit while stamping photos?</source>
@@ -936,6 +1041,46 @@ Il peut toutefois tamponner un texte libre.</translation>
     <message>
         <source>Tag Reference</source>
         <translation>Référence des balises</translation>
+    </message>
+    <message>
+        <source>The destination folder %1 could not be opened: no file manager was found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file manager opened the destination folder (see &quot;Automatically open destination folder after finishing&quot; in the settings).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags come from each photo&apos;s EXIF data; plain text needs none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos (%1);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose photos...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 photo selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photos selected</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -966,6 +1111,153 @@ Il peut toutefois tamponner un texte libre.</translation>
     </message>
 </context>
 <context>
+    <name>TPresetBar</name>
+    <message>
+        <source>Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch to another saved look: text, font, place, effects, logo, frame and output choices (the folders stay)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look differs from the preset in use; Save keeps the changes in it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished">Enregistrer</translation>
+    </message>
+    <message>
+        <source>Keep the look in use in its preset (or in a new one)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as new preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export the look to a file...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import a look file as a preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvalen looks (*.conf);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import a look file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export the look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No preset is in use: Save keeps the look in use as one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look has changed since the preset &quot;%1&quot; was saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look is the preset &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is a preset named &quot;%1&quot; already. Replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look is saved in the preset &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as new preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New name of the preset &quot;%1&quot;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the preset &quot;%1&quot;? The look in use stays as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is the settings file itself: export the look to another file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look in use is exported to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look of %1 is the preset &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left out, as no part of a look: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look has changed since the preset &quot;%1&quot; was saved. Switch to &quot;%2&quot; and leave the changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The look in use is kept in no preset. Switch to &quot;%1&quot; and leave it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; is in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TPreviewWindow</name>
     <message>
         <source>Preview</source>
@@ -988,10 +1280,6 @@ Il peut toutefois tamponner un texte libre.</translation>
         <translation>Photo suivante</translation>
     </message>
     <message>
-        <source>%1  (%2 of %3)</source>
-        <translation>%1  (%2 sur %3)</translation>
-    </message>
-    <message>
         <source>This photo cannot be read (%1).</source>
         <translation>Cette photo ne peut pas être lue (%1).</translation>
     </message>
@@ -1011,6 +1299,10 @@ Il peut toutefois tamponner un texte libre.</translation>
         <source>Not stamped: the stamp does not fit inside the photo.</source>
         <translation>Non tamponnée : le tampon ne tient pas dans la photo.</translation>
     </message>
+    <message>
+        <source>%1  (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TProgressWindow</name>
@@ -1023,10 +1315,6 @@ Il peut toutefois tamponner un texte libre.</translation>
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>%1 of %2: </source>
-        <translation>%1 sur %2 : </translation>
-    </message>
-    <message>
         <source>Elapsed %1</source>
         <translation>Écoulé : %1</translation>
     </message>
@@ -1037,6 +1325,10 @@ Il peut toutefois tamponner un texte libre.</translation>
     <message>
         <source>Do you really want to cancel stamping process?</source>
         <translation>Voulez-vous vraiment annuler le tamponnage ?</translation>
+    </message>
+    <message>
+        <source>%1: </source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1565,18 @@ Il peut toutefois tamponner un texte libre.</translation>
             <numerusform>Essai à blanc : %n photos sur %1 seraient tamponnées ; rien n&apos;a été écrit.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Lossless mode is off for this run: resized photos are encoded whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 XMP left out: it cannot be read, so its location could not be removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TSettingsDialog</name>
@@ -1317,18 +1621,6 @@ Il peut toutefois tamponner un texte libre.</translation>
         <translation>Tamponner les photos des sous-dossiers du dossier source</translation>
     </message>
     <message>
-        <source>Overwrite existing files in destination folder</source>
-        <translation>Remplacer les fichiers existants du dossier de destination</translation>
-    </message>
-    <message>
-        <source>Skip photos already stamped in destination folder</source>
-        <translation>Ignorer les photos déjà tamponnées dans le dossier de destination</translation>
-    </message>
-    <message>
-        <source>Keeps the stamped files there and goes on with the rest, as after a stopped run</source>
-        <translation>Garde les fichiers tamponnés qui s&apos;y trouvent et poursuit avec les autres, comme après un traitement arrêté</translation>
-    </message>
-    <message>
         <source>Copy unstamped photos to a subfolder</source>
         <translation>Copier les photos non tamponnées dans un sous-dossier</translation>
     </message>
@@ -1337,20 +1629,8 @@ Il peut toutefois tamponner un texte libre.</translation>
         <translation>Supprimer les espaces au début et à la fin des balises</translation>
     </message>
     <message>
-        <source>Append &quot;(stamped)&quot; to photo description tag (Recommended)</source>
-        <translation>Ajouter « (stamped) » à la description de la photo (recommandé)</translation>
-    </message>
-    <message>
-        <source>Prevents stamping already stamped photos</source>
-        <translation>Évite de tamponner à nouveau des photos déjà tamponnées</translation>
-    </message>
-    <message>
         <source>Force stamping already stamped photos</source>
         <translation>Forcer le tamponnage des photos déjà tamponnées</translation>
-    </message>
-    <message>
-        <source>Stamps photos even if there is &quot;(stamped)&quot; text in description tag</source>
-        <translation>Tamponne les photos même si leur description contient le texte « (stamped) »</translation>
     </message>
     <message>
         <source>Keep Thumbnail, IPTC and XMP data</source>
@@ -1495,6 +1775,102 @@ Il peut toutefois tamponner un texte libre.</translation>
     <message>
         <source>(after a restart)</source>
         <translation>(après un redémarrage)</translation>
+    </message>
+    <message>
+        <source>Stamps photos even if they carry the mark of an earlier run, in either place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asked once per run, when the first such photo is met; the answer goes for the rest of the run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep both (numbered)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When a stamped photo is already in the destination:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mark stamped photos (Recommended)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prevents stamping already stamped photos; either mark is found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvalen&apos;s own XMP property leaves the description, which viewers show as the caption, as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>in Corvalen&apos;s own XMP property</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>as &quot;(stamped)&quot; after the description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Stamped photos </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brings each photo, as it is shown, down to this size in the same pass; a smaller photo is never enlarged. The stamp is drawn on the resized photo. Resized photos are encoded whole: the lossless mode is off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Longer side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shorter side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit inside</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation type="unfinished"> px</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the location (GPS) from the stamped photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The EXIF GPS data and every XMP GPS property are left out of the stamped photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Export </source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -5,135 +5,138 @@
     <name>BatchRun</name>
     <message>
         <source>Stamped files already in the destination: both kept, the new ones numbered</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestempelte Dateien bereits im Ziel: beide behalten, die neuen nummeriert</translation>
     </message>
     <message>
         <source>Stamped files already in the destination: replaced</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestempelte Dateien bereits im Ziel: ersetzt</translation>
     </message>
     <message>
         <source>Stamped files already in the destination: kept, their photos skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestempelte Dateien bereits im Ziel: behalten, ihre Fotos übersprungen</translation>
     </message>
 </context>
 <context>
     <name>ExistingQuestion</name>
     <message>
         <source>%1 of the %2 photos found are already stamped in the destination.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 der %2 gefundenen Fotos sind bereits im Ziel gestempelt.</translation>
     </message>
     <message>
         <source>The first of them:
 %1
 
 What should this run do with each of them? The answer goes for the whole run.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das erste davon:
+%1
+
+Was soll dieser Durchlauf mit jedem von ihnen tun? Die Antwort gilt für den ganzen Durchlauf.</translation>
     </message>
     <message>
         <source>Keep both (numbered)</source>
-        <translation type="unfinished"></translation>
+        <translation>Beide behalten (nummeriert)</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Ersetzen</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Überspringen</translation>
     </message>
 </context>
 <context>
     <name>PhotoList</name>
     <message>
         <source>the name is not valid in the system&apos;s file name encoding</source>
-        <translation type="unfinished">der Name ist in der Dateinamen-Kodierung des Systems ungültig</translation>
+        <translation>der Name ist in der Dateinamen-Kodierung des Systems ungültig</translation>
     </message>
     <message>
         <source>it is not in the base folder %1</source>
-        <translation type="unfinished"></translation>
+        <translation>es liegt nicht im Basisordner %1</translation>
     </message>
     <message>
         <source>a list of photos</source>
-        <translation type="unfinished"></translation>
+        <translation>eine Liste von Fotos</translation>
     </message>
     <message>
         <source> Shard %1/%2.</source>
-        <translation type="unfinished"></translation>
+        <translation> Teil %1/%2.</translation>
     </message>
 </context>
 <context>
     <name>Presets</name>
     <message>
         <source>A preset needs a name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Vorlage braucht einen Namen.</translation>
     </message>
     <message>
         <source>A preset&apos;s name neither begins nor ends with a blank.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name einer Vorlage darf nicht mit einem Leerzeichen beginnen oder enden.</translation>
     </message>
     <message>
         <source>A preset&apos;s name has at most %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name einer Vorlage darf höchstens %1 Zeichen haben.</translation>
     </message>
     <message>
         <source>A preset&apos;s name holds no control characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name einer Vorlage darf keine Steuerzeichen enthalten.</translation>
     </message>
     <message>
         <source>The settings store cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Einstellungsspeicher kann nicht gelesen werden.</translation>
     </message>
     <message>
         <source>The settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Einstellungsspeicher kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be saved: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ konnte nicht gespeichert werden: der Einstellungsspeicher kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>There is no preset named &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keine Vorlage namens „%1“.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; cannot be read: the store holds a damaged value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ kann nicht gelesen werden: der Speicher enthält einen beschädigten Wert.</translation>
     </message>
     <message>
         <source>There is a preset named &quot;%1&quot; already.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt bereits eine Vorlage namens „%1“.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be renamed: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ konnte nicht umbenannt werden: der Einstellungsspeicher kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be deleted: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ konnte nicht gelöscht werden: der Einstellungsspeicher kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>The look could not be written to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung konnte nicht in „%1“ geschrieben werden: %2</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no file.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine Datei.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too large to be a settings file.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist zu groß für eine Einstellungsdatei.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no settings file, or cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine Einstellungsdatei oder kann nicht gelesen werden.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds no look.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ enthält keine Gestaltung.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds a value of the wrong kind.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ enthält einen Wert vom falschen Typ.</translation>
     </message>
 </context>
 <context>
@@ -723,7 +726,7 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>Log copied to the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll in die Zwischenablage kopiert.</translation>
     </message>
 </context>
 <context>
@@ -1044,43 +1047,43 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>The destination folder %1 could not be opened: no file manager was found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Zielordner %1 konnte nicht geöffnet werden: kein Dateimanager gefunden.</translation>
     </message>
     <message>
         <source>No file manager opened the destination folder (see &quot;Automatically open destination folder after finishing&quot; in the settings).</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Dateimanager hat den Zielordner geöffnet (siehe „Zielordner nach dem Abschluss automatisch öffnen“ in den Einstellungen).</translation>
     </message>
     <message>
         <source>%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>Tags come from each photo&apos;s EXIF data; plain text needs none.</source>
-        <translation type="unfinished"></translation>
+        <translation>Platzhalter stammen aus den EXIF-Daten jedes Fotos; einfacher Text braucht keine.</translation>
     </message>
     <message>
         <source>Photos (%1);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos (%1);;Alle Dateien (*)</translation>
     </message>
     <message>
         <source>Photos...</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos...</translation>
     </message>
     <message>
         <source>Choose photos...</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos wählen...</translation>
     </message>
     <message>
         <source>Choose photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos wählen</translation>
     </message>
     <message>
         <source>1 photo selected</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Foto ausgewählt</translation>
     </message>
     <message>
         <source>%1 photos selected</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Fotos ausgewählt</translation>
     </message>
 </context>
 <context>
@@ -1114,147 +1117,147 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     <name>TPresetBar</name>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorlage</translation>
     </message>
     <message>
         <source>Switch to another saved look: text, font, place, effects, logo, frame and output choices (the folders stay)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu einer anderen gespeicherten Gestaltung wechseln: Text, Schrift, Position, Effekte, Logo, Rahmen und Ausgabeoptionen (die Ordner bleiben)</translation>
     </message>
     <message>
         <source>No preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Vorlage</translation>
     </message>
     <message>
         <source>changed</source>
-        <translation type="unfinished"></translation>
+        <translation>geändert</translation>
     </message>
     <message>
         <source>The look differs from the preset in use; Save keeps the changes in it</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung weicht von der verwendeten Vorlage ab; Speichern übernimmt die Änderungen in sie</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Speichern</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Keep the look in use in its preset (or in a new one)</source>
-        <translation type="unfinished"></translation>
+        <translation>Die aktuelle Gestaltung in ihrer Vorlage speichern (oder in einer neuen)</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehr</translation>
     </message>
     <message>
         <source>Save as new preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Als neue Vorlage speichern...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenennen...</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Export the look to a file...</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestaltung in eine Datei exportieren...</translation>
     </message>
     <message>
         <source>Import a look file as a preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestaltungsdatei als Vorlage importieren...</translation>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorlagen</translation>
     </message>
     <message>
         <source>Corvalen looks (*.conf);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Corvalen-Gestaltungen (*.conf);;Alle Dateien (*)</translation>
     </message>
     <message>
         <source>Import a look file</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestaltungsdatei importieren</translation>
     </message>
     <message>
         <source>Export the look</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestaltung exportieren</translation>
     </message>
     <message>
         <source>No preset is in use: Save keeps the look in use as one</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Vorlage in Verwendung: Speichern legt die aktuelle Gestaltung als Vorlage ab</translation>
     </message>
     <message>
         <source>The look has changed since the preset &quot;%1&quot; was saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung hat sich geändert, seit die Vorlage „%1“ gespeichert wurde</translation>
     </message>
     <message>
         <source>The look is the preset &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung entspricht der Vorlage „%1“</translation>
     </message>
     <message>
         <source>There is a preset named &quot;%1&quot; already. Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt bereits eine Vorlage namens „%1“. Ersetzen?</translation>
     </message>
     <message>
         <source>The look is saved in the preset &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung ist in der Vorlage „%1“ gespeichert.</translation>
     </message>
     <message>
         <source>Save as new preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Als neue Vorlage speichern</translation>
     </message>
     <message>
         <source>Name of the preset:</source>
-        <translation type="unfinished"></translation>
+        <translation>Name der Vorlage:</translation>
     </message>
     <message>
         <source>Rename preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorlage umbenennen</translation>
     </message>
     <message>
         <source>New name of the preset &quot;%1&quot;:</source>
-        <translation type="unfinished"></translation>
+        <translation>Neuer Name der Vorlage „%1“:</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;? The look in use stays as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ löschen? Die aktuelle Gestaltung bleibt, wie sie ist.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; is deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ ist gelöscht.</translation>
     </message>
     <message>
         <source>Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestaltung</translation>
     </message>
     <message>
         <source>%1 is the settings file itself: export the look to another file.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist die Einstellungsdatei selbst: exportieren Sie die Gestaltung in eine andere Datei.</translation>
     </message>
     <message>
         <source>The look in use is exported to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die aktuelle Gestaltung ist nach %1 exportiert.</translation>
     </message>
     <message>
         <source>The look of %1 is the preset &quot;%2&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung aus %1 ist nun die Vorlage „%2“.</translation>
     </message>
     <message>
         <source>Left out, as no part of a look: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Weggelassen, da nicht Teil einer Gestaltung: %1.</translation>
     </message>
     <message>
         <source>The look has changed since the preset &quot;%1&quot; was saved. Switch to &quot;%2&quot; and leave the changes?</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gestaltung hat sich geändert, seit die Vorlage „%1“ gespeichert wurde. Zu „%2“ wechseln und die Änderungen verwerfen?</translation>
     </message>
     <message>
         <source>The look in use is kept in no preset. Switch to &quot;%1&quot; and leave it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Die aktuelle Gestaltung ist in keiner Vorlage gespeichert. Zu „%1“ wechseln und sie verwerfen?</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; is in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorlage „%1“ wird verwendet.</translation>
     </message>
 </context>
 <context>
@@ -1301,7 +1304,7 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>%1  (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1  (%2)</translation>
     </message>
 </context>
 <context>
@@ -1328,7 +1331,7 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>%1: </source>
-        <translation type="unfinished"></translation>
+        <translation>%1: </translation>
     </message>
 </context>
 <context>
@@ -1567,15 +1570,15 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>Lossless mode is off for this run: resized photos are encoded whole</source>
-        <translation type="unfinished"></translation>
+        <translation>Der verlustfreie Modus ist in diesem Durchlauf aus: verkleinerte Fotos werden ganz neu kodiert</translation>
     </message>
     <message>
         <source>%1 XMP left out: it cannot be read, so its location could not be removed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 XMP weggelassen: es kann nicht gelesen werden, daher konnte sein Standort nicht entfernt werden</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2</translation>
     </message>
 </context>
 <context>
@@ -1778,99 +1781,99 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
     </message>
     <message>
         <source>Stamps photos even if they carry the mark of an earlier run, in either place</source>
-        <translation type="unfinished"></translation>
+        <translation>Stempelt Fotos auch dann, wenn sie an einer der beiden Stellen die Markierung eines früheren Durchlaufs tragen</translation>
     </message>
     <message>
         <source>Asked once per run, when the first such photo is met; the answer goes for the rest of the run</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird einmal je Durchlauf beim ersten solchen Foto gefragt; die Antwort gilt für den Rest des Durchlaufs</translation>
     </message>
     <message>
         <source>Keep both (numbered)</source>
-        <translation type="unfinished"></translation>
+        <translation>Beide behalten (nummeriert)</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Ersetzen</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Überspringen</translation>
     </message>
     <message>
         <source>Ask</source>
-        <translation type="unfinished"></translation>
+        <translation>Fragen</translation>
     </message>
     <message>
         <source>When a stamped photo is already in the destination:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn ein gestempeltes Foto schon im Ziel liegt:</translation>
     </message>
     <message>
         <source>Mark stamped photos (Recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestempelte Fotos markieren (empfohlen)</translation>
     </message>
     <message>
         <source>Prevents stamping already stamped photos; either mark is found</source>
-        <translation type="unfinished"></translation>
+        <translation>Verhindert das Stempeln bereits gestempelter Fotos; beide Markierungen werden erkannt</translation>
     </message>
     <message>
         <source>Corvalen&apos;s own XMP property leaves the description, which viewers show as the caption, as it is</source>
-        <translation type="unfinished"></translation>
+        <translation>Die eigene XMP-Eigenschaft von Corvalen lässt die Beschreibung, die Bildbetrachter als Bildunterschrift zeigen, unverändert</translation>
     </message>
     <message>
         <source>in Corvalen&apos;s own XMP property</source>
-        <translation type="unfinished"></translation>
+        <translation>in der eigenen XMP-Eigenschaft von Corvalen</translation>
     </message>
     <message>
         <source>as &quot;(stamped)&quot; after the description</source>
-        <translation type="unfinished"></translation>
+        <translation>als „(stamped)“ nach der Beschreibung</translation>
     </message>
     <message>
         <source> Stamped photos </source>
-        <translation type="unfinished"></translation>
+        <translation> Gestempelte Fotos </translation>
     </message>
     <message>
         <source>Brings each photo, as it is shown, down to this size in the same pass; a smaller photo is never enlarged. The stamp is drawn on the resized photo. Resized photos are encoded whole: the lossless mode is off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verkleinert jedes Foto (wie es angezeigt wird) im selben Arbeitsgang auf diese Größe; ein kleineres Foto wird nie vergrößert. Der Stempel wird auf das verkleinerte Foto gezeichnet. Verkleinerte Fotos werden ganz neu kodiert: der verlustfreie Modus ist aus.</translation>
     </message>
     <message>
         <source>Own size</source>
-        <translation type="unfinished"></translation>
+        <translation>Originalgröße</translation>
     </message>
     <message>
         <source>Longer side</source>
-        <translation type="unfinished"></translation>
+        <translation>Längere Seite</translation>
     </message>
     <message>
         <source>Shorter side</source>
-        <translation type="unfinished"></translation>
+        <translation>Kürzere Seite</translation>
     </message>
     <message>
         <source>Fit inside</source>
-        <translation type="unfinished"></translation>
+        <translation>Einpassen</translation>
     </message>
     <message>
         <source> px</source>
-        <translation type="unfinished"> px</translation>
+        <translation> px</translation>
     </message>
     <message>
         <source>x</source>
-        <translation type="unfinished"></translation>
+        <translation>x</translation>
     </message>
     <message>
         <source>Resize:</source>
-        <translation type="unfinished"></translation>
+        <translation>Verkleinern:</translation>
     </message>
     <message>
         <source>Remove the location (GPS) from the stamped photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Standort (GPS) aus den gestempelten Fotos entfernen</translation>
     </message>
     <message>
         <source>The EXIF GPS data and every XMP GPS property are left out of the stamped photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Die EXIF-GPS-Daten und alle XMP-GPS-Eigenschaften werden in den gestempelten Fotos weggelassen</translation>
     </message>
     <message>
         <source> Export </source>
-        <translation type="unfinished"></translation>
+        <translation> Export </translation>
     </message>
 </context>
 <context>

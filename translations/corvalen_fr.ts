@@ -5,135 +5,138 @@
     <name>BatchRun</name>
     <message>
         <source>Stamped files already in the destination: both kept, the new ones numbered</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers tamponnés déjà dans la destination : tous deux gardés, les nouveaux numérotés</translation>
     </message>
     <message>
         <source>Stamped files already in the destination: replaced</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers tamponnés déjà dans la destination : remplacés</translation>
     </message>
     <message>
         <source>Stamped files already in the destination: kept, their photos skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers tamponnés déjà dans la destination : gardés, leurs photos ignorées</translation>
     </message>
 </context>
 <context>
     <name>ExistingQuestion</name>
     <message>
         <source>%1 of the %2 photos found are already stamped in the destination.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 des %2 photos trouvées sont déjà tamponnées dans la destination.</translation>
     </message>
     <message>
         <source>The first of them:
 %1
 
 What should this run do with each of them? The answer goes for the whole run.</source>
-        <translation type="unfinished"></translation>
+        <translation>La première d&apos;entre elles :
+%1
+
+Que doit faire ce traitement de chacune d&apos;elles ? La réponse vaut pour tout le traitement.</translation>
     </message>
     <message>
         <source>Keep both (numbered)</source>
-        <translation type="unfinished"></translation>
+        <translation>Garder les deux (numérotés)</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacer</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorer</translation>
     </message>
 </context>
 <context>
     <name>PhotoList</name>
     <message>
         <source>the name is not valid in the system&apos;s file name encoding</source>
-        <translation type="unfinished">le nom n&apos;est pas valide dans l&apos;encodage des noms de fichiers du système</translation>
+        <translation>le nom n&apos;est pas valide dans l&apos;encodage des noms de fichiers du système</translation>
     </message>
     <message>
         <source>it is not in the base folder %1</source>
-        <translation type="unfinished"></translation>
+        <translation>hors du dossier de base %1</translation>
     </message>
     <message>
         <source>a list of photos</source>
-        <translation type="unfinished"></translation>
+        <translation>une liste de photos</translation>
     </message>
     <message>
         <source> Shard %1/%2.</source>
-        <translation type="unfinished"></translation>
+        <translation> Lot %1/%2.</translation>
     </message>
 </context>
 <context>
     <name>Presets</name>
     <message>
         <source>A preset needs a name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un préréglage doit avoir un nom.</translation>
     </message>
     <message>
         <source>A preset&apos;s name neither begins nor ends with a blank.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nom d&apos;un préréglage ne commence ni ne finit par un espace.</translation>
     </message>
     <message>
         <source>A preset&apos;s name has at most %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nom d&apos;un préréglage compte au plus %1 caractères.</translation>
     </message>
     <message>
         <source>A preset&apos;s name holds no control characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nom d&apos;un préréglage ne contient aucun caractère de contrôle.</translation>
     </message>
     <message>
         <source>The settings store cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de lire le stockage des paramètres.</translation>
     </message>
     <message>
         <source>The settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;écrire dans le stockage des paramètres.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be saved: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le préréglage « %1 » n&apos;a pas pu être enregistré : impossible d&apos;écrire dans le stockage des paramètres.</translation>
     </message>
     <message>
         <source>There is no preset named &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il n&apos;y a aucun préréglage nommé « %1 ».</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; cannot be read: the store holds a damaged value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le préréglage « %1 » ne peut pas être lu : le stockage contient une valeur endommagée.</translation>
     </message>
     <message>
         <source>There is a preset named &quot;%1&quot; already.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un préréglage nommé « %1 » existe déjà.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be renamed: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le préréglage « %1 » n&apos;a pas pu être renommé : impossible d&apos;écrire dans le stockage des paramètres.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be deleted: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le préréglage « %1 » n&apos;a pas pu être supprimé : impossible d&apos;écrire dans le stockage des paramètres.</translation>
     </message>
     <message>
         <source>The look could not be written to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence n&apos;a pas pu être écrite dans « %1 » : %2</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no file.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » n&apos;est pas un fichier.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too large to be a settings file.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » est trop gros pour être un fichier de paramètres.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no settings file, or cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » n&apos;est pas un fichier de paramètres, ou ne peut pas être lu.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds no look.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » ne contient aucune apparence.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds a value of the wrong kind.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » contient une valeur du mauvais type.</translation>
     </message>
 </context>
 <context>
@@ -723,7 +726,7 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>Log copied to the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Journal copié dans le presse-papiers.</translation>
     </message>
 </context>
 <context>
@@ -1044,43 +1047,43 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>The destination folder %1 could not be opened: no file manager was found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le dossier de destination %1 n&apos;a pas pu être ouvert : aucun gestionnaire de fichiers trouvé.</translation>
     </message>
     <message>
         <source>No file manager opened the destination folder (see &quot;Automatically open destination folder after finishing&quot; in the settings).</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun gestionnaire de fichiers n&apos;a ouvert le dossier de destination (voir « Ouvrir automatiquement le dossier de destination à la fin » dans les paramètres).</translation>
     </message>
     <message>
         <source>%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>Tags come from each photo&apos;s EXIF data; plain text needs none.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les balises viennent des données EXIF de chaque photo ; le texte simple n&apos;en a pas besoin.</translation>
     </message>
     <message>
         <source>Photos (%1);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Photos (%1);;Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>Photos...</source>
-        <translation type="unfinished"></translation>
+        <translation>Photos...</translation>
     </message>
     <message>
         <source>Choose photos...</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir des photos...</translation>
     </message>
     <message>
         <source>Choose photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir des photos</translation>
     </message>
     <message>
         <source>1 photo selected</source>
-        <translation type="unfinished"></translation>
+        <translation>1 photo sélectionnée</translation>
     </message>
     <message>
         <source>%1 photos selected</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 photos sélectionnées</translation>
     </message>
 </context>
 <context>
@@ -1114,147 +1117,147 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     <name>TPresetBar</name>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Préréglage</translation>
     </message>
     <message>
         <source>Switch to another saved look: text, font, place, effects, logo, frame and output choices (the folders stay)</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer à une autre apparence enregistrée : texte, police, position, effets, logo, cadre et choix de sortie (les dossiers restent)</translation>
     </message>
     <message>
         <source>No preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun préréglage</translation>
     </message>
     <message>
         <source>changed</source>
-        <translation type="unfinished"></translation>
+        <translation>modifié</translation>
     </message>
     <message>
         <source>The look differs from the preset in use; Save keeps the changes in it</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence diffère du préréglage utilisé ; Enregistrer y garde les modifications</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Enregistrer</translation>
+        <translation>Enregistrer</translation>
     </message>
     <message>
         <source>Keep the look in use in its preset (or in a new one)</source>
-        <translation type="unfinished"></translation>
+        <translation>Garder l&apos;apparence actuelle dans son préréglage (ou dans un nouveau)</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus</translation>
     </message>
     <message>
         <source>Save as new preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer comme nouveau préréglage...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer...</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Export the look to a file...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter l&apos;apparence dans un fichier...</translation>
     </message>
     <message>
         <source>Import a look file as a preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Importer un fichier d&apos;apparence comme préréglage...</translation>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Préréglages</translation>
     </message>
     <message>
         <source>Corvalen looks (*.conf);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Apparences Corvalen (*.conf);;Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>Import a look file</source>
-        <translation type="unfinished"></translation>
+        <translation>Importer un fichier d&apos;apparence</translation>
     </message>
     <message>
         <source>Export the look</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter l&apos;apparence</translation>
     </message>
     <message>
         <source>No preset is in use: Save keeps the look in use as one</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun préréglage utilisé : Enregistrer garde l&apos;apparence actuelle comme préréglage</translation>
     </message>
     <message>
         <source>The look has changed since the preset &quot;%1&quot; was saved</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence a changé depuis l&apos;enregistrement du préréglage « %1 »</translation>
     </message>
     <message>
         <source>The look is the preset &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence est celle du préréglage « %1 »</translation>
     </message>
     <message>
         <source>There is a preset named &quot;%1&quot; already. Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Un préréglage nommé « %1 » existe déjà. Le remplacer ?</translation>
     </message>
     <message>
         <source>The look is saved in the preset &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence est enregistrée dans le préréglage « %1 ».</translation>
     </message>
     <message>
         <source>Save as new preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer comme nouveau préréglage</translation>
     </message>
     <message>
         <source>Name of the preset:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom du préréglage :</translation>
     </message>
     <message>
         <source>Rename preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer le préréglage</translation>
     </message>
     <message>
         <source>New name of the preset &quot;%1&quot;:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau nom du préréglage « %1 » :</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;? The look in use stays as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer le préréglage « %1 » ? L&apos;apparence actuelle reste telle quelle.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; is deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le préréglage « %1 » est supprimé.</translation>
     </message>
     <message>
         <source>Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Apparence</translation>
     </message>
     <message>
         <source>%1 is the settings file itself: export the look to another file.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 est le fichier de paramètres lui-même : exportez l&apos;apparence dans un autre fichier.</translation>
     </message>
     <message>
         <source>The look in use is exported to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence actuelle est exportée dans %1.</translation>
     </message>
     <message>
         <source>The look of %1 is the preset &quot;%2&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence de %1 est le préréglage « %2 ».</translation>
     </message>
     <message>
         <source>Left out, as no part of a look: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Omis, car hors de l&apos;apparence : %1.</translation>
     </message>
     <message>
         <source>The look has changed since the preset &quot;%1&quot; was saved. Switch to &quot;%2&quot; and leave the changes?</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence a changé depuis l&apos;enregistrement du préréglage « %1 ». Passer à « %2 » et abandonner les modifications ?</translation>
     </message>
     <message>
         <source>The look in use is kept in no preset. Switch to &quot;%1&quot; and leave it?</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;apparence actuelle n&apos;est gardée dans aucun préréglage. Passer à « %1 » et l&apos;abandonner ?</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; is in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le préréglage « %1 » est utilisé.</translation>
     </message>
 </context>
 <context>
@@ -1301,7 +1304,7 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>%1  (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1  (%2)</translation>
     </message>
 </context>
 <context>
@@ -1328,7 +1331,7 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>%1: </source>
-        <translation type="unfinished"></translation>
+        <translation>%1 : </translation>
     </message>
 </context>
 <context>
@@ -1567,15 +1570,15 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>Lossless mode is off for this run: resized photos are encoded whole</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode sans perte désactivé pour ce traitement : les photos redimensionnées sont réencodées entièrement</translation>
     </message>
     <message>
         <source>%1 XMP left out: it cannot be read, so its location could not be removed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 XMP omis : il ne peut pas être lu, donc sa localisation n&apos;a pas pu être retirée</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 sur %2</translation>
     </message>
 </context>
 <context>
@@ -1778,99 +1781,99 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
     </message>
     <message>
         <source>Stamps photos even if they carry the mark of an earlier run, in either place</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamponne les photos même si elles portent la marque d&apos;un traitement précédent, à l&apos;un ou l&apos;autre endroit</translation>
     </message>
     <message>
         <source>Asked once per run, when the first such photo is met; the answer goes for the rest of the run</source>
-        <translation type="unfinished"></translation>
+        <translation>Demandé une fois par traitement, à la première photo concernée ; la réponse vaut pour le reste du traitement</translation>
     </message>
     <message>
         <source>Keep both (numbered)</source>
-        <translation type="unfinished"></translation>
+        <translation>Garder les deux (numérotés)</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacer</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorer</translation>
     </message>
     <message>
         <source>Ask</source>
-        <translation type="unfinished"></translation>
+        <translation>Demander</translation>
     </message>
     <message>
         <source>When a stamped photo is already in the destination:</source>
-        <translation type="unfinished"></translation>
+        <translation>Si une photo tamponnée est déjà dans la destination :</translation>
     </message>
     <message>
         <source>Mark stamped photos (Recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Marquer les photos tamponnées (recommandé)</translation>
     </message>
     <message>
         <source>Prevents stamping already stamped photos; either mark is found</source>
-        <translation type="unfinished"></translation>
+        <translation>Évite de tamponner les photos déjà tamponnées ; l&apos;une ou l&apos;autre marque est reconnue</translation>
     </message>
     <message>
         <source>Corvalen&apos;s own XMP property leaves the description, which viewers show as the caption, as it is</source>
-        <translation type="unfinished"></translation>
+        <translation>La propriété XMP propre à Corvalen laisse intacte la description, que les visionneuses affichent comme légende</translation>
     </message>
     <message>
         <source>in Corvalen&apos;s own XMP property</source>
-        <translation type="unfinished"></translation>
+        <translation>dans la propriété XMP propre à Corvalen</translation>
     </message>
     <message>
         <source>as &quot;(stamped)&quot; after the description</source>
-        <translation type="unfinished"></translation>
+        <translation>avec « (stamped) » après la description</translation>
     </message>
     <message>
         <source> Stamped photos </source>
-        <translation type="unfinished"></translation>
+        <translation> Photos tamponnées </translation>
     </message>
     <message>
         <source>Brings each photo, as it is shown, down to this size in the same pass; a smaller photo is never enlarged. The stamp is drawn on the resized photo. Resized photos are encoded whole: the lossless mode is off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ramène chaque photo, telle qu&apos;elle est affichée, à cette taille dans le même passage ; une photo plus petite n&apos;est jamais agrandie. Le tampon est dessiné sur la photo redimensionnée. Les photos redimensionnées sont réencodées entièrement : le mode sans perte est désactivé.</translation>
     </message>
     <message>
         <source>Own size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille d&apos;origine</translation>
     </message>
     <message>
         <source>Longer side</source>
-        <translation type="unfinished"></translation>
+        <translation>Grand côté</translation>
     </message>
     <message>
         <source>Shorter side</source>
-        <translation type="unfinished"></translation>
+        <translation>Petit côté</translation>
     </message>
     <message>
         <source>Fit inside</source>
-        <translation type="unfinished"></translation>
+        <translation>Tenir dans</translation>
     </message>
     <message>
         <source> px</source>
-        <translation type="unfinished"> px</translation>
+        <translation> px</translation>
     </message>
     <message>
         <source>x</source>
-        <translation type="unfinished"></translation>
+        <translation>x</translation>
     </message>
     <message>
         <source>Resize:</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionner :</translation>
     </message>
     <message>
         <source>Remove the location (GPS) from the stamped photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer la localisation (GPS) des photos tamponnées</translation>
     </message>
     <message>
         <source>The EXIF GPS data and every XMP GPS property are left out of the stamped photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Les données GPS EXIF et toutes les propriétés GPS XMP ne sont pas reprises dans les photos tamponnées</translation>
     </message>
     <message>
         <source> Export </source>
-        <translation type="unfinished"></translation>
+        <translation> Export </translation>
     </message>
 </context>
 <context>

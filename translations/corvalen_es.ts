@@ -5,135 +5,138 @@
     <name>BatchRun</name>
     <message>
         <source>Stamped files already in the destination: both kept, the new ones numbered</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivos estampados ya en el destino: se conservan ambos, los nuevos numerados</translation>
     </message>
     <message>
         <source>Stamped files already in the destination: replaced</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivos estampados ya en el destino: reemplazados</translation>
     </message>
     <message>
         <source>Stamped files already in the destination: kept, their photos skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivos estampados ya en el destino: conservados, sus fotos omitidas</translation>
     </message>
 </context>
 <context>
     <name>ExistingQuestion</name>
     <message>
         <source>%1 of the %2 photos found are already stamped in the destination.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de las %2 fotos encontradas ya están estampadas en el destino.</translation>
     </message>
     <message>
         <source>The first of them:
 %1
 
 What should this run do with each of them? The answer goes for the whole run.</source>
-        <translation type="unfinished"></translation>
+        <translation>La primera de ellas:
+%1
+
+¿Qué debe hacer este proceso con cada una? La respuesta vale para todo el proceso.</translation>
     </message>
     <message>
         <source>Keep both (numbered)</source>
-        <translation type="unfinished"></translation>
+        <translation>Conservar ambas (numeradas)</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Reemplazar</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Omitir</translation>
     </message>
 </context>
 <context>
     <name>PhotoList</name>
     <message>
         <source>the name is not valid in the system&apos;s file name encoding</source>
-        <translation type="unfinished">el nombre no es válido en la codificación de nombres de archivo del sistema</translation>
+        <translation>el nombre no es válido en la codificación de nombres de archivo del sistema</translation>
     </message>
     <message>
         <source>it is not in the base folder %1</source>
-        <translation type="unfinished"></translation>
+        <translation>no está en la carpeta base %1</translation>
     </message>
     <message>
         <source>a list of photos</source>
-        <translation type="unfinished"></translation>
+        <translation>una lista de fotos</translation>
     </message>
     <message>
         <source> Shard %1/%2.</source>
-        <translation type="unfinished"></translation>
+        <translation> Fragmento %1/%2.</translation>
     </message>
 </context>
 <context>
     <name>Presets</name>
     <message>
         <source>A preset needs a name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un preajuste necesita un nombre.</translation>
     </message>
     <message>
         <source>A preset&apos;s name neither begins nor ends with a blank.</source>
-        <translation type="unfinished"></translation>
+        <translation>El nombre de un preajuste no empieza ni termina con un espacio.</translation>
     </message>
     <message>
         <source>A preset&apos;s name has at most %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>El nombre de un preajuste tiene como mucho %1 caracteres.</translation>
     </message>
     <message>
         <source>A preset&apos;s name holds no control characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>El nombre de un preajuste no contiene caracteres de control.</translation>
     </message>
     <message>
         <source>The settings store cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede leer el almacén de ajustes.</translation>
     </message>
     <message>
         <source>The settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede escribir en el almacén de ajustes.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be saved: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo guardar el preajuste «%1»: no se puede escribir en el almacén de ajustes.</translation>
     </message>
     <message>
         <source>There is no preset named &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay ningún preajuste llamado «%1».</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; cannot be read: the store holds a damaged value.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede leer el preajuste «%1»: el almacén contiene un valor dañado.</translation>
     </message>
     <message>
         <source>There is a preset named &quot;%1&quot; already.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya hay un preajuste llamado «%1».</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be renamed: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo cambiar el nombre del preajuste «%1»: no se puede escribir en el almacén de ajustes.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; could not be deleted: the settings store cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo eliminar el preajuste «%1»: no se puede escribir en el almacén de ajustes.</translation>
     </message>
     <message>
         <source>The look could not be written to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo escribir el aspecto en «%1»: %2</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no file.</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» no es un archivo.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too large to be a settings file.</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» es demasiado grande para ser un archivo de ajustes.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no settings file, or cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» no es un archivo de ajustes o no se puede leer.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds no look.</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» no contiene ningún aspecto.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds a value of the wrong kind.</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» contiene un valor de tipo incorrecto.</translation>
     </message>
 </context>
 <context>
@@ -723,7 +726,7 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>Log copied to the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Registro copiado al portapapeles.</translation>
     </message>
 </context>
 <context>
@@ -1044,43 +1047,43 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>The destination folder %1 could not be opened: no file manager was found.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo abrir la carpeta de destino %1: no se encontró ningún gestor de archivos.</translation>
     </message>
     <message>
         <source>No file manager opened the destination folder (see &quot;Automatically open destination folder after finishing&quot; in the settings).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ningún gestor de archivos abrió la carpeta de destino (consulte «Abrir automáticamente la carpeta de destino al terminar» en los ajustes).</translation>
     </message>
     <message>
         <source>%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>Tags come from each photo&apos;s EXIF data; plain text needs none.</source>
-        <translation type="unfinished"></translation>
+        <translation>Las etiquetas salen de los datos EXIF de cada foto; el texto normal no los necesita.</translation>
     </message>
     <message>
         <source>Photos (%1);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos (%1);;Todos los archivos (*)</translation>
     </message>
     <message>
         <source>Photos...</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos...</translation>
     </message>
     <message>
         <source>Choose photos...</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir fotos...</translation>
     </message>
     <message>
         <source>Choose photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir fotos</translation>
     </message>
     <message>
         <source>1 photo selected</source>
-        <translation type="unfinished"></translation>
+        <translation>1 foto seleccionada</translation>
     </message>
     <message>
         <source>%1 photos selected</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 fotos seleccionadas</translation>
     </message>
 </context>
 <context>
@@ -1114,147 +1117,147 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     <name>TPresetBar</name>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Preajuste</translation>
     </message>
     <message>
         <source>Switch to another saved look: text, font, place, effects, logo, frame and output choices (the folders stay)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar a otro aspecto guardado: texto, fuente, posición, efectos, logotipo, marco y opciones de salida (las carpetas se mantienen)</translation>
     </message>
     <message>
         <source>No preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Sin preajuste</translation>
     </message>
     <message>
         <source>changed</source>
-        <translation type="unfinished"></translation>
+        <translation>modificado</translation>
     </message>
     <message>
         <source>The look differs from the preset in use; Save keeps the changes in it</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto difiere del preajuste en uso; Guardar conserva en él los cambios</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Guardar</translation>
+        <translation>Guardar</translation>
     </message>
     <message>
         <source>Keep the look in use in its preset (or in a new one)</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar el aspecto en uso en su preajuste (o en uno nuevo)</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Más</translation>
     </message>
     <message>
         <source>Save as new preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar como preajuste nuevo...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar nombre...</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar</translation>
     </message>
     <message>
         <source>Export the look to a file...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar el aspecto a un archivo...</translation>
     </message>
     <message>
         <source>Import a look file as a preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Importar un archivo de aspecto como preajuste...</translation>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Preajustes</translation>
     </message>
     <message>
         <source>Corvalen looks (*.conf);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Aspectos de Corvalen (*.conf);;Todos los archivos (*)</translation>
     </message>
     <message>
         <source>Import a look file</source>
-        <translation type="unfinished"></translation>
+        <translation>Importar un archivo de aspecto</translation>
     </message>
     <message>
         <source>Export the look</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar el aspecto</translation>
     </message>
     <message>
         <source>No preset is in use: Save keeps the look in use as one</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay ningún preajuste en uso: Guardar conserva el aspecto en uso como uno nuevo</translation>
     </message>
     <message>
         <source>The look has changed since the preset &quot;%1&quot; was saved</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto ha cambiado desde que se guardó el preajuste «%1»</translation>
     </message>
     <message>
         <source>The look is the preset &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto es el del preajuste «%1»</translation>
     </message>
     <message>
         <source>There is a preset named &quot;%1&quot; already. Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya hay un preajuste llamado «%1». ¿Reemplazarlo?</translation>
     </message>
     <message>
         <source>The look is saved in the preset &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto se ha guardado en el preajuste «%1».</translation>
     </message>
     <message>
         <source>Save as new preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar como preajuste nuevo</translation>
     </message>
     <message>
         <source>Name of the preset:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre del preajuste:</translation>
     </message>
     <message>
         <source>Rename preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar el nombre del preajuste</translation>
     </message>
     <message>
         <source>New name of the preset &quot;%1&quot;:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuevo nombre del preajuste «%1»:</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;? The look in use stays as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Eliminar el preajuste «%1»? El aspecto en uso se queda como está.</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; is deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha eliminado el preajuste «%1».</translation>
     </message>
     <message>
         <source>Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Aspecto</translation>
     </message>
     <message>
         <source>%1 is the settings file itself: export the look to another file.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 es el propio archivo de ajustes: exporte el aspecto a otro archivo.</translation>
     </message>
     <message>
         <source>The look in use is exported to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto en uso se ha exportado a %1.</translation>
     </message>
     <message>
         <source>The look of %1 is the preset &quot;%2&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto de %1 es ahora el preajuste «%2».</translation>
     </message>
     <message>
         <source>Left out, as no part of a look: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Omitido por no formar parte de un aspecto: %1.</translation>
     </message>
     <message>
         <source>The look has changed since the preset &quot;%1&quot; was saved. Switch to &quot;%2&quot; and leave the changes?</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto ha cambiado desde que se guardó el preajuste «%1». ¿Cambiar a «%2» y descartar los cambios?</translation>
     </message>
     <message>
         <source>The look in use is kept in no preset. Switch to &quot;%1&quot; and leave it?</source>
-        <translation type="unfinished"></translation>
+        <translation>El aspecto en uso no está guardado en ningún preajuste. ¿Cambiar a «%1» y descartarlo?</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; is in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>El preajuste «%1» está en uso.</translation>
     </message>
 </context>
 <context>
@@ -1301,7 +1304,7 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>%1  (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1  (%2)</translation>
     </message>
 </context>
 <context>
@@ -1328,7 +1331,7 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>%1: </source>
-        <translation type="unfinished"></translation>
+        <translation>%1: </translation>
     </message>
 </context>
 <context>
@@ -1567,15 +1570,15 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>Lossless mode is off for this run: resized photos are encoded whole</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo sin pérdida desactivado en este proceso: las fotos redimensionadas se codifican enteras</translation>
     </message>
     <message>
         <source>%1 XMP left out: it cannot be read, so its location could not be removed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 XMP omitido: no se puede leer, así que no se pudo quitar su ubicación</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de %2</translation>
     </message>
 </context>
 <context>
@@ -1778,99 +1781,99 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
     </message>
     <message>
         <source>Stamps photos even if they carry the mark of an earlier run, in either place</source>
-        <translation type="unfinished"></translation>
+        <translation>Estampa las fotos aunque lleven la marca de un proceso anterior, en cualquiera de los dos sitios</translation>
     </message>
     <message>
         <source>Asked once per run, when the first such photo is met; the answer goes for the rest of the run</source>
-        <translation type="unfinished"></translation>
+        <translation>Se pregunta una vez por proceso, al encontrar la primera de esas fotos; la respuesta vale para el resto del proceso</translation>
     </message>
     <message>
         <source>Keep both (numbered)</source>
-        <translation type="unfinished"></translation>
+        <translation>Conservar ambas (numeradas)</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Reemplazar</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Omitir</translation>
     </message>
     <message>
         <source>Ask</source>
-        <translation type="unfinished"></translation>
+        <translation>Preguntar</translation>
     </message>
     <message>
         <source>When a stamped photo is already in the destination:</source>
-        <translation type="unfinished"></translation>
+        <translation>Si una foto estampada ya está en el destino:</translation>
     </message>
     <message>
         <source>Mark stamped photos (Recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Marcar las fotos estampadas (recomendado)</translation>
     </message>
     <message>
         <source>Prevents stamping already stamped photos; either mark is found</source>
-        <translation type="unfinished"></translation>
+        <translation>Evita estampar fotos ya estampadas; se detecta cualquiera de las dos marcas</translation>
     </message>
     <message>
         <source>Corvalen&apos;s own XMP property leaves the description, which viewers show as the caption, as it is</source>
-        <translation type="unfinished"></translation>
+        <translation>La propiedad XMP propia de Corvalen deja tal cual la descripción, que los visores muestran como pie de foto</translation>
     </message>
     <message>
         <source>in Corvalen&apos;s own XMP property</source>
-        <translation type="unfinished"></translation>
+        <translation>en la propiedad XMP propia de Corvalen</translation>
     </message>
     <message>
         <source>as &quot;(stamped)&quot; after the description</source>
-        <translation type="unfinished"></translation>
+        <translation>como «(stamped)» tras la descripción</translation>
     </message>
     <message>
         <source> Stamped photos </source>
-        <translation type="unfinished"></translation>
+        <translation> Fotos estampadas </translation>
     </message>
     <message>
         <source>Brings each photo, as it is shown, down to this size in the same pass; a smaller photo is never enlarged. The stamp is drawn on the resized photo. Resized photos are encoded whole: the lossless mode is off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Reduce cada foto, tal como se muestra, a este tamaño en la misma pasada; una foto más pequeña nunca se amplía. El sello se dibuja sobre la foto redimensionada. Las fotos redimensionadas se codifican enteras: el modo sin pérdida se desactiva.</translation>
     </message>
     <message>
         <source>Own size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamaño original</translation>
     </message>
     <message>
         <source>Longer side</source>
-        <translation type="unfinished"></translation>
+        <translation>Lado más largo</translation>
     </message>
     <message>
         <source>Shorter side</source>
-        <translation type="unfinished"></translation>
+        <translation>Lado más corto</translation>
     </message>
     <message>
         <source>Fit inside</source>
-        <translation type="unfinished"></translation>
+        <translation>Encajar en</translation>
     </message>
     <message>
         <source> px</source>
-        <translation type="unfinished"> px</translation>
+        <translation> px</translation>
     </message>
     <message>
         <source>x</source>
-        <translation type="unfinished"></translation>
+        <translation>x</translation>
     </message>
     <message>
         <source>Resize:</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionar:</translation>
     </message>
     <message>
         <source>Remove the location (GPS) from the stamped photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar la ubicación (GPS) de las fotos estampadas</translation>
     </message>
     <message>
         <source>The EXIF GPS data and every XMP GPS property are left out of the stamped photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Los datos GPS EXIF y todas las propiedades GPS XMP se omiten en las fotos estampadas</translation>
     </message>
     <message>
         <source> Export </source>
-        <translation type="unfinished"></translation>
+        <translation> Exportación </translation>
     </message>
 </context>
 <context>

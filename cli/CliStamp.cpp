@@ -673,3 +673,15 @@ int RunStampCommand(const QStringList& args) {
   io.PowerOff = [] { SystemShutdown(sfPowerOff | sfForce); };
   return RunStampCommand(args, io);
 }
+
+void AddStampCommandOptions(QCommandLineParser& p) { AddStampOptions(p); }
+
+bool BuildStampCommandJob(const QCommandLineParser& p, TSettingsValue& settings, TBatchJob& job, QString& error) {
+  try {
+    job = BuildJob(p, settings);
+    return true;
+  } catch (const EUsage& e) {
+    error = e.Message;
+    return false;
+  }
+}

@@ -155,9 +155,10 @@ bool TBatchRunner::Search() {
   const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
   FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
+    if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
+    if (Cb.Take && !Cb.Take(f)) continue;
     FPhotos.append(f.Path);
     FFound.append(f);
-    if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
   }
   FResult.PhotoCount = int(FPhotos.size());
   FResult.OtherCount = search.Others;

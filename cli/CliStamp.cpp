@@ -121,8 +121,12 @@ QString UsageText() {
              "  --frame-color RRGGBB the strip's colour, hex RGB\n"
              "  --force              stamp photos that are already marked as stamped\n"
              "  --overwrite          replace existing stamped files instead of choosing a free name\n"
-             "  --skip-existing      skip photos whose stamped file is in DESTINATION already (to\n"
-             "                       finish a run that was stopped); a damaged one is replaced\n"
+             "  --skip-existing[=name|content]\n"
+             "                       skip photos whose stamped file is in DESTINATION already (to\n"
+             "                       finish a run that was stopped); a damaged one is replaced;\n"
+             "                       =content: skip those for which DESTINATION holds an output\n"
+             "                       made from the same bytes with the same settings, under any\n"
+             "                       name (as the digests in its XMP say); the others take free names\n"
              "  --dry-run            write nothing: print for every photo what would be written where,\n"
              "                       or why not (no picture is decoded)\n"
              "  --log-file FILE      also save the log to FILE\n"
@@ -569,7 +573,9 @@ int ExitStatus(const TBatchResult& result, bool logsSaved) {
 
 }  // namespace
 
-int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
+int RunStampCommand(const QStringList& givenArgs, const TStampCommandIO& io) {
+  QStringList args = givenArgs;
+  const QString skipRule = TakeSkipRule(args);
   const TLineOut out = [&](const QString& s) {
     if (io.Out) io.Out(s);
   };
@@ -600,6 +606,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
   TBatchJob job;
   try {
     job = BuildJob(p, settings);
+    if (!ApplySkipRule(skipRule, settings))
+      throw EUsage(QStringLiteral("--skip-existing takes name or content, not '%1'").arg(skipRule.mid(1)));
   } catch (const EUsage& e) {
     err(Said(VisibleText(e.Message)));
     err(Tr("Run 'corvalen stamp --help' for the options."));

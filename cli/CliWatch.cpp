@@ -68,7 +68,9 @@ void PrintTo(FILE* f, const QString& line) {
 
 }  // namespace
 
-int RunWatchCommand(const QStringList& args, const TStampCommandIO& io, const std::function<bool()>& stop) {
+int RunWatchCommand(const QStringList& givenArgs, const TStampCommandIO& io, const std::function<bool()>& stop) {
+  QStringList args = givenArgs;
+  const QString skipRule = TakeSkipRule(args);
   const auto out = [&](const QString& s) {
     if (io.Out) io.Out(s);
   };
@@ -111,6 +113,8 @@ int RunWatchCommand(const QStringList& args, const TStampCommandIO& io, const st
   TBatchJob job;
   QString why;
   if (!BuildStampCommandJob(p, settings, job, why)) return usage(why);
+  if (!ApplySkipRule(skipRule, settings))
+    return usage(Tr("--skip-existing takes name or content, not '%1'").arg(skipRule.mid(1)));
   if (const QString refusal = JobRefusal(job, settings); !refusal.isEmpty()) {
     err(Said(refusal));
     return kStampUsage;

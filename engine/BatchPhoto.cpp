@@ -404,6 +404,7 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
     o = KeptOutcome(kept);
     return false;
   }
+  if (Run.Content && IsDoneByContent(o, photo)) return false;
   o.NotInDestination = true;
   if (Run.Job.DryRun) return true;
   QString why;
@@ -412,6 +413,14 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const QString& photo, const QString& 
     o.Fail(photo, PhotoLine(prSaving, why));
     return false;
   }
+  return true;
+}
+
+// An output made from these bytes with these settings is there, under any name.
+bool TPhotoWorker::IsDoneByContent(TPhotoOutcome& o, const QString& photo) const {
+  o.Digests = TContentDigests{SourceDigestOf(photo), Run.SettingsDigest};
+  if (!o.Digests.Valid() || Run.Content->Find(o.Digests).isEmpty()) return false;
+  o = KeptOutcome(PhotoLogLine(photo, PhotoLine(prInDestination)));
   return true;
 }
 
@@ -604,6 +613,13 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   OutputImage->SetGrayscale(OutputCodec().OutputGrayscale());
 
   CarryMetadata(o, photo);
+  if (o.Digests.Valid()) {
+    try {
+      WriteContentDigests(OutputImage->XMPPacket(), o.Digests);
+    } catch (const std::exception&) {
+      o.FailNote(MetadataFailedLine(photo, mpXmp));
+    }
+  }
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
   OfferPreviews();

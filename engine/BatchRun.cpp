@@ -58,11 +58,20 @@ constexpr std::chrono::milliseconds kWorkerStagger(5);
 // The memory one worker may take: its streamed photo.
 constexpr qint64 kWorkerMemory = qint64(64) << 20;
 
+// Skipping by content takes the place of the skip by name: outputs then
+// take free names, and finished work is found by the digests alone.
+TSettingsValue RunSettings(const TSettingsValue& settings) {
+  TSettingsValue s = settings;
+  s.Common.SkipByContent = settings.Common.SkipExisting && settings.Common.SkipByContent;
+  if (s.Common.SkipByContent) s.Common.SkipExisting = false;
+  return s;
+}
+
 // One run's state and its steps.
 class TBatchRunner {
  public:
   TBatchRunner(const TBatchJob& job, const TSettingsValue& settings, TLogBase& log, const TBatchCallbacks& cb)
-      : Job(job), Settings(settings), Log(log), Cb(cb) {}
+      : Job(job), Settings(RunSettings(settings)), Log(log), Cb(cb) {}
 
   TBatchResult Run();
 
@@ -134,6 +143,7 @@ class TBatchRunner {
   std::unique_ptr<TMemoryGate> FMemory;
   QSet<TFileIdentity> FSourceFolders;  // the folders the search entered
   std::unique_ptr<TOutputFolders> FFolders;
+  std::unique_ptr<TContentIndex> FContent;  // skipping by content: the destination's outputs
   std::unique_ptr<TRunContext> FContext;
   std::shared_ptr<const TLogoSource> FLogo;  // null: none
   std::unique_ptr<TPhotoWorker> FLocal;
@@ -245,8 +255,11 @@ void TBatchRunner::SetUp() {
   // the machine's.
   if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
+  if (Settings.Common.SkipByContent)
+    FContent = std::make_unique<TContentIndex>(TContentIndex::Of(Job.Destination + Settings.Output.StampedDir));
   FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings, FResult.Format), Job.Offset,
-                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo});
+                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo, FContent.get(),
+                                 FContent ? SettingsDigestOf(Job, Settings) : QString()});
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Carry();
   FBegun.reset(new std::atomic<bool>[size_t(std::max(1, FResult.PhotoCount))]());

@@ -329,6 +329,7 @@ const std::vector<TStoredValue>& StoredValues() {
       STORED_SWITCH("Common", Common, OpenFolder, DefaultCommon),
       STORED_SWITCH("Common", Common, Shutdown, DefaultCommon),
       STORED_SWITCH("Common", Common, SkipExisting, DefaultCommon),
+      STORED_SWITCH("Common", Common, SkipByContent, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_OFFSET(OffsetX, x, setX),
@@ -468,6 +469,14 @@ bool TSettings::Load() {
   state->Loaded = *this;
   FLoadState = std::move(state);
   return ok;
+}
+
+QStringList StoredValueTexts(const TSettingsValue& settings) {
+  QStringList texts;
+  for (const TStoredValue& v : StoredValues())
+    texts.append(
+        QStringLiteral("%1/%2=%3").arg(QLatin1String(v.Key), QLatin1String(v.Name), v.Get(settings).toString()));
+  return texts;
 }
 
 bool TSettings::Save() {

@@ -294,6 +294,10 @@ struct TCommon {
   // wins over OverwriteExisting). Off by default: stores without it keep
   // today's behaviour.
   bool SkipExisting = false;
+  // With SkipExisting: finished work is an output made from the same source
+  // bytes with the same settings, as the digests in its XMP say, whatever
+  // its name; outputs then take free names. Off in stores without it.
+  bool SkipByContent = false;
   bool operator==(const TCommon&) const = default;
 };
 
@@ -366,6 +370,10 @@ struct TSettingsValue {
 };
 
 // The settings value in the per-user store (or a settings file).
+// Every stored value as "Key/Name=value", in the store's order: what a
+// digest of the settings is made from.
+QStringList StoredValueTexts(const TSettingsValue& settings);
+
 class TSettings : public TSettingsValue {
  public:
   TSettings();

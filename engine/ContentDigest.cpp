@@ -12,6 +12,7 @@
 #include "engine/BatchRun.h"
 #include "engine/PhotoSearch.h"
 #include "formats/PictureFormats.h"
+#include "metadata/CorvalenXMP.h"
 #include "metadata/XMPUtils.h"
 #include "platform/FileSystem.h"
 #include "settings/SettingsBase.h"
@@ -81,20 +82,11 @@ QString SettingsDigestOf(const TBatchJob& job, const TSettingsValue& settings) {
 }
 
 void WriteContentDigests(TXMPPacket& packet, const TContentDigests& digests) {
-  TXMPSchema* schema = packet.FindOrAddSchema(QString::fromLatin1(kCorvalenXMPNamespace));
-  if (schema->PreferredPrefix().isEmpty()) schema->SetPreferredPrefix(QString::fromLatin1(kCorvalenXMPPrefix));
-  schema->FindOrAddProperty(kSourceDigest)->WriteValue(digests.Source);
-  schema->FindOrAddProperty(kSettingsDigest)->WriteValue(digests.Settings);
+  SetCorvalenProperties(packet, {{kSourceDigest, digests.Source}, {kSettingsDigest, digests.Settings}});
 }
 
 TContentDigests ReadContentDigests(TXMPPacket& packet) {
-  TContentDigests d;
-  TXMPSchema* schema = nullptr;
-  if (!packet.FindSchema(QString::fromLatin1(kCorvalenXMPNamespace), schema)) return d;
-  TXMPProperty* property = nullptr;
-  if (schema->FindProperty(kSourceDigest, property)) d.Source = property->ReadValue();
-  if (schema->FindProperty(kSettingsDigest, property)) d.Settings = property->ReadValue();
-  return d;
+  return TContentDigests{CorvalenProperty(packet, kSourceDigest), CorvalenProperty(packet, kSettingsDigest)};
 }
 
 TContentIndex TContentIndex::Of(const QString& folder) {

@@ -11,10 +11,6 @@ class TXMPPacket;
 struct TBatchJob;
 struct TSettingsValue;
 
-// Our own XMP namespace and prefix.
-inline constexpr const char* kCorvalenXMPNamespace = "http://ns.quenderby.com/corvalen/1.0/";
-inline constexpr const char* kCorvalenXMPPrefix = "corvalen";
-
 struct TContentDigests {
   QString Source;    // lower-case hex
   QString Settings;  // lower-case hex

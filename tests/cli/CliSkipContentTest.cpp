@@ -6,6 +6,7 @@
 
 #include "cli/CliStamp.h"
 #include "engine/ContentDigest.h"
+#include "metadata/CorvalenXMP.h"
 #include "metadata/XMPUtils.h"
 #include "tests/support/BatchRun.h"
 

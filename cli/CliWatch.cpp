@@ -4,7 +4,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -14,7 +13,6 @@
 #include "platform/Interrupt.h"
 #include "platform/VisibleText.h"
 #include "settings/SettingsBase.h"
-#include "stamp/LogoLayer.h"
 
 namespace {
 
@@ -46,16 +44,6 @@ QString UsageText() {
 QString RefusedOption(const QCommandLineParser& p) {
   for (const char* name : {"dry-run", "overwrite", "log-file", "shutdown"})
     if (p.isSet(QString::fromLatin1(name))) return Tr("--%1 cannot be used with watch").arg(QString::fromLatin1(name));
-  return QString();
-}
-
-// What the first run would refuse before any photo arrives.
-QString JobRefusal(const TBatchJob& job, const TSettingsValue& settings) {
-  if (job.Source.isEmpty() || !QFileInfo(job.Source).isDir())
-    return Tr("the source folder '%1' does not exist").arg(VisibleText(job.Source));
-  if (job.Destination.isEmpty()) return Tr("needs a DESTINATION folder");
-  const bool logoAlone = !settings.Logo.File.isEmpty() && LogoLayoutOf(settings.Logo) == llAlone;
-  if (job.StampText.join(QString()).isEmpty() && !logoAlone) return Tr("there is no text to stamp");
   return QString();
 }
 
@@ -115,16 +103,16 @@ int RunWatchCommand(const QStringList& givenArgs, const TStampCommandIO& io, con
   if (!BuildStampCommandJob(p, settings, job, why)) return usage(why);
   if (!ApplySkipRule(skipRule, settings))
     return usage(Tr("--skip-existing takes name or content, not '%1'").arg(skipRule.mid(1)));
-  if (const QString refusal = JobRefusal(job, settings); !refusal.isEmpty()) {
-    err(Said(refusal));
-    return kStampUsage;
-  }
 
   TWatchCallbacks cb;
   cb.Stop = [&stop] { return TInterruptHandler::Requests() > 0 || (stop && stop()); };
   cb.Line = out;
   cb.Refused = [&](const QString& text) { err(Said(VisibleText(text))); };
   cb.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  if (const QString refusal = WatchRefusal(job, settings); !refusal.isEmpty()) {
+    err(Said(VisibleText(refusal)));
+    return kStampUsage;
+  }
   err(Tr("corvalen watch: watching '%1' (Ctrl-C stops)").arg(VisibleText(job.Source)));
   TWatchResult result;
   {

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include "platform/FileSettle.h"
 #include "settings/FolderNames.h"
 #include "settings/LogBase.h"
+#include "stamp/LogoLayer.h"
 
 namespace {
 
@@ -174,6 +176,11 @@ void TWatcher::Wait() {
 }
 
 TWatchResult TWatcher::Run() {
+  if (const QString why = WatchRefusal(Job, Settings); !why.isEmpty()) {
+    FResult.Refused = true;
+    if (Cb.Refused) Cb.Refused(why);
+    return FResult;
+  }
   while (!Stopping() && !FResult.Refused) {
     Look();
     const QSet<QString> ready = Settled();
@@ -185,6 +192,15 @@ TWatchResult TWatcher::Run() {
 }
 
 }  // namespace
+
+QString WatchRefusal(const TBatchJob& job, const TSettingsValue& settings) {
+  if (job.Source.isEmpty() || job.Source.startsWith(QChar('<'))) return RefusalText(rrNoSource);
+  if (job.Destination.isEmpty() || job.Destination.startsWith(QChar('<'))) return RefusalText(rrNoDestination);
+  if (!QFileInfo(job.Source).isDir()) return RefusalText(rrSourceMissing, job.Source);
+  const bool logoAlone = !settings.Logo.File.isEmpty() && LogoLayoutOf(settings.Logo) == llAlone;
+  if (job.StampText.join(QString()).isEmpty() && !logoAlone) return RefusalText(rrNoText);
+  return QString();
+}
 
 TSettingsValue WatchSettings(const TSettingsValue& settings) {
   TSettingsValue s = settings;

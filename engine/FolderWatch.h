@@ -51,5 +51,8 @@ struct TWatchResult {
 TWatchResult RunWatch(const TBatchJob& job, const TSettingsValue& settings, const TWatchOptions& options,
                       const TWatchCallbacks& callbacks);
 
+// Why a watch of job cannot start (no source folder, no destination, nothing
+// to stamp), in the run's words; empty when it can.
+QString WatchRefusal(const TBatchJob& job, const TSettingsValue& settings);
 // The settings a watch runs with (above).
 TSettingsValue WatchSettings(const TSettingsValue& settings);

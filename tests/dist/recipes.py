@@ -18,12 +18,12 @@ import unittest
 CORVALEN, MANUAL, README, SAMPLES = (os.path.abspath(a) for a in sys.argv[1:5])
 
 FIND = "find photos -name '*.jpg' -print0 | corvalen stamp --files-from - -0 --base photos stamped"
-PARALLEL = "parallel -j 4 corvalen stamp --skip-existing --shard {}/4 photos stamped ::: 0 1 2 3"
-SSHLOGIN = ("parallel -S host1,host2,host3,host4 -j 1 corvalen stamp --skip-existing --shard {}/4 "
+PARALLEL = "parallel -j 4 corvalen stamp --recursive --skip-existing --shard {}/4 photos stamped ::: 0 1 2 3"
+SSHLOGIN = ("parallel -S host1,host2,host3,host4 -j 1 corvalen stamp --recursive --skip-existing --shard {}/4 "
             "/shared/photos /shared/stamped ::: 0 1 2 3")
-SLURM = ('corvalen stamp --skip-existing --shard "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" '
+SLURM = ('corvalen stamp --recursive --skip-existing --shard "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" '
          "/shared/photos /shared/stamped")
-KUBERNETES = "corvalen stamp --skip-existing --shard $JOB_COMPLETION_INDEX/4 /data/photos /data/stamped"
+KUBERNETES = "corvalen stamp --recursive --skip-existing --shard $JOB_COMPLETION_INDEX/4 /data/photos /data/stamped"
 ONE_PHOTO = "corvalen stamp - -o - < in.jpg > out.jpg"
 WATCH = "corvalen watch --settle 2000 incoming stamped"
 ALL = (FIND, PARALLEL, SSHLOGIN, SLURM, KUBERNETES, ONE_PHOTO, WATCH)

@@ -35,7 +35,8 @@ def read(path, mode="rb"):
 
 
 def flat(text):
-    return re.sub(r"\s+", " ", text)
+    """The text with its line continuations joined and its blanks as one."""
+    return re.sub(r"\s+", " ", re.sub(r"\\\n", " ", text))
 
 
 def manual_text():

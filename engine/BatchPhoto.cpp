@@ -613,13 +613,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
   OutputImage->SetGrayscale(OutputCodec().OutputGrayscale());
 
   CarryMetadata(o, photo);
-  if (o.Digests.Valid()) {
-    try {
-      WriteContentDigests(OutputImage->XMPPacket(), o.Digests);
-    } catch (const std::exception&) {
-      o.FailNote(MetadataFailedLine(photo, mpXmp));
-    }
-  }
+  if (o.Digests.Valid()) WriteDigests(o);
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
   OfferPreviews();
@@ -736,6 +730,19 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   } catch (const std::exception&) {
     o.FailNote(MetadataFailedLine(photo, mpSegments));
   }
+}
+
+// A packet that cannot be read is kept as it was, without the digests: the
+// photo is then stamped again by a later run rather than losing its XMP.
+void TPhotoWorker::WriteDigests(const TPhotoOutcome& o) {
+  TXMPPacket& packet = OutputImage->XMPPacket();
+  auto kept = std::move(packet.OnLoadError);
+  packet.OnLoadError = nullptr;  // raise, rather than drop the unreadable bytes
+  try {
+    WriteContentDigests(packet, o.Digests);
+  } catch (const std::exception&) {
+  }
+  packet.OnLoadError = std::move(kept);
 }
 
 // The mark goes into the EXIF description, and through its setter into the

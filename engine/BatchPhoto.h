@@ -194,6 +194,7 @@ class TPhotoWorker {
   void SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why);
   bool Reach(TPhotoOutcome& o, const QString& photo, const QString& problem, TFileStatus& status);
   bool IsDoneByContent(TPhotoOutcome& o, const QString& photo) const;
+  void WriteDigests(const TPhotoOutcome& o);
   bool Load(TPhotoOutcome& o, const QString& photo);
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
   TPictureFacts PictureFacts(int index, const QString& photo) const;

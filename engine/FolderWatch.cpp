@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
@@ -25,6 +26,9 @@ namespace {
 // stalled: it is given this many settle times (at least kStallMinMs) more.
 constexpr int kStallFactor = 4;
 constexpr qint64 kStallMinMs = 10000;
+// The least time between two looks, and how many times a look's own time.
+constexpr qint64 kMinGapMs = 50;
+constexpr qint64 kLookFactor = 4;
 
 struct TWatched {
   TFileState State;
@@ -67,9 +71,13 @@ class TWatcher {
   // its outcome; the run's rules, header and summary are not told.
   QStringList FPending;
   QHash<QString, TFileState> FTaken;  // the state each photo of the run was taken in
+  qint64 FLookMs = 0;                 // how long the last look took
 };
 
 void TWatcher::Look() {
+  QElapsedTimer took;
+  took.start();
+  const auto measured = qScopeGuard([&] { FLookMs = took.elapsed(); });
   TPhotoSearch search = RunPhotoSearch(Job.Destination, Settings);
   search.Stop = [this] { return Stopping(); };
   const QList<TFoundPhoto> found = FindRunPhotos(Job.Source, search);
@@ -166,12 +174,23 @@ void TWatcher::Stamp(const QSet<QString>& photos) {
   }
 }
 
+// Until the poll is due or the system tells of a change; but never so
+// soon that looking at a large folder (or a copy's stream of notices)
+// would keep the watch busy: at least a few times as long as a look took.
 void TWatcher::Wait() {
+  QElapsedTimer waited;
+  waited.start();
+  const qint64 gap = std::max<qint64>(kMinGapMs, kLookFactor * FLookMs);
   QEventLoop loop;
-  QTimer::singleShot(Options.PollMs, &loop, &QEventLoop::quit);
-  const auto c1 = QObject::connect(&FNotices, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
+  QTimer::singleShot(std::max<qint64>(Options.PollMs, gap), &loop, &QEventLoop::quit);
+  const auto notice = QObject::connect(&FNotices, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
   loop.exec();
-  QObject::disconnect(c1);
+  QObject::disconnect(notice);
+  if (waited.elapsed() < gap) {
+    QEventLoop rest;
+    QTimer::singleShot(gap - waited.elapsed(), &rest, &QEventLoop::quit);
+    rest.exec();
+  }
   if (Cb.ProcessMessages) Cb.ProcessMessages();
 }
 

@@ -32,7 +32,8 @@ QString UsageText() {
             "  --settle MS          how long a photo's size and time stand still before it is\n"
             "                       stamped, in milliseconds (default %1, 1..%2)\n"
             "  other options        those of 'corvalen stamp' (see 'corvalen stamp --help') but\n"
-            "                       not --dry-run, --overwrite, --log-file or --shutdown\n"
+            "                       not --dry-run, --overwrite, --log-file or --shutdown, nor\n"
+            "                       those of a list, one photo, a shard or JSON lines\n"
             "  -h, --help           show this text\n"
             "\n"
             "Exit status: 130 stopped, 2 bad arguments or a refused check.\n")
@@ -40,10 +41,14 @@ QString UsageText() {
       .arg(kMaxSettleMs);
 }
 
-// The options a watch cannot take: a dry watch, replacing, one log file, power-off.
+// The options a watch cannot take: a dry watch, replacing, one log file,
+// power-off, and the stamp command's other sources and outputs (a list, one
+// photo, a shard, JSON lines), by the names as given.
 QString RefusedOption(const QCommandLineParser& p) {
-  for (const char* name : {"dry-run", "overwrite", "log-file", "shutdown"})
-    if (p.isSet(QString::fromLatin1(name))) return Tr("--%1 cannot be used with watch").arg(QString::fromLatin1(name));
+  static const QStringList refused = {"dry-run", "overwrite", "log-file", "shutdown", "files-from", "null",
+                                      "0",       "base",      "o",        "output",   "shard",      "log-format"};
+  for (const QString& name : p.optionNames())
+    if (refused.contains(name)) return Tr("%1%2 cannot be used with watch").arg(name.size() == 1 ? "-" : "--", name);
   return QString();
 }
 

@@ -36,6 +36,8 @@ static void PrintUsage() {
                         "Usage: corvalen                          start the desktop program\n"
                         "       corvalen stamp SOURCE DESTINATION [options]\n"
                         "                                         stamp a folder of photos without a window\n"
+                        "       corvalen watch SOURCE DESTINATION [options]\n"
+                        "                                         stamp every photo that arrives in a folder\n"
                         "       corvalen tags PHOTO...            show what each template tag gives for photos\n"
                         "       corvalen --help | --version\n"
                         "Run 'corvalen stamp --help' or 'corvalen tags --help' for their options.\n"
@@ -58,11 +60,12 @@ int main(int argc, char** argv) {
       std::printf("corvalen %s\n", CORVALEN_VERSION);
       return 0;
     }
-    if (!std::strcmp(cmd, "stamp") || !std::strcmp(cmd, "tags")) {
+    if (!std::strcmp(cmd, "stamp") || !std::strcmp(cmd, "tags") || !std::strcmp(cmd, "watch")) {
       // Text is drawn with Qt's font engine, which needs a GUI application but no screen.
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
       QGuiApplication app(argc, argv);
       QStringList args = app.arguments().mid(2);
+      if (!std::strcmp(cmd, "watch")) return RunWatchCommand(args);
       return !std::strcmp(cmd, "stamp") ? RunStampCommand(args) : RunTagsCommand(args);
     }
     PrintFilled(stderr, QT_TRANSLATE_NOOP("main", "corvalen: unknown command '%1'\n"), cmd);

@@ -7,3 +7,5 @@
 int RunTagsCommand(const QStringList& args);
 // corvalen stamp SOURCE DESTINATION [options] : a batch run without a window.
 int RunStampCommand(const QStringList& args);
+// corvalen watch SOURCE DESTINATION [options] : a hot folder without a window.
+int RunWatchCommand(const QStringList& args);

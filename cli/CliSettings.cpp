@@ -44,3 +44,23 @@ bool ParseCommandLine(QCommandLineParser& parser, const QString& command, const 
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   return parser.parse(QStringList{command} + args);
 }
+
+QString TakeSkipRule(QStringList& args) {
+  QString rule;
+  for (QString& arg : args) {
+    if (arg == QLatin1String("--")) break;
+    for (const QLatin1String option : {QLatin1String("--skip-existing="), QLatin1String("-skip-existing=")}) {
+      if (!arg.startsWith(option)) continue;
+      const QString value = arg.mid(option.size()).trimmed().toLower();
+      rule = value == QLatin1String("name") || value == QLatin1String("content") ? value : QChar('?') + value;
+      arg = QStringLiteral("--skip-existing");
+    }
+  }
+  return rule;
+}
+
+bool ApplySkipRule(const QString& rule, TSettings& settings) {
+  if (rule.startsWith(QChar('?'))) return false;
+  if (!rule.isEmpty()) settings.Common.SkipByContent = rule == QLatin1String("content");
+  return true;
+}

@@ -31,3 +31,12 @@ QString ApplyCommandPreset(TSettings& settings, const QString& name);
 // options; "-name" is read as "--name". False when they do not parse:
 // parser.errorText() and unknownOptionNames() say why.
 bool ParseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& args);
+
+// --skip-existing=name|content: the rule taken out of args (which keep a
+// bare --skip-existing in its place, for the parser, whose flags take no
+// value). Empty when no rule is given; rule "?" + the value when it is
+// neither.
+QString TakeSkipRule(QStringList& args);
+// Applies a rule TakeSkipRule returned: content sets Common.SkipByContent,
+// name clears it; false for an unknown one.
+bool ApplySkipRule(const QString& rule, TSettings& settings);

@@ -138,7 +138,11 @@ QString UsageText() {
              "                       damaged one is replaced). Settings that say ask (the window\n"
              "                       asks once per run) number here, as no one is asked\n"
              "  --overwrite          the same as --existing replace\n"
-             "  --skip-existing      the same as --existing skip\n"
+             "  --skip-existing[=name|content]\n"
+             "                       the same as --existing skip; =content: skip those for which\n"
+             "                       DESTINATION holds an output made from the same bytes with the\n"
+             "                       same settings, under any name (as the digests in its XMP say);\n"
+             "                       the others take free names\n"
              "  --dry-run            write nothing: print for every photo what would be written where,\n"
              "                       or why not (no picture is decoded)\n"
              "  --log-file FILE      also save the log to FILE\n"
@@ -619,7 +623,9 @@ int ExitStatus(const TBatchResult& result, bool logsSaved) {
 
 }  // namespace
 
-int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
+int RunStampCommand(const QStringList& givenArgs, const TStampCommandIO& io) {
+  QStringList args = givenArgs;
+  const QString skipRule = TakeSkipRule(args);
   const TLineOut out = [&](const QString& s) {
     if (io.Out) io.Out(s);
   };
@@ -661,6 +667,8 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io) {
     if (!formatError.isEmpty()) throw EUsage(formatError);
     job = BuildJob(p, settings, {io.ReadIn, io.WriteOut}, one);
     if (jsonLines && one.ToStdout) throw EUsage(QStringLiteral("--log-format jsonl and -o - both need stdout"));
+    if (!ApplySkipRule(skipRule, settings))
+      throw EUsage(QStringLiteral("--skip-existing takes name or content, not '%1'").arg(skipRule.mid(1)));
   } catch (const EUsage& e) {
     err(Said(VisibleText(e.Message)));
     err(Tr("Run 'corvalen stamp --help' for the options."));
@@ -748,4 +756,17 @@ int RunStampCommand(const QStringList& args) {
            std::fflush(stdout) == 0;
   };
   return RunStampCommand(args, io);
+}
+
+void AddStampCommandOptions(QCommandLineParser& p) { AddStampOptions(p); }
+
+bool BuildStampCommandJob(const QCommandLineParser& p, TSettingsValue& settings, TBatchJob& job, QString& error) {
+  try {
+    TOnePhoto one;
+    job = BuildJob(p, settings, {}, one);
+    return true;
+  } catch (const EUsage& e) {
+    error = e.Message;
+    return false;
+  }
 }

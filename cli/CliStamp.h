@@ -32,3 +32,12 @@ int RunStampCommand(const QStringList& args, const TStampCommandIO& io);
 
 // Exit statuses.
 enum : int { kStampOk = 0, kStampFailed = 1, kStampUsage = 2, kStampInterrupted = 130 };
+
+// The stamp command's options, for the commands that take them too (watch):
+// added to a parser, and read into settings and a job (false with the
+// message when they are wrong).
+class QCommandLineParser;
+struct TSettingsValue;
+struct TBatchJob;
+void AddStampCommandOptions(QCommandLineParser& p);
+bool BuildStampCommandJob(const QCommandLineParser& p, TSettingsValue& settings, TBatchJob& job, QString& error);

@@ -443,6 +443,7 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const TFoundPhoto& found, TFileStatus
     o = KeptOutcome(kept);
     return false;
   }
+  if (Run.Content && IsDoneByContent(o, photo)) return false;
   o.NotInDestination = true;
   if (Run.Job.DryRun) return true;
   QString why;
@@ -451,6 +452,14 @@ bool TPhotoWorker::Reach(TPhotoOutcome& o, const TFoundPhoto& found, TFileStatus
     o.Fail(photo, PhotoLine(prSaving, why));
     return false;
   }
+  return true;
+}
+
+// An output made from these bytes with these settings is there, under any name.
+bool TPhotoWorker::IsDoneByContent(TPhotoOutcome& o, const QString& photo) const {
+  o.Digests = TContentDigests{SourceDigestOf(photo), Run.SettingsDigest};
+  if (!o.Digests.Valid() || Run.Content->Find(o.Digests).isEmpty()) return false;
+  o = KeptOutcome(PhotoLogLine(photo, PhotoLine(prInDestination)));
   return true;
 }
 
@@ -683,6 +692,7 @@ void TPhotoWorker::Save(TPhotoOutcome& o, const QString& photo, const TPicturePa
 
   CarryMetadata(o, photo);
   if (markInXMP) MarkInXMP(o, photo);
+  if (o.Digests.Valid()) WriteDigests(o);
   CarryColorProfile(o, photo, FCodec->DecodedThroughProfile());
   KeepUnreadableXMP(*OutputImage);
   Export(o, photo, pass);
@@ -813,6 +823,19 @@ void TPhotoWorker::CarryMetadata(TPhotoOutcome& o, const QString& photo) {
   } catch (const std::exception&) {
     o.FailNote(MetadataFailedLine(photo, mpSegments));
   }
+}
+
+// A packet that cannot be read is kept as it was, without the digests: the
+// photo is then stamped again by a later run rather than losing its XMP.
+void TPhotoWorker::WriteDigests(const TPhotoOutcome& o) {
+  TXMPPacket& packet = OutputImage->XMPPacket();
+  auto kept = std::move(packet.OnLoadError);
+  packet.OnLoadError = nullptr;  // raise, rather than drop the unreadable bytes
+  try {
+    WriteContentDigests(packet, o.Digests);
+  } catch (const std::exception&) {
+  }
+  packet.OnLoadError = std::move(kept);
 }
 
 // The mark goes into the EXIF description, and through its setter into the

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/BatchRun.h"
+#include "engine/ContentDigest.h"
 #include "engine/MemoryGate.h"
 #include "engine/OutputFiles.h"
 #include "engine/PhotoDecision.h"
@@ -74,6 +75,10 @@ struct TRunContext {
   std::shared_ptr<const TLogoSource> Logo = nullptr;
   // What becomes of existing outputs; answered on the run's thread.
   TExistingChoice Existing;
+  // Skipping by content: the outputs the destination held as the run began,
+  // and the digest of the run's settings; null and empty otherwise.
+  const TContentIndex* Content = nullptr;
+  QString SettingsDigest;
 
   bool IsSource(const TFileIdentity& id) const { return SourceFiles.contains(id); }
   // The naming rules of a stamped file in folder (see BatchPhoto.cpp).
@@ -118,6 +123,8 @@ enum TPhotoEnd { peNext, peStatusUpdate };
 
 struct TPhotoOutcome {
   std::vector<TJournalEntry> Journal;
+  // Skipping by content: what its output's XMP is to carry.
+  TContentDigests Digests;
   // The stamped file, written and synced, waiting for its name; after the
   // journal it is named and its line logged.
   std::unique_ptr<TSafeFile> Output;
@@ -197,6 +204,8 @@ class TPhotoWorker {
   void Stamp(TPhotoOutcome& o, int index, const TFoundPhoto& found, const std::function<void()>& begun);
   void SkipUnsupported(TPhotoOutcome& o, const QString& photo, const QString& why);
   bool Reach(TPhotoOutcome& o, const TFoundPhoto& found, TFileStatus& status);
+  bool IsDoneByContent(TPhotoOutcome& o, const QString& photo) const;
+  void WriteDigests(const TPhotoOutcome& o);
   bool Load(TPhotoOutcome& o, const QString& photo);
   TPhotoDecision Decide(TPhotoOutcome& o, int index, const QString& photo);
   TPictureFacts PictureFacts(int index, const QString& photo) const;

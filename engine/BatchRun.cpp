@@ -60,10 +60,14 @@ constexpr std::chrono::milliseconds kWorkerStagger(5);
 constexpr qint64 kWorkerMemory = qint64(64) << 20;
 
 // The settings a run works with: a resized photo is encoded whole, so
-// resizing turns the lossless mode off for the run.
+// resizing turns the lossless mode off for the run; skipping by content
+// takes the place of the skip by name: outputs then take free names, and
+// finished work is found by the digests alone.
 TSettingsValue RunSettings(const TSettingsValue& settings) {
   TSettingsValue run = settings;
   if (run.Output.Resize.Active()) run.Output.Lossless = false;
+  run.Common.SkipByContent = settings.Common.Existing.Kind() == exSkip && settings.Common.SkipByContent;
+  if (run.Common.SkipByContent) run.Common.Existing = exNumber;
   return run;
 }
 
@@ -150,6 +154,7 @@ class TBatchRunner {
   std::unique_ptr<TMemoryGate> FMemory;
   QSet<TFileIdentity> FSourceFolders;  // the folders the search entered
   std::unique_ptr<TOutputFolders> FFolders;
+  std::unique_ptr<TContentIndex> FContent;  // skipping by content: the destination's outputs
   std::unique_ptr<TRunContext> FContext;
   std::shared_ptr<const TLogoSource> FLogo;  // null: none
   std::unique_ptr<TPhotoWorker> FLocal;
@@ -172,9 +177,10 @@ bool TBatchRunner::Search() {
       Job.Listed ? Job.ListedPhotos : TakeShard(FindRunPhotos(Job.Source, search), Job.Source, Job.Shard);
   FSourceFolders = search.Visited;
   for (const TFoundPhoto& f : found) {
+    if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
+    if (Cb.Take && !Cb.Take(f)) continue;
     FPhotos.append(f.Path);
     FFound.append(f);
-    if (f.Identity.Valid) FResult.SourceFiles.insert(f.Identity);
   }
   FResult.PhotoCount = int(FPhotos.size());
   FResult.OtherCount = search.Others;
@@ -262,8 +268,11 @@ void TBatchRunner::SetUp() {
   // the machine's.
   if (const qint64 memory = AvailableMemoryBytes(); memory > 0) FMemory = std::make_unique<TMemoryGate>(memory / 4);
   if (!Job.DryRun) FFolders = std::make_unique<TOutputFolders>(Job.Destination, FSourceFolders);
+  if (Settings.Common.SkipByContent)
+    FContent = std::make_unique<TContentIndex>(TContentIndex::Of(Job.Destination + Settings.Output.StampedDir));
   FContext.reset(new TRunContext{Job, Settings, StampValueOptionsFor(Settings, FResult.Format), Job.Offset,
-                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo, TExistingChoice()});
+                                 FResult.SourceFiles, FMemory.get(), FFolders.get(), FLogo, TExistingChoice(),
+                                 FContent.get(), FContent ? SettingsDigestOf(Job, Settings) : QString()});
   FContext->Existing.Start(Settings.Common.Existing, Job.DryRun);
   FLocal = std::make_unique<TPhotoWorker>(*FContext);
   FCarried = FLocal->Carry();

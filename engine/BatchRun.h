@@ -126,6 +126,9 @@ struct TBatchCallbacks {
   // Asked while the search runs, every few milliseconds after messages were
   // pumped; true ends the search and the command. Empty: the search runs to its end.
   std::function<bool()> SearchStop;
+  // The finds of the search the run takes (a watched folder's settled
+  // photos); empty: all. The others are still never written to.
+  std::function<bool(const TFoundPhoto& found)> Take;
   // The one callback called on a worker's thread, as the work on a photo
   // begins (for tests and measurements): it must be safe to call from several
   // threads at once. What it throws is an error no step guards, raised in

@@ -451,6 +451,7 @@ const std::vector<TStoredValue>& StoredValues() {
       ForNewStores(STORED_TEXT("Common", Common, MarkIn, DefaultCommon),
                    [] { return QVariant(TMarkPlace(mlXMP).Text()); }),
       STORED_TEXT("Common", Common, Language, DefaultCommon),
+      STORED_SWITCH("Common", Common, SkipByContent, DefaultCommon),
       STORED_TEXT("Stamp", Stamp, Text, DefaultStamp),
       STORED_TEXT("Stamp", Stamp, Position, DefaultStamp),
       STORED_OFFSET(OffsetX, x, setX),
@@ -619,6 +620,14 @@ bool TSettings::Load() {
   state->Loaded = *this;
   FLoadState = std::move(state);
   return ok;
+}
+
+QStringList StoredValueTexts(const TSettingsValue& settings) {
+  QStringList texts;
+  for (const TStoredValue& v : StoredValues())
+    texts.append(
+        QStringLiteral("%1/%2=%3").arg(QLatin1String(v.Key), QLatin1String(v.Name), v.Get(settings).toString()));
+  return texts;
 }
 
 bool TSettings::Save() {

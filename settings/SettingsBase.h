@@ -381,6 +381,10 @@ struct TCommon {
   // The window's language: "system" (the system's, when the window speaks it),
   // or "en", "de", "fr", "es". Read at start-up.
   QString Language;
+  // With Existing skip: finished work is an output made from the same source
+  // bytes with the same settings, as the digests in its XMP say, whatever
+  // its name; outputs then take free names. Off in stores without it.
+  bool SkipByContent = false;
   bool operator==(const TCommon&) const = default;
 };
 
@@ -463,6 +467,10 @@ QVariant StoredValueOf(const TSettingsValue& value, const QString& name);
 bool SetStoredValue(TSettingsValue& value, const QString& name, const QVariant& stored);
 
 // The settings value in the per-user store (or a settings file).
+// Every stored value as "Key/Name=value", in the store's order: what a
+// digest of the settings is made from.
+QStringList StoredValueTexts(const TSettingsValue& settings);
+
 class TSettings : public TSettingsValue {
  public:
   TSettings();

@@ -56,6 +56,7 @@
 #include "ui/RunController.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TagReference.h"
+#include "ui/WatchThread.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TMainWindow::TMainWindow()
 }
 
 TMainWindow::~TMainWindow() {
+  delete FWatch;  // its photo under way finishes while the log is still there
   // A run still under way stops at its next photo and skips its finish; it
   // tells this window nothing more, so that none of its calls waits on it.
   disconnect(FController, nullptr, this, nullptr);
@@ -294,6 +296,7 @@ QWidget* TMainWindow::BuildCommandBox(QWidget* parent) {
   auto* cl = new QHBoxLayout(commands);
   cl->setContentsMargins(8, 4, 8, 8);
   for (QPushButton* b : {ButtonProcess, ButtonLog, ButtonSettings, ButtonHelp}) cl->addWidget(b);
+  AddWatchButton(commands, cl);
 
   PopupMenuHelp = new QMenu(this);
   PopupMenuHelp->setObjectName("PopupMenuHelp");
@@ -966,4 +969,47 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   for (QWidget* w : std::initializer_list<QWidget*>{FLogWindow, FPreviewWindow, FProgressWindow})
     if (w) w->hide();
   event->accept();
+}
+
+// After Process: every photo that arrives in the source is stamped into the
+// destination as a run with the skip of finished work would, until the
+// button is released; meanwhile the inputs rest.
+void TMainWindow::AddWatchButton(QWidget* commands, QHBoxLayout* layout) {
+  ButtonWatch = new QPushButton(tr("Watch"), commands);
+  Hinted(ButtonWatch, "ButtonWatch",
+         tr("Watch the source folder: stamp every photo that arrives in it once it is whole, until released"));
+  ButtonWatch->setCheckable(true);
+  layout->insertWidget(1, ButtonWatch);
+  connect(ButtonWatch, &QPushButton::toggled, this, &TMainWindow::ButtonWatchToggled);
+}
+
+void TMainWindow::ButtonWatchToggled(bool on) {
+  if (!FWatch) {
+    FWatch = new TWatchThread(*FLog, this);
+    connect(FWatch, &TWatchThread::Refused, this,
+            [this](const QString& text) { QMessageBox::warning(this, QString(), text); });
+    connect(FWatch, &TWatchThread::Stopped, this, [this] {
+      const QSignalBlocker quiet(ButtonWatch);
+      ButtonWatch->setChecked(false);
+      ButtonWatch->setEnabled(true);
+      SetControlsState(true);
+      StatusPanel0->clear();
+    });
+  }
+  if (!on) {
+    // Released: the photo under way is finished first.
+    ButtonWatch->setEnabled(false);
+    FWatch->Stop();
+    return;
+  }
+  if (FRunning || FWatch->Watching()) return;
+  TBatchJob job;
+  job.Source = EditSrc->text();
+  job.Destination = EditDst->text();
+  job.StampText = Memo->toPlainText().isEmpty() ? QStringList() : Memo->toPlainText().split('\n');
+  job.Corner = ChosenCorner();
+  job.Offset = ChosenOffset();
+  SetControlsState(false);
+  FWatch->Start(job, *FSettings);
+  StatusPanel0->setText(tr("Watching %1").arg(job.Source));
 }

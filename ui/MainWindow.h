@@ -37,6 +37,8 @@ class TProgressWindow;
 class TSettingsDialog;
 class TManualWindow;
 class TTagReference;
+class TWatchThread;
+class QHBoxLayout;
 class TLogBase;
 
 // The user's pictures folder without a trailing delimiter (home when there is none).
@@ -80,6 +82,8 @@ class TMainWindow : public QMainWindow {
   QPushButton* ButtonLog;
   QPushButton* ButtonSettings;
   QPushButton* ButtonHelp;
+  // "Watch the source folder": checkable; down while the watch goes on.
+  QPushButton* ButtonWatch = nullptr;
   QLabel* StatusPanel0;
   QLabel* StatusPanel1;
   QLabel* LabelTag;
@@ -184,6 +188,10 @@ class TMainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The hot folder: its button, and the watch turned on and off by it.
+  void AddWatchButton(QWidget* commands, QHBoxLayout* layout);
+  void ButtonWatchToggled(bool on);
+  TWatchThread* FWatch = nullptr;
   // The settings with the font dialog's unconfirmed choices, which the preview draws with.
   TSettingsValue FTrialSettings;
   void BuildControls();

@@ -61,16 +61,16 @@ class OptionsDocumented(unittest.TestCase):
 
     def test_every_option_is_in_the_manual(self):
         sections = manual_sections()
-        for command, section in (("stamp", "STAMP OPTIONS"), ("tags", "TAGS OPTIONS")):
+        for command, section in (("stamp", "STAMP OPTIONS"), ("tags", "TAGS OPTIONS"), ("watch", "WATCH OPTIONS")):
             with self.subTest(command=command):
                 self.assertEqual(help_options(command) - sections[section], set())
 
     def test_every_option_is_completed(self):
-        for command in ("stamp", "tags"):
+        for command in ("stamp", "tags", "watch"):
             with self.subTest(command=command):
                 offered = set(complete("corvalen %s -" % command))
                 self.assertEqual(help_options(command) - offered, set())
-        self.assertEqual(complete("corvalen "), ["--help", "--version", "stamp", "tags"])
+        self.assertEqual(complete("corvalen "), ["--help", "--version", "stamp", "tags", "watch"])
 
 
 class SettingsFileNamed(unittest.TestCase):

@@ -120,13 +120,13 @@ const QStringList& LookValueNames() {
 const QStringList& ValueNamesOutsideLooks() {
   // Where outputs go, which photos a run takes and what it does with files
   // already there, how it runs, the log and the window.
-  static const QStringList names{"Output/RootDir",           "Output/StampedDir",  "Output/UnstampedDir",
-                                 "Output/Workers",           "Common/EXIFWarning", "Common/ScanSubfolders",
-                                 "Common/OverwriteExisting", "Common/CopySkipped", "Common/MarkStamped",
-                                 "Common/ForceStamp",        "Common/OpenFolder",  "Common/Shutdown",
-                                 "Common/SkipExisting",      "Stamp/SourceFolder", "Stamp/DestinationFolder",
-                                 "Log/AutoScroll",           "Log/FailsOnly",      "Log/AutoSave",
-                                 "Common/Existing",          "Common/MarkIn",      "Common/Language"};
+  static const QStringList names{
+      "Output/RootDir",      "Output/StampedDir",     "Output/UnstampedDir",      "Output/Workers",
+      "Common/EXIFWarning",  "Common/ScanSubfolders", "Common/OverwriteExisting", "Common/CopySkipped",
+      "Common/MarkStamped",  "Common/ForceStamp",     "Common/OpenFolder",        "Common/Shutdown",
+      "Common/SkipExisting", "Stamp/SourceFolder",    "Stamp/DestinationFolder",  "Log/AutoScroll",
+      "Log/FailsOnly",       "Log/AutoSave",          "Common/Existing",          "Common/MarkIn",
+      "Common/Language",     "Common/SkipByContent"};
   return names;
 }
 

@@ -1085,6 +1085,18 @@ Dank an alle, die die frühen Versionen ausprobiert, Probleme gemeldet und Beisp
         <source>%1 photos selected</source>
         <translation>%1 Fotos ausgewählt</translation>
     </message>
+    <message>
+        <source>Watch</source>
+        <translation>Beobachten</translation>
+    </message>
+    <message>
+        <source>Watch the source folder: stamp every photo that arrives in it once it is whole, until released</source>
+        <translation>Quellordner beobachten: jedes neu ankommende Foto stempeln, sobald es vollständig ist, bis die Taste gelöst wird</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>Beobachte %1</translation>
+    </message>
 </context>
 <context>
     <name>TManualWindow</name>

@@ -1085,6 +1085,18 @@ Gracias a todas las personas que probaron las primeras versiones, informaron de 
         <source>%1 photos selected</source>
         <translation>%1 fotos seleccionadas</translation>
     </message>
+    <message>
+        <source>Watch</source>
+        <translation>Vigilar</translation>
+    </message>
+    <message>
+        <source>Watch the source folder: stamp every photo that arrives in it once it is whole, until released</source>
+        <translation>Vigilar la carpeta de origen: estampar cada foto que llegue en cuanto esté completa, hasta soltar el botón</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>Vigilando %1</translation>
+    </message>
 </context>
 <context>
     <name>TManualWindow</name>

@@ -1085,6 +1085,18 @@ Merci à toutes celles et ceux qui ont essayé les premières versions, signalé
         <source>%1 photos selected</source>
         <translation>%1 photos sélectionnées</translation>
     </message>
+    <message>
+        <source>Watch</source>
+        <translation>Surveiller</translation>
+    </message>
+    <message>
+        <source>Watch the source folder: stamp every photo that arrives in it once it is whole, until released</source>
+        <translation>Surveiller le dossier source : tamponner chaque photo qui y arrive dès qu&apos;elle est complète, jusqu&apos;à ce que le bouton soit relâché</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>Surveillance de %1</translation>
+    </message>
 </context>
 <context>
     <name>TManualWindow</name>

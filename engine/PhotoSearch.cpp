@@ -55,7 +55,7 @@ class TSearcher {
     SortEntries(entries);
     for (const TFolderEntry& e : entries)
       if (e.Kind != ekFolder && MatchesMask(e.Name, FPattern))
-        FFound.append({folderText + e.Name, e.NameValid ? problem : kInvalidName, e.Identity, QString()});
+        FFound.append({folderText + e.Name, e.NameValid ? problem : kInvalidName, e.Identity, QString(), e.Size});
     if (!FSearch.Recurse) return;
     for (const TFolderEntry& e : entries) {
       if (e.Kind != ekFolder || e.Name.startsWith(QLatin1Char('.'))) continue;

@@ -31,6 +31,7 @@ struct TFoundPhoto {
   TFileIdentity Identity;  // of the file it names (links followed); invalid when it names nothing
   // A picture the program cannot stamp: why (its line says so); empty for a photo.
   QString Unsupported;
+  qint64 Size = -1;  // bytes, what the photo's work is expected to cost; -1 unknown
 };
 
 struct TPhotoSearch {

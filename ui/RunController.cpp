@@ -61,6 +61,7 @@ TBatchCallbacks TRunController::Callbacks() {
   cb.Closing = [this] { return bool(FClosing); };
   cb.SearchStop = [this] { return SearchStop(); };
   cb.WorkBegins = WorkBegins;
+  cb.StaggerStart = true;
   cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) { Q_EMIT Message(kind, text); };
   cb.OpenFolder = [this](const QString& folder) { Q_EMIT OpenFolder(folder); };
   cb.PowerOff = [this] { Q_EMIT PowerOff(); };

@@ -274,6 +274,53 @@ void TStampRenderer::PrepareStampFont(const TSettingsValue& settings) {
   FAnchor = QPoint(0, 0);
   FFontSettings = settings.SFont;
   FEffects = HasStampEffects(settings.SFont);
+  Forget();
+}
+
+// At most this many widths are kept: a run's lines are few, but a counter or
+// a file name in the text makes every photo's line new.
+constexpr qsizetype kMaxWidths = 256;
+
+// Measured on the raster, or without one before the first is drawn: the two
+// are kept apart.
+int TStampRenderer::MeasureKey() const { return 2 * FCanvas.Font().Size + (FStampImage.isNull() ? 1 : 0); }
+
+int TStampRenderer::TextWidth(const QString& line) const {
+  const QPair<int, QString> key(MeasureKey(), line);
+  if (const auto it = FWidths.constFind(key); it != FWidths.cend()) return it.value();
+  if (FWidths.size() >= kMaxWidths) FWidths.clear();
+  const int width = FCanvas.TextWidth(line);
+  FWidths.insert(key, width);
+  return width;
+}
+
+int TStampRenderer::TextHeight() const {
+  const int key = MeasureKey();
+  if (const auto it = FHeights.constFind(key); it != FHeights.cend()) return it.value();
+  if (FHeights.size() >= kMaxWidths) FHeights.clear();
+  return *FHeights.insert(key, FCanvas.TextHeight(QString()));
+}
+
+// The font's face may have changed: nothing measured or drawn before holds.
+void TStampRenderer::Forget() {
+  FWidths.clear();
+  FHeights.clear();
+  FDrawn = TDrawn();
+}
+
+bool TStampRenderer::TDrawn::Same(const QStringList& lines, int orientation, const TStampLayout& layout,
+                                  const TSFont& font) const {
+  return Valid && Orientation == orientation && Layout.FontSize == layout.FontSize &&
+         Layout.LineHeight == layout.LineHeight && Layout.Block == layout.Block && Layout.Margin == layout.Margin &&
+         Lines == lines && Font == font;
+}
+
+void TStampRenderer::Remember(const QStringList& lines, int orientation, const TSettingsValue& settings) {
+  FDrawn.Lines = lines;
+  FDrawn.Orientation = orientation;
+  FDrawn.Layout = FLayout;
+  FDrawn.Font = settings.SFont;
+  FDrawn.Valid = true;
 }
 
 QPoint PixelOffset(QPoint offset, TOffsetUnit unit, int side) {
@@ -286,7 +333,7 @@ int TStampRenderer::ChooseAutoSize(const QString& longest, int sideLength, int p
   const int target = int(std::trunc(double(percent) * (double(sideLength) / 100.0)));
   auto widthAt = [&](int size) {
     FCanvas.SetFontSize(size);
-    return FCanvas.TextWidth(longest);
+    return TextWidth(longest);
   };
   // The answer is the smallest size from the minimum up whose width reaches the
   // target. Widths grow with the size, so instead of walking up one point at a
@@ -309,10 +356,10 @@ int TStampRenderer::ChooseAutoSize(const QString& longest, int sideLength, int p
 bool TStampRenderer::PlaceBlock(const QStringList& lines, int longest, int corner, QPoint offset, int orientation,
                                 QSize photo, TStampLayout& layout) {
   layout.FontSize = FCanvas.Font().Size;
-  const int h = FCanvas.TextHeight(lines[0]);
+  const int h = TextHeight();
   // Outline and shadow reach beyond the glyphs; the block makes room for them.
   const int m = FEffects ? StampTextEffects(FFontSettings, FontPixelSize(layout.FontSize)).Margin() : 0;
-  const int bw = FCanvas.TextWidth(lines[longest]) + 2 + 2 * m;
+  const int bw = TextWidth(lines[longest]) + 2 + 2 * m;
   const int bh = int(lines.size()) * h + 2 * m;
   layout.Margin = m;
   layout.LineHeight = h;
@@ -380,6 +427,14 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   if (!fits) return plan;
   const TStampLayout& layout = FLayout;
   const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
+  plan.Dest = layout.Dest;
+  plan.PerPixelAlpha = FEffects || !settings.SFont.Background;
+  // The raster of the last photo, when it would be drawn the same.
+  if (FDrawn.Same(lines, orientation, layout, settings.SFont)) {
+    plan.Stamp = FStampImage;
+    return plan;
+  }
+  FDrawn.Valid = false;
   if (FEffects) {
     // Coverage alpha throughout: the box at its opacity, then text, outline
     // and shadow as one layer at theirs; blended as premultiplied colour.
@@ -390,9 +445,8 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
     FCanvas.TextOutWithEffects(m, m, lines, h, StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
     ApplyTransform(FStampImage, StampTransformFor(orientation));
     FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
+    Remember(lines, orientation, settings);
     plan.Stamp = FStampImage;
-    plan.Dest = layout.Dest;
-    plan.PerPixelAlpha = true;
     return plan;
   }
 
@@ -410,10 +464,8 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
 
   ApplyTransform(FStampImage, StampTransformFor(orientation));
   SetAlphaForColor(FStampImage, settings.SFont.ColorText, 255);
-
+  Remember(lines, orientation, settings);
   plan.Stamp = FStampImage;
-  plan.Dest = layout.Dest;
-  plan.PerPixelAlpha = !settings.SFont.Background;
   return plan;
 }
 
@@ -441,9 +493,9 @@ TStampPlan TStampPlan::InProfile(const QByteArray& profile) const {
 int TStampRenderer::LongestLine(const QStringList& lines) const {
   // Ties keep the first.
   int longest = 0;
-  int longestWidth = lines.isEmpty() ? 0 : FCanvas.TextWidth(lines[0]);
+  int longestWidth = lines.isEmpty() ? 0 : TextWidth(lines[0]);
   for (int j = 1; j < lines.size(); ++j) {
-    const int w = FCanvas.TextWidth(lines[j]);
+    const int w = TextWidth(lines[j]);
     if (w > longestWidth) {
       longest = j;
       longestWidth = w;

@@ -4,9 +4,13 @@
 // reads upright once a viewer applies the photo's EXIF orientation, placed in
 // one of nine places with the chosen offsets, and blended into the photo.
 // One TStampRenderer serves a whole run: it keeps the stamp raster, its font
-// and the anchor point of the last placement from photo to photo.
+// and the anchor point of the last placement from photo to photo. What
+// repeats from photo to photo is done once per renderer (so once per worker):
+// each line's width at each size is measured once, and the raster is drawn
+// again only when the lines, their size or the turn differ from the last.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -187,6 +191,22 @@ class TStampRenderer {
   // which the block fits; false (the chosen size measured) when none does.
   bool ShrinkToFit(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,
                    TStampLayout& layout);
+  // The canvas's measurements at its font, remembered.
+  int TextWidth(const QString& line) const;
+  int TextHeight() const;
+  int MeasureKey() const;
+  void Forget();
+
+  // What the stamp raster was last drawn from: drawn again only when this changes.
+  struct TDrawn {
+    QStringList Lines;
+    int Orientation = 0;
+    TStampLayout Layout;
+    TSFont Font;
+    bool Valid = false;
+    bool Same(const QStringList& lines, int orientation, const TStampLayout& layout, const TSFont& font) const;
+  };
+  void Remember(const QStringList& lines, int orientation, const TSettingsValue& settings);
 
   QImage FStampImage;
   TCanvas FCanvas;
@@ -195,4 +215,7 @@ class TStampRenderer {
   TSFont FFontSettings;   // the record the run started with
   QPoint FAnchor;
   TStampLayout FLayout;
+  TDrawn FDrawn;
+  mutable QHash<QPair<int, QString>, int> FWidths;  // by MeasureKey (the font size) and line
+  mutable QHash<int, int> FHeights;                 // by MeasureKey
 };

@@ -218,6 +218,41 @@ QRect StampRectFromAnchor(int orientation, QPoint anchor, QSize block) {
   }
 }
 
+QRect ScaledRect(const QRect& full, int scale) {
+  const int s = std::max(1, scale);
+  auto down = [s](int v) { return v >= 0 ? v / s : -((s - 1 - v) / s); };
+  return QRect(QPoint(down(full.left()), down(full.top())),
+               QPoint(down(full.left() + full.width() + s - 1) - 1, down(full.top() + full.height() + s - 1) - 1));
+}
+
+namespace {
+
+// Where a point of the unturned block (bw x bh) lands in the stored photo,
+// relative to the destination's corner: the turn ApplyTransform gives the raster.
+QTransform BlockToStored(TStampTransform transform, int bw, int bh) {
+  switch (transform) {
+    case stNone:
+      break;
+    case stMirrorLeftRight:
+      return QTransform(-1, 0, 0, 1, bw, 0);
+    case stTurn180:
+      return QTransform(-1, 0, 0, -1, bw, bh);
+    case stMirrorTopBottom:
+      return QTransform(1, 0, 0, -1, 0, bh);
+    case stMirrorThenCounterClockwise:
+      return QTransform(0, 1, 1, 0, 0, 0);
+    case stCounterClockwise:
+      return QTransform(0, -1, 1, 0, 0, bw);
+    case stMirrorThenClockwise:
+      return QTransform(0, -1, -1, 0, bh, bw);
+    case stClockwise:
+      return QTransform(0, 1, -1, 0, bh, 0);
+  }
+  return QTransform();
+}
+
+}  // namespace
+
 void RotateClockwise(QImage& raster) {
   if (raster.isNull()) return;
   const int W = raster.width(), H = raster.height();
@@ -309,8 +344,8 @@ void TStampRenderer::Forget() {
 }
 
 bool TStampRenderer::TDrawn::Same(const QStringList& lines, int orientation, const TStampLayout& layout,
-                                  const TSFont& font) const {
-  return Valid && Orientation == orientation && Layout.FontSize == layout.FontSize &&
+                                  const TSFont& font, int scale) const {
+  return Valid && Scale == scale && Orientation == orientation && Layout.FontSize == layout.FontSize &&
          Layout.LineHeight == layout.LineHeight && Layout.Block == layout.Block && Layout.Margin == layout.Margin &&
          Lines == lines && Font == font;
 }
@@ -320,6 +355,7 @@ void TStampRenderer::Remember(const QStringList& lines, int orientation, const T
   FDrawn.Orientation = orientation;
   FDrawn.Layout = FLayout;
   FDrawn.Font = settings.SFont;
+  FDrawn.Scale = FEffects ? FDrawScale : 1;
   FDrawn.Valid = true;
 }
 
@@ -429,8 +465,9 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
   plan.Dest = layout.Dest;
   plan.PerPixelAlpha = FEffects || !settings.SFont.Background;
+  plan.Scale = FEffects ? FDrawScale : 1;
   // The raster of the last photo, when it would be drawn the same.
-  if (FDrawn.Same(lines, orientation, layout, settings.SFont)) {
+  if (FDrawn.Same(lines, orientation, layout, settings.SFont, plan.Scale)) {
     plan.Stamp = FStampImage;
     return plan;
   }
@@ -438,12 +475,23 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   if (FEffects) {
     // Coverage alpha throughout: the box at its opacity, then text, outline
     // and shadow as one layer at theirs; blended as premultiplied colour.
-    FStampImage = NewRaster(bw, bh, QImage::Format_ARGB32_Premultiplied);
+    // At a preview's scale the block is drawn turned and brought down onto
+    // the decoded pixels it touches, aligned with them.
+    const int s = plan.Scale;
+    const QRect small = ScaledRect(layout.Dest, s);
+    QTransform to;
+    if (s > 1)
+      to = BlockToStored(StampTransformFor(orientation), bw, bh) *
+           QTransform::fromTranslate(layout.Dest.left() - small.left() * s, layout.Dest.top() - small.top() * s) *
+           QTransform::fromScale(1.0 / s, 1.0 / s);
+    FStampImage = s > 1 ? NewRaster(small.width(), small.height(), QImage::Format_ARGB32_Premultiplied)
+                        : NewRaster(bw, bh, QImage::Format_ARGB32_Premultiplied);
     FStampImage.fill(settings.SFont.Background ? StampBoxColor(settings.SFont) : 0u);
     FCanvas.SetRaster(&FStampImage);
     const int m = layout.Margin;
-    FCanvas.TextOutWithEffects(m, m, lines, h, StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
-    ApplyTransform(FStampImage, StampTransformFor(orientation));
+    FCanvas.TextOutWithEffects(m, m, lines, h, StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)),
+                               to);
+    if (s == 1) ApplyTransform(FStampImage, StampTransformFor(orientation));
     FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
     Remember(lines, orientation, settings);
     plan.Stamp = FStampImage;

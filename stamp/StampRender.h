@@ -18,6 +18,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "settings/SettingsBase.h"
@@ -47,6 +49,10 @@ QRect StoredRectOfViewerRect(int orientation, const QRect& viewerRect, QSize sto
 // An offset in pixels: as it is for unit "px", else the per cent of the side
 // (its length in pixels) rounded to the nearest pixel.
 QPoint PixelOffset(QPoint offset, TOffsetUnit unit, int side);
+
+// The pixels of a photo's decode at 1/scale that a rectangle of the stored
+// photo touches.
+QRect ScaledRect(const QRect& full, int scale);
 
 // What is done to the stamp raster before it is placed, per orientation.
 enum TStampTransform {
@@ -104,6 +110,9 @@ struct TStampPlan {
   QRect Dest;                 // in the stored photo
   bool PerPixelAlpha = true;  // false: copied opaque, background box included
   TStampLayout Layout;
+  // Above 1 (a preview's): Stamp is drawn for a picture decoded at 1/Scale
+  // of its size, covering ScaledRect(Dest, Scale) there.
+  int Scale = 1;
 
   // Nothing to draw: the block does not lie whole inside the photo.
   bool Empty() const { return Stamp.isNull() || Dest.isEmpty(); }
@@ -126,6 +135,10 @@ class TStampRenderer {
 
   // Once per run: font name, colour, style and (unless "Auto") size.
   void PrepareStampFont(const TSettingsValue& settings);
+  // For a preview decoded at 1/scale: outline and shadow are then drawn at
+  // that scale (the plan's Scale says so), where drawing them at full size
+  // would cost far more than the preview is worth. 1 (a run's) by default.
+  void SetDrawScale(int scale) { FDrawScale = std::max(1, scale); }
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
   // format), turned for the orientation (EXIF value, 0..8), at the
@@ -203,8 +216,10 @@ class TStampRenderer {
     int Orientation = 0;
     TStampLayout Layout;
     TSFont Font;
+    int Scale = 1;
     bool Valid = false;
-    bool Same(const QStringList& lines, int orientation, const TStampLayout& layout, const TSFont& font) const;
+    bool Same(const QStringList& lines, int orientation, const TStampLayout& layout, const TSFont& font,
+              int scale) const;
   };
   void Remember(const QStringList& lines, int orientation, const TSettingsValue& settings);
 
@@ -216,6 +231,7 @@ class TStampRenderer {
   QPoint FAnchor;
   TStampLayout FLayout;
   TDrawn FDrawn;
+  int FDrawScale = 1;
   mutable QHash<QPair<int, QString>, int> FWidths;  // by MeasureKey (the font size) and line
   mutable QHash<int, int> FHeights;                 // by MeasureKey
 };

@@ -8,13 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Up to this factor a row's block of pixels sums two channels in one word.
-constexpr int kPackedFactor = 257;
-
-}  // namespace
-
 void TPictureReducer::Start(int width, int height, QSize wanted) {
   Clear();
   if (width < 1 || height < 1 || wanted.isEmpty()) return;
@@ -41,23 +34,10 @@ void TPictureReducer::Add(const QImage& strip, int firstRow) {
     quint32* sum = FSums.data();
     for (int ox = 0; ox < outWidth; ++ox) {
       quint32 r = 0, g = 0, b = 0;
-      const int start = ox * f, end = std::min(FWidth, start + f);
-      if (f <= kPackedFactor) {
-        // Red and blue summed side by side in one word: f values of 255 fit
-        // in each half.
-        quint32 rb = 0;
-        for (int x = start; x < end; ++x) {
-          rb += in[x] & 0x00FF00FFu;
-          g += (in[x] >> 8) & 0xFFu;
-        }
-        r = rb >> 16;
-        b = rb & 0xFFFFu;
-      } else {
-        for (int x = start; x < end; ++x) {
-          r += quint32(qRed(in[x]));
-          g += quint32(qGreen(in[x]));
-          b += quint32(qBlue(in[x]));
-        }
+      for (int x = ox * f, end = std::min(FWidth, x + f); x < end; ++x) {
+        r += quint32(qRed(in[x]));
+        g += quint32(qGreen(in[x]));
+        b += quint32(qBlue(in[x]));
       }
       sum[3 * ox] += r;
       sum[3 * ox + 1] += g;

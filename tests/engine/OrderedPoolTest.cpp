@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/MemoryGate.h"
 #include "engine/OrderedPool.h"
 
 namespace {
@@ -168,6 +169,29 @@ TEST(OrderedPool, AStopEndsTheResultsAtTheFirstItemNeverStarted) {
   }
   EXPECT_EQ(order, std::vector<int>{3});
   EXPECT_EQ(done, 1);
+}
+
+// Handed out costliest first, items that take their cost from a memory gate
+// never hold more than it has, and all come back in order.
+TEST(OrderedPool, ItemsHandedOutByCostStayWithinTheMemoryGate) {
+  std::vector<std::int64_t> costs;
+  for (int i = 0; i < 40; ++i) costs.push_back(i % 5 == 0 ? 90 : 10 + i % 3);
+  TMemoryGate gate(100);
+  std::atomic<std::int64_t> mostHeld{0};
+  TOrderedPool<int, int> pool(
+      int(costs.size()), 4, 8, [] { return std::make_unique<int>(0); },
+      [&](int&, int i) {
+        const TMemoryShare share(&gate, costs[size_t(i)]);
+        const std::int64_t held = gate.Held();
+        for (std::int64_t seen = mostHeld; held > seen && !mostHeld.compare_exchange_weak(seen, held);) {
+        }
+        std::this_thread::sleep_for(1ms);
+        return i;
+      },
+      false, std::chrono::milliseconds(0), costs);
+  for (int i = 0; i < int(costs.size()); ++i) EXPECT_EQ(pool.Next({}, 5).value(), i);
+  EXPECT_LE(mostHeld, 100);
+  EXPECT_EQ(gate.Held(), 0);
 }
 
 TEST(OrderedPool, AnItemsErrorComesInItsTurn) {

@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/BatchPhoto.h"
 #include "engine/OrderedPool.h"
@@ -51,9 +53,11 @@ bool NoFolder(const QString& folder) {
 // window's questions.
 constexpr int kPollMs = 40;
 
-// How far apart the workers start. All at once, their first photos (file
-// reads, first allocations, fonts set up) held up the window for 40 to 100 ms
-// at the start of a run (bench/window); a few milliseconds apart, not at all.
+// How far apart the workers start beside a window. All at once, their first
+// photos (file reads, first allocations, fonts set up) held up the window for
+// 40 to 120 ms at the start of a run (bench/window); a few milliseconds apart,
+// not at all. Without a window they start together: the stagger would only
+// delay the run's last photos.
 constexpr std::chrono::milliseconds kWorkerStagger(5);
 
 // The memory one worker may take: its streamed photo.
@@ -334,14 +338,20 @@ void TBatchRunner::LoopOneByOne() {
   }
 }
 
-// Workers take the photos in list order, at most two rounds ahead of the
-// photo this thread commits; after a stop no new photo starts, and the photos
-// under way are finished and committed.
+// Workers take the photos at most two rounds ahead of the photo this thread
+// commits, the largest of those first, so that a large photo does not start
+// last and leave the others idle at the end; the commit keeps list order.
+// After a stop no new photo starts, and the photos under way are finished and
+// committed up to the first one that never started (those beyond it leave
+// nothing behind).
 void TBatchRunner::LoopInParallel() {
   const int count = int(PhotoList->size());
   const QStringList photos = *PhotoList;
   const QList<TFoundPhoto> found = FFound;
   const int workers = FResult.Workers;
+  std::vector<std::int64_t> costs;
+  costs.reserve(size_t(count));
+  for (const TFoundPhoto& f : found) costs.push_back(std::max<qint64>(0, f.Size));
   TPool pool(
       count, workers, 2 * workers, [this] { return std::make_unique<TPhotoWorker>(*FContext); },
       [&](TPhotoWorker& worker, int i) {
@@ -355,13 +365,13 @@ void TBatchRunner::LoopInParallel() {
         if (o.NoMemory) pool.Narrow();
         return o;
       },
-      Held(), kWorkerStagger);
+      Held(), Cb.StaggerStart ? kWorkerStagger : std::chrono::milliseconds(0), std::move(costs));
   for (int i = 0; i < count; ++i) {
     bool begun = false;
     auto look = [&] {
       if (StopTaken()) pool.Stop();
       pool.Hold(Held());
-      if (!begun && i < pool.Started()) {
+      if (!begun && pool.IsStarted(i)) {
         begun = true;
         Begin(i);
       }

@@ -134,6 +134,9 @@ struct TBatchCallbacks {
   // threads at once. What it throws is an error no step guards, raised in
   // the photo's turn.
   std::function<void(int index, const QString& photo)> WorkBegins;
+  // Set by a window that must stay responsive beside the run: the workers
+  // then start a few milliseconds apart rather than all at once.
+  bool StaggerStart = false;
 
   // Processes pending user-interface messages (QCoreApplication::processEvents)
   // where the caller wants them processed while the run waits for a photo.

@@ -5,9 +5,13 @@
 // buffers, in the batch run) when it starts and frees it on the same thread
 // when it ends, so nothing written during the work is shared between workers.
 // At most Window items are started ahead of the one the taker waits for, so a
-// slow item never lets finished ones pile up without bound. Stop and Hold
+// slow item never lets finished ones pile up without bound. Within that
+// look-ahead the items may be handed out by their expected cost, the
+// costliest first, so that a large item does not start last and keep the
+// others waiting at the end; they are still taken back in order. Stop and Hold
 // keep new items from starting; items under way always finish, and their
-// results go to the taker or, if never taken, are dropped when the pool goes.
+// results go to the taker or, if never taken (one handed out early, beyond an
+// item that never started), are dropped when the pool goes.
 // Narrow lowers for good how many items run at once (the workers beyond it
 // end); a worker that finds no memory for its state leaves the items to the
 // others.
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -38,12 +43,14 @@ class TOrderedPool {
   // Starts workers threads for the items 0 .. count - 1 (held from the start
   // when held is set). Thread k begins k x stagger after the first, so that
   // the first items do not all make their first demands at one moment.
+  // costs: each item's expected cost (empty: the items go out in order).
   TOrderedPool(int count, int workers, int window, TMake make, TWork work, bool held = false,
-               std::chrono::milliseconds stagger = std::chrono::milliseconds(0))
+               std::chrono::milliseconds stagger = std::chrono::milliseconds(0), std::vector<std::int64_t> costs = {})
       : FCount(count),
         FWindow(std::max(1, window)),
         FMake(std::move(make)),
         FWork(std::move(work)),
+        FCosts(std::move(costs)),
         FSlots(size_t(FWindow)),
         FHeld(held) {
     const int n = std::max(1, std::min(workers, count));
@@ -94,13 +101,13 @@ class TOrderedPool {
         if (error) std::rethrow_exception(error);
         return result;
       }
-      if (index >= FCount || (index >= FNext && FStopped)) return std::nullopt;
+      if (index >= FCount || (!StartedLocked(index) && FStopped)) return std::nullopt;
       FWoken = false;
       lock.unlock();
       if (onWake) onWake();
       lock.lock();
       FDoneCondition.wait_for(lock, std::chrono::milliseconds(pollMs), [&] {
-        return FWoken || FFailure || (slot.Done && slot.Index == index) || (index >= FNext && FStopped);
+        return FWoken || FFailure || (slot.Done && slot.Index == index) || (!StartedLocked(index) && FStopped);
       });
     }
   }
@@ -150,16 +157,20 @@ class TOrderedPool {
     return std::min(FLimit, int(FThreads.size()));
   }
 
-  // Items started so far (0 .. Started() - 1; they all finish).
+  // How many items have started so far (they all finish).
   int Started() const {
     std::lock_guard<std::mutex> lock(FMutex);
-    return FNext;
+    return FStarted;
+  }
+  bool IsStarted(int index) const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return StartedLocked(index);
   }
   int Workers() const { return int(FThreads.size()); }
 
  private:
   struct TSlot {
-    int Index = -1;
+    int Index = -1;  // the item started in the slot
     bool Done = false;
     std::optional<TResult> Result;
     std::exception_ptr Error;
@@ -194,7 +205,7 @@ class TOrderedPool {
           --FLive;
           break;
         }
-        index = FNext++;
+        index = TakeItem();
         ++FActive;
       }
       std::optional<TResult> result;
@@ -217,6 +228,32 @@ class TOrderedPool {
       FWorkCondition.notify_all();  // one held back by the limit may start now
     }
     state.reset();  // on the thread that made it
+  }
+
+  // Under the lock. Taken back, or started in its slot.
+  bool StartedLocked(int index) const {
+    if (index < FNext) return true;
+    const TSlot& slot = FSlots[size_t(index % FWindow)];
+    return index < FTaken + FWindow && slot.Index == index;
+  }
+
+  // Under the lock, with an item free in the look-ahead: the costliest of
+  // them, unless it costs little more than the first (then the first, so
+  // that items of about one cost go in order), and marks it started.
+  int TakeItem() {
+    int index = FNext;
+    if (!FCosts.empty()) {
+      const int end = std::min(FCount, FTaken + FWindow);
+      for (int i = FNext + 1; i < end; ++i)
+        if (!StartedLocked(i) && FCosts[size_t(i)] > FCosts[size_t(index)]) index = i;
+      if (FCosts[size_t(index)] <= FCosts[size_t(FNext)] + FCosts[size_t(FNext)] / 4) index = FNext;
+    }
+    TSlot& slot = FSlots[size_t(index % FWindow)];
+    slot = TSlot();
+    slot.Index = index;
+    ++FStarted;
+    while (FNext < FCount && StartedLocked(FNext)) ++FNext;
+    return index;
   }
 
   // A worker that cannot even start for want of memory leaves the items to
@@ -252,14 +289,16 @@ class TOrderedPool {
   const int FWindow;
   const TMake FMake;
   const TWork FWork;
+  const std::vector<std::int64_t> FCosts;
 
   mutable std::mutex FMutex;
   std::condition_variable FWorkCondition;  // workers wait here for an item
   std::condition_variable FDoneCondition;  // the taker waits here for its item
   std::vector<TSlot> FSlots;               // item i in slot i % Window
   bool FHeld = false;
-  int FNext = 0;   // the next item to start
-  int FTaken = 0;  // items taken back
+  int FNext = 0;     // the first item not started (those before it all are)
+  int FStarted = 0;  // items started
+  int FTaken = 0;    // items taken back
   bool FStopped = false;
   bool FWoken = false;
   int FLive = 0;         // workers that have not quit

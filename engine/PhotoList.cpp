@@ -97,7 +97,10 @@ QList<TFoundPhoto> ListedPhotos(const QList<QByteArray>& entries, const QString&
     }
     if (!InShard(key, shard)) continue;
     const TFileStatus status = FileStatus(f.Path);
-    if (status.Kind == ekFile) f.Identity = status.Identity;
+    if (status.Kind == ekFile) {
+      f.Identity = status.Identity;
+      f.Size = QFileInfo(f.Path).size();  // the pool hands the largest out first
+    }
     photos.append(f);
   }
   return photos;

@@ -54,7 +54,8 @@ class TSearcher {
     SortEntries(entries);
     for (const TFolderEntry& e : entries)
       if (e.Kind != ekFolder && MatchesMask(e.Name, FPattern))
-        FFound.append({folderText + e.Name, e.NameValid ? problem : InvalidNameText(), e.Identity, QString(), QString()});
+        FFound.append(
+            {folderText + e.Name, e.NameValid ? problem : InvalidNameText(), e.Identity, QString(), QString(), e.Size});
     if (!FSearch.Recurse) return;
     for (const TFolderEntry& e : entries) {
       if (e.Kind != ekFolder || e.Name.startsWith(QLatin1Char('.'))) continue;

@@ -34,6 +34,7 @@ struct TFoundPhoto {
   // Where its stamped file goes below the stamped folder (a list source);
   // empty: its path below the source folder.
   QString Relative;
+  qint64 Size = -1;  // bytes, what the photo's work is expected to cost; -1 unknown
 };
 
 struct TPhotoSearch {

@@ -11,8 +11,10 @@
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -141,7 +143,8 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   painter.drawText(x, y + QFontMetrics(FQFont, Device()).ascent(), text);
 }
 
-void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight, const TTextEffects& effects) {
+void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight, const TTextEffects& effects,
+                                 const QTransform& to) {
   if (!FRaster || FRaster->isNull() || FRaster->format() != QImage::Format_ARGB32_Premultiplied) return;
   const QFontMetrics metrics(FQFont, Device());
   QPainterPath glyphs;
@@ -156,6 +159,14 @@ void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lin
     stroker.setCapStyle(Qt::RoundCap);
     outline = stroker.createStroke(glyphs);
   }
+  QPointF shadowOffset(effects.ShadowOffset, effects.ShadowOffset);
+  int shadowBlur = effects.ShadowBlur;
+  if (!to.isIdentity()) {
+    glyphs = to.map(glyphs);
+    outline = to.map(outline);
+    shadowOffset = to.map(shadowOffset) - to.map(QPointF(0, 0));
+    if (shadowBlur > 0) shadowBlur = std::max(1, int(std::lround(shadowBlur * std::sqrt(std::abs(to.determinant())))));
+  }
 
   const QSize size = FRaster->size();
   QImage layer = NewRaster(size, QImage::Format_ARGB32_Premultiplied);
@@ -166,11 +177,11 @@ void TCanvas::TextOutWithEffects(int x, int y, const QStringList& lines, int lin
     {
       QPainter painter(&mask);
       painter.setRenderHint(QPainter::Antialiasing);
-      painter.translate(effects.ShadowOffset, effects.ShadowOffset);
+      painter.translate(shadowOffset);
       painter.fillPath(glyphs, Qt::white);
       if (!outline.isEmpty()) painter.fillPath(outline, Qt::white);
     }
-    BlurAlpha(mask, effects.ShadowBlur);
+    BlurAlpha(mask, shadowBlur);
     QPainter painter(&layer);
     painter.drawImage(0, 0, Tinted(mask, effects.ShadowColor));
   }

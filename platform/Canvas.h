@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include "platform/Color.h"
 #include "platform/Raster.h"
@@ -71,8 +72,11 @@ class TCanvas {
   // their shadow, outline and fill as one layer at the effects' opacity,
   // over what the raster holds (source over). The outline is the stroke of
   // the glyphs' outlines; the shadow is their shape blurred. The raster must
-  // be Format_ARGB32_Premultiplied; others are left alone.
-  void TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight, const TTextEffects& effects);
+  // be Format_ARGB32_Premultiplied; others are left alone. Through a
+  // transform (a preview's turn and scale) the whole is drawn mapped by it,
+  // the shadow's offset turned and the blur scaled with it.
+  void TextOutWithEffects(int x, int y, const QStringList& lines, int lineHeight, const TTextEffects& effects,
+                          const QTransform& to = QTransform());
 
   // Fonts above this pixel size are drawn from glyphs the canvas keeps:
   // the painter renders such glyphs as outlines every time, which at stamp

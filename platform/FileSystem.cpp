@@ -177,6 +177,7 @@ std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& keepGoin
     const TFileStatus s = FileStatus(D->Path + e.Name);
     e.Kind = s.Kind;
     e.Identity = s.Identity;
+    if (s.Kind == ekFile) e.Size = info.size();
     out.push_back(std::move(e));
   }
   return out;
@@ -309,6 +310,7 @@ std::vector<TFolderEntry> TFolder::Entries(const std::function<bool()>& keepGoin
     if (::fstatat(D->Fd, raw, &st, 0) == 0) {
       e.Kind = KindOf(st.st_mode);
       e.Identity = IdentityOf(st);
+      if (S_ISREG(st.st_mode)) e.Size = qint64(st.st_size);
     }
     out.push_back(std::move(e));
   }

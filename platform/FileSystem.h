@@ -74,6 +74,7 @@ struct TFolderEntry {
   bool NameValid = true;        // false: Name does not lead back to this entry
   TEntryKind Kind = ekMissing;  // links followed
   TFileIdentity Identity;       // of what a link leads to
+  qint64 Size = -1;             // bytes of a file (links followed); -1 unknown
   QByteArray Raw;               // the name's own bytes (POSIX)
 };
 

@@ -65,6 +65,19 @@ void BlendAtFullSize(QImage& decoded, int scale, const TStampPlan& plan) {
   }
 }
 
+// A plan drawn at the preview's scale goes straight onto the decoded
+// pixels; one drawn at full size is blended there first.
+void BlendPlan(QImage& decoded, int scale, const TStampPlan& plan) {
+  if (plan.Scale <= 1) {
+    BlendAtFullSize(decoded, scale, plan);
+    return;
+  }
+  TStampPlan small = plan;
+  small.Dest = QRect(ScaledRect(plan.Dest, plan.Scale).topLeft(), plan.Stamp.size());
+  small.Scale = 1;
+  small.BlendInto(decoded);
+}
+
 }  // namespace
 
 bool LoadPreviewPhoto(const QString& path, QSize fit, TPreviewPhoto& photo, QString* error) {
@@ -128,7 +141,11 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
     facts.ValuesOrientation = facts.Orientation;
     facts.Size = frame.TextBox.size();
   }
+  // Outline and shadow at the preview's scale, but for a logo beside the
+  // text: the two are put together at full size.
+  renderer.SetDrawScale(settings.Logo.File.isEmpty() ? scale : 1);
   TLayerPlan plan = layer->Plan(facts, layer->Fresh(), true);
+  renderer.SetDrawScale(1);
   result.Lines = layer->Words();
   result.Outcome = PreviewOutcome(plan.Answer);
   const QByteArray profile = photo.Image ? photo.Image->ICCProfile() : QByteArray();
@@ -138,7 +155,7 @@ TPreviewResult RenderPreview(const TPreviewPhoto& photo, const QStringList& stam
     plan.Plan.Dest.translate(frame.TextBox.topLeft());
   }
   // Drawn in the photo's own colour space, as the run draws it.
-  if (plan.Answer == laPlanned) BlendAtFullSize(picture, scale, plan.Plan.InProfile(profile));
+  if (plan.Answer == laPlanned) BlendPlan(picture, scale, plan.Plan.InProfile(profile));
   // Larger than decoded, the resized picture comes back to the decoded scale.
   if (resized && stored.width() > photo.Decoded.width()) {
     const double f = double(photo.Decoded.width()) / stored.width();

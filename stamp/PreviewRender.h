@@ -6,7 +6,9 @@
 // and its pixels are the run's. Only the part of the photo under the stamp is
 // blown up to full size, stamped there and brought down again, so the
 // picture is the run's output seen at the decode's scale, turned as a viewer
-// turns it.
+// turns it. Outline and shadow (without a logo beside the text) are drawn at
+// the decode's scale instead, onto the pixels they cover: a blur at full size
+// cost ten times the rest of an update.
 #pragma once
 
 #include <QImage>

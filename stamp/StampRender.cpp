@@ -218,6 +218,41 @@ QRect StampRectFromAnchor(int orientation, QPoint anchor, QSize block) {
   }
 }
 
+QRect ScaledRect(const QRect& full, int scale) {
+  const int s = std::max(1, scale);
+  auto down = [s](int v) { return v >= 0 ? v / s : -((s - 1 - v) / s); };
+  return QRect(QPoint(down(full.left()), down(full.top())),
+               QPoint(down(full.left() + full.width() + s - 1) - 1, down(full.top() + full.height() + s - 1) - 1));
+}
+
+namespace {
+
+// Where a point of the unturned block (bw x bh) lands in the stored photo,
+// relative to the destination's corner: the turn ApplyTransform gives the raster.
+QTransform BlockToStored(TStampTransform transform, int bw, int bh) {
+  switch (transform) {
+    case stNone:
+      break;
+    case stMirrorLeftRight:
+      return QTransform(-1, 0, 0, 1, bw, 0);
+    case stTurn180:
+      return QTransform(-1, 0, 0, -1, bw, bh);
+    case stMirrorTopBottom:
+      return QTransform(1, 0, 0, -1, 0, bh);
+    case stMirrorThenCounterClockwise:
+      return QTransform(0, 1, 1, 0, 0, 0);
+    case stCounterClockwise:
+      return QTransform(0, -1, 1, 0, 0, bw);
+    case stMirrorThenClockwise:
+      return QTransform(0, -1, -1, 0, bh, bw);
+    case stClockwise:
+      return QTransform(0, 1, -1, 0, bh, 0);
+  }
+  return QTransform();
+}
+
+}  // namespace
+
 void RotateClockwise(QImage& raster) {
   if (raster.isNull()) return;
   const int W = raster.width(), H = raster.height();
@@ -274,6 +309,54 @@ void TStampRenderer::PrepareStampFont(const TSettingsValue& settings) {
   FAnchor = QPoint(0, 0);
   FFontSettings = settings.SFont;
   FEffects = HasStampEffects(settings.SFont);
+  Forget();
+}
+
+// At most this many widths are kept: a run's lines are few, but a counter or
+// a file name in the text makes every photo's line new.
+constexpr qsizetype kMaxWidths = 256;
+
+// Measured on the raster, or without one before the first is drawn: the two
+// are kept apart.
+int TStampRenderer::MeasureKey() const { return 2 * FCanvas.Font().Size + (FStampImage.isNull() ? 1 : 0); }
+
+int TStampRenderer::TextWidth(const QString& line) const {
+  const QPair<int, QString> key(MeasureKey(), line);
+  if (const auto it = FWidths.constFind(key); it != FWidths.cend()) return it.value();
+  if (FWidths.size() >= kMaxWidths) FWidths.clear();
+  const int width = FCanvas.TextWidth(line);
+  FWidths.insert(key, width);
+  return width;
+}
+
+int TStampRenderer::TextHeight() const {
+  const int key = MeasureKey();
+  if (const auto it = FHeights.constFind(key); it != FHeights.cend()) return it.value();
+  if (FHeights.size() >= kMaxWidths) FHeights.clear();
+  return *FHeights.insert(key, FCanvas.TextHeight(QString()));
+}
+
+// The font's face may have changed: nothing measured or drawn before holds.
+void TStampRenderer::Forget() {
+  FWidths.clear();
+  FHeights.clear();
+  FDrawn = TDrawn();
+}
+
+bool TStampRenderer::TDrawn::Same(const QStringList& lines, int orientation, const TStampLayout& layout,
+                                  const TSFont& font, int scale) const {
+  return Valid && Scale == scale && Orientation == orientation && Layout.FontSize == layout.FontSize &&
+         Layout.LineHeight == layout.LineHeight && Layout.Block == layout.Block && Layout.Margin == layout.Margin &&
+         Lines == lines && Font == font;
+}
+
+void TStampRenderer::Remember(const QStringList& lines, int orientation, const TSettingsValue& settings) {
+  FDrawn.Lines = lines;
+  FDrawn.Orientation = orientation;
+  FDrawn.Layout = FLayout;
+  FDrawn.Font = settings.SFont;
+  FDrawn.Scale = FEffects ? FDrawScale : 1;
+  FDrawn.Valid = true;
 }
 
 QPoint PixelOffset(QPoint offset, TOffsetUnit unit, int side) {
@@ -286,7 +369,7 @@ int TStampRenderer::ChooseAutoSize(const QString& longest, int sideLength, int p
   const int target = int(std::trunc(double(percent) * (double(sideLength) / 100.0)));
   auto widthAt = [&](int size) {
     FCanvas.SetFontSize(size);
-    return FCanvas.TextWidth(longest);
+    return TextWidth(longest);
   };
   // The answer is the smallest size from the minimum up whose width reaches the
   // target. Widths grow with the size, so instead of walking up one point at a
@@ -309,10 +392,10 @@ int TStampRenderer::ChooseAutoSize(const QString& longest, int sideLength, int p
 bool TStampRenderer::PlaceBlock(const QStringList& lines, int longest, int corner, QPoint offset, int orientation,
                                 QSize photo, TStampLayout& layout) {
   layout.FontSize = FCanvas.Font().Size;
-  const int h = FCanvas.TextHeight(lines[0]);
+  const int h = TextHeight();
   // Outline and shadow reach beyond the glyphs; the block makes room for them.
   const int m = FEffects ? StampTextEffects(FFontSettings, FontPixelSize(layout.FontSize)).Margin() : 0;
-  const int bw = FCanvas.TextWidth(lines[longest]) + 2 + 2 * m;
+  const int bw = TextWidth(lines[longest]) + 2 + 2 * m;
   const int bh = int(lines.size()) * h + 2 * m;
   layout.Margin = m;
   layout.LineHeight = h;
@@ -380,19 +463,38 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
   if (!fits) return plan;
   const TStampLayout& layout = FLayout;
   const int bw = layout.Block.width(), bh = layout.Block.height(), h = layout.LineHeight;
+  plan.Dest = layout.Dest;
+  plan.PerPixelAlpha = FEffects || !settings.SFont.Background;
+  plan.Scale = FEffects ? FDrawScale : 1;
+  // The raster of the last photo, when it would be drawn the same.
+  if (FDrawn.Same(lines, orientation, layout, settings.SFont, plan.Scale)) {
+    plan.Stamp = FStampImage;
+    return plan;
+  }
+  FDrawn.Valid = false;
   if (FEffects) {
     // Coverage alpha throughout: the box at its opacity, then text, outline
     // and shadow as one layer at theirs; blended as premultiplied colour.
-    FStampImage = NewRaster(bw, bh, QImage::Format_ARGB32_Premultiplied);
+    // At a preview's scale the block is drawn turned and brought down onto
+    // the decoded pixels it touches, aligned with them.
+    const int s = plan.Scale;
+    const QRect small = ScaledRect(layout.Dest, s);
+    QTransform to;
+    if (s > 1)
+      to = BlockToStored(StampTransformFor(orientation), bw, bh) *
+           QTransform::fromTranslate(layout.Dest.left() - small.left() * s, layout.Dest.top() - small.top() * s) *
+           QTransform::fromScale(1.0 / s, 1.0 / s);
+    FStampImage = s > 1 ? NewRaster(small.width(), small.height(), QImage::Format_ARGB32_Premultiplied)
+                        : NewRaster(bw, bh, QImage::Format_ARGB32_Premultiplied);
     FStampImage.fill(settings.SFont.Background ? StampBoxColor(settings.SFont) : 0u);
     FCanvas.SetRaster(&FStampImage);
     const int m = layout.Margin;
-    FCanvas.TextOutWithEffects(m, m, lines, h, StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)));
-    ApplyTransform(FStampImage, StampTransformFor(orientation));
+    FCanvas.TextOutWithEffects(m, m, lines, h, StampTextEffects(settings.SFont, FontPixelSize(FCanvas.Font().Size)),
+                               to);
+    if (s == 1) ApplyTransform(FStampImage, StampTransformFor(orientation));
     FStampImage.reinterpretAsFormat(kStampRasterFormat);  // the values stay premultiplied
+    Remember(lines, orientation, settings);
     plan.Stamp = FStampImage;
-    plan.Dest = layout.Dest;
-    plan.PerPixelAlpha = true;
     return plan;
   }
 
@@ -410,10 +512,8 @@ TStampPlan TStampRenderer::PlanStamp(QSize photo, const QStringList& lines, int 
 
   ApplyTransform(FStampImage, StampTransformFor(orientation));
   SetAlphaForColor(FStampImage, settings.SFont.ColorText, 255);
-
+  Remember(lines, orientation, settings);
   plan.Stamp = FStampImage;
-  plan.Dest = layout.Dest;
-  plan.PerPixelAlpha = !settings.SFont.Background;
   return plan;
 }
 
@@ -441,9 +541,9 @@ TStampPlan TStampPlan::InProfile(const QByteArray& profile) const {
 int TStampRenderer::LongestLine(const QStringList& lines) const {
   // Ties keep the first.
   int longest = 0;
-  int longestWidth = lines.isEmpty() ? 0 : FCanvas.TextWidth(lines[0]);
+  int longestWidth = lines.isEmpty() ? 0 : TextWidth(lines[0]);
   for (int j = 1; j < lines.size(); ++j) {
-    const int w = FCanvas.TextWidth(lines[j]);
+    const int w = TextWidth(lines[j]);
     if (w > longestWidth) {
       longest = j;
       longestWidth = w;

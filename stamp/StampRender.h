@@ -4,15 +4,21 @@
 // reads upright once a viewer applies the photo's EXIF orientation, placed in
 // one of nine places with the chosen offsets, and blended into the photo.
 // One TStampRenderer serves a whole run: it keeps the stamp raster, its font
-// and the anchor point of the last placement from photo to photo.
+// and the anchor point of the last placement from photo to photo. What
+// repeats from photo to photo is done once per renderer (so once per worker):
+// each line's width at each size is measured once, and the raster is drawn
+// again only when the lines, their size or the turn differ from the last.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+
+#include <algorithm>
 
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -43,6 +49,10 @@ QRect StoredRectOfViewerRect(int orientation, const QRect& viewerRect, QSize sto
 // An offset in pixels: as it is for unit "px", else the per cent of the side
 // (its length in pixels) rounded to the nearest pixel.
 QPoint PixelOffset(QPoint offset, TOffsetUnit unit, int side);
+
+// The pixels of a photo's decode at 1/scale that a rectangle of the stored
+// photo touches.
+QRect ScaledRect(const QRect& full, int scale);
 
 // What is done to the stamp raster before it is placed, per orientation.
 enum TStampTransform {
@@ -100,6 +110,9 @@ struct TStampPlan {
   QRect Dest;                 // in the stored photo
   bool PerPixelAlpha = true;  // false: copied opaque, background box included
   TStampLayout Layout;
+  // Above 1 (a preview's): Stamp is drawn for a picture decoded at 1/Scale
+  // of its size, covering ScaledRect(Dest, Scale) there.
+  int Scale = 1;
 
   // Nothing to draw: the block does not lie whole inside the photo.
   bool Empty() const { return Stamp.isNull() || Dest.isEmpty(); }
@@ -122,6 +135,10 @@ class TStampRenderer {
 
   // Once per run: font name, colour, style and (unless "Auto") size.
   void PrepareStampFont(const TSettingsValue& settings);
+  // For a preview decoded at 1/scale: outline and shadow are then drawn at
+  // that scale (the plan's Scale says so), where drawing them at full size
+  // would cost far more than the preview is worth. 1 (a run's) by default.
+  void SetDrawScale(int scale) { FDrawScale = std::max(1, scale); }
 
   // Draws the lines onto the photo raster (Format_RGB32 or any 32-bit
   // format), turned for the orientation (EXIF value, 0..8), at the
@@ -187,6 +204,24 @@ class TStampRenderer {
   // which the block fits; false (the chosen size measured) when none does.
   bool ShrinkToFit(const QStringList& lines, int longest, int corner, QPoint offset, int orientation, QSize photo,
                    TStampLayout& layout);
+  // The canvas's measurements at its font, remembered.
+  int TextWidth(const QString& line) const;
+  int TextHeight() const;
+  int MeasureKey() const;
+  void Forget();
+
+  // What the stamp raster was last drawn from: drawn again only when this changes.
+  struct TDrawn {
+    QStringList Lines;
+    int Orientation = 0;
+    TStampLayout Layout;
+    TSFont Font;
+    int Scale = 1;
+    bool Valid = false;
+    bool Same(const QStringList& lines, int orientation, const TStampLayout& layout, const TSFont& font,
+              int scale) const;
+  };
+  void Remember(const QStringList& lines, int orientation, const TSettingsValue& settings);
 
   QImage FStampImage;
   TCanvas FCanvas;
@@ -195,4 +230,8 @@ class TStampRenderer {
   TSFont FFontSettings;   // the record the run started with
   QPoint FAnchor;
   TStampLayout FLayout;
+  TDrawn FDrawn;
+  int FDrawScale = 1;
+  mutable QHash<QPair<int, QString>, int> FWidths;  // by MeasureKey (the font size) and line
+  mutable QHash<int, int> FHeights;                 // by MeasureKey
 };

@@ -84,6 +84,7 @@ TBatchCallbacks TRunController::Callbacks() {
   cb.Closing = [this] { return bool(FClosing); };
   cb.SearchStop = [this] { return SearchStop(); };
   cb.WorkBegins = WorkBegins;
+  cb.StaggerStart = true;
   cb.ShowMessage = [this](TBatchMessageKind kind, const QString& text) {
     if (!FLeaving) Q_EMIT Message(kind, text);
   };

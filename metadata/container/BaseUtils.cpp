@@ -442,10 +442,12 @@ bool TJPEGHeaderParser::SearchForEOI() {
   const qint64 Available = Memory ? Length : Temp.size();
   // The first byte is never taken as the FF of EOI. A run of FF bytes is fill
   // before a marker number: encoders do write FF FF D9 at the end of a scan.
-  qint64 I = 0;
-  while (I < Available - 1) {
-    ++I;
-    if (Buf[I] != 0xFF) continue;
+  // The scan data is nearly all bytes other than FF, so memchr leaps over it.
+  qint64 I = 1;
+  while (I < Available) {
+    const void* FF = std::memchr(Buf + I, 0xFF, size_t(Available - I));
+    if (!FF) break;
+    I = static_cast<const uint8_t*>(FF) - Buf;
     do ++I;
     while (I < Available && Buf[I] == 0xFF);
     if (I < Available && Buf[I] == jmEOI) {

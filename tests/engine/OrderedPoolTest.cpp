@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <set>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/MemoryGate.h"
 #include "engine/OrderedPool.h"
 
 namespace {
@@ -100,6 +102,96 @@ TEST(OrderedPool, StopStartsNothingMoreAndHoldWaits) {
   while (const std::optional<int> r = pool.Next({}, 2)) EXPECT_EQ(*r, next++);
   EXPECT_EQ(next, started);
   EXPECT_EQ(pool.Started(), started);
+}
+
+// With costs, a worker takes the costliest item free in the look-ahead (one
+// that costs little more than the first free one does not jump ahead), and
+// the results still come back in order.
+TEST(OrderedPool, CostliestItemsInTheLookAheadStartFirst) {
+  const std::vector<std::int64_t> costs{10, 12, 30, 10, 10, 10, 10, 80, 10};
+  std::vector<int> order;
+  TOrderedPool<int, int>* self = nullptr;
+  std::mutex m;
+  std::condition_variable cv;
+  TOrderedPool<int, int> pool(
+      int(costs.size()), 1, 4, [] { return std::make_unique<int>(0); },
+      [&](int&, int i) {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return self != nullptr; });
+        order.push_back(i);
+        // The first look-ahead handed out, the rest waits until 0 .. 3 are taken.
+        if (order.size() == 4) self->Hold(true);
+        return i * 10;
+      },
+      false, std::chrono::milliseconds(0), costs);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    self = &pool;
+  }
+  cv.notify_all();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(pool.Next({}, 5).value(), i * 10);
+  pool.Hold(false);
+  for (int i = 4; i < int(costs.size()); ++i) EXPECT_EQ(pool.Next({}, 5).value(), i * 10);
+  EXPECT_FALSE(pool.Next({}, 5).has_value());
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(order, (std::vector<int>{2, 0, 1, 3, 7, 4, 5, 6, 8}));
+}
+
+// After a stop, what comes back ends at the first item that never started;
+// one handed out beyond it finishes and is dropped.
+TEST(OrderedPool, AStopEndsTheResultsAtTheFirstItemNeverStarted) {
+  TOrderedPool<int, int>* self = nullptr;
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<int> done{0};
+  std::vector<int> order;
+  {
+    TOrderedPool<int, int> pool(
+        6, 1, 4, [] { return std::make_unique<int>(0); },
+        [&](int&, int i) {
+          std::unique_lock<std::mutex> lock(m);
+          cv.wait(lock, [&] { return self != nullptr; });
+          order.push_back(i);
+          self->Stop();
+          ++done;
+          return i;
+        },
+        false, std::chrono::milliseconds(0), {1, 1, 1, 9, 1, 1});
+    {
+      std::lock_guard<std::mutex> lock(m);
+      self = &pool;
+    }
+    cv.notify_all();
+    EXPECT_FALSE(pool.Next({}, 5).has_value());
+    EXPECT_EQ(pool.Started(), 1);
+    EXPECT_TRUE(pool.IsStarted(3));
+    EXPECT_FALSE(pool.IsStarted(0));
+  }
+  EXPECT_EQ(order, std::vector<int>{3});
+  EXPECT_EQ(done, 1);
+}
+
+// Handed out costliest first, items that take their cost from a memory gate
+// never hold more than it has, and all come back in order.
+TEST(OrderedPool, ItemsHandedOutByCostStayWithinTheMemoryGate) {
+  std::vector<std::int64_t> costs;
+  for (int i = 0; i < 40; ++i) costs.push_back(i % 5 == 0 ? 90 : 10 + i % 3);
+  TMemoryGate gate(100);
+  std::atomic<std::int64_t> mostHeld{0};
+  TOrderedPool<int, int> pool(
+      int(costs.size()), 4, 8, [] { return std::make_unique<int>(0); },
+      [&](int&, int i) {
+        const TMemoryShare share(&gate, costs[size_t(i)]);
+        const std::int64_t held = gate.Held();
+        for (std::int64_t seen = mostHeld; held > seen && !mostHeld.compare_exchange_weak(seen, held);) {
+        }
+        std::this_thread::sleep_for(1ms);
+        return i;
+      },
+      false, std::chrono::milliseconds(0), costs);
+  for (int i = 0; i < int(costs.size()); ++i) EXPECT_EQ(pool.Next({}, 5).value(), i);
+  EXPECT_LE(mostHeld, 100);
+  EXPECT_EQ(gate.Held(), 0);
 }
 
 TEST(OrderedPool, AnItemsErrorComesInItsTurn) {

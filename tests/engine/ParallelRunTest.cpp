@@ -239,6 +239,29 @@ TEST_F(ParallelRun, TheCarriedFontSizeGivesEachPhotoTheStampOfOneWorker) {
   }
 }
 
+// The largest photo of the look-ahead is begun first; the log, the events and
+// the files are still those of a one-worker run.
+TEST_F(ParallelRun, TheLargestPhotoStartsFirstAndTheCommitKeepsListOrder) {
+  Job.StampText = QStringList{"Corvalen"};
+  for (int i = 0; i < 8; ++i)
+    Put(QString("p%1.jpg").arg(i),
+        i == 2 ? ReadFile(Sample("gps/DSCN0010.jpg")) : SmallPhoto(QColor(i * 20, 90, 40), 160, 120));
+  const TSeen one = RunInto(FDir.filePath("one/"), 1);
+  ASSERT_EQ(one.Result.StampedCount, 8);
+  std::mutex m;
+  QList<int> begun;
+  TBatchCallbacks cb;
+  cb.WorkBegins = [&](int index, const QString&) {
+    std::lock_guard<std::mutex> lock(m);
+    begun << index;
+  };
+  const TSeen many = RunInto(FDir.filePath("many/"), 2, &cb);
+  ExpectSame(one, many);
+  // Two workers, four photos ahead: the large one and the first go first.
+  ASSERT_EQ(begun.size(), 8);
+  EXPECT_EQ(QSet<int>(begun.begin(), begun.begin() + 2), (QSet<int>{0, 2}));
+}
+
 TEST_F(ParallelRun, AStopLetsThePhotosUnderWayFinishAndStartsNoOther) {
   Job.StampText = QStringList{"Corvalen"};
   const int count = 40, workers = 3;

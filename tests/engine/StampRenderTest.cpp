@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -382,6 +384,77 @@ TEST(StampRenderTest, FontStyleAndSizeFromTheSettings) {
     EXPECT_EQ(renderer.Canvas().Font().Size, c.points) << c.size;
     EXPECT_EQ(renderer.Canvas().Font().Color, clWhite);
   }
+}
+
+// What a renderer keeps from photo to photo (the lines' widths, the raster
+// last drawn) never shows: after any stamp before it, a stamp is the one a
+// fresh renderer draws, whatever of its text, size, font, turn or look
+// changed; and renderers on two threads at once draw the same.
+TEST(StampRenderTest, WhatARendererKeepsGivesTheStampOfAFreshOne) {
+  struct TStep {
+    QSize Photo;
+    QStringList Lines;
+    int Orientation = 1;
+    QString Size = QStringLiteral("16");
+    QString Font = QStringLiteral("Arial");
+    bool Background = false;
+    bool Outline = false;
+  };
+  const QStringList a{"2008/05/30 15:56:01"}, b{"2008/05/30 15:56:02"};
+  const std::vector<TStep> steps{
+      {QSize(400, 300), a},
+      {QSize(400, 300), a},                                          // the same again
+      {QSize(400, 300), b},                                          // another text
+      {QSize(400, 300), b, 6},                                       // turned
+      {QSize(400, 300), b, 1, "Auto"},                               // the size from the photo
+      {QSize(800, 600), b, 1, "Auto"},                               // another size, same text
+      {QSize(800, 600), b, 1, "Auto", "DejaVu Serif"},               // another font
+      {QSize(800, 600), b, 1, "Auto", "DejaVu Serif", false, true},  // outlined
+      {QSize(800, 600), b, 1, "Auto", "DejaVu Serif", false, true},
+      {QSize(800, 600), b, 1, "Auto", "DejaVu Serif", true},  // the box
+      {QSize(400, 300), a, 1, "Auto", "DejaVu Serif"},
+  };
+  auto settingsOf = [](const TStep& step) {
+    TSettings s;
+    StampSettings(s, step.Size, step.Background);
+    s.SFont.Name = step.Font;
+    s.SFont.Outline = step.Outline;
+    s.SFont.OutlineColor = clBlack;
+    return TSettingsValue(s);
+  };
+  auto plan = [&](TStampRenderer& r, const TStep& step, bool prepare) {
+    const TSettingsValue s = settingsOf(step);
+    if (prepare) r.PrepareStampFont(s);
+    return r.PlanStamp(step.Photo, step.Lines, 3, QPoint(10, 10), step.Orientation, s);
+  };
+  // One renderer through the steps, set up again only where a run would be
+  // (a new look), beside a fresh one for each step on the same thread; the
+  // same on two threads at once.
+  auto walk = [&](QStringList& differ) {
+    TStampRenderer r;
+    TStampPlan first;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const bool newLook = i == 0 || !(settingsOf(steps[i]).SFont == settingsOf(steps[i - 1]).SFont);
+      const TStampPlan kept = plan(r, steps[i], newLook);
+      TStampRenderer f;
+      const TStampPlan fresh = plan(f, steps[i], true);
+      if (fresh.Empty() || kept.Dest != fresh.Dest || !(kept.Stamp == fresh.Stamp) ||
+          kept.PerPixelAlpha != fresh.PerPixelAlpha)
+        differ << QString::number(i);
+      if (i == 1) first = kept;
+    }
+    // A plan keeps its raster when the renderer draws others.
+    TStampRenderer f;
+    if (!(first.Stamp == plan(f, steps[1], true).Stamp)) differ << QStringLiteral("the plan of step 1 changed");
+  };
+  QStringList one, left, right;
+  walk(one);
+  std::thread t1([&] { walk(left); }), t2([&] { walk(right); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(one, QStringList());
+  EXPECT_EQ(left, QStringList());
+  EXPECT_EQ(right, QStringList());
 }
 
 TEST(StampRenderTest, TurningAndAlphaHelpers) {

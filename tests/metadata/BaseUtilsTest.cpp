@@ -135,6 +135,11 @@ TEST(JPEGSegments, EOIFoundInScanDataAndDataSizeStopsThere) {
     ASSERT_EQ(Found.size(), 1u);
     EXPECT_LE(S.ReadEnd, J.ScanStart + 1);
   }
+  // Scan data where FF D9 appears only with FF stuffed as FF 00 (and long
+  // stretches without FF), so no EOI may be seen before the real one.
+  const QByteArray Scan = J.Bytes.left(J.Bytes.size() - 2) + Bytes({0xFF, 0x00, 0xD9, 0xD9, 0xFF, 0x00, 0xFF, 0x00});
+  QByteArray Long = Scan;
+  for (int I = 0; I < 64; ++I) Long += QByteArray(4093 + I, char(0x5A)) + Bytes({0xFF, 0x00, 0xD9});
   struct Case {
     const char* Name;
     QByteArray Prefix, Data;
@@ -151,6 +156,9 @@ TEST(JPEGSegments, EOIFoundInScanDataAndDataSizeStopsThere) {
        J.Bytes.size() + 1},
       {"no EOI, to the end", {}, J.Bytes.left(J.Bytes.size() - 2), false, J.Bytes.size() - 2},
       {"no EOI, zero", {}, J.Bytes.left(J.Bytes.size() - 2), true, 0},
+      {"stuffed FF 00 before D9 in the scan", {}, Scan + EOI + "xx", false, Scan.size() + 2},
+      {"long scan, trailing FF D9 after EOI", {}, Long + EOI + Bytes({0xFF, 0xD9}), false, Long.size() + 2},
+      {"scan ending in fill bytes, no EOI", {}, Long + Bytes({0xFF, 0xFF}), true, 0},
   };
   for (const Case& C : Cases) {
     const QByteArray All = C.Prefix + C.Data;

@@ -49,8 +49,8 @@
 #include "ui/FontDialog.h"
 #include "ui/LogWindow.h"
 #include "ui/LogoDialog.h"
-#include "ui/PresetBar.h"
 #include "ui/ManualWindow.h"
+#include "ui/PresetBar.h"
 #include "ui/PreviewWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/RunController.h"
@@ -724,6 +724,7 @@ void TMainWindow::ButtonProcessClick() {
   FRunStarted = false;
   FSearchShown = false;
   FRunning = true;
+  ButtonWatch->setEnabled(false);  // a watch and a run never share a destination
   QMetaObject::invokeMethod(
       FController, [controller = FController, job] { controller->Run(job); }, Qt::QueuedConnection);
 }
@@ -828,6 +829,7 @@ void TMainWindow::RunPowerOff() { PowerOff(); }
 
 void TMainWindow::RunFinished(const TBatchResult& result, const QString& error) {
   FRunning = false;
+  ButtonWatch->setEnabled(true);
   if (!error.isEmpty()) {
     ShowMessageAbove(this, QMessageBox::Critical, error);
   } else if (FRunStarted && (result.Outcome == boCompleted || result.Outcome == boStopped)) {
@@ -1002,7 +1004,11 @@ void TMainWindow::ButtonWatchToggled(bool on) {
     FWatch->Stop();
     return;
   }
-  if (FRunning || FWatch->Watching()) return;
+  if (FRunning || FWatch->Watching()) {
+    const QSignalBlocker quiet(ButtonWatch);
+    ButtonWatch->setChecked(FWatch->Watching());
+    return;
+  }
   TBatchJob job;
   job.Source = EditSrc->text();
   job.Destination = EditDst->text();

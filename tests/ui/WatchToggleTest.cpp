@@ -37,6 +37,7 @@ TEST(WatchToggle, StampsWhatArrivesUntilReleased) {
     TCommon c = w.Settings().Common;
     c.EXIFWarning = false;
     c.OpenFolder = false;
+    c.Existing = exSkip;  // the run after the watch asks nothing
     w.Settings().Common = c;
     const QString src = dir.path() + "/src/", dst = dir.path() + "/dst/";
     ASSERT_TRUE(WriteFile(src + "there.jpg", SmallPhoto()));
@@ -55,6 +56,14 @@ TEST(WatchToggle, StampsWhatArrivesUntilReleased) {
     EXPECT_FALSE(w.ButtonWatch->isChecked());
     EXPECT_TRUE(w.ButtonWatch->isEnabled());
     EXPECT_EQ(w.Log().Lines().filter("failed").size(), 0) << w.Log().Lines().join('\n').toStdString();
+
+    // A run and a watch never go at once: the button rests while a run is
+    // on, and a toggle that comes anyway is undone, leaving the button free.
+    w.ButtonProcessClick();
+    EXPECT_FALSE(w.ButtonWatch->isEnabled());
+    w.ButtonWatch->toggle();
+    EXPECT_FALSE(w.ButtonWatch->isChecked());
+    ASSERT_TRUE(WaitFor([&] { return w.ButtonProcess->isEnabled() && w.ButtonWatch->isEnabled(); }));
   }
   TSettings::SetDefaultStoreFile(QString());
 }

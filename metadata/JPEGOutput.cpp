@@ -226,9 +226,13 @@ QString ExtendedXMPGUID(TXMPPacket& packet) {
       return property->ReadValue().trimmed();
   } catch (const EMirnExifException&) {
   }
-  // A packet that does not parse is carried as it is: its text tells.
-  const QRegularExpression pointer(QStringLiteral(R"(HasExtendedXMP\s*(?:=\s*["']|>)\s*([0-9A-Fa-f]{32}))"));
-  const auto match = pointer.match(QString::fromUtf8(packet.SaveToBytes()));
+  // A packet that does not parse is carried as it is: its text tells. Most
+  // packets never name it, so the pattern (compiled once) runs only on those
+  // that do.
+  static const QRegularExpression pointer(QStringLiteral(R"(HasExtendedXMP\s*(?:=\s*["']|>)\s*([0-9A-Fa-f]{32}))"));
+  const QByteArray text = packet.SaveToBytes();
+  if (!text.contains("HasExtendedXMP")) return QString();
+  const auto match = pointer.match(QString::fromUtf8(text));
   return match.hasMatch() ? match.captured(1) : QString();
 }
 

@@ -31,6 +31,14 @@ class TPictureReducer {
   int FWidth = 0, FHeight = 0, FFactor = 1, FNextRow = 0;
   QImage FCopy;
   std::vector<quint32> FSums;  // red, green, blue of the output row under way
+  // Where a block's rows cannot overflow 16 bits: the bytes of each column
+  // summed down the output row under way (added a whole row at a time, which
+  // vector instructions do fast), folded into FSums once the row is complete.
+  std::vector<quint16> FColumns;
+
+  void AddRowSums(const QRgb* in);
+  void AddColumns(const uchar* in);
+  void FoldColumns();
 };
 
 // The picture (a reduced copy) made into a preview of exactly Size pixels:

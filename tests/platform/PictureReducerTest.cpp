@@ -44,6 +44,24 @@ TEST(PictureReducer, EachPixelIsTheMeanOfItsBlockWhateverTheStrips) {
   }
 }
 
+TEST(PictureReducer, BlocksOfTheLargestFactorsKeepTheirWholeSums) {
+  for (const int factor : {257, 258}) {  // the last that sums columns in 16 bits, the first that does not
+    SCOPED_TRACE(factor);
+    QImage picture = Pattern(2 * factor + 1, factor + 2);
+    for (int y = 0; y < picture.height(); ++y)  // red at its brightest: the column sums at their largest
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, picture.pixel(x, y) | 0xff0000u);
+    TPictureReducer reducer;
+    reducer.Start(picture.width(), picture.height(), QSize(2, 1));
+    for (int y = 0; y < picture.height(); y += 16)
+      reducer.Add(picture.copy(0, y, picture.width(), std::min(16, picture.height() - y)), y);
+    const QImage& copy = reducer.Result();
+    ASSERT_EQ(copy.size(), QSize(3, 2));
+    for (int y = 0; y < copy.height(); ++y)
+      for (int x = 0; x < copy.width(); ++x)
+        ASSERT_EQ(copy.pixel(x, y), BlockMean(picture, factor * x, factor * y, factor)) << x << "," << y;
+  }
+}
+
 TEST(PictureReducer, NothingIsGatheredForNoPreviewOrRowsOutOfOrder) {
   TPictureReducer reducer;
   reducer.Start(64, 48, QSize());
